@@ -1,0 +1,48 @@
+# Common flags for every target of ours, and the helpers that create modules and test executables.
+
+function(velk_set_flags target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual)
+  if(VELK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  target_compile_definitions(${target} PRIVATE
+    QT_NO_KEYWORDS
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_USE_QSTRINGBUILDER
+    QT_DISABLE_DEPRECATED_BEFORE=0x060400)
+endfunction()
+
+# velk_add_module(NAME SOURCES ... LINK ...): a static library whose folder is its include root's child,
+# so headers are included as <Module/Header.h>.
+function(velk_add_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  velk_set_flags(${name})
+endfunction()
+
+# velk_add_test_exe(NAME SOURCES ... LINK ... [GUI] [WRAP xvfb|dbus] [LABELS ...]):
+# one GoogleTest executable. Plain executables get one ctest entry per test; WRAP runs the whole
+# executable under Xvfb or a private D-Bus session as a single ctest entry, labelled with the wrapper.
+function(velk_add_test_exe name)
+  cmake_parse_arguments(ARG "GUI" "WRAP" "SOURCES;LINK;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_GUI OR ARG_WRAP STREQUAL "xvfb")
+    target_link_libraries(${name} PRIVATE VelkTestMainGui)
+  else()
+    target_link_libraries(${name} PRIVATE VelkTestMainCore)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} VelkTestSupport GTest::gtest GTest::gmock)
+  velk_set_flags(${name})
+  if(ARG_WRAP)
+    add_test(NAME ${name}
+      COMMAND ${PROJECT_SOURCE_DIR}/tests/run-under-${ARG_WRAP} $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_WRAP};${ARG_LABELS}" TIMEOUT 300)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120)
+  endif()
+endfunction()

@@ -1,0 +1,5 @@
+#include "Log.h"
+
+namespace velk::platform {
+Q_LOGGING_CATEGORY(lcPlatform, "velk.platform", QtInfoMsg)
+}

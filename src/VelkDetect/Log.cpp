@@ -1,0 +1,5 @@
+#include "Log.h"
+
+namespace velk::detect {
+Q_LOGGING_CATEGORY(lcDetect, "velk.detect", QtInfoMsg)
+}

@@ -1,0 +1,5 @@
+#include "Log.h"
+
+namespace velk::sync {
+Q_LOGGING_CATEGORY(lcSync, "velk.sync", QtInfoMsg)
+}

@@ -1,0 +1,5 @@
+#include "Log.h"
+
+namespace velk::term {
+Q_LOGGING_CATEGORY(lcTerm, "velk.term", QtInfoMsg)
+}

@@ -1,0 +1,411 @@
+#include "Pty.h"
+
+#include "Log.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace velk::term {
+
+namespace {
+
+constexpr qsizetype readChunkBytes = 64 * 1024;
+// One burst of reading and parsing stops after this long, so painting and input keep their turn
+// while a program floods the terminal.
+constexpr auto readBudget = 8ms;
+// Output still buffered when the child exits is drained up to this much before finished fires.
+constexpr qsizetype finalDrainBytes = 4 * 1024 * 1024;
+constexpr auto killGrace = 2s;
+constexpr auto destructorGrace = 100ms;
+constexpr auto exitPollInterval = 100ms;
+
+struct CStringList {
+    explicit CStringList(const QList<QByteArray>& items)
+        : storage(items)
+    {
+        for (QByteArray& item : storage)
+            pointers.push_back(item.data());
+        pointers.push_back(nullptr);
+    }
+    QList<QByteArray> storage;
+    std::vector<char*> pointers;
+};
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+int openPidfd(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+    Q_UNUSED(pid);
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+void closeDescriptorsFrom(int first, int keep)
+{
+#ifdef SYS_close_range
+    if (keep > first)
+        syscall(SYS_close_range, first, keep - 1, 0);
+    if (syscall(SYS_close_range, std::max(first, keep + 1), ~0U, 0) == 0)
+        return;
+#endif
+    const long limit = std::min(sysconf(_SC_OPEN_MAX), 65536L);
+    for (int fd = first; fd < limit; ++fd) {
+        if (fd != keep)
+            close(fd);
+    }
+}
+
+// Runs in the forked child: only async-signal-safe calls until execve.
+[[noreturn]] void execChild(int slave, int reportPipe, const char* directory, char* const* argv,
+                            char* const* envp)
+{
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    dup2(slave, STDERR_FILENO);
+
+    struct sigaction defaultAction = {};
+    defaultAction.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig)
+        sigaction(sig, &defaultAction, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+
+    if (directory[0] != '\0' && chdir(directory) != 0) {
+        // The folder is gone: the shell starts where Velk runs rather than not at all.
+    }
+    closeDescriptorsFrom(STDERR_FILENO + 1, reportPipe);
+    execve(argv[0], argv, envp);
+    const int error = errno;
+    ssize_t ignored = write(reportPipe, &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+}
+
+} // namespace
+
+Pty::Pty(QObject* parent)
+    : QObject(parent)
+{
+}
+
+Pty::~Pty()
+{
+    if (m_pid > 0) {
+        closeMaster();
+        killGroup(SIGHUP);
+        killGroup(SIGCONT);
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + destructorGrace;
+        pid_t result = 0;
+        while ((result = waitpid(m_pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            usleep(2000);
+        if (result == 0) {
+            killGroup(SIGKILL);
+            kill(m_pid, SIGKILL);
+            while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    closeMaster();
+    if (m_pidfd >= 0)
+        close(m_pidfd);
+}
+
+Expected<void, QString> Pty::start(const LaunchOptions& options)
+{
+    if (m_pid > 0)
+        return unexpected(QStringLiteral("a process is already running"));
+
+    QString program = options.program;
+    if (!program.contains(QLatin1Char('/')))
+        program = QStandardPaths::findExecutable(program);
+    if (program.isEmpty())
+        return unexpected(QStringLiteral("cannot find %1").arg(options.program));
+
+    QList<QByteArray> arguments{QFile::encodeName(program)};
+    for (const QString& argument : options.arguments)
+        arguments.append(argument.toLocal8Bit());
+    QList<QByteArray> environment;
+    for (const QString& entry : options.environment)
+        environment.append(entry.toLocal8Bit());
+    const CStringList argv(arguments);
+    const CStringList envp(environment);
+    const QByteArray directory = QFile::encodeName(options.workingDirectory);
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0)
+        return unexpected(QStringLiteral("cannot open a pseudo-terminal: %1").arg(errorText(errno)));
+    char slaveName[128];
+    if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, slaveName, sizeof slaveName) != 0) {
+        const int error = errno;
+        close(master);
+        return unexpected(QStringLiteral("cannot set up the pseudo-terminal: %1").arg(errorText(error)));
+    }
+    const int slave = open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) {
+        const int error = errno;
+        close(master);
+        return unexpected(QStringLiteral("cannot open %1: %2").arg(QString::fromLocal8Bit(slaveName), errorText(error)));
+    }
+    termios modes;
+    if (tcgetattr(slave, &modes) == 0) {
+        // Line editing in cooked mode then erases whole UTF-8 characters.
+        modes.c_iflag |= IUTF8;
+        tcsetattr(slave, TCSANOW, &modes);
+    }
+    winsize size = {static_cast<unsigned short>(std::max(options.rows, 1)),
+                    static_cast<unsigned short>(std::max(options.columns, 1)), 0, 0};
+    ioctl(slave, TIOCSWINSZ, &size);
+
+    int reportPipe[2];
+    if (pipe2(reportPipe, O_CLOEXEC) != 0) {
+        const int error = errno;
+        close(slave);
+        close(master);
+        return unexpected(QStringLiteral("cannot create a pipe: %1").arg(errorText(error)));
+    }
+
+    const pid_t pid = fork();
+    if (pid == 0)
+        execChild(slave, reportPipe[1], directory.constData(), argv.pointers.data(), envp.pointers.data());
+
+    const int forkError = errno;
+    close(slave);
+    close(reportPipe[1]);
+    if (pid < 0) {
+        close(reportPipe[0]);
+        close(master);
+        return unexpected(QStringLiteral("cannot start a process: %1").arg(errorText(forkError)));
+    }
+
+    // The pipe closes on a successful execve; otherwise the child reports errno through it.
+    int execError = 0;
+    ssize_t got;
+    do {
+        got = read(reportPipe[0], &execError, sizeof execError);
+    } while (got < 0 && errno == EINTR);
+    close(reportPipe[0]);
+    if (got == sizeof execError) {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        close(master);
+        return unexpected(QStringLiteral("cannot run %1: %2").arg(program, errorText(execError)));
+    }
+
+    m_pid = pid;
+    m_master = master;
+    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    m_readBuffer.resize(readChunkBytes);
+
+    m_readNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
+    connect(m_readNotifier, &QSocketNotifier::activated, this, &Pty::readAvailable);
+    m_writeNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
+    m_writeNotifier->setEnabled(false);
+    connect(m_writeNotifier, &QSocketNotifier::activated, this, &Pty::writePending);
+
+    m_pidfd = openPidfd(pid);
+    if (m_pidfd >= 0) {
+        m_exitNotifier = new QSocketNotifier(m_pidfd, QSocketNotifier::Read, this);
+        connect(m_exitNotifier, &QSocketNotifier::activated, this, &Pty::childExited);
+    } else {
+        m_exitPoll = new QTimer(this);
+        m_exitPoll->setInterval(exitPollInterval);
+        connect(m_exitPoll, &QTimer::timeout, this, &Pty::childExited);
+        m_exitPoll->start();
+    }
+    return {};
+}
+
+void Pty::send(QByteArrayView bytes)
+{
+    if (m_master < 0 || bytes.isEmpty())
+        return;
+    if (!m_writeBuffer.isEmpty()) {
+        m_writeBuffer.append(bytes);
+        return;
+    }
+    while (!bytes.isEmpty()) {
+        const ssize_t written = write(m_master, bytes.data(), static_cast<size_t>(bytes.size()));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN)
+                break;
+            qCWarning(lcTerm) << "write to the terminal failed:" << errorText(errno);
+            return;
+        }
+        bytes = bytes.sliced(written);
+    }
+    if (!bytes.isEmpty()) {
+        m_writeBuffer = bytes.toByteArray();
+        m_writeNotifier->setEnabled(true);
+    }
+}
+
+void Pty::writePending()
+{
+    if (m_master < 0)
+        return;
+    const ssize_t written = write(m_master, m_writeBuffer.constData(), static_cast<size_t>(m_writeBuffer.size()));
+    if (written < 0 && errno != EINTR && errno != EAGAIN) {
+        m_writeBuffer.clear();
+    } else if (written > 0) {
+        m_writeBuffer.remove(0, written);
+    }
+    if (m_writeBuffer.isEmpty())
+        m_writeNotifier->setEnabled(false);
+}
+
+void Pty::resize(int rows, int columns, int pixelWidth, int pixelHeight)
+{
+    if (m_master < 0)
+        return;
+    winsize size = {static_cast<unsigned short>(std::max(rows, 1)), static_cast<unsigned short>(std::max(columns, 1)),
+                    static_cast<unsigned short>(std::max(pixelWidth, 0)),
+                    static_cast<unsigned short>(std::max(pixelHeight, 0))};
+    ioctl(m_master, TIOCSWINSZ, &size);
+}
+
+void Pty::terminate()
+{
+    if (m_pid <= 0)
+        return;
+    // Closing our side hangs up the terminal: the kernel signals the session's foreground jobs,
+    // which a plain signal to the shell's own group would miss.
+    closeMaster();
+    killGroup(SIGHUP);
+    killGroup(SIGCONT);
+    if (!m_killTimer) {
+        m_killTimer = new QTimer(this);
+        m_killTimer->setSingleShot(true);
+        connect(m_killTimer, &QTimer::timeout, this, [this] {
+            if (m_pid > 0) {
+                killGroup(SIGKILL);
+                kill(m_pid, SIGKILL);
+            }
+        });
+    }
+    m_killTimer->start(killGrace);
+}
+
+void Pty::readAvailable()
+{
+    const auto deadline = std::chrono::steady_clock::now() + readBudget;
+    while (drainOnce()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+    }
+}
+
+bool Pty::drainOnce()
+{
+    if (m_master < 0)
+        return false;
+    ssize_t got;
+    do {
+        got = read(m_master, m_readBuffer.data(), static_cast<size_t>(m_readBuffer.size()));
+    } while (got < 0 && errno == EINTR);
+    if (got > 0) {
+        Q_EMIT outputReceived(QByteArray(m_readBuffer.constData(), got));
+        return true;
+    }
+    if (got == 0 || errno != EAGAIN) {
+        // Every holder of the terminal's other side has closed it; the master now reads as
+        // hung up forever, so stop listening until the child is reaped.
+        if (m_readNotifier)
+            m_readNotifier->setEnabled(false);
+    }
+    return false;
+}
+
+void Pty::childExited()
+{
+    if (m_pid <= 0)
+        return;
+    int status = 0;
+    pid_t result;
+    do {
+        result = waitpid(m_pid, &status, WNOHANG);
+    } while (result < 0 && errno == EINTR);
+    if (result == 0)
+        return;
+    if (result < 0)
+        status = -1;
+    for (qsizetype drained = 0; drained < finalDrainBytes && drainOnce(); drained += readChunkBytes) {
+    }
+    reap(status);
+}
+
+void Pty::reap(int status)
+{
+    ProcessExit exit;
+    if (status != -1 && WIFEXITED(status)) {
+        exit.kind = ProcessExit::Kind::exited;
+        exit.code = WEXITSTATUS(status);
+    } else if (status != -1 && WIFSIGNALED(status)) {
+        exit.kind = ProcessExit::Kind::signaled;
+        exit.signal = WTERMSIG(status);
+    }
+    m_pid = -1;
+    delete m_exitNotifier;
+    m_exitNotifier = nullptr;
+    delete m_exitPoll;
+    m_exitPoll = nullptr;
+    delete m_killTimer;
+    m_killTimer = nullptr;
+    if (m_pidfd >= 0) {
+        close(m_pidfd);
+        m_pidfd = -1;
+    }
+    closeMaster();
+    Q_EMIT finished(exit);
+}
+
+void Pty::closeMaster()
+{
+    delete m_readNotifier;
+    m_readNotifier = nullptr;
+    delete m_writeNotifier;
+    m_writeNotifier = nullptr;
+    m_writeBuffer.clear();
+    if (m_master >= 0) {
+        close(m_master);
+        m_master = -1;
+    }
+}
+
+void Pty::killGroup(int signal)
+{
+    if (m_pid > 0)
+        kill(-m_pid, signal);
+}
+
+} // namespace velk::term

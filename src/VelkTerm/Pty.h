@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ProcessExit.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <VelkSupport/Expected.h>
+
+#include <sys/types.h>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace velk::term {
+
+// A child process on a new pseudo-terminal, in its own session with the terminal as its
+// controlling tty. Output arrives as outputReceived on the GUI thread; finished fires once, after
+// the last output the child left behind was delivered. Destroying a running Pty hangs up the
+// child's process group and reaps it, so no zombie and no descriptor outlives the object.
+class Pty : public QObject {
+    Q_OBJECT
+
+public:
+    struct LaunchOptions {
+        QString program;
+        QStringList arguments;  // without the program itself
+        QStringList environment; // NAME=value, the child's whole environment
+        QString workingDirectory;
+        int rows = 24;
+        int columns = 80;
+    };
+
+    explicit Pty(QObject* parent = nullptr);
+    ~Pty() override;
+
+    // Fails when the pseudo-terminal cannot be made or the program cannot be executed.
+    Expected<void, QString> start(const LaunchOptions& options);
+
+    bool isRunning() const { return m_pid > 0; }
+    pid_t processId() const { return m_pid; }
+    int masterDescriptor() const { return m_master; }
+
+    void send(QByteArrayView bytes);
+    void resize(int rows, int columns, int pixelWidth = 0, int pixelHeight = 0);
+
+    // Hangs up the child's process group, then kills it if it is still there after a grace period.
+    void terminate();
+
+Q_SIGNALS:
+    void outputReceived(const QByteArray& chunk);
+    void finished(velk::term::ProcessExit exit);
+
+private:
+    void readAvailable();
+    bool drainOnce();
+    void writePending();
+    void childExited();
+    void reap(int status);
+    void closeMaster();
+    void killGroup(int signal);
+
+    pid_t m_pid = -1;
+    int m_master = -1;
+    int m_pidfd = -1;
+    QSocketNotifier* m_readNotifier = nullptr;
+    QSocketNotifier* m_writeNotifier = nullptr;
+    QSocketNotifier* m_exitNotifier = nullptr;
+    QTimer* m_exitPoll = nullptr;
+    QTimer* m_killTimer = nullptr;
+    QByteArray m_writeBuffer;
+    QByteArray m_readBuffer;
+};
+
+} // namespace velk::term

@@ -1,0 +1,32 @@
+#include "Terminal.h"
+
+namespace velk::term {
+
+Terminal::Terminal(int rows, int columns, QObject* parent)
+    : QObject(parent)
+    , m_emulator(rows, columns)
+{
+    connect(&m_pty, &Pty::outputReceived, this, &Terminal::processOutput);
+    connect(&m_pty, &Pty::finished, this, &Terminal::finished);
+    connect(&m_emulator, &Emulator::outputReady, this, [this](const QByteArray& bytes) { m_pty.send(bytes); });
+}
+
+Expected<void, QString> Terminal::start(const QString& program, const QStringList& arguments,
+                                        const QStringList& environment, const QString& workingDirectory)
+{
+    return m_pty.start({program, arguments, environment, workingDirectory, m_emulator.rows(), m_emulator.columns()});
+}
+
+void Terminal::resize(int rows, int columns, int pixelWidth, int pixelHeight)
+{
+    m_emulator.resize(rows, columns);
+    m_pty.resize(m_emulator.rows(), m_emulator.columns(), pixelWidth, pixelHeight);
+}
+
+void Terminal::processOutput(const QByteArray& chunk)
+{
+    m_emulator.feed(chunk);
+    Q_EMIT outputProcessed(chunk);
+}
+
+} // namespace velk::term

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Cell.h"
+#include "TerminalPalette.h"
+
+#include <QFont>
+#include <QRectF>
+
+#include <vector>
+
+class QPainter;
+
+namespace velk::term {
+
+// Paints rows of cells on a fixed grid: backgrounds in runs of equal colour, plain ASCII runs as one
+// text item, and every other character in its own cell so fallback fonts cannot push the grid apart.
+class TerminalPainter {
+public:
+    struct RowMarks {
+        int selectionStart = 0; // cells in [selectionStart, selectionEnd) are selected
+        int selectionEnd = 0;
+        int cursorColumn = -1;  // -1: no caret on this row
+    };
+
+    TerminalPainter();
+
+    void setFont(const QFont& font);
+    const QFont& font() const { return m_regular; }
+    void setPalette(const TerminalPalette& palette) { m_palette = palette; }
+    const TerminalPalette& palette() const { return m_palette; }
+
+    qreal cellWidth() const { return m_cellWidth; }
+    int cellHeight() const { return m_cellHeight; }
+
+    void paintRow(QPainter& painter, int row, const std::vector<Cell>& cells, const RowMarks& marks) const;
+
+private:
+    struct Resolved {
+        QColor foreground;
+        QColor background;
+        bool selected = false;
+    };
+
+    Resolved resolve(const CellStyle& style, bool selected) const;
+    const QFont& fontFor(const CellStyle& style) const;
+    void paintText(QPainter& painter, qreal x, qreal baseline, const QString& text, const CellStyle& style,
+                   const QColor& color) const;
+    void paintDecorations(QPainter& painter, const QRectF& cell, const CellStyle& style, const QColor& color) const;
+
+    TerminalPalette m_palette;
+    QFont m_regular;
+    QFont m_bold;
+    QFont m_italic;
+    QFont m_boldItalic;
+    qreal m_cellWidth = 8;
+    int m_cellHeight = 16;
+    int m_ascent = 12;
+};
+
+} // namespace velk::term

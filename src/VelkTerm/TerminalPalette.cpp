@@ -1,0 +1,72 @@
+#include "TerminalPalette.h"
+
+namespace velk::term {
+
+namespace {
+
+constexpr std::array<QRgb, 16> darkNamed = {
+    0x1d1f21, 0xcc6666, 0xb5bd68, 0xf0c674, 0x81a2be, 0xb294bb, 0x8abeb7, 0xc5c8c6,
+    0x666666, 0xd54e53, 0xb9ca4a, 0xe7c547, 0x7aa6da, 0xc397d8, 0x70c0b1, 0xeaeaea,
+};
+
+constexpr std::array<QRgb, 16> lightNamed = {
+    0x1a1a1f, 0xc82829, 0x718c00, 0xb58900, 0x4271ae, 0x8959a8, 0x3e999f, 0x8e908c,
+    0x6b6b6b, 0xe0393a, 0x7fa100, 0xd09a00, 0x3a6fc8, 0x9b6bc0, 0x2fa9b0, 0x4d4d4c,
+};
+
+QColor cubeColor(int index)
+{
+    if (index < 232) {
+        const int value = index - 16;
+        const auto level = [](int step) { return step == 0 ? 0 : 55 + step * 40; };
+        return QColor(level(value / 36), level((value / 6) % 6), level(value % 6));
+    }
+    const int grey = 8 + (index - 232) * 10;
+    return QColor(grey, grey, grey);
+}
+
+TerminalPalette make(const std::array<QRgb, 16>& named, QRgb foreground, QRgb background, QRgb cursorText,
+                     QRgb selection)
+{
+    TerminalPalette palette;
+    palette.foreground = QColor::fromRgb(foreground);
+    palette.background = QColor::fromRgb(background);
+    palette.cursor = palette.foreground;
+    palette.cursorText = QColor::fromRgb(cursorText);
+    palette.selection = QColor::fromRgba(selection);
+    for (size_t i = 0; i < named.size(); ++i)
+        palette.named[i] = QColor::fromRgb(named[i]);
+    return palette;
+}
+
+} // namespace
+
+QColor TerminalPalette::resolve(const TerminalColor& color, bool isForeground, bool bold) const
+{
+    switch (color.kind) {
+    case TerminalColor::Kind::defaultColor:
+        return isForeground ? foreground : background;
+    case TerminalColor::Kind::indexed:
+        if (color.index < 16) {
+            // Bold text in one of the eight basic colours uses its bright twin, as xterm does.
+            const int index = (bold && isForeground && color.index < 8) ? color.index + 8 : color.index;
+            return named[static_cast<size_t>(index)];
+        }
+        return cubeColor(color.index);
+    case TerminalColor::Kind::rgb:
+        return QColor(color.red, color.green, color.blue);
+    }
+    return foreground;
+}
+
+TerminalPalette TerminalPalette::dark()
+{
+    return make(darkNamed, 0xEDEBE8, 0x1c1c1f, 0x020805, 0x664a7ab0);
+}
+
+TerminalPalette TerminalPalette::light()
+{
+    return make(lightNamed, 0x1A1A1F, 0xfbfbf8, 0xF4F4F0, 0x554a7ab0);
+}
+
+} // namespace velk::term

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Cell.h"
+
+#include <QColor>
+
+#include <array>
+
+namespace velk::term {
+
+// The colours a terminal is painted with: its defaults, the caret, the selection and the 16 named
+// colours; the other 240 palette entries are xterm's colour cube and grey ramp.
+struct TerminalPalette {
+    QColor foreground;
+    QColor background; // may be transparent: then the widget's parent shows through
+    QColor cursor;
+    QColor cursorText;
+    QColor selection;
+    std::array<QColor, 16> named;
+
+    QColor resolve(const TerminalColor& color, bool isForeground, bool bold) const;
+
+    static TerminalPalette dark();
+    static TerminalPalette light();
+};
+
+} // namespace velk::term

@@ -1,0 +1,424 @@
+#include "TerminalWidget.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyleHints>
+
+#include <cmath>
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace velk::term {
+
+namespace {
+
+constexpr auto frameInterval = 16ms;
+constexpr int wheelLinesPerNotch = 3;
+// Layouts squeeze hidden views to nothing; a child told it has one column would rewrap everything.
+constexpr int minimumPixels = 8;
+
+KeyModifiers toKeyModifiers(Qt::KeyboardModifiers modifiers)
+{
+    KeyModifiers result;
+    if (modifiers & Qt::ShiftModifier)
+        result |= KeyModifier::shift;
+    if (modifiers & Qt::AltModifier)
+        result |= KeyModifier::alt;
+    if (modifiers & Qt::ControlModifier)
+        result |= KeyModifier::control;
+    return result;
+}
+
+std::optional<TerminalKey> terminalKey(int key, bool keypad)
+{
+    switch (key) {
+    case Qt::Key_Return: return TerminalKey::enter;
+    case Qt::Key_Enter: return keypad ? TerminalKey::keypadEnter : TerminalKey::enter;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return TerminalKey::tab;
+    case Qt::Key_Backspace: return TerminalKey::backspace;
+    case Qt::Key_Escape: return TerminalKey::escape;
+    case Qt::Key_Up: return TerminalKey::up;
+    case Qt::Key_Down: return TerminalKey::down;
+    case Qt::Key_Left: return TerminalKey::left;
+    case Qt::Key_Right: return TerminalKey::right;
+    case Qt::Key_Insert: return TerminalKey::insert;
+    case Qt::Key_Delete: return TerminalKey::del;
+    case Qt::Key_Home: return TerminalKey::home;
+    case Qt::Key_End: return TerminalKey::end;
+    case Qt::Key_PageUp: return TerminalKey::pageUp;
+    case Qt::Key_PageDown: return TerminalKey::pageDown;
+    default: break;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return static_cast<TerminalKey>(static_cast<int>(TerminalKey::f1) + key - Qt::Key_F1);
+    if (keypad) {
+        if (key >= Qt::Key_0 && key <= Qt::Key_9)
+            return static_cast<TerminalKey>(static_cast<int>(TerminalKey::keypad0) + key - Qt::Key_0);
+        switch (key) {
+        case Qt::Key_Asterisk: return TerminalKey::keypadMultiply;
+        case Qt::Key_Plus: return TerminalKey::keypadPlus;
+        case Qt::Key_Minus: return TerminalKey::keypadMinus;
+        case Qt::Key_Period: return TerminalKey::keypadPeriod;
+        case Qt::Key_Slash: return TerminalKey::keypadDivide;
+        default: break;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isCopyShortcut(const QKeyEvent* event)
+{
+    return event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_C;
+}
+
+bool isPasteShortcut(const QKeyEvent* event)
+{
+    return (event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_V) ||
+           (event->modifiers() == Qt::ShiftModifier && event->key() == Qt::Key_Insert);
+}
+
+} // namespace
+
+TerminalWidget::TerminalWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_OpaquePaintEvent, m_painter.palette().background.alpha() == 255);
+    setCursor(Qt::IBeamCursor);
+    m_repaintTimer.setSingleShot(true);
+    connect(&m_repaintTimer, &QTimer::timeout, this, &TerminalWidget::repaintDamage);
+    connect(&m_terminal, &Terminal::outputProcessed, this, &TerminalWidget::processOutput);
+    connect(&emulator(), &Emulator::displayOffsetChanged, this, [this] { scheduleRepaint(); });
+    m_sinceRepaint.start();
+}
+
+TerminalWidget::~TerminalWidget() = default;
+
+void TerminalWidget::setTerminalFont(const QFont& font)
+{
+    m_painter.setFont(font);
+    updateGridSize();
+    update();
+}
+
+void TerminalWidget::setTerminalPalette(const TerminalPalette& palette)
+{
+    m_painter.setPalette(palette);
+    setAttribute(Qt::WA_OpaquePaintEvent, palette.background.alpha() == 255);
+    update();
+}
+
+QSize TerminalWidget::sizeHint() const
+{
+    return QSize(static_cast<int>(std::ceil(80 * m_painter.cellWidth())), 24 * m_painter.cellHeight());
+}
+
+void TerminalWidget::clearSelection()
+{
+    if (m_selection.isEmpty())
+        return;
+    m_selection.clear();
+    update();
+    selectionChanged();
+}
+
+void TerminalWidget::copy()
+{
+    if (hasSelection())
+        QGuiApplication::clipboard()->setText(selectedText(), QClipboard::Clipboard);
+}
+
+void TerminalWidget::paste()
+{
+    const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+    if (!text.isEmpty()) {
+        scrollToBottom();
+        emulator().paste(text);
+    }
+}
+
+void TerminalWidget::scrollLines(int lines)
+{
+    emulator().setDisplayOffset(emulator().displayOffset() + lines);
+}
+
+void TerminalWidget::scrollToBottom()
+{
+    emulator().setDisplayOffset(0);
+}
+
+void TerminalWidget::processOutput(const QByteArray&)
+{
+    scheduleRepaint();
+}
+
+void TerminalWidget::selectionChanged()
+{
+}
+
+void TerminalWidget::scheduleRepaint()
+{
+    if (m_repaintTimer.isActive())
+        return;
+    const auto elapsed = std::chrono::milliseconds(m_sinceRepaint.elapsed());
+    if (elapsed >= frameInterval)
+        repaintDamage();
+    else
+        m_repaintTimer.start(frameInterval - elapsed);
+}
+
+void TerminalWidget::repaintDamage()
+{
+    m_sinceRepaint.restart();
+    const TerminalDamage damage = emulator().takeDamage();
+    if (damage.full) {
+        update();
+        return;
+    }
+    for (size_t row = 0; row < damage.rows.size(); ++row) {
+        if (damage.rows[row].isDirty())
+            update(rowRect(static_cast<int>(row)));
+    }
+}
+
+QRect TerminalWidget::rowRect(int row) const
+{
+    return QRect(0, row * m_painter.cellHeight(), width(), m_painter.cellHeight());
+}
+
+void TerminalWidget::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const TerminalPalette& palette = m_painter.palette();
+    if (palette.background.alpha() != 0)
+        painter.fillRect(event->rect(), palette.background);
+
+    const Emulator& screen = emulator();
+    const int cellHeight = m_painter.cellHeight();
+    const int firstRow = std::max(event->rect().top() / cellHeight, 0);
+    const int lastRow = std::min(event->rect().bottom() / cellHeight, screen.rows() - 1);
+    const qint64 cursorRow = screen.isCursorVisible() ? screen.cursorRow() + screen.displayOffset() : -1;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const LineNumber line = screen.lineAtVisibleRow(row);
+        screen.lineCells(line, m_rowCells);
+        TerminalPainter::RowMarks marks;
+        if (!m_selection.isEmpty() && m_selection.start().line <= line && line <= m_selection.end().line) {
+            marks.selectionStart = m_selection.start().line == line ? m_selection.start().column : 0;
+            marks.selectionEnd = m_selection.end().line == line ? m_selection.end().column : screen.columns();
+        }
+        if (row == cursorRow)
+            marks.cursorColumn = screen.cursorColumn();
+        m_painter.paintRow(painter, row, m_rowCells, marks);
+    }
+}
+
+void TerminalWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateGridSize();
+}
+
+void TerminalWidget::updateGridSize()
+{
+    if (width() < minimumPixels || height() < minimumPixels)
+        return;
+    const int columns = std::max(1, static_cast<int>(width() / m_painter.cellWidth()));
+    const int rows = std::max(1, height() / m_painter.cellHeight());
+    m_terminal.resize(rows, columns, width(), height());
+}
+
+bool TerminalWidget::event(QEvent* event)
+{
+    // Claim the copy and paste keys before any application shortcut can take them.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isCopyShortcut(key) || isPasteShortcut(key)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool TerminalWidget::focusNextPrevChild(bool)
+{
+    // Tab belongs to the program in the terminal.
+    return false;
+}
+
+void TerminalWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (isCopyShortcut(event)) {
+        copy();
+        return;
+    }
+    if (isPasteShortcut(event)) {
+        paste();
+        return;
+    }
+    if (event->modifiers() == Qt::ShiftModifier &&
+        (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
+        const int page = std::max(emulator().rows() - 1, 1);
+        scrollLines(event->key() == Qt::Key_PageUp ? page : -page);
+        return;
+    }
+    if (sendKeyEvent(event)) {
+        scrollToBottom();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TerminalWidget::sendKeyEvent(QKeyEvent* event)
+{
+    const bool keypad = event->modifiers() & Qt::KeypadModifier;
+    KeyModifiers modifiers = toKeyModifiers(event->modifiers());
+    if (event->key() == Qt::Key_Backtab)
+        modifiers |= KeyModifier::shift;
+    if (const auto key = terminalKey(event->key(), keypad)) {
+        emulator().sendKey(*key, modifiers);
+        return true;
+    }
+    // Control combinations arrive as control characters in text(); libvterm encodes them itself
+    // from the plain key, which also covers Ctrl+Alt.
+    if (modifiers & KeyModifier::control) {
+        const int key = event->key();
+        if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+            emulator().sendText(QString(QChar(u'a' + (key - Qt::Key_A))), modifiers);
+            return true;
+        }
+        if (key == Qt::Key_Space || key == Qt::Key_At || (key >= Qt::Key_BracketLeft && key <= Qt::Key_Underscore)) {
+            emulator().sendText(QString(QChar(static_cast<char16_t>(key))), modifiers);
+            return true;
+        }
+    }
+    const QString text = event->text();
+    if (text.isEmpty() || (text.size() == 1 && text.at(0).unicode() < 0x20 && !(modifiers & KeyModifier::control)))
+        return false;
+    emulator().sendText(text, modifiers & ~KeyModifiers(KeyModifier::shift));
+    return true;
+}
+
+void TerminalWidget::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!event->commitString().isEmpty()) {
+        scrollToBottom();
+        emulator().sendText(event->commitString());
+    }
+    event->accept();
+}
+
+QVariant TerminalWidget::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImCursorRectangle) {
+        const Emulator& screen = emulator();
+        return QRect(static_cast<int>(screen.cursorColumn() * m_painter.cellWidth()),
+                     (screen.cursorRow() + screen.displayOffset()) * m_painter.cellHeight(),
+                     static_cast<int>(m_painter.cellWidth()), m_painter.cellHeight());
+    }
+    return QWidget::inputMethodQuery(query);
+}
+
+TextPosition TerminalWidget::positionAt(QPointF point, TerminalSelection::Mode mode) const
+{
+    const Emulator& screen = emulator();
+    const int row = std::clamp(static_cast<int>(point.y() / m_painter.cellHeight()), 0, screen.rows() - 1);
+    const qreal cells = std::max<qreal>(point.x(), 0) / m_painter.cellWidth();
+    // Character selections run between cells: crossing half a cell takes it.
+    const int column = mode == TerminalSelection::Mode::character
+                           ? std::clamp(static_cast<int>(std::lround(cells)), 0, screen.columns())
+                           : std::clamp(static_cast<int>(cells), 0, screen.columns() - 1);
+    return {screen.lineAtVisibleRow(row), column};
+}
+
+void TerminalWidget::beginSelection(QPointF point, TerminalSelection::Mode mode)
+{
+    const bool hadSelection = hasSelection();
+    m_selection.begin(positionAt(point, mode), mode, emulator());
+    m_selecting = true;
+    update();
+    if (hadSelection || hasSelection())
+        selectionChanged();
+}
+
+void TerminalWidget::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton) {
+        const bool tripleClick = m_sinceDoubleClick.isValid() &&
+                                 m_sinceDoubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+                                 (event->position() - m_doubleClickPoint).manhattanLength() < 6;
+        m_sinceDoubleClick.invalidate();
+        beginSelection(event->position(), tripleClick ? TerminalSelection::Mode::line : TerminalSelection::Mode::character);
+        return;
+    }
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        const QString text = QGuiApplication::clipboard()->text(QClipboard::Selection);
+        if (!text.isEmpty()) {
+            scrollToBottom();
+            emulator().paste(text);
+        }
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TerminalWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    m_sinceDoubleClick.start();
+    m_doubleClickPoint = event->position();
+    beginSelection(event->position(), TerminalSelection::Mode::word);
+}
+
+void TerminalWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_selecting || !(event->buttons() & Qt::LeftButton))
+        return;
+    const bool hadSelection = hasSelection();
+    m_selection.extend(positionAt(event->position(), m_selection.mode()), emulator());
+    update();
+    if (hadSelection || hasSelection())
+        selectionChanged();
+}
+
+void TerminalWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_selecting)
+        return;
+    m_selecting = false;
+    // The X11 habit: whatever is selected can be pasted with the middle button.
+    if (hasSelection() && QGuiApplication::clipboard()->supportsSelection())
+        QGuiApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
+}
+
+void TerminalWidget::wheelEvent(QWheelEvent* event)
+{
+    m_wheelRemainder += event->angleDelta().y();
+    const int notches = m_wheelRemainder / 120;
+    m_wheelRemainder %= 120;
+    if (notches == 0)
+        return;
+    const int lines = notches * wheelLinesPerNotch;
+    if (emulator().isAlternateScreen()) {
+        // Full-screen programs have no scroll-back: the wheel moves their cursor instead.
+        for (int i = 0; i < std::abs(lines); ++i)
+            emulator().sendKey(lines > 0 ? TerminalKey::up : TerminalKey::down);
+        return;
+    }
+    scrollLines(lines);
+    event->accept();
+}
+
+} // namespace velk::term

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Terminal.h"
+#include "TerminalPainter.h"
+#include "TerminalSelection.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <vector>
+
+namespace velk::term {
+
+// A terminal on screen: paints its Emulator, sends keys, pastes and resizes to its child, and
+// handles selection, copy and paste and the scroll-back itself (mouse events never reach the
+// child). Repaints are coalesced to at most one per frame however fast output comes. Subclasses
+// extend processOutput() and selectionChanged(). GUI thread.
+class TerminalWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TerminalWidget(QWidget* parent = nullptr);
+    ~TerminalWidget() override;
+
+    Terminal& terminal() { return m_terminal; }
+    Emulator& emulator() { return m_terminal.emulator(); }
+    const Emulator& emulator() const { return m_terminal.emulator(); }
+
+    void setTerminalFont(const QFont& font);
+    void setTerminalPalette(const TerminalPalette& palette);
+    const TerminalPainter& painter() const { return m_painter; }
+
+    bool hasSelection() const { return !m_selection.isEmpty(); }
+    QString selectedText() const { return m_selection.text(emulator()); }
+    void clearSelection();
+
+    void copy();
+    void paste();
+    void scrollLines(int lines); // positive: towards older output
+    void scrollToBottom();
+
+    QSize sizeHint() const override;
+
+protected:
+    // Runs for each chunk of child output after the emulator parsed it.
+    virtual void processOutput(const QByteArray& chunk);
+    // Runs after the selection changed in any way (made, extended or cleared).
+    virtual void selectionChanged();
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent* event) override;
+
+private:
+    void scheduleRepaint();
+    void repaintDamage();
+    void updateGridSize();
+    QRect rowRect(int row) const;
+    TextPosition positionAt(QPointF point, TerminalSelection::Mode mode) const;
+    void beginSelection(QPointF point, TerminalSelection::Mode mode);
+    bool sendKeyEvent(QKeyEvent* event);
+
+    Terminal m_terminal;
+    TerminalPainter m_painter;
+    TerminalSelection m_selection;
+    QTimer m_repaintTimer;
+    QElapsedTimer m_sinceRepaint;
+    QElapsedTimer m_sinceDoubleClick;
+    QPointF m_doubleClickPoint;
+    bool m_selecting = false;
+    int m_wheelRemainder = 0;
+    std::vector<Cell> m_rowCells;
+};
+
+} // namespace velk::term

@@ -1,0 +1,51 @@
+#include "TempHome.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace velk::test {
+
+TempHome::TempHome()
+{
+    set("HOME", m_dir.path());
+    set("XDG_CONFIG_HOME", filePath(u".config"_s));
+    set("XDG_DATA_HOME", filePath(u".local/share"_s));
+    set("XDG_CACHE_HOME", filePath(u".cache"_s));
+    set("XDG_RUNTIME_DIR", filePath(u"run"_s));
+    QFile::setPermissions(filePath(u"run"_s),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TempHome::~TempHome()
+{
+    for (const auto& [name, value] : m_saved) {
+        if (value)
+            qputenv(name.constData(), *value);
+        else
+            qunsetenv(name.constData());
+    }
+}
+
+QString TempHome::path() const
+{
+    return m_dir.path();
+}
+
+QString TempHome::filePath(const QString& relative) const
+{
+    return m_dir.filePath(relative);
+}
+
+void TempHome::set(const char* name, const QString& value)
+{
+    if (!m_saved.count(name)) {
+        m_saved[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                        : std::nullopt;
+    }
+    QDir().mkpath(value);
+    qputenv(name, value.toLocal8Bit());
+}
+
+} // namespace velk::test
