@@ -179,6 +179,7 @@ Emulator::Emulator(int rows, int columns, int scrollbackLines, QObject* parent)
     , m_columns(std::max(columns, 1))
     , m_scrollback(scrollbackLines)
 {
+    m_damage.rows.resize(static_cast<size_t>(m_rows));
     m_vterm = vterm_new(m_rows, m_columns);
     vterm_set_utf8(m_vterm, 1);
     vterm_output_set_callback(m_vterm, &Callbacks::output, this);
@@ -189,7 +190,6 @@ Emulator::Emulator(int rows, int columns, int scrollbackLines, QObject* parent)
     vterm_screen_set_damage_merge(m_screen, VTERM_DAMAGE_SCROLL);
     vterm_screen_enable_altscreen(m_screen, 1);
     vterm_screen_reset(m_screen, 1);
-    m_damage.rows.resize(static_cast<size_t>(m_rows));
     m_damage.full = true;
 }
 

@@ -1,0 +1,225 @@
+#include <VelkTerm/Emulator.h>
+
+#include <QRandomGenerator>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using velk::term::Cell;
+using velk::term::Emulator;
+using velk::term::LineNumber;
+using velk::term::TerminalColor;
+using velk::term::TerminalKey;
+using velk::term::KeyModifier;
+
+namespace {
+
+Cell cellAt(const Emulator& emulator, int row, int column)
+{
+    std::vector<Cell> cells;
+    emulator.lineCells(emulator.lineAtVisibleRow(row), cells);
+    return cells.at(static_cast<size_t>(column));
+}
+
+QByteArray capturedOutput(Emulator& emulator, const std::function<void()>& action)
+{
+    QByteArray output;
+    auto connection = QObject::connect(&emulator, &Emulator::outputReady, [&](const QByteArray& bytes) { output += bytes; });
+    action();
+    QObject::disconnect(connection);
+    return output;
+}
+
+void feedLines(Emulator& emulator, int first, int count)
+{
+    for (int i = first; i < first + count; ++i)
+        emulator.feed(QByteArray("line ").append(QByteArray::number(i)).append("\r\n"));
+}
+
+} // namespace
+
+TEST(Emulator, CellsCarryColoursAttributesAndWidths)
+{
+    Emulator emulator(5, 20);
+    emulator.feed("\x1b[38;2;255;0;10mR\x1b[0m\x1b[38;5;196;48;5;21mI\x1b[0m\x1b[1;3;4;7mB\x1b[0m"
+                  "\xe4\xb8\xad" // a wide CJK character
+                  "e\xcc\x81");  // e + combining acute accent
+
+    const Cell rgb = cellAt(emulator, 0, 0);
+    EXPECT_EQ(rgb.characters[0], U'R');
+    EXPECT_EQ(rgb.style.foreground, TerminalColor::fromRgb(255, 0, 10));
+    EXPECT_TRUE(rgb.style.background.isDefault());
+
+    const Cell indexed = cellAt(emulator, 0, 1);
+    EXPECT_EQ(indexed.style.foreground, TerminalColor::fromIndex(196));
+    EXPECT_EQ(indexed.style.background, TerminalColor::fromIndex(21));
+
+    const Cell styled = cellAt(emulator, 0, 2);
+    EXPECT_TRUE(styled.style.bold);
+    EXPECT_TRUE(styled.style.italic);
+    EXPECT_EQ(styled.style.underline, 1);
+    EXPECT_TRUE(styled.style.reverse);
+
+    const Cell wide = cellAt(emulator, 0, 3);
+    EXPECT_EQ(wide.characters[0], U'\u4e2d');
+    EXPECT_EQ(wide.width, 2);
+    EXPECT_EQ(cellAt(emulator, 0, 4).width, 0);
+
+    const Cell combined = cellAt(emulator, 0, 5);
+    EXPECT_EQ(combined.characters[0], U'e');
+    EXPECT_EQ(combined.characters[1], U'\u0301');
+
+    EXPECT_EQ(emulator.visibleRows().first(), u"RIB\u4e2de\u0301"_s);
+    EXPECT_EQ(emulator.cursorColumn(), 6);
+}
+
+TEST(Emulator, TitleAndFolderSurviveAnyChunking)
+{
+    const QByteArray stream = "before\x1b]2;build \xe2\x9c\x93 done\x07middle\x1b]7;file://host/home/me/a%20b\x1b\\"
+                              "\x1b]0;second\x1b\\after\r\n";
+    // Whole, byte by byte, and in seeded random chunks.
+    std::vector<std::vector<int>> splits{{static_cast<int>(stream.size())},
+                                         std::vector<int>(static_cast<size_t>(stream.size()), 1)};
+    QRandomGenerator random(20261214);
+    for (int round = 0; round < 50; ++round) {
+        std::vector<int> sizes;
+        for (qsizetype left = stream.size(); left > 0;) {
+            const int size = std::min<int>(static_cast<int>(left), 1 + random.bounded(12));
+            sizes.push_back(size);
+            left -= size;
+        }
+        splits.push_back(sizes);
+    }
+
+    for (const auto& sizes : splits) {
+        Emulator emulator(5, 40);
+        QSignalSpy titles(&emulator, &Emulator::titleChanged);
+        QSignalSpy folders(&emulator, &Emulator::currentDirectoryReported);
+        qsizetype offset = 0;
+        for (int size : sizes) {
+            emulator.feed(QByteArrayView(stream).sliced(offset, size));
+            offset += size;
+        }
+        ASSERT_EQ(titles.size(), 2);
+        EXPECT_EQ(titles.at(0).at(0).toString(), u"build \u2713 done"_s);
+        EXPECT_EQ(titles.at(1).at(0).toString(), u"second"_s);
+        ASSERT_EQ(folders.size(), 1);
+        EXPECT_EQ(folders.at(0).at(0).toString(), u"file://host/home/me/a%20b"_s);
+        EXPECT_EQ(emulator.visibleRows().first(), u"beforemiddleafter"_s);
+    }
+}
+
+TEST(Emulator, LinesScrollIntoABoundedHistory)
+{
+    Emulator emulator(4, 20, 50);
+    feedLines(emulator, 0, 100);
+    // Rows hold lines 97..99 and the empty row the cursor is on.
+    EXPECT_EQ(emulator.scrollbackCount(), 50);
+    EXPECT_EQ(emulator.lineText(emulator.firstRetainedLine()), u"line 47"_s);
+    EXPECT_EQ(emulator.lineText(emulator.firstScreenLine()), u"line 97"_s);
+    EXPECT_EQ(emulator.lineText(emulator.firstRetainedLine() + (-1)), QString());
+
+    emulator.setDisplayOffset(10);
+    EXPECT_EQ(emulator.visibleRows(), (QStringList{u"line 87"_s, u"line 88"_s, u"line 89"_s, u"line 90"_s}));
+
+    // New output keeps the scrolled-back text in place.
+    feedLines(emulator, 100, 2);
+    EXPECT_EQ(emulator.displayOffset(), 12);
+    EXPECT_EQ(emulator.visibleRows().first(), u"line 87"_s);
+
+    emulator.setDisplayOffset(1000);
+    EXPECT_EQ(emulator.displayOffset(), 50);
+    emulator.setDisplayOffset(-3);
+    EXPECT_EQ(emulator.displayOffset(), 0);
+}
+
+TEST(Emulator, HistoryKeepsStylesAndWideCharactersAndComesBackOnGrow)
+{
+    Emulator emulator(3, 10);
+    emulator.feed("\x1b[31mred\x1b[0m \xf0\x9f\x98\x80\xe4\xb8\xad.\r\n");
+    std::vector<Cell> before;
+    emulator.lineCells(emulator.firstScreenLine(), before);
+    emulator.feed("\r\n\r\n\r\n");
+    ASSERT_EQ(emulator.scrollbackCount(), 2);
+
+    std::vector<Cell> after;
+    emulator.lineCells(LineNumber{0}, after);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after[i].characters, before[i].characters);
+        EXPECT_EQ(after[i].width, before[i].width);
+        EXPECT_EQ(after[i].style, before[i].style);
+    }
+
+    emulator.resize(6, 10);
+    EXPECT_EQ(emulator.scrollbackCount(), 0);
+    EXPECT_EQ(emulator.visibleRows().first(), u"red \U0001F600\u4e2d."_s);
+    EXPECT_EQ(cellAt(emulator, 0, 0).style.foreground, TerminalColor::fromIndex(1));
+}
+
+TEST(Emulator, AlternateScreenKeepsNoHistoryAndRestoresThePrimary)
+{
+    Emulator emulator(3, 10);
+    emulator.feed("shell$ ");
+    emulator.feed("\x1b[?1049h");
+    EXPECT_TRUE(emulator.isAlternateScreen());
+    for (int i = 0; i < 10; ++i)
+        emulator.feed("full\r\n");
+    EXPECT_EQ(emulator.scrollbackCount(), 0);
+    emulator.setDisplayOffset(2);
+    EXPECT_EQ(emulator.displayOffset(), 0);
+    emulator.feed("\x1b[?1049l");
+    EXPECT_FALSE(emulator.isAlternateScreen());
+    EXPECT_EQ(emulator.visibleRows().first(), u"shell$"_s);
+}
+
+TEST(Emulator, AnswersQueriesAndEncodesKeysForTheProgramsModes)
+{
+    Emulator emulator(5, 20);
+    EXPECT_TRUE(capturedOutput(emulator, [&] { emulator.feed("\x1b[c"); }).startsWith("\x1b[?"));
+    EXPECT_EQ(capturedOutput(emulator, [&] { emulator.feed("\x1b[3;4H\x1b[6n"); }), "\x1b[3;4R");
+
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"arrow", [&] { emulator.sendKey(TerminalKey::up); }, "\x1b[A"},
+        {"ctrl+c", [&] { emulator.sendText(u"c", KeyModifier::control); }, "\x03"},
+        {"alt+x", [&] { emulator.sendText(u"x", KeyModifier::alt); }, "\x1bx"},
+        {"enter", [&] { emulator.sendKey(TerminalKey::enter); }, "\r"},
+        {"utf-8 text", [&] { emulator.sendText(u"\u00e9\u4e2d"); }, "\xc3\xa9\xe4\xb8\xad"},
+        {"shift+tab", [&] { emulator.sendKey(TerminalKey::tab, KeyModifier::shift); }, "\x1b[Z"},
+        {"application cursor", [&] { emulator.feed("\x1b[?1h"); emulator.sendKey(TerminalKey::up); }, "\x1bOA"},
+        {"plain paste", [&] { emulator.paste(u"a\nb"); }, "a\rb"},
+        {"bracketed paste drops ESC",
+         [&] { emulator.feed("\x1b[?2004h"); emulator.paste(u"x\x1b[201~\r\ny"); },
+         "\x1b[200~x[201~\ry\x1b[201~"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(capturedOutput(emulator, c.action), c.expected);
+    }
+}
+
+TEST(Emulator, ReportsDamageOncePerChange)
+{
+    Emulator emulator(5, 20);
+    emulator.takeDamage();
+    EXPECT_TRUE(emulator.takeDamage().isEmpty());
+    emulator.feed("\x1b[3;5Hx");
+    const auto damage = emulator.takeDamage();
+    EXPECT_FALSE(damage.full);
+    EXPECT_TRUE(damage.rows[2].isDirty());
+    EXPECT_LE(damage.rows[2].firstColumn, 4);
+    EXPECT_GE(damage.rows[2].lastColumn, 4);
+    EXPECT_FALSE(damage.rows[1].isDirty());
+    EXPECT_TRUE(emulator.takeDamage().isEmpty());
+
+    QSignalSpy bell(&emulator, &Emulator::bell);
+    emulator.feed("\x07");
+    EXPECT_EQ(bell.size(), 1);
+}

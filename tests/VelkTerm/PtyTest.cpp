@@ -1,0 +1,172 @@
+#include <VelkTerm/Pty.h>
+#include <VelkTerm/Terminal.h>
+
+#include <support/ShellOnPty.h>
+#include <support/WaitUntil.h>
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+
+#include <sys/wait.h>
+
+using namespace Qt::StringLiterals;
+using velk::term::ProcessExit;
+using velk::term::Pty;
+using velk::test::ShellOnPty;
+using velk::test::waitUntil;
+
+namespace {
+
+int openDescriptorCount()
+{
+    return static_cast<int>(QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+bool processIsGone(pid_t pid)
+{
+    // Reaped children are unknown to waitpid; a zombie would still answer kill(pid, 0).
+    return waitpid(pid, nullptr, WNOHANG) < 0 && errno == ECHILD && kill(pid, 0) < 0 && errno == ESRCH;
+}
+
+std::optional<ProcessExit> runToExit(ShellOnPty& shell, QByteArrayView command)
+{
+    std::optional<ProcessExit> result;
+    QObject::connect(&shell.terminal(), &velk::term::Terminal::finished, [&](ProcessExit exit) { result = exit; });
+    shell.type(command);
+    waitUntil([&] { return result.has_value(); });
+    return result;
+}
+
+class ShellTest : public ::testing::TestWithParam<const char*> {
+protected:
+    QString shellPath() const { return QStandardPaths::findExecutable(QString::fromLatin1(GetParam())); }
+};
+
+} // namespace
+
+TEST_P(ShellTest, TypedCommandOutputAppearsOnScreen)
+{
+    ASSERT_FALSE(shellPath().isEmpty());
+    ShellOnPty shell(shellPath());
+    ASSERT_TRUE(shell.started());
+    ASSERT_TRUE(shell.waitForPrompt());
+    shell.type("echo hel\"\"lo\r");
+    EXPECT_TRUE(shell.waitForRow(u"hello"_s)) << shell.screen().toStdString();
+}
+
+TEST_P(ShellTest, TitleAndFolderReportsSplitAcrossWritesArriveWhole)
+{
+    ShellOnPty shell(shellPath());
+    ASSERT_TRUE(shell.waitForPrompt());
+    QStringList folders;
+    QObject::connect(&shell.emulator(), &velk::term::Emulator::currentDirectoryReported,
+                     [&](const QString& url) { folders.append(url); });
+    // Each printf is its own write(); the pauses make the reads split where the writes did.
+    shell.type("printf '\\033]7;file://host/tm'; sleep 0.2; printf 'p/split\\007\\033]2;ti'; sleep 0.2; "
+               "printf 'tle\\033\\\\'; echo done\r");
+    ASSERT_TRUE(shell.waitForRow(u"done"_s));
+    EXPECT_EQ(folders, QStringList{u"file://host/tmp/split"_s});
+    EXPECT_EQ(shell.emulator().title(), u"title"_s);
+}
+
+TEST_P(ShellTest, SttySizeFollowsResize)
+{
+    ShellOnPty shell(shellPath());
+    ASSERT_TRUE(shell.waitForPrompt());
+    shell.terminal().resize(30, 100);
+    shell.type("stty size\r");
+    EXPECT_TRUE(shell.waitForRow(u"30 100"_s)) << shell.screen().toStdString();
+}
+
+TEST_P(ShellTest, ExitStatusesAreReported)
+{
+    struct Case {
+        const char* command;
+        ProcessExit::Kind kind;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"exit 0\r", ProcessExit::Kind::exited, 0},
+        {"exit 3\r", ProcessExit::Kind::exited, 3},
+        {"kill -9 $$\r", ProcessExit::Kind::signaled, 128 + SIGKILL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ShellOnPty shell(shellPath());
+        ASSERT_TRUE(shell.waitForPrompt());
+        const pid_t pid = shell.terminal().pty().processId();
+        const auto exit = runToExit(shell, c.command);
+        ASSERT_TRUE(exit.has_value());
+        EXPECT_EQ(exit->kind, c.kind);
+        EXPECT_EQ(exit->exitCode(), c.exitCode);
+        EXPECT_FALSE(shell.terminal().pty().isRunning());
+        EXPECT_TRUE(processIsGone(pid));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, ShellTest, ::testing::Values("sh", "bash", "zsh"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(Pty, DestroyingARunningTerminalLeavesNoZombieAndNoDescriptor)
+{
+    const int before = openDescriptorCount();
+    pid_t pid = 0;
+    {
+        ShellOnPty shell(u"/bin/bash"_s);
+        ASSERT_TRUE(shell.waitForPrompt());
+        pid = shell.terminal().pty().processId();
+        // A background job in its own process group must go too.
+        shell.type("sleep 300 & echo started\r");
+        ASSERT_TRUE(shell.waitForRow(u"started"_s));
+    }
+    EXPECT_TRUE(processIsGone(pid));
+    EXPECT_EQ(openDescriptorCount(), before);
+}
+
+TEST(Pty, TerminateEndsAShellThatIgnoresSigterm)
+{
+    ShellOnPty shell(u"/bin/bash"_s);
+    ASSERT_TRUE(shell.waitForPrompt());
+    shell.type("trap '' TERM; echo trapped\r");
+    ASSERT_TRUE(shell.waitForRow(u"trapped"_s));
+    QSignalSpy finished(&shell.terminal(), &velk::term::Terminal::finished);
+    shell.terminal().pty().terminate();
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(finished.first().first().value<ProcessExit>().kind, ProcessExit::Kind::signaled);
+}
+
+TEST(Pty, ChildSeesOnlyTheTerminalDescriptors)
+{
+    velk::term::Terminal terminal;
+    QSignalSpy finished(&terminal, &velk::term::Terminal::finished);
+    // ls itself holds 3, the folder it lists; anything else would have leaked from the test process.
+    ASSERT_TRUE(terminal.start(u"/bin/sh"_s, {u"-c"_s, u"ls /proc/self/fd | tr '\\n' ' '"_s}, {}, QDir::tempPath()));
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(terminal.emulator().visibleRows().first(), u"0 1 2 3"_s);
+}
+
+TEST(Pty, StartFailsForAMissingProgram)
+{
+    Pty pty;
+    for (const QString& program : {u"/no/such/program"_s, u"no-such-program-on-path"_s}) {
+        const auto started = pty.start({program, {}, {}, QDir::tempPath(), 24, 80});
+        ASSERT_FALSE(started.has_value());
+        EXPECT_FALSE(started.error().isEmpty());
+        EXPECT_FALSE(pty.isRunning());
+    }
+}
+
+TEST(Pty, MissingWorkingDirectoryStillStartsTheProgram)
+{
+    velk::term::Terminal terminal;
+    QSignalSpy finished(&terminal, &velk::term::Terminal::finished);
+    ASSERT_TRUE(terminal.start(u"/bin/sh"_s, {u"-c"_s, u"exit 5"_s}, {}, u"/no/such/folder"_s).has_value());
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(finished.first().first().value<ProcessExit>().exitCode(), 5);
+}
