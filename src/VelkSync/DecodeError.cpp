@@ -1,5 +1,6 @@
 #include "DecodeError.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
