@@ -38,6 +38,12 @@ VTermColor toVTermColor(const TerminalColor& color, const VTermColor& defaultCol
     return defaultColor;
 }
 
+bool isPlainBlank(const VTermScreenCell& cell)
+{
+    return (cell.chars[0] == 0 || (cell.chars[0] == ' ' && cell.chars[1] == 0)) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) &&
+           !cell.attrs.reverse && !cell.attrs.underline && !cell.attrs.strike;
+}
+
 void toCell(const VTermScreenCell& source, Cell& cell)
 {
     cell.characters = {};
@@ -364,6 +370,9 @@ void Emulator::markAll()
 void Emulator::pushScrollbackLine(int columns, const void* cells)
 {
     const auto* source = static_cast<const VTermScreenCell*>(cells);
+    // Most lines end long before the right margin; their blank tail is not stored anyway.
+    while (columns > 0 && isPlainBlank(source[columns - 1]))
+        --columns;
     m_cellBuffer.resize(static_cast<size_t>(columns));
     for (int column = 0; column < columns; ++column)
         toCell(source[column], m_cellBuffer[static_cast<size_t>(column)]);

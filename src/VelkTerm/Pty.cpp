@@ -27,7 +27,7 @@ namespace velk::term {
 
 namespace {
 
-constexpr qsizetype readChunkBytes = 64 * 1024;
+constexpr qsizetype readChunkBytes = 16 * 1024;
 // One burst of reading and parsing stops after this long, so painting and input keep their turn
 // while a program floods the terminal.
 constexpr auto readBudget = 8ms;

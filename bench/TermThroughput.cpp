@@ -1,0 +1,150 @@
+// Pushes a corpus file through the terminal engine and prints MB/s:
+//   velk-bench-term CORPUS [parse|pty-raw|pty|widget]...
+// parse: the emulator alone, fed from memory; pty-raw: `cat CORPUS` on a pseudo-terminal, bytes read
+// and dropped; pty: the same into the emulator; widget: the same into a shown TerminalWidget
+// (offscreen platform unless QT_QPA_PLATFORM says otherwise), with the paint count. Every mode that
+// runs a process also prints how late a 16 ms heartbeat timer fired at worst: how far the GUI fell behind.
+#include <VelkTerm/TerminalWidget.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPaintEvent>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+
+using namespace velk::term;
+
+namespace {
+
+constexpr int benchRows = 50;
+constexpr int benchColumns = 200;
+
+void report(const char* mode, qint64 bytes, qint64 nanoseconds, const QString& extra = {})
+{
+    const double seconds = static_cast<double>(nanoseconds) / 1e9;
+    std::printf("%-8s %8.1f MB in %6.2f s = %6.1f MB/s %s\n", mode, static_cast<double>(bytes) / 1e6, seconds,
+                static_cast<double>(bytes) / 1e6 / seconds, qPrintable(extra));
+    std::fflush(stdout);
+}
+
+void runParse(const QByteArray& corpus)
+{
+    Emulator emulator(benchRows, benchColumns);
+    constexpr qsizetype chunk = 64 * 1024;
+    QElapsedTimer timer;
+    timer.start();
+    for (qsizetype offset = 0; offset < corpus.size(); offset += chunk)
+        emulator.feed(QByteArrayView(corpus).sliced(offset, std::min(chunk, corpus.size() - offset)));
+    report("parse", corpus.size(), timer.nsecsElapsed());
+}
+
+class CountingWidget : public TerminalWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        ++paints;
+        TerminalWidget::paintEvent(event);
+    }
+};
+
+struct Heartbeat {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 worstGap = 0;
+
+    Heartbeat()
+    {
+        timer.setInterval(16);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            worstGap = std::max(worstGap, now - last);
+            last = now;
+        });
+        clock.start();
+        timer.start();
+    }
+};
+
+void runProcess(const char* mode, const QString& path, qint64 size)
+{
+    const QStringList arguments{path};
+    const bool raw = std::strcmp(mode, "pty-raw") == 0;
+    const bool widget = std::strcmp(mode, "widget") == 0;
+
+    std::unique_ptr<CountingWidget> view;
+    std::unique_ptr<Terminal> headless;
+    Terminal* terminal = nullptr;
+    if (widget) {
+        view = std::make_unique<CountingWidget>();
+        const auto& painter = view->painter();
+        view->resize(static_cast<int>(std::ceil(benchColumns * painter.cellWidth())), benchRows * painter.cellHeight());
+        view->show();
+        QApplication::processEvents();
+        terminal = &view->terminal();
+    } else {
+        headless = std::make_unique<Terminal>(benchRows, benchColumns);
+        terminal = headless.get();
+    }
+    qint64 received = 0;
+    if (raw) {
+        // Count bytes only: the emulator is cut off from the pty.
+        QObject::disconnect(&terminal->pty(), &Pty::outputReceived, nullptr, nullptr);
+        QObject::connect(&terminal->pty(), &Pty::outputReceived, [&](const QByteArray& chunk) { received += chunk.size(); });
+    }
+
+    QEventLoop loop;
+    QObject::connect(terminal, &Terminal::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&terminal->pty(), &Pty::finished, &loop, &QEventLoop::quit);
+    Heartbeat heartbeat;
+    QElapsedTimer timer;
+    timer.start();
+    if (!terminal->start(QStringLiteral("/bin/cat"), arguments, {QStringLiteral("TERM=xterm-256color")}, QStringLiteral("/")))
+        return;
+    loop.exec();
+    const qint64 elapsed = timer.nsecsElapsed();
+    QString extra = QStringLiteral("heartbeat at worst %1 ms late").arg(std::max<qint64>(heartbeat.worstGap - heartbeat.timer.interval(), 0));
+    if (widget)
+        extra += QStringLiteral(", %1 paints (%2 per second)").arg(view->paints).arg(view->paints / (static_cast<double>(elapsed) / 1e9), 0, 'f', 1);
+    report(mode, size, elapsed, extra);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s CORPUS [parse|pty-raw|pty|widget]...\n", argv[0]);
+        return 2;
+    }
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const QByteArray corpus = file.readAll();
+    std::printf("corpus %s, %.1f MB, screen %dx%d\n", argv[1], corpus.size() / 1e6, benchColumns, benchRows);
+
+    QStringList modes;
+    for (int i = 2; i < argc; ++i)
+        modes << QString::fromLatin1(argv[i]);
+    if (modes.isEmpty())
+        modes = {QStringLiteral("parse"), QStringLiteral("pty-raw"), QStringLiteral("pty"), QStringLiteral("widget")};
+    for (const QString& mode : modes) {
+        if (mode == u"parse")
+            runParse(corpus);
+        else
+            runProcess(qPrintable(mode), path, corpus.size());
+    }
+    return 0;
+}
