@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Starts velk-app on the display tests/run-under-xvfb made, types into its terminal with xdotool
+# and checks that the shell ran the command. Leaves a screenshot next to the build for a look.
+# Usage: AppUnderXvfbTest.sh VELK_APP SCREENSHOT
+set -euo pipefail
+app=$1
+screenshot=$2
+home=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
+
+HOME=$home SHELL=/bin/bash XDG_RUNTIME_DIR=$home "$app" >"$home/app.log" 2>&1 &
+pid=$!
+window=$(timeout 20 xdotool search --sync --pid "$pid" --class 'velk' | head -1 || true)
+if [ -z "$window" ]; then
+  echo "FAIL: no window appeared"; cat "$home/app.log"; exit 1
+fi
+xdotool windowfocus --sync "$window"
+# Wait for the login shell's first prompt before typing.
+sleep 1
+xdotool type --delay 15 'echo typed-$((6*7)) > ~/typed; printf "\e[1;32mgreen\e[0m \xe4\xb8\xad\n"'
+xdotool key Return
+for _ in $(seq 1 100); do
+  [ -s "$home/typed" ] && break
+  sleep 0.1
+done
+if [ "$(cat "$home/typed" 2>/dev/null)" != "typed-42" ]; then
+  echo "FAIL: the shell did not receive the typed command"; cat "$home/app.log"; exit 1
+fi
+sleep 0.3
+if command -v xwd >/dev/null; then
+  xwd -root -silent >"$screenshot.xwd" && echo "screenshot: $screenshot.xwd"
+fi
+echo "PASS: keys typed into the window reached the shell"
