@@ -1,0 +1,207 @@
+#include "AttentionDetector.h"
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+// The detector looks at the bottom of the screen only: a prompt scrolled further up has been
+// answered or abandoned.
+constexpr qsizetype windowLines = 6;
+
+struct RuleText {
+    QString pattern;
+    AttentionKind kind;
+    QString description;
+    std::optional<QString> programContext;
+    std::optional<QString> questionOverride;
+    QStringList options;
+};
+
+// The patterns are written in ICU syntax. Order matters: on each line the first rule that matches wins.
+QList<RuleText> ruleTexts()
+{
+    using enum AttentionKind;
+    const QStringList yesNoOptions{u"Yes"_s, u"No"_s};
+    return {
+        {u"Are you sure you want to continue connecting"_s, generalInput, u"SSH host key verification"_s,
+            u"ssh"_s, u"Continue connecting to unknown host?"_s, {u"yes"_s, u"no"_s}},
+        {u"The authenticity of host"_s, generalInput, u"Unknown SSH host"_s, u"ssh"_s, std::nullopt,
+            {u"yes"_s, u"no"_s}},
+        {uR"(\[y(?:es)?/n(?:o)?\]|\[Y(?:es)?/n(?:o)?\]|\(yes/no\)|\(y/n\))"_s, yesNo, u"Yes/No prompt"_s,
+            std::nullopt, std::nullopt, yesNoOptions},
+        {uR"((?:password|passphrase|PIN|secret)[\s]*:?\s*$)"_s, password, u"Password required"_s, std::nullopt,
+            std::nullopt, {}},
+        {uR"(Enter (?:your )?(?:password|passphrase))"_s, password, u"Password required"_s, std::nullopt,
+            std::nullopt, {}},
+        {u"do you want to|would you like to|are you sure|shall i"_s, confirmation, u"Confirmation needed"_s,
+            std::nullopt, std::nullopt, {}},
+        {uR"(proceed\?|continue\?|ok\?)"_s, confirmation, u"Confirmation needed"_s, std::nullopt, std::nullopt,
+            {}},
+        {uR"(^\s*\d?\.?\s*(Allow|Deny)\b)"_s, generalInput, u"Permission requested"_s, u"claude code"_s,
+            std::nullopt, {u"Allow"_s, u"Deny"_s}},
+        {uR"((?:allow|grant|approve|permit).*(?:access|permission|request))"_s, confirmation,
+            u"Permission requested"_s, std::nullopt, std::nullopt, {}},
+        {u"Trust this|Do not trust"_s, generalInput, u"Trust prompt"_s, std::nullopt, std::nullopt,
+            {u"Trust"_s, u"Don't trust"_s}},
+        {uR"(\(Use arrow keys\)|Use ↑↓ to|Use ↑/↓)"_s, interactiveMenu, u"Interactive selection"_s,
+            std::nullopt, std::nullopt, {}},
+        {uR"(^\s*[○●◉◯]\s)"_s, interactiveMenu, u"Interactive selection"_s, std::nullopt, std::nullopt, {}},
+        {uR"(Ok to proceed\?|Do you want to install)"_s, yesNo, u"Package install confirmation"_s,
+            std::nullopt, std::nullopt, yesNoOptions},
+        {uR"(\[sudo\]|sudo.*password)"_s, password, u"sudo password required"_s, u"sudo"_s, std::nullopt, {}},
+        {uR"([Pp]ress (?:any key|ENTER|Enter|return|RETURN) to)"_s, generalInput, u"Waiting for keypress"_s,
+            std::nullopt, u"Press Enter to continue"_s, {}},
+    };
+}
+
+// PCRE2 is made to read the patterns as ICU does: Unicode classes for \s, \d and \b (ASCII-only
+// otherwise), and (*ANY) so that ^, $ and . treat every Unicode line terminator as ICU does
+// (CR, LF, CRLF, VT, FF, NEL, U+2028, U+2029) rather than LF alone.
+QRegularExpression compileIcuPattern(const QString& pattern)
+{
+    constexpr auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption
+        | QRegularExpression::UseUnicodePropertiesOption;
+    QRegularExpression regex(u"(*ANY)"_s + pattern, options);
+    regex.optimize();
+    return regex;
+}
+
+// Unicode space separators and the tab; line breaks stay.
+bool isSpaceOrTab(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QStringView trimSpacesAndTabs(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isSpaceOrTab(text[begin]))
+        ++begin;
+    while (end > begin && isSpaceOrTab(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+// PCRE2 finds no match at all in text with an unpaired surrogate, where ICU reads the surrogate as
+// one more code point. Only such lines are copied, with U+FFFD in its place, which every rule
+// treats exactly as ICU treats the lone surrogate.
+QString searchableText(const QString& line)
+{
+    if (QStringView(line).isValidUtf16())
+        return line;
+    QString text = line;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+// Compares whole characters: "#" followed by a combining mark is another character than "#".
+bool startsWithCharacters(const QString& text, QStringView prefix)
+{
+    if (!text.startsWith(prefix))
+        return false;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.setPosition(prefix.size());
+    return graphemes.isAtBoundary();
+}
+
+std::optional<QString> nonEmpty(QStringView text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return text.toString();
+}
+
+} // namespace
+
+AttentionDetector::AttentionDetector()
+{
+    for (RuleText& rule : ruleTexts()) {
+        QRegularExpression regex = compileIcuPattern(rule.pattern);
+        if (!regex.isValid())
+            continue;
+        m_patterns.append(PatternDef{std::move(regex), rule.kind, std::move(rule.description),
+            std::move(rule.programContext), std::move(rule.questionOverride), std::move(rule.options)});
+    }
+}
+
+AttentionDetector::~AttentionDetector() = default;
+
+std::optional<AttentionSignal> AttentionDetector::detect(const QStringList& lines)
+{
+    const std::lock_guard lock(m_mutex);
+    qsizetype visited = 0;
+    for (qsizetype i = lines.size() - 1; i >= 0 && visited < windowLines; --i) {
+        const QString& line = lines.at(i);
+        if (line.isEmpty())
+            continue;
+        ++visited;
+        // The text is valid UTF-16 now, so PCRE2 need not check it again for each of the rules.
+        const QString text = searchableText(line);
+        for (const PatternDef& rule : std::as_const(m_patterns)) {
+            const QRegularExpressionMatch match = rule.regex.match(
+                text, 0, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
+            if (!match.hasMatch())
+                continue;
+            return AttentionSignal{
+                .id = QUuid::createUuid(),
+                .kind = rule.kind,
+                .description = rule.description,
+                .triggerLine = line,
+                .detectedAt = QDateTime::currentDateTimeUtc(),
+                .programContext = rule.programContext,
+                .question = rule.questionOverride ? rule.questionOverride : nonEmpty(trimSpacesAndTabs(line)),
+                .options = rule.options,
+                .debugReason = std::nullopt,
+                .source = AttentionSignal::Source::pattern,
+            };
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<AttentionSignal> AttentionDetector::detectTrailingPrompt(const QStringList& lines)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const QString& line) { return !line.isEmpty(); });
+    if (last == lines.rend())
+        return std::nullopt;
+    const QString prompt = trimSpacesAndTabs(*last).toString();
+    if (prompt.isEmpty())
+        return std::nullopt;
+    // A combining mark after the "?" ends the text, so it fails this test as a whole character should.
+    const QChar lastChar = prompt.back();
+    if (lastChar != u'?' && lastChar != u':')
+        return std::nullopt;
+    // A web address, a comment or a compiler's location arrow may end in ":" or "?" and asks nothing.
+    for (QStringView prefix : {u"http://", u"https://", u"//", u"#", u"-->"}) {
+        if (startsWithCharacters(prompt, prefix))
+            return std::nullopt;
+    }
+    return AttentionSignal{
+        .id = QUuid::createUuid(),
+        .kind = AttentionKind::generalInput,
+        .description = u"Waiting for input"_s,
+        .triggerLine = prompt,
+        .detectedAt = QDateTime::currentDateTimeUtc(),
+        .programContext = std::nullopt,
+        .question = prompt,
+        .options = {},
+        .debugReason = std::nullopt,
+        .source = AttentionSignal::Source::heuristic,
+    };
+}
+
+} // namespace velk

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <Velk/Detection/AttentionSignal.h>
+
+#include <QList>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <mutex>
+#include <optional>
+
+namespace velk {
+
+// Recognises, without a language model, that the program in a terminal waits for the user: a
+// fixed rule table over the bottom six non-empty screen lines, and a trailing-prompt heuristic
+// over the last one. Each terminal session owns one for its lifetime. Calls may come from any
+// thread and run one at a time; neither recogniser throws or fails on any input.
+class AttentionDetector {
+public:
+    struct PatternDef {
+        QRegularExpression regex;
+        AttentionKind kind = AttentionKind::generalInput;
+        QString description;
+        std::optional<QString> programContext;
+        std::optional<QString> questionOverride;
+        QStringList options;
+    };
+
+    AttentionDetector();
+    virtual ~AttentionDetector();
+    AttentionDetector(const AttentionDetector&) = delete;
+    AttentionDetector& operator=(const AttentionDetector&) = delete;
+
+    // lines: the screen's lines, top to bottom. A signal with source pattern, or nothing.
+    virtual std::optional<AttentionSignal> detect(const QStringList& lines);
+    // A signal with source heuristic, or nothing.
+    virtual std::optional<AttentionSignal> detectTrailingPrompt(const QStringList& lines);
+
+    // The compiled rules in table order; a rule that failed to compile is absent.
+    const QList<PatternDef>& patterns() const { return m_patterns; }
+
+private:
+    // A session's monitor and its deferred check may call from different threads.
+    std::mutex m_mutex;
+    QList<PatternDef> m_patterns;
+};
+
+} // namespace velk

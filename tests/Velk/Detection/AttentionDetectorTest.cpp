@@ -1,0 +1,384 @@
+#include <Velk/Detection/AttentionDetector.h>
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using velk::AttentionDetector;
+using velk::AttentionKind;
+using velk::AttentionSignal;
+
+// Readable strings in failure messages.
+static void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// What each rule of the table puts into its signals, apart from the question.
+struct RuleOutput {
+    AttentionKind kind;
+    QString description;
+    std::optional<QString> programContext;
+    QStringList options;
+};
+
+RuleOutput ruleOutput(int rule)
+{
+    using enum AttentionKind;
+    const QStringList yesNoOptions{u"Yes"_s, u"No"_s};
+    switch (rule) {
+    case 1: return {generalInput, u"SSH host key verification"_s, u"ssh"_s, {u"yes"_s, u"no"_s}};
+    case 2: return {generalInput, u"Unknown SSH host"_s, u"ssh"_s, {u"yes"_s, u"no"_s}};
+    case 3: return {AttentionKind::yesNo, u"Yes/No prompt"_s, std::nullopt, yesNoOptions};
+    case 4:
+    case 5: return {password, u"Password required"_s, std::nullopt, {}};
+    case 6:
+    case 7: return {confirmation, u"Confirmation needed"_s, std::nullopt, {}};
+    case 8: return {generalInput, u"Permission requested"_s, u"claude code"_s, {u"Allow"_s, u"Deny"_s}};
+    case 9: return {confirmation, u"Permission requested"_s, std::nullopt, {}};
+    case 10: return {generalInput, u"Trust prompt"_s, std::nullopt, {u"Trust"_s, u"Don't trust"_s}};
+    case 11:
+    case 12: return {interactiveMenu, u"Interactive selection"_s, std::nullopt, {}};
+    case 13: return {AttentionKind::yesNo, u"Package install confirmation"_s, std::nullopt, yesNoOptions};
+    case 14: return {password, u"sudo password required"_s, u"sudo"_s, {}};
+    case 15: return {generalInput, u"Waiting for keypress"_s, std::nullopt, {}};
+    }
+    ADD_FAILURE() << "no rule " << rule;
+    return {};
+}
+
+// The rule a signal came from, told by the fields the rules give; rules with the same fields
+// (4 and 5, 6 and 7, 11 and 12) are told apart by the screens chosen in the tests.
+void expectRule(const std::optional<AttentionSignal>& signal, int rule)
+{
+    ASSERT_TRUE(signal.has_value()) << "expected rule " << rule;
+    const RuleOutput expected = ruleOutput(rule);
+    EXPECT_EQ(signal->kind, expected.kind);
+    EXPECT_EQ(signal->description, expected.description);
+    EXPECT_EQ(signal->programContext, expected.programContext);
+    EXPECT_EQ(signal->options, expected.options);
+    EXPECT_EQ(signal->source, AttentionSignal::Source::pattern);
+    EXPECT_EQ(signal->debugReason, std::nullopt);
+}
+
+struct ScreenCase {
+    const char* name;
+    QStringList screen;
+    int rule; // 0: no rule matches
+    QString triggerLine;
+    std::optional<QString> question;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RuleTable : public testing::TestWithParam<ScreenCase> {
+protected:
+    AttentionDetector detector;
+};
+
+TEST_P(RuleTable, RecognisesTheScreen)
+{
+    const ScreenCase& c = GetParam();
+    const auto signal = detector.detect(c.screen);
+    if (c.rule == 0) {
+        EXPECT_FALSE(signal.has_value()) << "matched " << signal->description.toStdString();
+        return;
+    }
+    expectRule(signal, c.rule);
+    ASSERT_TRUE(signal);
+    EXPECT_EQ(signal->triggerLine, c.triggerLine);
+    EXPECT_EQ(signal->question, c.question);
+}
+
+// Screens as the programs print them, bottom line last.
+INSTANTIATE_TEST_SUITE_P(Programs, RuleTable,
+    testing::Values(
+        ScreenCase{"SshHostKey",
+            {u"$ ssh git@github.com"_s,
+                u"The authenticity of host 'github.com (140.82.121.4)' can't be established."_s,
+                u"ED25519 key fingerprint is SHA256:+DiY3wvvV6TuJJhbpZisF/zLDA0zPMSvHdkr4UvCOqU."_s,
+                u"This key is not known by any other names"_s,
+                u"Are you sure you want to continue connecting (yes/no/[fingerprint])? "_s},
+            1, u"Are you sure you want to continue connecting (yes/no/[fingerprint])? "_s,
+            u"Continue connecting to unknown host?"_s},
+        ScreenCase{"SshUnknownHostStillPrinting",
+            {u"The authenticity of host '[10.0.0.5]:2222 ([10.0.0.5]:2222)' can't be established."_s,
+                u"ECDSA key fingerprint is SHA256:Xq3sV1mBk0pZ8yH2fR7tLw9cNdE4uJ6aG5oI1hK3lMs."_s},
+            2, u"The authenticity of host '[10.0.0.5]:2222 ([10.0.0.5]:2222)' can't be established."_s,
+            u"The authenticity of host '[10.0.0.5]:2222 ([10.0.0.5]:2222)' can't be established."_s},
+        ScreenCase{"AptInstall",
+            {u"The following NEW packages will be installed:"_s, u"  ripgrep"_s,
+                u"0 upgraded, 1 newly installed, 0 to remove and 3 not upgraded."_s,
+                u"Need to get 1,520 kB of archives."_s,
+                u"After this operation, 5,120 kB of additional disk space will be used."_s,
+                u"Do you want to continue? [Y/n] "_s},
+            3, u"Do you want to continue? [Y/n] "_s, u"Do you want to continue? [Y/n]"_s},
+        ScreenCase{"SshPassword", {u"$ ssh alice@192.168.1.20"_s, u"alice@192.168.1.20's password: "_s}, 4,
+            u"alice@192.168.1.20's password: "_s, u"alice@192.168.1.20's password:"_s},
+        ScreenCase{"GitPushKeyPassphrase",
+            {u"$ git push origin main"_s, u"Enter passphrase for key '/home/alice/.ssh/id_ed25519': "_s}, 5,
+            u"Enter passphrase for key '/home/alice/.ssh/id_ed25519': "_s,
+            u"Enter passphrase for key '/home/alice/.ssh/id_ed25519':"_s},
+        ScreenCase{"AgentEditMenu",
+            {u" Edit file src/main.py"_s, u" Do you want to make this edit to main.py?"_s, u" ❯ 1. Yes"_s,
+                u"   2. Yes, allow all edits during this session (shift+tab)"_s,
+                u"   3. No, and tell the agent what to do differently (esc)"_s},
+            6, u" Do you want to make this edit to main.py?"_s, u"Do you want to make this edit to main.py?"_s},
+        ScreenCase{"NpxInstall",
+            {u"$ npx create-vite@latest"_s, u"Need to install the following packages:"_s, u"create-vite@5.2.3"_s,
+                u"Ok to proceed? (y) "_s},
+            7, u"Ok to proceed? (y) "_s, u"Ok to proceed? (y)"_s},
+        ScreenCase{"AgentNumberedPermissionMenu",
+            {u"Tool use requested: Bash(npm test)"_s, u"  1. Allow"_s, u"  2. Deny"_s}, 8, u"  2. Deny"_s,
+            u"2. Deny"_s},
+        ScreenCase{"PermissionMenuWithoutNumbers", {u"Allow"_s, u"Deny"_s, u""_s}, 8, u"Deny"_s, u"Deny"_s},
+        ScreenCase{"GrantAccess", {u"? Grant write access to /home/alice/project/src"_s}, 9,
+            u"? Grant write access to /home/alice/project/src"_s, u"? Grant write access to /home/alice/project/src"_s},
+        ScreenCase{"WorkspaceTrust", {u"  Workspace Trust Required"_s, u"  ▶ Trust this workspace"_s, u"    Quit"_s},
+            10, u"  ▶ Trust this workspace"_s, u"▶ Trust this workspace"_s},
+        ScreenCase{"ArrowKeyMenu",
+            {u"? Pick a framework: (Use arrow keys)"_s, u"❯ React"_s, u"  Vue"_s, u"  Svelte"_s}, 11,
+            u"? Pick a framework: (Use arrow keys)"_s, u"? Pick a framework: (Use arrow keys)"_s},
+        ScreenCase{"ArrowGlyphMenu", {u"  main"_s, u"> feature/login"_s, u"Use ↑↓ to move, enter to select"_s},
+            11, u"Use ↑↓ to move, enter to select"_s, u"Use ↑↓ to move, enter to select"_s},
+        ScreenCase{"RadioButtons", {u"◇  Install dependencies with npm"_s, u"  ● Yes / ○ No"_s}, 12,
+            u"  ● Yes / ○ No"_s, u"● Yes / ○ No"_s},
+        ScreenCase{"Sudo", {u"$ sudo apt update"_s, u"[sudo] password for alice: "_s}, 14,
+            u"[sudo] password for alice: "_s, u"[sudo] password for alice:"_s},
+        ScreenCase{"SudoRetry", {u"Sorry, try again."_s, u"[sudo] password for alice:"_s}, 14,
+            u"[sudo] password for alice:"_s, u"[sudo] password for alice:"_s},
+        ScreenCase{"PressAnyKey", {u"Setup finished."_s, u"Press any key to continue . . ."_s}, 15,
+            u"Press any key to continue . . ."_s, u"Press Enter to continue"_s},
+        ScreenCase{"PressEnter", {u"press ENTER to open the browser"_s}, 15, u"press ENTER to open the browser"_s,
+            u"Press Enter to continue"_s},
+        ScreenCase{"GitCredentialIsForTheHeuristic",
+            {u"$ git push"_s, u"Username for 'https://github.com': "_s}, 0, {}, {}},
+        ScreenCase{"ShellPrompt", {u"alice@box:~/src/velk$ ls"_s, u"build  CMakeLists.txt  src"_s,
+                                      u"alice@box:~/src/velk$ "_s}, 0, {}, {}},
+        ScreenCase{"EmptyScreen", {}, 0, {}, {}},
+        ScreenCase{"OnlyEmptyLines", {u""_s, u""_s, u""_s}, 0, {}, {}}),
+    [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+// Non-ASCII lines: the patterns are ICU expressions, whose \s, \d and \b are Unicode-aware.
+INSTANTIATE_TEST_SUITE_P(NonAscii, RuleTable,
+    testing::Values(
+        ScreenCase{"NoBreakSpaceEndsPasswordPrompt", {u"alice@host's password:\u00a0"_s}, 4,
+            u"alice@host's password:\u00a0"_s, u"alice@host's password:"_s},
+        ScreenCase{"IdeographicSpaceEndsPasswordPrompt", {u"ログイン password:\u3000"_s}, 4,
+            u"ログイン password:\u3000"_s, u"ログイン password:"_s},
+        ScreenCase{"LocalisedSudo", {u"[sudo] Passwort für alice: "_s}, 14, u"[sudo] Passwort für alice: "_s,
+            u"[sudo] Passwort für alice:"_s},
+        ScreenCase{"FullWidthDigitIsADigit", {u"１. Allow"_s}, 8, u"１. Allow"_s, u"１. Allow"_s},
+        ScreenCase{"ArabicIndicDigitIsADigit", {u"٢. Deny"_s}, 8, u"٢. Deny"_s, u"٢. Deny"_s},
+        ScreenCase{"NoBreakSpaceAfterNumber", {u"1.\u00a0Allow once"_s}, 8, u"1.\u00a0Allow once"_s,
+            u"1.\u00a0Allow once"_s},
+        ScreenCase{"LetterAfterDenyIsNoWordBoundary", {u"  Denyß"_s}, 0, {}, {}},
+        ScreenCase{"AccentedLetterAfterAllowIsNoWordBoundary", {u"Allowé once"_s}, 0, {}, {}},
+        ScreenCase{"NoBreakSpaceAfterBullet", {u"●\u00a0Oui"_s}, 12, u"●\u00a0Oui"_s, u"●\u00a0Oui"_s},
+        ScreenCase{"IdeographicSpaceBeforeBullet", {u"\u3000○ いいえ"_s}, 12, u"\u3000○ いいえ"_s, u"○ いいえ"_s},
+        ScreenCase{"GermanAptPromptMatchesNoRule", {u"Möchten Sie fortfahren? [J/n] "_s}, 0, {}, {}},
+        ScreenCase{"SpanishAptPromptMatchesNoRule", {u"¿Desea continuar? [S/n] "_s}, 0, {}, {}},
+        ScreenCase{"LineSeparatorEndsALine", {u"Password:\u2028(typing is hidden)"_s}, 4,
+            u"Password:\u2028(typing is hidden)"_s, u"Password:\u2028(typing is hidden)"_s},
+        ScreenCase{"DotStopsAtLineSeparator", {u"grant\u2028access"_s}, 0, {}, {}}),
+    [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+TEST(AttentionDetector, CompilesAllFifteenRules)
+{
+    AttentionDetector detector;
+    ASSERT_EQ(detector.patterns().size(), 15);
+    for (const auto& rule : detector.patterns()) {
+        SCOPED_TRACE(rule.regex.pattern().toStdString());
+        EXPECT_TRUE(rule.regex.isValid());
+        EXPECT_TRUE(rule.regex.patternOptions().testFlags(QRegularExpression::CaseInsensitiveOption
+            | QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption));
+    }
+}
+
+TEST(AttentionDetector, EarlierRuleWinsOnOneLine)
+{
+    AttentionDetector detector;
+    struct Case {
+        QString line;
+        int rule;
+    };
+    const Case cases[] = {
+        // Rule 13 never decides: rule 7 or rule 6 always matches first.
+        {u"Ok to proceed?"_s, 7},
+        {u"Do you want to install it?"_s, 6},
+        {u"Are you sure? [y/N]"_s, 3},
+        {u"Are you sure you want to continue connecting (yes/no)?"_s, 1},
+        {u"Allow access to the keychain?"_s, 8},
+        {u"sudo: a password is required"_s, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        expectRule(detector.detect({c.line}), c.rule);
+    }
+}
+
+TEST(AttentionDetector, LowerLineWinsWhateverItsRule)
+{
+    AttentionDetector detector;
+    const auto signal = detector.detect({u"Are you sure you want to continue connecting (yes/no)?"_s,
+        u"Press Enter to continue"_s, u""_s});
+    expectRule(signal, 15);
+    EXPECT_EQ(signal->triggerLine, u"Press Enter to continue"_s);
+}
+
+TEST(AttentionDetector, LooksAtTheBottomSixNonEmptyLines)
+{
+    AttentionDetector detector;
+    const QString prompt = u"[sudo] password for alice:"_s;
+    const auto screen = [&](QStringList below) { return QStringList{u"top"_s, prompt} + below; };
+    const QStringList five{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
+
+    expectRule(detector.detect(screen(five)), 14);
+    EXPECT_FALSE(detector.detect(screen(five + QStringList{u"f"_s})));
+    // Empty lines do not count towards the six.
+    expectRule(detector.detect(screen({u""_s, u"a"_s, u""_s, u""_s, u"b"_s, u"c"_s, u"d"_s, u""_s, u"e"_s, u""_s})), 14);
+    // Lines of blanks do.
+    expectRule(detector.detect(screen({u" "_s, u"\t"_s, u"  "_s, u"\u3000"_s, u"   "_s})), 14);
+    EXPECT_FALSE(detector.detect(screen({u" "_s, u"\t"_s, u"  "_s, u"\u3000"_s, u"   "_s, u" "_s})));
+}
+
+TEST(AttentionDetector, KeepsTriggerLineAndTrimsOnlySpacesAndTabsFromQuestion)
+{
+    AttentionDetector detector;
+    const QString line = u"\t [sudo] password for alice: \u3000\t"_s;
+    const auto signal = detector.detect({line});
+    expectRule(signal, 14);
+    EXPECT_EQ(signal->triggerLine, line);
+    EXPECT_EQ(signal->question, u"[sudo] password for alice:"_s);
+
+    const auto withBreak = detector.detect({u"Password:\n"_s});
+    expectRule(withBreak, 4);
+    EXPECT_EQ(withBreak->question, u"Password:\n"_s);
+}
+
+TEST(AttentionDetector, EachRecognitionIsANewSignal)
+{
+    AttentionDetector detector;
+    const QStringList screen{u"Do you want to continue? [Y/n] "_s};
+    const auto first = detector.detect(screen);
+    const auto second = detector.detect(screen);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->id, second->id);
+    EXPECT_FALSE(first->id.isNull());
+    EXPECT_TRUE(first->detectedAt.isValid());
+    EXPECT_EQ(first->kind, second->kind);
+    EXPECT_EQ(first->description, second->description);
+    EXPECT_EQ(first->triggerLine, second->triggerLine);
+    EXPECT_EQ(first->question, second->question);
+    EXPECT_EQ(first->options, second->options);
+}
+
+TEST(AttentionDetector, SurvivesHostileLines)
+{
+    AttentionDetector detector;
+
+    // An unpaired surrogate does not hide the prompt, and the trigger line is passed back as given.
+    const QString loneHigh = u"[sudo] password for alice: "_s + QChar(0xD800);
+    const auto sudo = detector.detect({loneHigh});
+    expectRule(sudo, 14);
+    EXPECT_EQ(sudo->triggerLine, loneHigh);
+    expectRule(detector.detect({QChar(0xDC00) + u"Password:"_s}), 4);
+    EXPECT_FALSE(detector.detect({QString(QChar(0xDFFF)) + QChar(0xD800) + QChar(0xD800)}));
+
+    QString controls;
+    for (char16_t c = 0; c < 0x20; ++c)
+        controls.append(QChar(c));
+    EXPECT_FALSE(detector.detect({controls, QString(3, QChar(0))}));
+    expectRule(detector.detect({u"Password:\r"_s}), 4);
+
+    const QString filler(1'000'000, u'x');
+    expectRule(detector.detect({filler + u" Press Enter to continue"_s}), 15);
+    EXPECT_FALSE(detector.detect({u"grant "_s.repeated(200'000)}));
+    EXPECT_FALSE(detector.detectTrailingPrompt({filler}));
+
+    QRandomGenerator random(20240611);
+    for (int round = 0; round < 2000; ++round) {
+        QString line(random.bounded(1, 200), Qt::Uninitialized);
+        for (QChar& c : line)
+            c = QChar(char16_t(random.bounded(0x10000)));
+        const auto detected = detector.detect({line});
+        if (detected) {
+            EXPECT_EQ(detected->triggerLine, line);
+        }
+        const auto prompt = detector.detectTrailingPrompt({line});
+        if (prompt) {
+            EXPECT_TRUE(prompt->question && !prompt->question->isEmpty());
+        }
+    }
+}
+
+struct HeuristicCase {
+    const char* name;
+    QStringList screen;
+    std::optional<QString> prompt;
+};
+
+void PrintTo(const HeuristicCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TrailingPrompt : public testing::TestWithParam<HeuristicCase> {
+protected:
+    AttentionDetector detector;
+};
+
+TEST_P(TrailingPrompt, AsksWhenTheLastLineEndsInAQuestionMarkOrColon)
+{
+    const HeuristicCase& c = GetParam();
+    const auto signal = detector.detectTrailingPrompt(c.screen);
+    if (!c.prompt) {
+        EXPECT_FALSE(signal.has_value()) << "asked " << signal->question->toStdString();
+        return;
+    }
+    ASSERT_TRUE(signal.has_value());
+    EXPECT_EQ(signal->kind, AttentionKind::generalInput);
+    EXPECT_EQ(signal->description, u"Waiting for input"_s);
+    EXPECT_EQ(signal->triggerLine, *c.prompt);
+    EXPECT_EQ(signal->question, *c.prompt);
+    EXPECT_EQ(signal->programContext, std::nullopt);
+    EXPECT_TRUE(signal->options.isEmpty());
+    EXPECT_EQ(signal->debugReason, std::nullopt);
+    EXPECT_EQ(signal->source, AttentionSignal::Source::heuristic);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrailingPrompt,
+    testing::Values(
+        HeuristicCase{"GitUsername", {u"$ git push"_s, u"Username for 'https://github.com': "_s},
+            u"Username for 'https://github.com':"_s},
+        HeuristicCase{"GitAddPatch", {u"(1/1) Stage this hunk [y,n,q,a,d,e,p,?]? "_s},
+            u"(1/1) Stage this hunk [y,n,q,a,d,e,p,?]?"_s},
+        HeuristicCase{"OptionsInTheLineStayText", {u"Overwrite config.json (y/n)?"_s}, u"Overwrite config.json (y/n)?"_s},
+        HeuristicCase{"EmptyLinesBelowAreSkipped", {u"Project name:"_s, u""_s, u""_s}, u"Project name:"_s},
+        HeuristicCase{"LooksBeyondSixLines",
+            {u"Name?"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s}, u"Name?"_s},
+        HeuristicCase{"NonAsciiSpacesTrimmed", {u"\u3000Mot de passe de alice@serveur :\u00a0\t"_s},
+            u"Mot de passe de alice@serveur :"_s},
+        HeuristicCase{"FullWidthColonIsAnotherCharacter", {u"名前："_s}, std::nullopt},
+        HeuristicCase{"CombiningMarkMakesAnotherCharacter", {u"Ready?\u0301"_s}, std::nullopt},
+        HeuristicCase{"HashWithMarkIsNotAComment", {u"#\u0301 heading:"_s}, u"#\u0301 heading:"_s},
+        HeuristicCase{"HttpAddress", {u"http://localhost:"_s}, std::nullopt},
+        HeuristicCase{"HttpsAddress", {u"  https://example.com/search?"_s}, std::nullopt},
+        HeuristicCase{"SlashComment", {u"// TODO:"_s}, std::nullopt},
+        HeuristicCase{"HashComment", {u"# Install steps:"_s}, std::nullopt},
+        HeuristicCase{"CompilerArrow", {u"  --> src/main.rs:"_s}, std::nullopt},
+        HeuristicCase{"PrefixesAreCaseSensitive", {u"HTTP://x:"_s}, u"HTTP://x:"_s},
+        HeuristicCase{"NoQuestionMarkOrColon", {u"Compiling velk v0.1.0"_s}, std::nullopt},
+        HeuristicCase{"OnlyTheLastLineCounts", {u"Name:"_s, u"working..."_s}, std::nullopt},
+        HeuristicCase{"BlankLastLineStopsTheSearch", {u"Continue?"_s, u"   "_s}, std::nullopt},
+        HeuristicCase{"EmptyList", {}, std::nullopt},
+        HeuristicCase{"OnlyEmptyLines", {u""_s, u""_s}, std::nullopt}),
+    [](const testing::TestParamInfo<HeuristicCase>& info) { return std::string(info.param.name); });
+
+} // namespace
