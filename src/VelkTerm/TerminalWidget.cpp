@@ -351,7 +351,6 @@ void TerminalWidget::beginSelection(QPointF point, TerminalSelection::Mode mode)
 
 void TerminalWidget::mousePressEvent(QMouseEvent* event)
 {
-    setFocus(Qt::MouseFocusReason);
     if (event->button() == Qt::LeftButton) {
         const bool tripleClick = m_sinceDoubleClick.isValid() &&
                                  m_sinceDoubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&

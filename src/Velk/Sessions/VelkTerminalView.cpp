@@ -1,0 +1,229 @@
+#include "VelkTerminalView.h"
+
+#include <Velk/Attention/SelectionCapture.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPalette>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+// The first chunk after a snapshot schedules the next one 25 ms later; chunks in between neither
+// postpone nor repeat it, so a flood costs at most 40 snapshots a second.
+constexpr auto snapshotDelay = 25ms;
+constexpr int fontPointSize = 13;
+
+bool isHorizontalSpace(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QString trimmedHorizontally(const QString& row)
+{
+    qsizetype begin = 0;
+    qsizetype end = row.size();
+    while (begin < end && isHorizontalSpace(row.at(begin)))
+        ++begin;
+    while (end > begin && isHorizontalSpace(row.at(end - 1)))
+        --end;
+    return row.mid(begin, end - begin);
+}
+
+bool prefersDarkAppearance()
+{
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+} // namespace
+
+VelkTerminalView::VelkTerminalView(QWidget* parent)
+    : TerminalWidget(parent)
+{
+    m_snapshotTimer.setSingleShot(true);
+    m_snapshotTimer.setInterval(snapshotDelay);
+    connect(&m_snapshotTimer, &QTimer::timeout, this, [this] { Q_EMIT snapshotUpdated(visibleLines()); });
+    setFocusPolicy(Qt::NoFocus);
+    applyAppearance();
+}
+
+void VelkTerminalView::setSessionActive(bool active)
+{
+    if (active == m_sessionActive)
+        return;
+    m_sessionActive = active;
+    // Only the tab on show takes the keyboard, by click or otherwise.
+    setFocusPolicy(active ? Qt::StrongFocus : Qt::NoFocus);
+    if (!active) {
+        if (hasFocus())
+            clearFocus();
+        return;
+    }
+    if (window() && window()->isActiveWindow())
+        focusIfActive();
+}
+
+void VelkTerminalView::focusIfActive()
+{
+    if (!m_sessionActive || !window() || !isVisible())
+        return;
+    window()->raise();
+    window()->activateWindow();
+    setFocus(Qt::OtherFocusReason);
+}
+
+QStringList VelkTerminalView::visibleLines() const
+{
+    const term::Emulator& screen = emulator();
+    if (screen.rows() <= 0 || screen.columns() <= 0)
+        return {};
+    QStringList lines;
+    for (const QString& row : screen.visibleRows()) {
+        QString trimmed = trimmedHorizontally(row);
+        if (!trimmed.isEmpty())
+            lines.append(std::move(trimmed));
+    }
+    return lines;
+}
+
+QString VelkTerminalView::selectedTextOrEmpty() const
+{
+    return hasSelection() ? selectedText() : QString();
+}
+
+void VelkTerminalView::processOutput(const QByteArray& chunk)
+{
+    TerminalWidget::processOutput(chunk);
+    scheduleSnapshot();
+}
+
+void VelkTerminalView::scheduleSnapshot()
+{
+    if (!m_snapshotTimer.isActive())
+        m_snapshotTimer.start();
+}
+
+void VelkTerminalView::selectionChanged()
+{
+    TerminalWidget::selectionChanged();
+    const bool selected = hasSelection();
+    if (selected == m_lastSelectionState)
+        return;
+    m_lastSelectionState = selected;
+    Q_EMIT selectionStateChanged(selected);
+}
+
+void VelkTerminalView::keyPressEvent(QKeyEvent* event)
+{
+    Q_EMIT userInput();
+    TerminalWidget::keyPressEvent(event);
+}
+
+bool VelkTerminalView::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        // The window became the active one: the shown terminal takes the keyboard without
+        // raising or activating anything else.
+        if (m_sessionActive)
+            setFocus(Qt::ActiveWindowFocusReason);
+        break;
+    case QEvent::ParentChange:
+        QTimer::singleShot(0, this, [this] {
+            if (m_sessionActive)
+                focusIfActive();
+        });
+        break;
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::PaletteChange:
+        applyAppearance();
+        break;
+    default:
+        break;
+    }
+    return TerminalWidget::event(event);
+}
+
+void VelkTerminalView::applyAppearance()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(fontPointSize);
+    setTerminalFont(font);
+
+    const bool dark = prefersDarkAppearance();
+    term::TerminalPalette palette = dark ? term::TerminalPalette::dark() : term::TerminalPalette::light();
+    palette.foreground = QColor::fromString(dark ? "#EDEBE8" : "#1A1A1F");
+    palette.cursor = palette.foreground;
+    palette.cursorText = QColor::fromString(dark ? "#020805" : "#F4F4F0");
+    // The window's own surface shows through.
+    palette.background = Qt::transparent;
+    setTerminalPalette(palette);
+}
+
+void VelkTerminalView::captureSelectionToNotes()
+{
+    const QString text = selectedTextOrEmpty();
+    if (text.isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    SelectionCapture::shared().addToNotes(text);
+}
+
+void VelkTerminalView::captureRemind(ReminderPreset preset)
+{
+    const QString text = selectedTextOrEmpty();
+    if (text.isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    SelectionCapture::shared().createReminder(text, preset);
+}
+
+QMenu* VelkTerminalView::createContextMenu()
+{
+    auto* menu = new QMenu(this);
+    const bool selected = hasSelection();
+
+    QAction* copyAction = menu->addAction(u"Copy"_s, this, &VelkTerminalView::copy);
+    copyAction->setShortcut(QKeySequence(u"Ctrl+Shift+C"_s));
+    copyAction->setEnabled(selected);
+    QAction* pasteAction = menu->addAction(u"Paste"_s, this, &VelkTerminalView::paste);
+    pasteAction->setShortcut(QKeySequence(u"Ctrl+Shift+V"_s));
+    pasteAction->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+    menu->addSeparator();
+    menu->addAction(u"New Note from Selection"_s, this, &VelkTerminalView::captureSelectionToNotes)->setEnabled(selected);
+
+    QMenu* remind = menu->addMenu(u"Remind Me…"_s);
+    remind->setEnabled(selected);
+    const std::pair<QString, ReminderPreset> presets[] = {
+        {u"In 1 Hour"_s, ReminderPreset::inOneHour},
+        {u"This Evening"_s, ReminderPreset::thisEvening},
+        {u"Tomorrow Morning"_s, ReminderPreset::tomorrowMorning},
+        {u"Next Week"_s, ReminderPreset::nextWeek},
+    };
+    for (const auto& [title, preset] : presets)
+        remind->addAction(title, this, [this, preset] { captureRemind(preset); })->setEnabled(selected);
+    remind->addSeparator();
+    remind->addAction(u"Pick Time…"_s, this, [this] { captureRemind(ReminderPreset::pickTime); })->setEnabled(selected);
+    return menu;
+}
+
+void VelkTerminalView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+} // namespace velk

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <Velk/Attention/ReminderPreset.h>
+#include <VelkTerm/TerminalWidget.h>
+
+#include <QStringList>
+#include <QTimer>
+
+class QMenu;
+
+namespace velk {
+
+// The terminal of one session on screen. Adds to the engine's widget what the rest of Velk needs:
+// coalesced screen snapshots for the session's monitor, selection and key-press reports, the
+// fixed appearance, the focus rules of a tab that is or is not shown, and the context menu that
+// sends a selection to notes or reminders. Owned by its TerminalSession; GUI thread.
+class VelkTerminalView : public term::TerminalWidget {
+    Q_OBJECT
+
+public:
+    explicit VelkTerminalView(QWidget* parent = nullptr);
+
+    // True while this terminal is the tab shown in its window.
+    bool isSessionActive() const { return m_sessionActive; }
+    void setSessionActive(bool active);
+
+    // The rows on display, each trimmed of horizontal white space, blank rows left out.
+    QStringList visibleLines() const;
+    // The selected text; empty when nothing is selected. The clipboard is not touched.
+    QString selectedTextOrEmpty() const;
+    void focusIfActive();
+
+    // The context menu's capture commands, also used by the application's menu commands.
+    void captureSelectionToNotes();
+    void captureRemind(ReminderPreset preset);
+
+    // The context menu as it stands now (enabled items follow the selection and the clipboard);
+    // the caller owns it.
+    QMenu* createContextMenu();
+
+Q_SIGNALS:
+    void snapshotUpdated(const QStringList& lines);
+    void userInput();
+    void selectionStateChanged(bool hasSelection);
+
+protected:
+    void processOutput(const QByteArray& chunk) override;
+    void selectionChanged() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void scheduleSnapshot();
+    void applyAppearance();
+
+    QTimer m_snapshotTimer;
+    bool m_sessionActive = false;
+    bool m_lastSelectionState = false;
+};
+
+} // namespace velk

@@ -1,0 +1,151 @@
+#include <Velk/Attention/SelectionCapture.h>
+#include <Velk/Sessions/VelkTerminalView.h>
+
+#include <support/WaitUntil.h>
+
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using velk::ReminderPreset;
+using velk::VelkTerminalView;
+using velk::test::waitUntil;
+
+namespace {
+
+// Output as the child's would arrive: parsed, then handed to the view's hooks.
+void deliver(VelkTerminalView& view, const QByteArray& bytes)
+{
+    view.emulator().feed(bytes);
+    Q_EMIT view.terminal().outputProcessed(bytes);
+}
+
+struct RecordingCapture : velk::SelectionCapture {
+    QStringList notes;
+    QList<std::pair<QString, ReminderPreset>> reminders;
+    void addToNotes(const QString& text) override { notes.append(text); }
+    void createReminder(const QString& text, ReminderPreset preset) override { reminders.append({text, preset}); }
+};
+
+QStringList menuTitles(const QMenu& menu)
+{
+    QStringList titles;
+    for (QAction* action : menu.actions())
+        titles << (action->isSeparator() ? u"-"_s : action->text() + (action->isEnabled() ? u""_s : u" (off)"_s));
+    return titles;
+}
+
+} // namespace
+
+TEST(VelkTerminalView, OutputBurstYieldsOneSnapshotAfterTheFirstChunk)
+{
+    VelkTerminalView view;
+    QSignalSpy snapshots(&view, &VelkTerminalView::snapshotUpdated);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 50; ++i)
+        deliver(view, "x");
+    ASSERT_TRUE(snapshots.wait(1000));
+    EXPECT_GE(clock.elapsed(), 20);
+    QTest::qWait(60);
+    EXPECT_EQ(snapshots.size(), 1);
+    EXPECT_EQ(snapshots.first().first().toStringList(), QStringList{QString(50, u'x')});
+}
+
+TEST(VelkTerminalView, ContinuousOutputIsSampledAboutEvery25Milliseconds)
+{
+    VelkTerminalView view;
+    QSignalSpy snapshots(&view, &VelkTerminalView::snapshotUpdated);
+    QSignalSpy finished(&view.terminal(), &velk::term::Terminal::finished);
+    ASSERT_TRUE(view.terminal().start(
+        u"/usr/bin/python3"_s,
+        {u"-c"_s, u"import time\nend = time.time() + 1\nwhile time.time() < end:\n    print('x', flush=True)\n    time.sleep(0.002)"_s},
+        {}, u"/"_s));
+    ASSERT_TRUE(finished.wait(10000));
+    QTest::qWait(50);
+    // One second of output at one snapshot per 25 ms; a loaded machine delivers fewer, never more.
+    EXPECT_GE(snapshots.size(), 15);
+    EXPECT_LE(snapshots.size(), 42);
+}
+
+TEST(VelkTerminalView, VisibleLinesAreTrimmedAndSkipBlankRows)
+{
+    VelkTerminalView view;
+    view.terminal().resize(6, 40);
+    deliver(view, "  indented  \r\n\r\n \t \r\n\tlast\u3000\r\n");
+    EXPECT_EQ(view.visibleLines(), (QStringList{u"indented"_s, u"last"_s}));
+
+    for (int i = 0; i < 20; ++i)
+        deliver(view, QByteArray("row ").append(QByteArray::number(i)).append("\r\n"));
+    view.emulator().setDisplayOffset(10);
+    EXPECT_EQ(view.visibleLines().first(), u"row 5"_s);
+}
+
+TEST(VelkTerminalView, SelectionReportsOnlyItsBeginningAndEnd)
+{
+    VelkTerminalView view;
+    view.resize(400, 200);
+    view.show();
+    deliver(view, "alpha beta gamma");
+    QSignalSpy changes(&view, &VelkTerminalView::selectionStateChanged);
+    const auto cell = [&](int column) {
+        return QPoint(static_cast<int>((column + 0.5) * view.painter().cellWidth()), view.painter().cellHeight() / 2);
+    };
+    QTest::mouseDClick(&view, Qt::LeftButton, {}, cell(1));
+    QTest::mouseDClick(&view, Qt::LeftButton, {}, cell(7));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_TRUE(changes.at(0).at(0).toBool());
+    EXPECT_EQ(view.selectedTextOrEmpty(), u"beta"_s);
+    view.clearSelection();
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_FALSE(changes.at(1).at(0).toBool());
+}
+
+TEST(VelkTerminalView, ContextMenuAndCaptureFollowTheSelection)
+{
+    RecordingCapture capture;
+    velk::SelectionCapture::setShared(&capture);
+    VelkTerminalView view;
+    view.resize(400, 200);
+    view.show();
+    deliver(view, "error: disk full");
+
+    std::unique_ptr<QMenu> menu(view.createContextMenu());
+    EXPECT_EQ(menuTitles(*menu),
+              (QStringList{u"Copy (off)"_s, menuTitles(*menu).at(1), u"-"_s, u"New Note from Selection (off)"_s,
+                           u"Remind Me… (off)"_s}));
+    view.captureSelectionToNotes();
+    EXPECT_TRUE(capture.notes.isEmpty());
+
+    QTest::mouseDClick(&view, Qt::LeftButton, {},
+                       QPoint(static_cast<int>(8 * view.painter().cellWidth()), view.painter().cellHeight() / 2));
+    menu.reset(view.createContextMenu());
+    EXPECT_TRUE(menu->actions().at(0)->isEnabled());
+    QMenu* remind = menu->actions().at(4)->menu();
+    ASSERT_NE(remind, nullptr);
+    EXPECT_EQ(menuTitles(*remind), (QStringList{u"In 1 Hour"_s, u"This Evening"_s, u"Tomorrow Morning"_s,
+                                                 u"Next Week"_s, u"-"_s, u"Pick Time…"_s}));
+    remind->actions().at(2)->trigger();
+    menu->actions().at(3)->trigger();
+    EXPECT_EQ(capture.notes, QStringList{u"disk"_s});
+    ASSERT_EQ(capture.reminders.size(), 1);
+    EXPECT_EQ(capture.reminders.first().second, ReminderPreset::tomorrowMorning);
+    velk::SelectionCapture::setShared(nullptr);
+}
+
+TEST(VelkTerminalView, KeyPressesAreReportedAndOnlyTheShownTabTakesFocus)
+{
+    VelkTerminalView view;
+    EXPECT_EQ(view.focusPolicy(), Qt::NoFocus);
+    view.setSessionActive(true);
+    EXPECT_EQ(view.focusPolicy(), Qt::StrongFocus);
+    QSignalSpy input(&view, &VelkTerminalView::userInput);
+    QTest::keyClick(&view, Qt::Key_A);
+    EXPECT_EQ(input.size(), 1);
+    view.setSessionActive(false);
+    EXPECT_EQ(view.focusPolicy(), Qt::NoFocus);
+}
