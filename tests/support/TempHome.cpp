@@ -1,7 +1,9 @@
 #include "TempHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +18,10 @@ TempHome::TempHome()
     set("XDG_RUNTIME_DIR", filePath(u"run"_s));
     QFile::setPermissions(filePath(u"run"_s),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Settings go where the application's would, inside this home.
+    QCoreApplication::setOrganizationName(u"Velk"_s);
+    QCoreApplication::setApplicationName(u"Velk"_s);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, filePath(u".config"_s));
 }
 
 TempHome::~TempHome()

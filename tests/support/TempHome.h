@@ -10,7 +10,8 @@
 namespace velk::test {
 
 // A temporary HOME with XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR inside it,
-// for the lifetime of the object; the previous values come back in the destructor.
+// for the lifetime of the object; the previous values come back in the destructor. QSettings
+// objects made meanwhile read and write Velk's settings file inside it.
 class TempHome {
 public:
     TempHome();
