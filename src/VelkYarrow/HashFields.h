@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHashFunctions>
+#include <QMap>
 
 #include <optional>
 
@@ -19,6 +20,15 @@ template <class T>
 size_t hashField(const std::optional<T>& value, size_t seed)
 {
     return value ? hashField(*value, seed + 1) : seed;
+}
+
+// A QMap iterates in key order, so the hash does not depend on the order members arrived in.
+template <class K, class V>
+size_t hashField(const QMap<K, V>& map, size_t seed)
+{
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        seed = hashField(it.value(), hashField(it.key(), seed));
+    return seed;
 }
 
 template <class... Fields>

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringView>
 #include <QUrl>
@@ -84,6 +85,25 @@ struct JsonRead<QList<T>> {
             if (!element)
                 return unexpected(element.error().atIndex(i));
             result.append(std::move(*element));
+        }
+        return result;
+    }
+};
+
+// An object whose every member value reads as T; one member that fails fails the map.
+template <class T>
+struct JsonRead<QMap<QString, T>> {
+    static JsonResult<QMap<QString, T>> read(const QJsonValue& value)
+    {
+        if (!value.isObject())
+            return unexpected(JsonError{{}, QStringLiteral("expected an object")});
+        const QJsonObject object = value.toObject();
+        QMap<QString, T> result;
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            auto member = JsonRead<T>::read(it.value());
+            if (!member)
+                return unexpected(member.error().inKey(it.key()));
+            result.insert(it.key(), std::move(*member));
         }
         return result;
     }

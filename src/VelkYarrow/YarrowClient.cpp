@@ -1,7 +1,7 @@
 #include "YarrowClient.h"
 
 #include "Log.h"
-#include "YarrowAppRecords.h"
+#include "UuidText.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QHostAddress>
@@ -53,6 +53,25 @@ bool failedBelowHttp(QNetworkReply::NetworkError error)
 {
     return (error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownNetworkError)
         || error == QNetworkReply::ProtocolFailure;
+}
+
+// An identifier from the service put into a path as exactly one segment: "/", "?", "#" and "%" are escaped,
+// and a segment that would name another resource (empty, "." or "..") is refused.
+std::optional<QString> pathSegment(const QString& identifier)
+{
+    if (identifier.isEmpty() || identifier == u"."_s || identifier == u".."_s)
+        return std::nullopt;
+    return QString::fromLatin1(QUrl::toPercentEncoding(identifier));
+}
+
+YarrowClientError badURL()
+{
+    return YarrowClientError::http(0, u"bad URL"_s);
+}
+
+YarrowQuery appQuery(const QString& app)
+{
+    return YarrowQuery{{u"app"_s, app}};
 }
 
 } // namespace
@@ -229,6 +248,194 @@ void YarrowClient::logDecodeFailure(QLatin1StringView typeName, const QString& p
 {
     qCWarning(lcYarrow).noquote() << u"decode failed for "_s + typeName + u" at "_s + path + u": "_s
             + description;
+}
+
+// The operations below use `this` only before their first co_await: send() keeps its own copy of the client.
+
+auto YarrowClient::apps() const -> Result<QList<YarrowApp>>
+{
+    auto list = co_await send<YarrowAppList>(u"GET"_s, u"/api/cli/apps"_s, {});
+    if (!list)
+        co_return unexpected(list.error());
+    co_return std::move(list->apps);
+}
+
+auto YarrowClient::digest(QString app) const -> Result<std::optional<YarrowDigest>>
+{
+    auto envelope = co_await send<YarrowDigestEnvelope>(u"GET"_s, u"/api/cli/digest"_s, appQuery(app));
+    if (!envelope)
+        co_return unexpected(envelope.error());
+    co_return std::move(envelope->digest);
+}
+
+auto YarrowClient::specs(QString app, std::optional<QString> feature) const -> Result<QList<YarrowSpecSummary>>
+{
+    YarrowQuery query = appQuery(app);
+    if (feature)
+        query.insert(u"feature"_s, *feature);
+    auto list = co_await send<YarrowSpecList>(u"GET"_s, u"/api/cli/specs"_s, std::move(query));
+    if (!list)
+        co_return unexpected(list.error());
+    co_return std::move(list->specs);
+}
+
+auto YarrowClient::spec(QString app, QUuid id) const -> Result<YarrowSpec>
+{
+    co_return co_await send<YarrowSpec>(u"GET"_s, u"/api/cli/specs/"_s + uuidText(id), appQuery(app));
+}
+
+auto YarrowClient::features(QString app) const -> Result<QList<YarrowFeatureSummary>>
+{
+    auto list = co_await send<YarrowFeatureList>(u"GET"_s, u"/api/cli/features"_s, appQuery(app));
+    if (!list)
+        co_return unexpected(list.error());
+    co_return std::move(list->features);
+}
+
+auto YarrowClient::feature(QString app, QString slug) const -> Result<YarrowFeature>
+{
+    const auto segment = pathSegment(slug);
+    if (!segment)
+        co_return unexpected(badURL());
+    auto show = co_await send<YarrowFeatureShow>(u"GET"_s, u"/api/cli/features/"_s + *segment, appQuery(app));
+    if (!show)
+        co_return unexpected(show.error());
+    co_return std::move(show->feature);
+}
+
+auto YarrowClient::featureStatus(QString app, QString slug) const -> Result<std::optional<YarrowFeatureStatus>>
+{
+    const auto segment = pathSegment(slug);
+    if (!segment)
+        co_return unexpected(badURL());
+    auto envelope = co_await send<YarrowFeatureStatusEnvelope>(
+        u"GET"_s, u"/api/cli/features/"_s + *segment + u"/status"_s, appQuery(app));
+    if (!envelope)
+        co_return unexpected(envelope.error());
+    co_return std::move(envelope->status);
+}
+
+auto YarrowClient::events(QString app, std::optional<QString> feature, std::optional<qint64> limit) const
+    -> Result<QList<YarrowEventSummary>>
+{
+    YarrowQuery query = appQuery(app);
+    if (feature)
+        query.insert(u"feature"_s, *feature);
+    if (limit)
+        query.insert(u"limit"_s, QString::number(*limit));
+    auto list = co_await send<YarrowEventList>(u"GET"_s, u"/api/cli/events"_s, std::move(query));
+    if (!list)
+        co_return unexpected(list.error());
+    co_return std::move(list->events);
+}
+
+auto YarrowClient::changes(QString app) const -> Result<YarrowChangesListEnvelope>
+{
+    co_return co_await send<YarrowChangesListEnvelope>(u"GET"_s, u"/api/cli/changes"_s, appQuery(app));
+}
+
+auto YarrowClient::changesViewSettings(QString app) const -> Result<YarrowChangesViewSettings>
+{
+    co_return co_await send<YarrowChangesViewSettings>(u"GET"_s, u"/api/cli/changes/view-settings"_s,
+                                                        appQuery(app));
+}
+
+auto YarrowClient::updateChangesViewSettings(QString app, YarrowChangesViewSettingsPatch patch) const
+    -> Result<YarrowChangesViewSettings>
+{
+    co_return co_await send<YarrowChangesViewSettings, YarrowChangesViewSettingsPatch>(
+        u"PUT"_s, u"/api/cli/changes/view-settings"_s, appQuery(app), std::move(patch));
+}
+
+auto YarrowClient::syncChanges(QString app, std::optional<QString> repository) const -> Result<YarrowChangesSyncResult>
+{
+    co_return co_await send<YarrowChangesSyncResult, Body>(u"POST"_s, u"/api/cli/changes/sync"_s, appQuery(app),
+                                                            Body{std::move(repository)});
+}
+
+auto YarrowClient::retagChanges(QString app, QString repo) const -> Result<YarrowChangesRetagResult>
+{
+    YarrowQuery query = appQuery(app);
+    query.insert(u"repo"_s, repo);
+    co_return co_await send<YarrowChangesRetagResult>(u"POST"_s, u"/api/cli/changes/retag"_s, std::move(query));
+}
+
+auto YarrowClient::pins(QString app, std::optional<QString> entityType) const -> Result<QList<YarrowPin>>
+{
+    YarrowQuery query = appQuery(app);
+    if (entityType)
+        query.insert(u"entity_type"_s, *entityType);
+    auto list = co_await send<YarrowPinList>(u"GET"_s, u"/api/cli/pins"_s, std::move(query));
+    if (!list)
+        co_return unexpected(list.error());
+    co_return std::move(list->pins);
+}
+
+auto YarrowClient::createPin(QString app, YarrowCreatePinBody body) const -> Result<YarrowPin>
+{
+    auto envelope = co_await send<YarrowPinEnvelope, YarrowCreatePinBody>(u"POST"_s, u"/api/cli/pins"_s,
+                                                                          appQuery(app), std::move(body));
+    if (!envelope)
+        co_return unexpected(envelope.error());
+    co_return std::move(envelope->pin);
+}
+
+auto YarrowClient::deletePin(QString app, QUuid id) const -> Result<void>
+{
+    // The answer must decode, although the id in it is not compared with the one asked for.
+    auto deleted = co_await send<YarrowPinDeleted>(u"DELETE"_s, u"/api/cli/pins/"_s + uuidText(id), appQuery(app));
+    if (!deleted)
+        co_return unexpected(deleted.error());
+    co_return Expected<void, YarrowClientError>{};
+}
+
+auto YarrowClient::notifications(QString app, qint64 limit, bool unreadOnly) const -> Result<YarrowNotificationList>
+{
+    YarrowQuery query = appQuery(app);
+    query.insert(u"limit"_s, QString::number(limit));
+    if (unreadOnly)
+        query.insert(u"unread_only"_s, u"true"_s);
+    co_return co_await send<YarrowNotificationList>(u"GET"_s, u"/api/cli/notifications"_s, std::move(query));
+}
+
+auto YarrowClient::markNotificationsRead(QString app, QList<QUuid> ids) const -> Result<void>
+{
+    if (ids.isEmpty())
+        co_return unexpected(YarrowClientError::http(0, u"no notification to mark read"_s));
+    YarrowNotificationReadBody body;
+    body.ids = QStringList();
+    for (const QUuid& id : std::as_const(ids))
+        body.ids->append(uuidText(id));
+    // An "ok" of false is taken as done: the notifications store reloads after marking anyway.
+    auto ack = co_await send<YarrowNotificationAck, YarrowNotificationReadBody>(
+        u"PATCH"_s, u"/api/cli/notifications/read"_s, appQuery(app), std::move(body));
+    if (!ack)
+        co_return unexpected(ack.error());
+    co_return Expected<void, YarrowClientError>{};
+}
+
+auto YarrowClient::markAllNotificationsRead(QString app) const -> Result<void>
+{
+    YarrowNotificationReadBody body;
+    body.all = true;
+    auto ack = co_await send<YarrowNotificationAck, YarrowNotificationReadBody>(
+        u"PATCH"_s, u"/api/cli/notifications/read"_s, appQuery(app), std::move(body));
+    if (!ack)
+        co_return unexpected(ack.error());
+    co_return Expected<void, YarrowClientError>{};
+}
+
+auto YarrowClient::notificationPreferences(QString app) const -> Result<YarrowNotificationPreferences>
+{
+    co_return co_await send<YarrowNotificationPreferences>(u"GET"_s, u"/api/cli/notifications/preferences"_s,
+                                                            appQuery(app));
+}
+
+auto YarrowClient::updateNotificationPreferences(QString app, YarrowNotificationPreferencesPatch patch) const
+    -> Result<YarrowNotificationPreferences>
+{
+    co_return co_await send<YarrowNotificationPreferences, YarrowNotificationPreferencesPatch>(
+        u"PUT"_s, u"/api/cli/notifications/preferences"_s, appQuery(app), std::move(patch));
 }
 
 } // namespace velk::yarrow

@@ -2,9 +2,17 @@
 
 #include <VelkSupport/Expected.h>
 #include <VelkYarrow/RateLimitState.h>
+#include <VelkYarrow/YarrowAppRecords.h>
+#include <VelkYarrow/YarrowChangesRecords.h>
 #include <VelkYarrow/YarrowClientError.h>
 #include <VelkYarrow/YarrowDecoder.h>
+#include <VelkYarrow/YarrowDigestRecords.h>
+#include <VelkYarrow/YarrowEventRecords.h>
+#include <VelkYarrow/YarrowFeatureRecords.h>
+#include <VelkYarrow/YarrowNotificationRecords.h>
+#include <VelkYarrow/YarrowPinRecords.h>
 #include <VelkYarrow/YarrowSession.h>
+#include <VelkYarrow/YarrowSpecRecords.h>
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -14,6 +22,7 @@
 #include <QNetworkRequest>
 #include <QString>
 #include <QUrl>
+#include <QUuid>
 
 #include <QCoro/QCoroTask>
 
@@ -57,6 +66,9 @@ public:
         QByteArray body;
     };
 
+    template <class T>
+    using Result = QCoro::Task<Expected<T, YarrowClientError>>;
+
     // With no session the client makes its own, with the default limits.
     YarrowClient(QUrl baseURL, QString apiKey, std::shared_ptr<YarrowSession> session = nullptr);
 
@@ -65,6 +77,36 @@ public:
 
     // The reading of the last HTTP response this client handled; absent before the first.
     std::optional<RateLimitState> lastRateLimit() const;
+
+    // The endpoint operations. Each but apps() takes the selected app's slug first and sends it as "app",
+    // an empty one too. Optional query values are sent only when given; a feature slug goes into the path
+    // as one escaped segment, and an empty slug, "." or ".." fails with http status 0 "bad URL" unsent.
+    Result<QList<YarrowApp>> apps() const;
+    Result<std::optional<YarrowDigest>> digest(QString app) const;
+    Result<QList<YarrowSpecSummary>> specs(QString app, std::optional<QString> feature = std::nullopt) const;
+    Result<YarrowSpec> spec(QString app, QUuid id) const;
+    Result<QList<YarrowFeatureSummary>> features(QString app) const;
+    Result<YarrowFeature> feature(QString app, QString slug) const;
+    Result<std::optional<YarrowFeatureStatus>> featureStatus(QString app, QString slug) const;
+    Result<QList<YarrowEventSummary>> events(QString app, std::optional<QString> feature = std::nullopt,
+                                             std::optional<qint64> limit = std::nullopt) const;
+    Result<YarrowChangesListEnvelope> changes(QString app) const;
+    Result<YarrowChangesViewSettings> changesViewSettings(QString app) const;
+    Result<YarrowChangesViewSettings> updateChangesViewSettings(QString app, YarrowChangesViewSettingsPatch patch) const;
+    // Always sends a body: {"repository": ...} or {} for all repositories.
+    Result<YarrowChangesSyncResult> syncChanges(QString app, std::optional<QString> repository = std::nullopt) const;
+    Result<YarrowChangesRetagResult> retagChanges(QString app, QString repo) const;
+    Result<QList<YarrowPin>> pins(QString app, std::optional<QString> entityType = std::nullopt) const;
+    Result<YarrowPin> createPin(QString app, YarrowCreatePinBody body) const;
+    Result<void> deletePin(QString app, QUuid id) const;
+    Result<YarrowNotificationList> notifications(QString app, qint64 limit, bool unreadOnly) const;
+    // Needs at least one id: an empty list fails with http status 0 and sends nothing. The service's "ok"
+    // is not looked at; callers reload afterwards.
+    Result<void> markNotificationsRead(QString app, QList<QUuid> ids) const;
+    Result<void> markAllNotificationsRead(QString app) const;
+    Result<YarrowNotificationPreferences> notificationPreferences(QString app) const;
+    Result<YarrowNotificationPreferences> updateNotificationPreferences(QString app,
+                                                                       YarrowNotificationPreferencesPatch patch) const;
 
     // Sends one request and decodes a success body as Record. `path` starts with "/api/cli/" and is
     // appended to the base URL's own path; a segment taken from outside data must already be
