@@ -140,6 +140,12 @@ void TerminalPainter::paintRow(QPainter& painter, int row, const std::vector<Cel
                          cell.style, color);
         column = end;
     }
+
+    if (marks.linkEnd > marks.linkStart) {
+        const int y = top + m_ascent + 2;
+        const QRectF underline(marks.linkStart * m_cellWidth, y, (marks.linkEnd - marks.linkStart) * m_cellWidth, 1);
+        painter.fillRect(underline, m_palette.foreground);
+    }
 }
 
 void TerminalPainter::paintText(QPainter& painter, qreal x, qreal baseline, const QString& text,

@@ -20,6 +20,8 @@ public:
         int selectionStart = 0; // cells in [selectionStart, selectionEnd) are selected
         int selectionEnd = 0;
         int cursorColumn = -1;  // -1: no caret on this row
+        int linkStart = 0;      // cells in [linkStart, linkEnd) are a highlighted link
+        int linkEnd = 0;
     };
 
     TerminalPainter();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -93,6 +94,7 @@ TerminalWidget::TerminalWidget(QWidget* parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent, m_painter.palette().background.alpha() == 255);
     setCursor(Qt::IBeamCursor);
+    setMouseTracking(true);
     m_repaintTimer.setSingleShot(true);
     connect(&m_repaintTimer, &QTimer::timeout, this, &TerminalWidget::repaintDamage);
     connect(&m_terminal, &Terminal::outputProcessed, this, &TerminalWidget::processOutput);
@@ -216,6 +218,10 @@ void TerminalWidget::paintEvent(QPaintEvent* event)
         }
         if (row == cursorRow)
             marks.cursorColumn = screen.cursorColumn();
+        if (m_hoveredLink && m_hoveredLink->line == line) {
+            marks.linkStart = m_hoveredLink->firstColumn;
+            marks.linkEnd = m_hoveredLink->endColumn;
+        }
         m_painter.paintRow(painter, row, m_rowCells, marks);
     }
 }
@@ -256,6 +262,11 @@ bool TerminalWidget::focusNextPrevChild(bool)
 
 void TerminalWidget::keyPressEvent(QKeyEvent* event)
 {
+    // X11 reports a modifier key's own press and release with the state from before the event.
+    if (event->key() == Qt::Key_Control) {
+        updateHoveredLink(event->modifiers() | Qt::ControlModifier);
+        return;
+    }
     if (isCopyShortcut(event)) {
         copy();
         return;
@@ -275,6 +286,36 @@ void TerminalWidget::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TerminalWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Control)
+        updateHoveredLink(event->modifiers() & ~Qt::ControlModifier);
+    QWidget::keyReleaseEvent(event);
+}
+
+void TerminalWidget::leaveEvent(QEvent* event)
+{
+    m_mousePosition = QPointF(-1, -1);
+    updateHoveredLink(Qt::NoModifier);
+    QWidget::leaveEvent(event);
+}
+
+void TerminalWidget::updateHoveredLink(Qt::KeyboardModifiers modifiers)
+{
+    std::optional<TerminalLink> link;
+    if ((modifiers & Qt::ControlModifier) && rect().contains(m_mousePosition.toPoint()))
+        link = TerminalLink::at(emulator(), positionAt(m_mousePosition, TerminalSelection::Mode::word));
+    const auto sameLink = [](const std::optional<TerminalLink>& a, const std::optional<TerminalLink>& b) {
+        return a.has_value() == b.has_value() &&
+               (!a || (a->line == b->line && a->firstColumn == b->firstColumn && a->endColumn == b->endColumn));
+    };
+    if (sameLink(link, m_hoveredLink))
+        return;
+    m_hoveredLink = link;
+    setCursor(link ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    update();
 }
 
 bool TerminalWidget::sendKeyEvent(QKeyEvent* event)
@@ -351,6 +392,12 @@ void TerminalWidget::beginSelection(QPointF point, TerminalSelection::Mode mode)
 
 void TerminalWidget::mousePressEvent(QMouseEvent* event)
 {
+    m_mousePosition = event->position();
+    updateHoveredLink(event->modifiers());
+    if (event->button() == Qt::LeftButton && m_hoveredLink) {
+        QDesktopServices::openUrl(m_hoveredLink->url);
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         const bool tripleClick = m_sinceDoubleClick.isValid() &&
                                  m_sinceDoubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
@@ -383,8 +430,11 @@ void TerminalWidget::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TerminalWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_selecting || !(event->buttons() & Qt::LeftButton))
+    m_mousePosition = event->position();
+    if (!m_selecting || !(event->buttons() & Qt::LeftButton)) {
+        updateHoveredLink(event->modifiers());
         return;
+    }
     const bool hadSelection = hasSelection();
     m_selection.extend(positionAt(event->position(), m_selection.mode()), emulator());
     update();

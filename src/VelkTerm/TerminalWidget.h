@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Terminal.h"
+#include "TerminalLink.h"
 #include "TerminalPainter.h"
 #include "TerminalSelection.h"
 
@@ -51,6 +52,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -69,6 +72,8 @@ private:
     TextPosition positionAt(QPointF point, TerminalSelection::Mode mode) const;
     void beginSelection(QPointF point, TerminalSelection::Mode mode);
     bool sendKeyEvent(QKeyEvent* event);
+    // Links are highlighted, and open on click, while Ctrl is held.
+    void updateHoveredLink(Qt::KeyboardModifiers modifiers);
 
     Terminal m_terminal;
     TerminalPainter m_painter;
@@ -78,6 +83,8 @@ private:
     QElapsedTimer m_sinceDoubleClick;
     QPointF m_doubleClickPoint;
     bool m_selecting = false;
+    std::optional<TerminalLink> m_hoveredLink;
+    QPointF m_mousePosition;
     int m_wheelRemainder = 0;
     std::vector<Cell> m_rowCells;
 };

@@ -1,4 +1,5 @@
 #include <VelkTerm/Emulator.h>
+#include <VelkTerm/TerminalLink.h>
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -222,4 +223,40 @@ TEST(Emulator, ReportsDamageOncePerChange)
     QSignalSpy bell(&emulator, &Emulator::bell);
     emulator.feed("\x07");
     EXPECT_EQ(bell.size(), 1);
+}
+
+TEST(TerminalLink, FindsTheAddressUnderACellWithoutTheSentencesPunctuation)
+{
+    using velk::term::TerminalLink;
+    Emulator emulator(3, 120);
+    emulator.feed("see (https://example.com/a_(b)?q=1). \xe4\xb8\xad https://x.org/path, and http://h:8080/\r\n");
+    const LineNumber line = emulator.firstScreenLine();
+    struct Case {
+        int column;
+        const char* url; // nullptr: no link there
+        int first;
+        int end;
+    };
+    const Case cases[] = {
+        {0, nullptr, 0, 0},
+        {5, "https://example.com/a_(b)?q=1", 5, 34},
+        {33, "https://example.com/a_(b)?q=1", 5, 34},
+        {34, nullptr, 0, 0},
+        // After the wide character, columns and text offsets part ways.
+        {40, "https://x.org/path", 40, 58},
+        {58, nullptr, 0, 0},
+        {64, "http://h:8080/", 64, 78},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        const auto link = TerminalLink::at(emulator, {line, c.column});
+        if (!c.url) {
+            EXPECT_FALSE(link.has_value());
+            continue;
+        }
+        ASSERT_TRUE(link.has_value());
+        EXPECT_EQ(link->url, QUrl(QString::fromLatin1(c.url)));
+        EXPECT_EQ(link->firstColumn, c.first);
+        EXPECT_EQ(link->endColumn, c.end);
+    }
 }

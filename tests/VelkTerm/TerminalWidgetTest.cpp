@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QImage>
 #include <QProcessEnvironment>
@@ -141,3 +142,40 @@ TEST(TerminalWidget, PaintsTrueColourBackgroundsInTheirCells)
     EXPECT_EQ(blue, QColor(0, 0, 255));
     EXPECT_EQ(image.pixelColor(terminal.cellCenter(0, 2)), terminal.widget.painter().palette().background);
 }
+
+namespace {
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+} // namespace
+
+TEST(TerminalWidget, CtrlShowsLinksAndCtrlClickOpensThem)
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(u"https"_s, &recorder, "open");
+    ShownTerminal terminal(false);
+    terminal.widget.emulator().feed("docs: https://example.com/guide.");
+    const QPoint onLink = terminal.cellCenter(0, 10);
+
+    QTest::mouseMove(&terminal.widget, onLink);
+    EXPECT_EQ(terminal.widget.cursor().shape(), Qt::IBeamCursor);
+    QTest::mouseClick(&terminal.widget, Qt::LeftButton, {}, onLink);
+    EXPECT_TRUE(recorder.opened.isEmpty());
+
+    QTest::keyPress(&terminal.widget, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(terminal.widget.cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(&terminal.widget, Qt::LeftButton, Qt::ControlModifier, onLink);
+    EXPECT_EQ(recorder.opened, QList<QUrl>{QUrl(u"https://example.com/guide"_s)});
+    EXPECT_FALSE(terminal.widget.hasSelection());
+    QTest::keyRelease(&terminal.widget, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(terminal.widget.cursor().shape(), Qt::IBeamCursor);
+    QDesktopServices::unsetUrlHandler(u"https"_s);
+}
+
+#include "TerminalWidgetTest.moc"
