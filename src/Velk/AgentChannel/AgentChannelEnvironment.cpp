@@ -1,0 +1,65 @@
+#include "AgentChannelEnvironment.h"
+
+#include "AgentIntegrationInstaller.h"
+#include "MonitoringPolicyStore.h"
+#include "RunFolder.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+constexpr int tokenBytes = 32;
+
+} // namespace
+
+QByteArray AgentChannelEnvironment::newSessionToken()
+{
+    std::array<quint32, tokenBytes / sizeof(quint32)> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    return QByteArray(reinterpret_cast<const char*>(words.data()), tokenBytes).toHex();
+}
+
+QString AgentChannelEnvironment::osc7PromptCommand()
+{
+    return uR"(printf '\e]7;file://%s%s\e\\' "${HOSTNAME}" "${PWD}")"_s;
+}
+
+QString AgentChannelEnvironment::bashPromptCommand(const QString& userPromptCommand)
+{
+    const QString ours = osc7PromptCommand();
+    // A Velk started from a Velk terminal inherits the command already in front.
+    if (userPromptCommand.isEmpty() || userPromptCommand == ours)
+        return ours;
+    if (userPromptCommand.startsWith(ours + u'\n'))
+        return userPromptCommand;
+    return ours + u'\n' + userPromptCommand;
+}
+
+void AgentChannelEnvironment::apply(QProcessEnvironment& environment, const Inputs& inputs)
+{
+    const QString realZDotDir = AgentIntegrationInstaller::realZDotDir(environment);
+    const QString binPath = AgentIntegrationInstaller::installCommandLineTool();
+    environment.insert(u"ZDOTDIR"_s, AgentIntegrationInstaller::installZshDotDirShim());
+    environment.insert(u"VELK_REAL_ZDOTDIR"_s, realZDotDir);
+    environment.insert(u"VELK_SESSION"_s, sessionIdText(inputs.sessionId));
+    environment.insert(u"VELK_RUN_DIR"_s, runDirectoryPath());
+    environment.insert(u"VELK_OSC"_s, u"7726"_s);
+    if (inputs.modeJson)
+        environment.insert(u"VELK_MODE"_s, QString::fromUtf8(*inputs.modeJson));
+    else
+        environment.remove(u"VELK_MODE"_s);
+    environment.insert(u"VELK_TOKEN"_s, QString::fromLatin1(inputs.token));
+    const QString path = environment.value(u"PATH"_s);
+    environment.insert(u"PATH"_s, path.isEmpty() ? binPath : binPath + u':' + path);
+    if (QFileInfo(inputs.shellPath).fileName() == u"bash")
+        environment.insert(u"PROMPT_COMMAND"_s, bashPromptCommand(environment.value(u"PROMPT_COMMAND"_s)));
+}
+
+} // namespace velk
