@@ -250,7 +250,8 @@ QString AgentIntegrationInstaller::realZDotDir(const QProcessEnvironment& enviro
     const QString zdotdir = environment.value(u"ZDOTDIR"_s);
     // Velk started from one of its own terminals inherits the shim folder as ZDOTDIR; forwarding to
     // it would make each shim source itself without end.
-    if (!zdotdir.isEmpty() && QFileInfo(zdotdir) == QFileInfo(velkDataPath() + u"/zdotdir"_s))
+    const QString canonical = QFileInfo(zdotdir).canonicalFilePath();
+    if (!canonical.isEmpty() && canonical == QFileInfo(velkDataPath() + u"/zdotdir"_s).canonicalFilePath())
         return environment.value(u"VELK_REAL_ZDOTDIR"_s, QDir::homePath());
     return zdotdir;
 }
