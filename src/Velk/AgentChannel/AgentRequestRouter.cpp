@@ -51,10 +51,13 @@ MonitoringPolicy AgentRequestRouter::policyFor(const AgentSession& session) cons
 
 bool AgentRequestRouter::acceptsAgentSignals(const AgentSession& session, const VelkAskRequest& request) const
 {
-    if (policyFor(session).effective().cliEnabled)
+    // The switch itself decides, not the mode: an agent that turned monitoring off with
+    // `velk stop-monitoring` may still hand the terminal back with `velk resume`, while the
+    // user's "off" (which clears the switch too) shuts the agent out.
+    if (policyFor(session).cliEnabled)
         return true;
-    qCInfo(lcAgentChannel).noquote() << u"agent request "_s + request.id + u" ("_s + request.operation()
-            + u") refused: agent CLI signals are off for session "_s + sessionIdText(session.id());
+    qCInfo(lcAgentChannel).noquote() << u"agent request "_s + request.id
+            + u" refused: agent CLI signals are off for session "_s + sessionIdText(session.id());
     m_runFolder.replyError(AgentReplyError::cliSignalsDisabled, request.id);
     return false;
 }

@@ -110,6 +110,13 @@ TEST_F(VelkToolWithWatcherTest, NotifiesAndChangesPostureAndPin)
 
     EXPECT_EQ(runner.run({u"resume"_s}).exitCode, 0);
     ASSERT_TRUE(test::waitUntil([&] { return !store.overrides().contains(session.id()); }));
+
+    // An agent that stopped monitoring keeps its question channel and can hand the terminal back.
+    EXPECT_EQ(runner.run({u"stop-monitoring"_s}).exitCode, 0);
+    ASSERT_TRUE(test::waitUntil([&] { return store.overrides().contains(session.id()); }));
+    EXPECT_EQ(store.policy(session.id()), (MonitoringPolicy{MonitoringMode::off, true, true}));
+    EXPECT_EQ(runner.run({u"resume"_s}).exitCode, 0);
+    ASSERT_TRUE(test::waitUntil([&] { return !store.overrides().contains(session.id()); }));
     EXPECT_EQ(runner.run({u"mode"_s}).out, R"({"mode":"handleQuestions","llm":true,"cli":true,"source":"default"})"
                                            "\n");
     EXPECT_EQ(leftInRunFolder(), QStringList());
