@@ -1,0 +1,151 @@
+#include "LocalLLM.h"
+
+#include "LLMPreference.h"
+#include "Log.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+LocalLLM* sharedLocalLLM = nullptr;
+
+// The backend's class name without its namespace ("OllamaLLM"), for the fallback line.
+QString unqualifiedTypeName(const LLMBackend& backend)
+{
+    const char* mangled = typeid(backend).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    QString name = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
+    std::free(demangled);
+    const qsizetype separator = name.lastIndexOf(u"::"_s);
+    return separator < 0 ? name : name.mid(separator + 2);
+}
+
+} // namespace
+
+LocalLLM::LocalLLM(LLMPreference& preference, std::unique_ptr<LLMBackendFactory> factory,
+                   std::shared_ptr<AppleFoundationLLM> appleBackend)
+    : m_preference(preference)
+    , m_factory(std::move(factory))
+    , m_backend(appleBackend)
+    , m_appleBackend(std::move(appleBackend))
+{
+    m_reconfigure = QObject::connect(&m_preference, &LLMPreference::backendConfigurationChanged, &m_preference,
+                                     [this] { configure(); });
+}
+
+LocalLLM::~LocalLLM()
+{
+    QObject::disconnect(m_reconfigure);
+}
+
+LocalLLM& LocalLLM::shared()
+{
+    if (!sharedLocalLLM)
+        qFatal("LocalLLM::shared() used before the application made it");
+    return *sharedLocalLLM;
+}
+
+void LocalLLM::setShared(LocalLLM* localLLM)
+{
+    sharedLocalLLM = localLLM;
+}
+
+void LocalLLM::configure()
+{
+    m_loggedFallback = false;
+    const LLMPreferenceMode mode = m_preference.mode();
+    qCInfo(lcDetection).noquote() << u"LLM backend mode: "_s + toString(mode);
+    switch (mode) {
+    case LLMPreferenceMode::automatic:
+    case LLMPreferenceMode::ollama:
+        m_backend = m_factory->makeOllama(m_preference.ollamaBaseURL(), m_preference.ollamaModel());
+        break;
+    case LLMPreferenceMode::pemmican: {
+        QString baseURL = m_preference.pemmicanBaseURL().trimmed();
+        if (baseURL.isEmpty())
+            baseURL = m_preference.deployment().pemmicanBaseURL;
+        m_backend = m_factory->makePemmican({m_preference.pemmicanAPIKey().trimmed(), baseURL});
+        break;
+    }
+    case LLMPreferenceMode::unset:
+    case LLMPreferenceMode::apple:
+        m_backend = m_appleBackend;
+        break;
+    }
+    Q_ASSERT(m_backend);
+}
+
+std::shared_ptr<LLMBackend> LocalLLM::effectiveBackend()
+{
+    if (m_backend->isAvailable())
+        return m_backend;
+    if (!isChosenBackendOnDevice() && !m_loggedFallback) {
+        qCInfo(lcDetection).noquote() << u"LLM falling back to Apple — chosen backend ("_s
+                + unqualifiedTypeName(*m_backend) + u") not available"_s;
+        m_loggedFallback = true;
+    }
+    return m_appleBackend;
+}
+
+bool LocalLLM::isChosenBackendAvailable() const
+{
+    return m_backend->isAvailable();
+}
+
+bool LocalLLM::isChosenBackendOnDevice() const
+{
+    return m_backend == m_appleBackend;
+}
+
+bool LocalLLM::isOnDeviceModelAvailable() const
+{
+    return m_appleBackend->isAvailable();
+}
+
+bool LocalLLM::isAvailable() const
+{
+    if (m_backend->isAvailable())
+        return true;
+    return !isChosenBackendOnDevice() && isOnDeviceModelAvailable();
+}
+
+void LocalLLM::prewarm()
+{
+    m_backend->prewarm();
+    if (!isChosenBackendOnDevice())
+        m_appleBackend->prewarm();
+}
+
+std::unique_ptr<LLMTextStream> LocalLLM::summarizeQuestion(const QString& text)
+{
+    return effectiveBackend()->summarizeQuestion(text);
+}
+
+// Each forwarding task holds the backend it picked, so a configure() meanwhile cannot drop it mid-request.
+QCoro::Task<QStringList> LocalLLM::suggestReplies(QString text)
+{
+    const std::shared_ptr<LLMBackend> backend = effectiveBackend();
+    co_return co_await backend->suggestReplies(std::move(text));
+}
+
+QCoro::Task<std::optional<QString>> LocalLLM::describeActivity(QString text)
+{
+    const std::shared_ptr<LLMBackend> backend = effectiveBackend();
+    co_return co_await backend->describeActivity(std::move(text));
+}
+
+QCoro::Task<std::optional<AttentionDetectionResult>> LocalLLM::detectAttention(QString text)
+{
+    const std::shared_ptr<LLMBackend> backend = effectiveBackend();
+    co_return co_await backend->detectAttention(std::move(text));
+}
+
+} // namespace velk
