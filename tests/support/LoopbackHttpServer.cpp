@@ -179,6 +179,14 @@ void LoopbackHttpServer::respond(int index, const Reply& reply)
     send(m_sockets[index], reply);
 }
 
+bool LoopbackHttpServer::isConnectionOpen(int index) const
+{
+    if (index < 0 || index >= m_sockets.size())
+        return false;
+    const QPointer<QTcpSocket>& socket = m_sockets[index];
+    return socket && socket->state() == QAbstractSocket::ConnectedState;
+}
+
 void LoopbackHttpServer::accept()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {

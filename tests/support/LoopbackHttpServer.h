@@ -81,6 +81,8 @@ public:
     QList<Request> requests() const;
     // Answers a request whose reply was a stall.
     void respond(int index, const Reply& reply);
+    // Whether the connection that carried the request is still open, so a test can see a client hang up.
+    bool isConnectionOpen(int index) const;
 
 Q_SIGNALS:
     void requestReceived(int index);
