@@ -1,0 +1,97 @@
+#include "ProcInspector.h"
+
+#include <Platform/ProcFs.h>
+
+#include <QQueue>
+#include <QSet>
+
+namespace velk {
+
+using platform::ProcFs;
+
+QList<qint32> ProcInspector::allPids()
+{
+    return ProcFs::pids();
+}
+
+QList<ProcInspector::BasicProcessRecord> ProcInspector::basicRecords()
+{
+    const ProcFs::BootClock clock = ProcFs::bootClock();
+    QList<BasicProcessRecord> records;
+    const QList<qint32> pids = allPids();
+    records.reserve(pids.size());
+    for (qint32 pid : pids) {
+        if (const auto stat = ProcFs::stat(pid, clock))
+            records.append({pid, stat->parentPid, stat->startTime});
+    }
+    return records;
+}
+
+QHash<qint32, QList<ProcInspector::BasicProcessRecord>> ProcInspector::childrenByParent(
+    const QList<BasicProcessRecord>& records)
+{
+    QHash<qint32, QList<BasicProcessRecord>> children;
+    for (const BasicProcessRecord& record : records)
+        children[record.parentPid].append(record);
+    return children;
+}
+
+QString ProcInspector::executablePath(qint32 pid)
+{
+    return ProcFs::executable(pid);
+}
+
+QStringList ProcInspector::arguments(qint32 pid)
+{
+    return ProcFs::arguments(pid);
+}
+
+std::optional<int> ProcInspector::listeningPort(qint32 pid)
+{
+    return ProcFs::listeningPort(pid, ProcFs::listeningSockets());
+}
+
+QList<ProcInspector::ProcessRecord> ProcInspector::descendants(qint32 root)
+{
+    const QList<BasicProcessRecord> table = basicRecords();
+    if (table.isEmpty())
+        return {};
+    const auto children = childrenByParent(table);
+
+    // The seen set keeps the root out of the result and ends any cycle a racing table could show.
+    QList<BasicProcessRecord> order;
+    QQueue<qint32> queue;
+    QSet<qint32> seen{root};
+    queue.enqueue(root);
+    while (!queue.isEmpty()) {
+        const auto found = children.constFind(queue.dequeue());
+        if (found == children.constEnd())
+            continue;
+        for (const BasicProcessRecord& child : *found) {
+            if (seen.contains(child.pid))
+                continue;
+            seen.insert(child.pid);
+            order.append(child);
+            queue.enqueue(child.pid);
+        }
+    }
+    if (order.isEmpty())
+        return {};
+
+    // The socket tables list every connection on the host and cost more to read than the rest of a
+    // small tree, so they are read once, and only when some descendant holds a socket.
+    std::optional<ProcFs::ListeningSockets> sockets;
+    QList<ProcessRecord> records;
+    records.reserve(order.size());
+    for (const BasicProcessRecord& basic : order) {
+        const QList<quint64> inodes = ProcFs::socketInodes(basic.pid);
+        if (!inodes.isEmpty() && !sockets)
+            sockets = ProcFs::listeningSockets();
+        records.append({basic.pid, basic.parentPid, ProcFs::executable(basic.pid), ProcFs::arguments(basic.pid),
+                        basic.startTime,
+                        inodes.isEmpty() ? std::nullopt : ProcFs::firstListeningPort(inodes, *sockets)});
+    }
+    return records;
+}
+
+} // namespace velk

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+namespace velk {
+
+// The process table as the server detector needs it: who is below a terminal's shell, what each
+// process runs, and which port it listens on. Reads /proc afresh on every call, keeps nothing,
+// and may run on any thread; whatever cannot be read is simply missing or empty.
+class ProcInspector {
+public:
+    struct BasicProcessRecord {
+        qint32 pid = 0;
+        qint32 parentPid = 0;
+        std::chrono::sys_seconds startTime{}; // whole seconds since 1970
+
+        friend bool operator==(const BasicProcessRecord&, const BasicProcessRecord&) = default;
+    };
+
+    struct ProcessRecord {
+        qint32 pid = 0;
+        qint32 parentPid = 0;
+        QString executable; // empty when it cannot be read
+        QStringList args; // argv, the program name first; empty when it cannot be read
+        std::chrono::sys_seconds startTime{};
+        std::optional<int> listeningPort; // of the first listening TCP socket in descriptor order
+
+        friend bool operator==(const ProcessRecord&, const ProcessRecord&) = default;
+    };
+
+    ProcInspector() = delete;
+
+    static QList<qint32> allPids();
+    // One record per readable process, in the order of allPids().
+    static QList<BasicProcessRecord> basicRecords();
+    // Each parent's children in input order.
+    static QHash<qint32, QList<BasicProcessRecord>> childrenByParent(const QList<BasicProcessRecord>& records);
+    static QString executablePath(qint32 pid);
+    static QStringList arguments(qint32 pid);
+    static std::optional<int> listeningPort(qint32 pid);
+    // Breadth-first, the root excluded; empty for a root that is gone or childless. The socket
+    // tables are read once for the whole tree.
+    static QList<ProcessRecord> descendants(qint32 root);
+};
+
+} // namespace velk

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <Velk/Sessions/PullRequestInfo.h>
+
+#include <QByteArrayView>
+#include <QFuture>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace velk {
+
+// Finds the open pull request (GitHub) or merge request (GitLab) of the branch checked out in a
+// folder: reads the repository's own files under .git for the branch and the origin's host, then
+// asks gh or glab, killed after 4 s. Keeps nothing between runs; every problem gives no result and
+// is not logged. The steps block on files and on the tool, so they run on the probe's own threads.
+class PullRequestProbe {
+public:
+    // What gh prints for one pull request.
+    struct GHResponse {
+        int number = 0;
+        QString url;
+        std::optional<QString> title;
+        std::optional<QString> state;
+
+        friend bool operator==(const GHResponse&, const GHResponse&) = default;
+    };
+
+    // One element of the array glab prints.
+    struct GLResponse {
+        int iid = 0;
+        QString webUrl;
+        std::optional<QString> title;
+        std::optional<QString> state;
+
+        friend bool operator==(const GLResponse&, const GLResponse&) = default;
+    };
+
+    PullRequestProbe() = delete;
+
+    // Runs probeNow off the GUI thread; the future never fails. Runs for different folders overlap.
+    static QFuture<std::optional<PullRequestInfo>> probe(const QString& cwd);
+    static std::optional<PullRequestInfo> probeNow(const QString& cwd);
+
+    // The nearest folder at or above `from` that holds a ".git" entry; "/" itself is never looked at.
+    static std::optional<QString> findRepoRoot(const QString& from);
+    // The ".git" folder, or the folder a ".git" file names with "gitdir:" (worktrees, submodules).
+    static std::optional<QString> resolveGitDir(const QString& repoRoot);
+    // Where a linked worktree keeps the shared config: "commondir", else the git folder itself.
+    static QString commonDir(const QString& gitDir);
+    static std::optional<QString> currentBranch(const QString& gitDir);
+    static std::optional<PullRequestInfo::Host> originHost(const QString& commonDir);
+    static std::optional<PullRequestInfo> queryGitHub(const QString& repoRoot, const QString& branch);
+    static std::optional<PullRequestInfo> queryGitLab(const QString& repoRoot, const QString& branch);
+
+    static std::optional<GHResponse> decodeGHResponse(QByteArrayView json);
+    static std::optional<QList<GLResponse>> decodeGLResponses(QByteArrayView json);
+    // Expands a leading "~" and removes ".", ".." and doubled slashes, without touching the disk.
+    static QString standardizePath(const QString& path);
+};
+
+} // namespace velk

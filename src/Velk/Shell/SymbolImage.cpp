@@ -1,0 +1,45 @@
+#include "SymbolImage.h"
+
+#include <QFile>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QSvgRenderer>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+QString SymbolImage::resourcePath(const QString& symbolName)
+{
+    const QString path = u":/icons/"_s + symbolName + u".svg"_s;
+    return QFile::exists(path) ? path : QString();
+}
+
+QImage SymbolImage::render(const QString& symbolName, QSize size, const QColor& colour, qreal devicePixelRatio)
+{
+    const QString path = resourcePath(symbolName);
+    if (path.isEmpty() || size.isEmpty())
+        return {};
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid())
+        return {};
+    QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), colour);
+    painter.end();
+    image.setDevicePixelRatio(devicePixelRatio);
+    return image;
+}
+
+qreal SymbolImage::targetPixelRatio(QPainter& painter)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* device = engine && engine->paintDevice() ? engine->paintDevice() : painter.device();
+    return device ? device->devicePixelRatioF() : 1.0;
+}
+
+} // namespace velk

@@ -1,0 +1,69 @@
+#include "ProcessTreeFixture.h"
+
+#include <Velk/Sessions/ProcInspector.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using velk::ProcInspector;
+using velk::test::ProcessTreeFixture;
+
+TEST(ProcInspector, RootWithoutChildrenOrMissingHasNoDescendants)
+{
+    QProcess childless;
+    childless.start(u"/usr/bin/sleep"_s, {u"1000"_s});
+    ASSERT_TRUE(childless.waitForStarted());
+    EXPECT_TRUE(ProcInspector::descendants(qint32(childless.processId())).isEmpty());
+    EXPECT_TRUE(ProcInspector::descendants(std::numeric_limits<qint32>::max()).isEmpty());
+    childless.kill();
+    childless.waitForFinished();
+}
+
+TEST(ProcInspector, WalksANestedTreeBreadthFirst)
+{
+    ProcessTreeFixture tree;
+    ASSERT_TRUE(tree.start());
+    tree.run(u"sh -c 'sleep 1001 & sleep 1002 & wait' & sleep 1003"_s);
+    ASSERT_TRUE(tree.waitForDescendants(4));
+
+    const QList<ProcInspector::ProcessRecord> records = ProcInspector::descendants(tree.shellPid());
+    ASSERT_EQ(records.size(), 4);
+    const ProcInspector::ProcessRecord& inner = records[0];
+    EXPECT_EQ(inner.parentPid, tree.shellPid());
+    EXPECT_EQ(inner.args.value(1), u"-c"_s);
+    EXPECT_EQ(records[1].parentPid, tree.shellPid());
+    EXPECT_EQ(records[1].args, (QStringList{u"sleep"_s, u"1003"_s}));
+    EXPECT_EQ(records[1].executable, u"/usr/bin/sleep"_s);
+    EXPECT_EQ(records[2].parentPid, inner.pid);
+    EXPECT_EQ(records[2].args, (QStringList{u"sleep"_s, u"1001"_s}));
+    EXPECT_EQ(records[3].parentPid, inner.pid);
+    EXPECT_EQ(records[3].args, (QStringList{u"sleep"_s, u"1002"_s}));
+
+    const auto now = std::chrono::system_clock::now();
+    for (const ProcInspector::ProcessRecord& record : records) {
+        EXPECT_LE(record.startTime, now);
+        EXPECT_EQ(record.listeningPort, std::nullopt);
+    }
+}
+
+TEST(ProcInspector, ReadsTheListeningPortOfARealServer)
+{
+    ProcessTreeFixture tree;
+    ASSERT_TRUE(tree.start());
+    tree.run(u"python3 -m http.server --bind 127.0.0.1 0"_s);
+    const QRegularExpression serving(u"Serving HTTP on 127\\.0\\.0\\.1 port (\\d+)"_s);
+    QRegularExpressionMatch match;
+    ASSERT_TRUE(velk::test::waitUntil([&] { return (match = serving.match(tree.shell().screen())).hasMatch(); }))
+        << tree.shell().screen().toStdString();
+
+    const QList<ProcInspector::ProcessRecord> records = ProcInspector::descendants(tree.shellPid());
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].listeningPort, match.captured(1).toInt());
+    EXPECT_EQ(ProcInspector::listeningPort(records[0].pid), match.captured(1).toInt());
+    EXPECT_TRUE(records[0].args.contains(u"http.server"_s));
+}
