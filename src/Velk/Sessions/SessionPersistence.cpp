@@ -2,12 +2,14 @@
 
 #include "Log.h"
 
+#include <Velk/AgentChannel/AtomicFile.h>
+#include <Velk/AgentChannel/RunFolder.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSettings>
 
 using namespace std::chrono_literals;
@@ -22,9 +24,8 @@ const auto restoreKey = u"velk.restoreTabsOnLaunch"_s;
 
 void writeAtomically(const QString& path, const QByteArray& content)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        qCWarning(lcSessions).noquote() << "session file write failed for" << path << ":" << file.errorString();
+    if (auto written = writeFileAtomically(path, content); !written)
+        qCWarning(lcSessions).noquote() << "session file write failed:" << written.error();
 }
 
 } // namespace
@@ -47,6 +48,25 @@ SessionPersistence::~SessionPersistence()
     for (FileState& file : m_files)
         file.debouncer->fireNow();
     m_io.waitForDone();
+}
+
+namespace {
+
+SessionPersistence* installedPersistence = nullptr;
+
+} // namespace
+
+SessionPersistence& SessionPersistence::shared()
+{
+    if (installedPersistence)
+        return *installedPersistence;
+    static SessionPersistence* instance = new SessionPersistence(velkDataPath());
+    return *instance;
+}
+
+void SessionPersistence::setShared(SessionPersistence* persistence)
+{
+    installedPersistence = persistence;
 }
 
 bool SessionPersistence::restoreTabsOnLaunch()

@@ -30,6 +30,11 @@ public:
     explicit SessionPersistence(QString folder, QObject* parent = nullptr);
     ~SessionPersistence() override;
 
+    // The process's one instance over Velk's data folder, made on first use unless one was installed.
+    static SessionPersistence& shared();
+    // Tests install their own; nullptr goes back to the default.
+    static void setShared(SessionPersistence* persistence);
+
     // The user's choice to reopen tabs at launch; the tab files are neither read nor written without it.
     static bool restoreTabsOnLaunch();
     void setRestoreTabsOnLaunch(bool restore);

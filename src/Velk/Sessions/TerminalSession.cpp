@@ -1,0 +1,271 @@
+#include "TerminalSession.h"
+
+#include "Log.h"
+#include "SessionPersistence.h"
+#include "ShellEnvironment.h"
+#include "VelkTerminalView.h"
+
+#include <Velk/AgentChannel/AgentChannelEnvironment.h>
+#include <Velk/AgentChannel/MonitoringPolicyStore.h>
+#include <Velk/AgentChannel/VelkAskOSCScanner.h>
+#include <Velk/Browser/BrowserController.h>
+#include <Velk/Browser/BrowserSession.h>
+#include <Velk/Detection/AttentionDetector.h>
+#include <Velk/Documents/DiagramController.h>
+
+#include <QProcessEnvironment>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto pullRequestRefreshInterval = 60s;
+constexpr auto deferredCheckDelay = 1500ms;
+
+std::function<QDateTime()>& clockFunction()
+{
+    static std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+    return clock;
+}
+
+// Single quotes keep everything literal; a quote inside becomes '\'' (close, escaped quote, reopen).
+QString shellQuoted(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(u"'"_s, u"'\\''"_s);
+    return u'\'' + quoted + u'\'';
+}
+
+} // namespace
+
+void TerminalSession::setClock(std::function<QDateTime()> clock)
+{
+    clockFunction() = clock ? std::move(clock) : [] { return QDateTime::currentDateTimeUtc(); };
+}
+
+QDateTime TerminalSession::now()
+{
+    return clockFunction()();
+}
+
+TerminalSession::TerminalSession(const QUuid& id, const QString& title, const QString& workingDirectory,
+                                 std::optional<QString> launchCommand, QObject* parent)
+    : QObject(parent)
+    , m_id(id)
+    , m_title(title)
+    , m_workingDirectory(workingDirectory)
+    , m_view(std::make_unique<VelkTerminalView>())
+    , m_detector(std::make_unique<AttentionDetector>())
+    , m_launchCommand(std::move(launchCommand))
+{
+    refreshRepoName();
+    refreshPullRequest();
+    m_pullRequestRefresh.setInterval(pullRequestRefreshInterval);
+    connect(&m_pullRequestRefresh, &QTimer::timeout, this, &TerminalSession::refreshPullRequest);
+    m_pullRequestRefresh.start();
+    // Before any write-back can happen: applying a saved customization writes nothing.
+    applyCustomization(m_workingDirectory);
+
+    m_deferredCheck.setSingleShot(true);
+    m_deferredCheck.setInterval(deferredCheckDelay);
+    connect(&m_deferredCheck, &QTimer::timeout, this, &TerminalSession::runDeferredCheck);
+}
+
+TerminalSession::~TerminalSession()
+{
+    ++m_pullRequestGeneration;
+}
+
+QStringList TerminalSession::launchArguments(const QString& workingDirectory, const QString& launchCommand)
+{
+    return {u"-l"_s, u"-i"_s, u"-c"_s, u"cd "_s + shellQuoted(workingDirectory) + u" && exec "_s + launchCommand};
+}
+
+void TerminalSession::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+
+    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    const QString shell = ShellEnvironment::userShell(own);
+    QProcessEnvironment environment = ShellEnvironment::terminalEnvironment(own);
+    m_token = AgentChannelEnvironment::newSessionToken();
+    AgentChannelEnvironment::Inputs inputs{m_id, m_token, std::nullopt, shell};
+    if (m_policyStore)
+        inputs.modeJson = sync::toCompactJson(m_policyStore->stateEnvelope(m_id));
+    AgentChannelEnvironment::apply(environment, inputs);
+
+    m_scanner = std::make_unique<VelkAskOSCScanner>(m_token);
+    m_scanner->onRequest = [self = QPointer(this)](const VelkAskRequest& request) {
+        if (self)
+            self->handleExplicitRequest(request);
+    };
+    connect(&m_view->terminal(), &term::Terminal::outputProcessed, this,
+            [this](const QByteArray& chunk) { m_scanner->feed(chunk); });
+    connect(m_view.get(), &VelkTerminalView::snapshotUpdated, this, &TerminalSession::processSnapshot);
+    connect(m_view.get(), &VelkTerminalView::userInput, this, &TerminalSession::handleUserInput);
+    connect(m_view.get(), &VelkTerminalView::selectionStateChanged, this, [this](bool selected) {
+        if (selected == m_hasSelection)
+            return;
+        m_hasSelection = selected;
+        Q_EMIT hasSelectionChanged(selected);
+    });
+    connect(&m_view->emulator(), &term::Emulator::titleChanged, this, [this](const QString& title) {
+        if (!title.isEmpty())
+            setTitle(title);
+    });
+    connect(&m_view->emulator(), &term::Emulator::currentDirectoryReported, this, &TerminalSession::handleFolderReport);
+    connect(&m_view->terminal(), &term::Terminal::finished, this, &TerminalSession::handleExit);
+
+    const QStringList arguments = m_launchCommand ? launchArguments(m_workingDirectory, *m_launchCommand) : QStringList();
+    if (auto started = m_view->terminal().start(shell, arguments, environment.toStringList(), m_workingDirectory);
+        !started) {
+        qCWarning(lcSessions).noquote() << "could not start" << shell << ":" << started.error();
+        setStatus(SessionStatus::failed());
+        return;
+    }
+    setStatus(SessionStatus::running());
+}
+
+void TerminalSession::handleFolderReport(const QString& report)
+{
+    QString folder = report;
+    const QUrl url(report);
+    if (url.isValid() && url.scheme() == u"file")
+        folder = url.path(QUrl::FullyDecoded);
+    if (!folder.isEmpty())
+        setWorkingDirectory(folder);
+}
+
+void TerminalSession::handleExit(term::ProcessExit exit)
+{
+    const int code = exit.exitCode();
+    setStatus(code == 0 ? SessionStatus::completed(0) : SessionStatus::failed());
+}
+
+QString TerminalSession::displayTitle() const
+{
+    return m_customTitle && !m_customTitle->isEmpty() ? *m_customTitle : m_title;
+}
+
+void TerminalSession::setTitle(const QString& title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    Q_EMIT titleChanged(title);
+}
+
+void TerminalSession::setStatus(SessionStatus status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged(status);
+}
+
+MonitoringPolicyStore* TerminalSession::monitoringPolicyStore() const
+{
+    return m_policyStore;
+}
+
+BrowserSession* TerminalSession::paneBrowser() const
+{
+    return m_paneBrowser;
+}
+
+void TerminalSession::setMonitoringPolicyStore(MonitoringPolicyStore* store)
+{
+    m_policyStore = store;
+}
+
+void TerminalSession::setPin(SessionPin pin)
+{
+    if (pin == m_pin)
+        return;
+    m_pin = pin;
+    Q_EMIT pinChanged(pin);
+}
+
+void TerminalSession::setDetectedRole(const std::optional<detect::DetectedServerRole>& role)
+{
+    if (role == m_detectedRole)
+        return;
+    m_detectedRole = role;
+    Q_EMIT detectedRoleChanged();
+}
+
+void TerminalSession::setLastBackgroundDetectedAt(const std::optional<QDateTime>& at)
+{
+    m_lastBackgroundDetectedAt = at;
+}
+
+void TerminalSession::setRunningAgent(detect::AgentKind agent, const QDateTime& detectedAt)
+{
+    m_runningAgent = agent;
+    m_agentDetectedAt = detectedAt;
+    Q_EMIT runningAgentChanged();
+}
+
+void TerminalSession::clearRunningAgent()
+{
+    if (!m_runningAgent && !m_agentDetectedAt)
+        return;
+    m_runningAgent.reset();
+    m_agentDetectedAt.reset();
+    Q_EMIT runningAgentChanged();
+}
+
+void TerminalSession::setPaneBrowser(BrowserSession* browser)
+{
+    if (browser == m_paneBrowser)
+        return;
+    m_paneBrowser = browser;
+    Q_EMIT paneChanged();
+}
+
+void TerminalSession::setBrowserPaneWidth(double width)
+{
+    if (width == m_browserPaneWidth)
+        return;
+    m_browserPaneWidth = width;
+    Q_EMIT paneChanged();
+}
+
+void TerminalSession::setBrowserIsFresh(bool fresh)
+{
+    if (fresh == m_browserIsFresh)
+        return;
+    m_browserIsFresh = fresh;
+    Q_EMIT paneChanged();
+}
+
+void TerminalSession::setDiagramSource(const std::optional<DiagramSource>& source)
+{
+    if (source == m_diagramSource)
+        return;
+    m_diagramSource = source;
+    Q_EMIT paneChanged();
+}
+
+BrowserController& TerminalSession::browserController()
+{
+    if (!m_browserController)
+        m_browserController = std::make_unique<BrowserController>(this);
+    return *m_browserController;
+}
+
+DiagramController& TerminalSession::diagramController()
+{
+    if (!m_diagramController)
+        m_diagramController = std::make_unique<DiagramController>(this);
+    return *m_diagramController;
+}
+
+} // namespace velk

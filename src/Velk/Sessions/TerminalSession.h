@@ -1,0 +1,225 @@
+#pragma once
+
+#include "DiagramSource.h"
+#include "PullRequestInfo.h"
+#include "SessionStatus.h"
+
+#include <Velk/AgentChannel/AgentSession.h>
+#include <Velk/AgentChannel/SessionPin.h>
+#include <Velk/Detection/AttentionSignal.h>
+#include <VelkDetect/AgentKind.h>
+#include <VelkDetect/DetectedServerRole.h>
+#include <VelkSync/MonitoringPolicy.h>
+#include <VelkSync/TabTint.h>
+#include <VelkTerm/ProcessExit.h>
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velk {
+
+class AttentionDetector;
+class BrowserController;
+class BrowserSession;
+class DiagramController;
+class MonitoringPolicyStore;
+class VelkAskOSCScanner;
+class VelkTerminalView;
+
+// One terminal tab: its child process on a pseudo-terminal inside its own view, and everything
+// Velk knows about it (title and decoration, status, attention, folder, repository, pull request,
+// pin, right-hand panes). Watches its own screen for programs that wait for the user and answers
+// them. Owned by the session store; windows refer to it by id. GUI thread.
+class TerminalSession : public QObject, public AgentSession {
+    Q_OBJECT
+
+public:
+    static constexpr int maxPreviewLines = 50;
+    static constexpr double raiseThrottle = 3.0;
+    static constexpr int dismissedSetTolerance = 2;
+    static constexpr double dismissThrottle = 600.0;
+    static constexpr double deferredDetectionPostDismissCooldown = 90.0;
+    static constexpr double userInputSuppressionWindow = 4.0;
+
+    TerminalSession(const QUuid& id, const QString& title, const QString& workingDirectory,
+                    std::optional<QString> launchCommand = std::nullopt, QObject* parent = nullptr);
+    ~TerminalSession() override;
+
+    // Starts the shell (or the launch command through it) and the screen monitor. Once.
+    void start();
+
+    // The shell's arguments for a command run in a folder: a login shell that changes to the folder
+    // and replaces itself with the command. The folder is quoted for the shell, the command is not.
+    static QStringList launchArguments(const QString& workingDirectory, const QString& launchCommand);
+
+    // Where "now" comes from; tests move it by hand.
+    static void setClock(std::function<QDateTime()> clock);
+    static QDateTime now();
+
+    QUuid id() const override { return m_id; }
+    VelkTerminalView& terminalView() const { return *m_view; }
+    const std::optional<QString>& launchCommand() const { return m_launchCommand; }
+
+    QString title() const { return m_title; }
+    void setTitle(const QString& title);
+    std::optional<QString> customTitle() const { return m_customTitle; }
+    void setCustomTitle(const std::optional<QString>& title) override;
+    std::optional<sync::TabTint> tintColorID() const { return m_tintColorID; }
+    void setTintColorID(std::optional<sync::TabTint> tint) override;
+    std::optional<QString> iconSymbolName() const { return m_iconSymbolName; }
+    void setIconSymbolName(const std::optional<QString>& symbolName) override;
+    // The custom title when it is not empty, else the title.
+    QString displayTitle() const;
+
+    SessionStatus status() const { return m_status; }
+    bool needsAttention() const { return m_needsAttention; }
+    const std::optional<AttentionSignal>& attentionSignal() const { return m_attentionSignal; }
+    std::optional<QDateTime> attentionRaisedAt() const { return m_attentionRaisedAt; }
+    QDateTime lastContentChangeAt() const { return m_lastContentChangeAt; }
+    const QStringList& previewLines() const { return m_previewLines; }
+    bool hasSelection() const { return m_hasSelection; }
+    std::optional<QString> currentExplicitReqId() const { return m_currentExplicitReqId; }
+
+    QString workingDirectory() const { return m_workingDirectory; }
+    // Every assignment, also of the same folder, looks up the repository and pull request again.
+    void setWorkingDirectory(const QString& folder);
+    std::optional<QString> repoName() const { return m_repoName; }
+    std::optional<PullRequestInfo> pullRequest() const { return m_pullRequest; }
+    void refreshRepoName();
+    void refreshPullRequest();
+
+    MonitoringPolicyStore* monitoringPolicyStore() const override;
+    void setMonitoringPolicyStore(MonitoringPolicyStore* store);
+
+    SessionPin pin() const { return m_pin; }
+    void setPin(SessionPin pin) override;
+    std::optional<detect::DetectedServerRole> detectedRole() const { return m_detectedRole; }
+    void setDetectedRole(const std::optional<detect::DetectedServerRole>& role);
+    std::optional<QDateTime> lastBackgroundDetectedAt() const { return m_lastBackgroundDetectedAt; }
+    void setLastBackgroundDetectedAt(const std::optional<QDateTime>& at);
+    std::optional<detect::AgentKind> runningAgent() const { return m_runningAgent; }
+    std::optional<QDateTime> agentDetectedAt() const { return m_agentDetectedAt; }
+    void setRunningAgent(detect::AgentKind agent, const QDateTime& detectedAt) override;
+    void clearRunningAgent() override;
+
+    // 0 needs the user, 1 active, 2 background, 3 idle. A screen that never changed counts as active.
+    int sidebarBucket(const QDateTime& now) const;
+    bool isBackground() const;
+
+    BrowserSession* paneBrowser() const;
+    void setPaneBrowser(BrowserSession* browser);
+    double browserPaneWidth() const { return m_browserPaneWidth; }
+    void setBrowserPaneWidth(double width);
+    bool browserIsFresh() const { return m_browserIsFresh; }
+    void setBrowserIsFresh(bool fresh);
+    std::optional<DiagramSource> diagramSource() const { return m_diagramSource; }
+    void setDiagramSource(const std::optional<DiagramSource>& source);
+    // Made on first use, kept for the session's life.
+    BrowserController& browserController();
+    DiagramController& diagramController();
+
+    // Applies the saved name, tint and icon of a folder, without writing them back.
+    void applyCustomization(const QString& folder);
+
+    // Screen signals: raise one unless the policy or a recent raise or dismissal holds it back.
+    void raise(const AttentionSignal& signal);
+    // Agent requests and answers.
+    void handleExplicitRequest(const VelkAskRequest& request);
+    void raiseExplicit(const VelkAskRequest& request) override;
+    void raiseNotifyOnly(const QString& message) override;
+    void setAgentManaged(bool managed) override;
+    void setMonitoring(bool enabled);
+    void deliverAnswer(const QString& answer);
+    void dismiss();
+    void startRightPaneRequest(const VelkAskRequest& request) override;
+    void bringToFront() override;
+
+Q_SIGNALS:
+    void titleChanged(const QString& title);
+    void customizationChanged();
+    void statusChanged(const velk::SessionStatus& status);
+    void attentionChanged();
+    void previewLinesChanged(const QStringList& lines);
+    void hasSelectionChanged(bool hasSelection);
+    void workingDirectoryChanged(const QString& folder);
+    void repoNameChanged(const std::optional<QString>& name);
+    void pullRequestChanged(const std::optional<velk::PullRequestInfo>& pullRequest);
+    void pinChanged(velk::SessionPin pin);
+    void detectedRoleChanged();
+    void runningAgentChanged();
+    void paneChanged();
+    // Asks the windows to show this terminal in front of the user.
+    void frontRequested();
+
+private:
+    void setStatus(SessionStatus status);
+    void processSnapshot(const QStringList& snapshot);
+    void scheduleDeferredCheck();
+    void cancelDeferredCheck();
+    void runDeferredCheck();
+    void detectWithLLM(const QStringList& lines);
+    void handleUserInput();
+    void handleFolderReport(const QString& report);
+    void handleExit(term::ProcessExit exit);
+    sync::MonitoringPolicy currentPolicy() const;
+    bool isUserLookingAtThis() const;
+    void writeCustomizationBack();
+    void setAttention(std::optional<AttentionSignal> signal);
+
+    QUuid m_id;
+    QString m_title;
+    std::optional<QString> m_customTitle;
+    std::optional<sync::TabTint> m_tintColorID;
+    std::optional<QString> m_iconSymbolName;
+    SessionStatus m_status;
+    bool m_needsAttention = false;
+    std::optional<AttentionSignal> m_attentionSignal;
+    QDateTime m_lastContentChangeAt;
+    QString m_workingDirectory;
+    std::optional<QString> m_repoName;
+    std::optional<PullRequestInfo> m_pullRequest;
+    quint64 m_pullRequestGeneration = 0;
+    QTimer m_pullRequestRefresh;
+    QPointer<MonitoringPolicyStore> m_policyStore;
+    bool m_hasSelection = false;
+    std::optional<detect::DetectedServerRole> m_detectedRole;
+    SessionPin m_pin = SessionPin::auto_;
+    std::optional<QDateTime> m_lastBackgroundDetectedAt;
+    std::optional<detect::AgentKind> m_runningAgent;
+    std::optional<QDateTime> m_agentDetectedAt;
+    QPointer<BrowserSession> m_paneBrowser;
+    double m_browserPaneWidth = 0;
+    bool m_browserIsFresh = false;
+    std::optional<DiagramSource> m_diagramSource;
+    std::unique_ptr<BrowserController> m_browserController;
+    std::unique_ptr<DiagramController> m_diagramController;
+    std::optional<QString> m_currentExplicitReqId;
+    QStringList m_previewLines;
+    QStringList m_previousSnapshot;
+    std::unique_ptr<VelkTerminalView> m_view;
+    std::unique_ptr<AttentionDetector> m_detector;
+    std::unique_ptr<VelkAskOSCScanner> m_scanner;
+    QByteArray m_token;
+    std::optional<QDateTime> m_attentionRaisedAt;
+    std::optional<AttentionSignal> m_lastDismissedSignal;
+    std::optional<QDateTime> m_lastDismissedAt;
+    std::optional<QSet<QString>> m_dismissedLineSet;
+    std::optional<QDateTime> m_lastUserInputAt;
+    std::optional<QStringList> m_pendingLines;
+    bool m_idleCheckBusy = false;
+    QTimer m_deferredCheck;
+    std::optional<QString> m_launchCommand;
+    bool m_suppressCustomizationWriteback = false;
+    bool m_started = false;
+};
+
+} // namespace velk

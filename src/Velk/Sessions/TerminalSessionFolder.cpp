@@ -1,0 +1,138 @@
+// The session's folder and what follows from it: repository, pull request, saved tab customization,
+// sidebar bucket.
+#include "TerminalSession.h"
+
+#include "Log.h"
+#include "PullRequestProbe.h"
+#include "SessionPersistence.h"
+
+#include <QFileInfo>
+
+namespace velk {
+
+namespace {
+
+constexpr qint64 idleAfterSeconds = 300;
+
+} // namespace
+
+void TerminalSession::setWorkingDirectory(const QString& folder)
+{
+    const bool changed = folder != m_workingDirectory;
+    m_workingDirectory = folder;
+    refreshRepoName();
+    refreshPullRequest();
+    if (!changed)
+        return;
+    Q_EMIT workingDirectoryChanged(folder);
+    applyCustomization(folder);
+}
+
+void TerminalSession::refreshRepoName()
+{
+    std::optional<QString> name;
+    if (const auto root = PullRequestProbe::findRepoRoot(PullRequestProbe::standardizePath(m_workingDirectory)))
+        name = QFileInfo(*root).fileName();
+    if (name == m_repoName)
+        return;
+    m_repoName = name;
+    Q_EMIT repoNameChanged(name);
+}
+
+void TerminalSession::refreshPullRequest()
+{
+    // Only the newest lookup may write: an older one that finishes later is dropped.
+    const quint64 generation = ++m_pullRequestGeneration;
+    PullRequestProbe::probe(m_workingDirectory)
+        .then(this, [this, generation](const std::optional<PullRequestInfo>& found) {
+            if (generation != m_pullRequestGeneration || found == m_pullRequest)
+                return;
+            m_pullRequest = found;
+            Q_EMIT pullRequestChanged(found);
+        });
+}
+
+bool TerminalSession::isBackground() const
+{
+    switch (m_pin) {
+    case SessionPin::foreground:
+    case SessionPin::idle:
+        return false;
+    case SessionPin::background:
+        return true;
+    case SessionPin::auto_:
+        return m_detectedRole.has_value();
+    }
+    return false;
+}
+
+int TerminalSession::sidebarBucket(const QDateTime& now) const
+{
+    if (m_needsAttention)
+        return 0;
+    if (m_pin == SessionPin::idle)
+        return 3;
+    if (isBackground())
+        return 2;
+    switch (m_status.kind) {
+    case SessionStatus::Kind::completed:
+    case SessionStatus::Kind::failed:
+        return 3;
+    case SessionStatus::Kind::launching:
+        return 1;
+    case SessionStatus::Kind::running:
+    case SessionStatus::Kind::waitingForInput:
+        if (!m_lastContentChangeAt.isValid())
+            return 1;
+        return m_lastContentChangeAt.secsTo(now) > idleAfterSeconds ? 3 : 1;
+    }
+    return 1;
+}
+
+void TerminalSession::applyCustomization(const QString& folder)
+{
+    const auto saved = SessionPersistence::shared().customization(folder);
+    if (!saved)
+        return;
+    m_suppressCustomizationWriteback = true;
+    setCustomTitle(saved->customTitle);
+    setTintColorID(saved->tintColorID);
+    setIconSymbolName(saved->iconSymbolName);
+    m_suppressCustomizationWriteback = false;
+}
+
+void TerminalSession::setCustomTitle(const std::optional<QString>& title)
+{
+    if (title == m_customTitle)
+        return;
+    m_customTitle = title;
+    Q_EMIT customizationChanged();
+    writeCustomizationBack();
+}
+
+void TerminalSession::setTintColorID(std::optional<sync::TabTint> tint)
+{
+    if (tint == m_tintColorID)
+        return;
+    m_tintColorID = tint;
+    Q_EMIT customizationChanged();
+    writeCustomizationBack();
+}
+
+void TerminalSession::setIconSymbolName(const std::optional<QString>& symbolName)
+{
+    if (symbolName == m_iconSymbolName)
+        return;
+    m_iconSymbolName = symbolName;
+    Q_EMIT customizationChanged();
+    writeCustomizationBack();
+}
+
+void TerminalSession::writeCustomizationBack()
+{
+    if (m_suppressCustomizationWriteback)
+        return;
+    SessionPersistence::shared().setCustomization({m_customTitle, m_tintColorID, m_iconSymbolName}, m_workingDirectory);
+}
+
+} // namespace velk

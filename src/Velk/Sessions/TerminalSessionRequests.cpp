@@ -1,0 +1,203 @@
+// Questions and pings from the agent tool, answers from any surface, and dismissal.
+#include "TerminalSession.h"
+
+#include "Log.h"
+#include "VelkTerminalView.h"
+
+#include <Velk/AgentChannel/AgentReplyError.h>
+#include <Velk/AgentChannel/AgentRequestRouter.h>
+#include <Velk/AgentChannel/MonitoringPolicyStore.h>
+#include <Velk/AgentChannel/RunFolder.h>
+#include <Velk/AgentChannel/VelkAskRequest.h>
+#include <Velk/Attention/NotificationManager.h>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+QString boolText(bool value)
+{
+    return value ? u"true"_s : u"false"_s;
+}
+
+// A menu choice such as "2" is taken on the key press itself; a carriage return would answer the next prompt.
+bool isSingleNumber(const QString& answer)
+{
+    const QList<uint> scalars = answer.toUcs4();
+    if (scalars.size() != 1)
+        return false;
+    const QChar::Category category = QChar::category(scalars.first());
+    return category == QChar::Number_DecimalDigit || category == QChar::Number_Letter ||
+           category == QChar::Number_Other;
+}
+
+} // namespace
+
+void TerminalSession::handleExplicitRequest(const VelkAskRequest& request)
+{
+    // Printed requests pass the same policy checks as request files, and every refusal is answered.
+    AgentRequestRouter(RunFolder(runDirectoryPath()), m_policyStore).handleInBandRequest(*this, request);
+}
+
+void TerminalSession::raiseExplicit(const VelkAskRequest& request)
+{
+    const sync::MonitoringPolicy policy = currentPolicy();
+    switch (policy.mode) {
+    case sync::MonitoringMode::off:
+        qCInfo(lcSessions) << "raiseExplicit: dropped (mode=off)";
+        return;
+    case sync::MonitoringMode::notifyOnly:
+        raiseNotifyOnly(request.question && !request.question->isEmpty()
+                            ? *request.question
+                            : u"agent has a question — open this terminal to handle it"_s);
+        return;
+    case sync::MonitoringMode::handleQuestions:
+        break;
+    }
+    if (!policy.cliEnabled) {
+        qCInfo(lcSessions) << "raiseExplicit: dropped (handleQuestions, cliEnabled=false)";
+        return;
+    }
+    if (!request.question || request.question->isEmpty())
+        return;
+
+    // A question still open from the same terminal can no longer be answered: tell its tool.
+    if (m_currentExplicitReqId && *m_currentExplicitReqId != request.id)
+        RunFolder(runDirectoryPath()).replyError(AgentReplyError::superseded, *m_currentExplicitReqId);
+
+    AttentionSignal signal;
+    signal.id = QUuid::createUuid();
+    signal.detectedAt = now();
+    signal.kind = request.attentionKind();
+    signal.description = *request.question;
+    signal.triggerLine = *request.question;
+    signal.programContext = request.program;
+    signal.question = request.question;
+    signal.options = request.options.value_or(QStringList());
+    signal.source = AttentionSignal::Source::explicitRequest;
+
+    m_attentionSignal = signal;
+    m_needsAttention = true;
+    setStatus(SessionStatus::waitingForInput());
+    m_attentionRaisedAt = now();
+    m_currentExplicitReqId = request.id;
+    m_lastDismissedSignal.reset();
+    m_lastDismissedAt.reset();
+    m_dismissedLineSet.reset();
+    Q_EMIT attentionChanged();
+    NotificationManager::shared().notifyAttention(*this);
+}
+
+void TerminalSession::raiseNotifyOnly(const QString& message)
+{
+    AttentionSignal signal;
+    signal.id = QUuid::createUuid();
+    signal.detectedAt = now();
+    signal.kind = AttentionKind::confirmation;
+    signal.description = message;
+    signal.triggerLine = message;
+    signal.source = AttentionSignal::Source::explicitRequest;
+    m_attentionSignal = signal;
+    m_needsAttention = true;
+    setStatus(SessionStatus::waitingForInput());
+    m_attentionRaisedAt = now();
+    Q_EMIT attentionChanged();
+    NotificationManager::shared().notifyAttention(*this);
+}
+
+void TerminalSession::setAgentManaged(bool managed)
+{
+    if (!m_policyStore) {
+        qCInfo(lcSessions).noquote() << u"setAgentManaged(%1): no store — no-op"_s.arg(boolText(managed));
+        return;
+    }
+    if (managed)
+        m_policyStore->setOverride(m_id, {sync::MonitoringMode::handleQuestions, false, true});
+    else
+        m_policyStore->removeOverride(m_id);
+    m_policyStore->writeModeFile(m_id);
+    qCInfo(lcSessions).noquote() << u"setAgentManaged(%1) → store updated for session %2"_s.arg(boolText(managed),
+                                                                                             sessionIdText(m_id));
+}
+
+void TerminalSession::setMonitoring(bool enabled)
+{
+    if (!m_policyStore) {
+        qCInfo(lcSessions).noquote() << u"setMonitoring(%1): no store — no-op"_s.arg(boolText(enabled));
+        if (!enabled && m_needsAttention)
+            dismiss();
+        return;
+    }
+    if (enabled) {
+        m_policyStore->removeOverride(m_id);
+        m_policyStore->writeModeFile(m_id);
+    } else {
+        m_policyStore->setOverride(m_id, {sync::MonitoringMode::off, false, false});
+        m_policyStore->writeModeFile(m_id);
+        if (m_needsAttention)
+            dismiss();
+    }
+    qCInfo(lcSessions).noquote() << u"setMonitoring(%1) → store updated for session %2"_s.arg(boolText(enabled),
+                                                                                           sessionIdText(m_id));
+}
+
+void TerminalSession::deliverAnswer(const QString& answer)
+{
+    if (m_currentExplicitReqId) {
+        qCInfo(lcSessions).noquote() << u"deliverAnswer: %1 chars → answer file"_s.arg(answer.size());
+        writeAnswer(answer, *m_currentExplicitReqId);
+        m_currentExplicitReqId.reset();
+    } else {
+        QString payload;
+        if (answer.isEmpty())
+            payload = u"\r"_s;
+        else if (isSingleNumber(answer))
+            payload = answer;
+        else
+            payload = answer + u'\r';
+        qCInfo(lcSessions).noquote()
+            << u"deliverAnswer: %1 chars → PTY payload %2 chars"_s.arg(answer.size()).arg(payload.size());
+        m_view->terminal().send(payload.toUtf8());
+    }
+    dismiss();
+}
+
+void TerminalSession::dismiss()
+{
+    if (m_currentExplicitReqId) {
+        // The tool would otherwise wait for an answer that no longer comes.
+        RunFolder(runDirectoryPath()).replyError(AgentReplyError::dismissed, *m_currentExplicitReqId);
+        m_currentExplicitReqId.reset();
+    }
+    if (m_attentionSignal) {
+        m_lastDismissedSignal = m_attentionSignal;
+        m_lastDismissedAt = now();
+        m_dismissedLineSet = QSet<QString>(m_previewLines.begin(), m_previewLines.end());
+        qCInfo(lcSessions).noquote() << u"dismissed: question=%1 lines=%2 session=%3"_s.arg(
+            m_attentionSignal->question ? u'"' + *m_attentionSignal->question + u'"' : u"nil"_s,
+            QString::number(m_previewLines.size()), sessionIdText(m_id));
+    }
+    const bool changed = m_needsAttention || m_attentionSignal || m_attentionRaisedAt;
+    m_needsAttention = false;
+    m_attentionSignal.reset();
+    m_attentionRaisedAt.reset();
+    if (m_status == SessionStatus::waitingForInput())
+        setStatus(SessionStatus::running());
+    if (changed)
+        Q_EMIT attentionChanged();
+}
+
+void TerminalSession::startRightPaneRequest(const VelkAskRequest& request)
+{
+    // The right-hand panes do not take agent requests yet; the tool gets an answer instead of a wait.
+    RunFolder(runDirectoryPath()).replyError(u"velk: the right-hand pane is not available yet"_s, request.id);
+}
+
+void TerminalSession::bringToFront()
+{
+    Q_EMIT frontRequested();
+}
+
+} // namespace velk

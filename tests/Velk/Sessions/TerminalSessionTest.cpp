@@ -1,0 +1,434 @@
+#include "SessionFixture.h"
+
+#include <Velk/AgentChannel/AgentSessionDirectory.h>
+#include <Velk/AgentChannel/VelkAskFileWatcher.h>
+#include <Velk/AgentChannel/VelkAskRequest.h>
+#include <Velk/Sessions/FrontSession.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace velk;
+using velk::test::SessionFixture;
+using velk::test::waitUntil;
+
+namespace {
+
+QString readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A clock the test moves by hand.
+struct ManualClock {
+    QDateTime current = QDateTime::currentDateTimeUtc();
+    ManualClock() { TerminalSession::setClock([this] { return current; }); }
+    void advance(double seconds) { current = current.addMSecs(static_cast<qint64>(seconds * 1000)); }
+};
+
+class ShellTest : public ::testing::TestWithParam<const char*> {
+protected:
+    QString shell() const { return QStandardPaths::findExecutable(QString::fromLatin1(GetParam())); }
+};
+
+} // namespace
+
+TEST_P(ShellTest, EnvironmentHoldsVelksVariablesAndOnePath)
+{
+    SessionFixture fixture(shell());
+    auto session = fixture.makeSession(fixture.home.path());
+    session->start();
+    ASSERT_EQ(session->status(), SessionStatus::running());
+    const QString out = fixture.home.filePath(u"env.txt"_s);
+    session->terminalView().terminal().send(QStringLiteral("env > %1; echo done\r").arg(out).toUtf8());
+    ASSERT_TRUE(waitUntil([&] { return readFile(out).contains(u"PATH="_s); }));
+    QTest::qWait(100);
+    const QStringList lines = readFile(out).split(u'\n', Qt::SkipEmptyParts);
+    const auto value = [&](const QString& name) {
+        QStringList found;
+        for (const QString& line : lines) {
+            if (line.startsWith(name + u'='))
+                found << line.mid(name.size() + 1);
+        }
+        return found;
+    };
+    EXPECT_EQ(value(u"TERM"_s), QStringList{u"xterm-256color"_s});
+    EXPECT_EQ(value(u"COLORTERM"_s), QStringList{u"truecolor"_s});
+    EXPECT_EQ(value(u"VELK_SESSION"_s), QStringList{session->id().toString(QUuid::WithoutBraces).toUpper()});
+    EXPECT_EQ(value(u"VELK_RUN_DIR"_s), QStringList{runDirectoryPath()});
+    EXPECT_EQ(value(u"VELK_OSC"_s), QStringList{u"7726"_s});
+    EXPECT_EQ(value(u"VELK_MODE"_s),
+              QStringList{u"{\"mode\":\"handleQuestions\",\"llm\":true,\"cli\":true,\"source\":\"default\"}"_s});
+    EXPECT_EQ(value(u"VELK_TOKEN"_s).value(0).size(), 64);
+    ASSERT_EQ(value(u"PATH"_s).size(), 1);
+    EXPECT_TRUE(value(u"PATH"_s).first().startsWith(velkDataPath() + u"/bin:"_s));
+    EXPECT_FALSE(value(u"ZDOTDIR"_s).isEmpty());
+}
+
+TEST_P(ShellTest, CdReportsTheFolderAndItsRepository)
+{
+    SessionFixture fixture(shell());
+    const QString repo = fixture.home.filePath(u"src/app"_s);
+    QDir().mkpath(repo + u"/sub dir"_s);
+    ASSERT_EQ(QProcess::execute(u"git"_s, {u"init"_s, u"-q"_s, repo}), 0);
+    auto session = fixture.makeSession(fixture.home.path());
+    QSignalSpy folders(session.get(), &TerminalSession::workingDirectoryChanged);
+    session->start();
+    session->terminalView().terminal().send("cd \"$HOME/src/app/sub dir\"\r");
+    ASSERT_TRUE(waitUntil([&] { return session->workingDirectory() == repo + u"/sub dir"_s; }))
+        << session->workingDirectory().toStdString();
+    EXPECT_EQ(session->repoName(), u"app"_s);
+    session->terminalView().terminal().send("cd /\r");
+    ASSERT_TRUE(waitUntil([&] { return session->workingDirectory() == u"/"_s; }));
+    EXPECT_EQ(session->repoName(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, ShellTest, ::testing::Values("bash", "zsh"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(TerminalSession, LaunchCommandRunsInAFolderWhoseNameIsNotCode)
+{
+    SessionFixture fixture;
+    const QString folder = fixture.home.filePath(u"a\"$(touch x)'b"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto session = fixture.makeSession(folder, u"sh -c 'pwd > here.txt; echo launched'"_s);
+    session->start();
+    ASSERT_TRUE(SessionFixture::screenShows(*session, u"launched"_s));
+    EXPECT_EQ(readFile(folder + u"/here.txt"_s).trimmed(), folder);
+    EXPECT_FALSE(QFile::exists(fixture.home.filePath(u"x"_s)));
+    EXPECT_FALSE(QFile::exists(folder + u"/x"_s));
+    EXPECT_EQ(TerminalSession::launchArguments(u"/tmp/it's"_s, u"claude"_s),
+              (QStringList{u"-l"_s, u"-i"_s, u"-c"_s, u"cd '/tmp/it'\\''s' && exec claude"_s}));
+}
+
+TEST(TerminalSession, ExitStatusEndsTheSession)
+{
+    SessionFixture fixture;
+    for (const auto& [command, expected] : {std::pair{u"sh -c 'exit 0'"_s, SessionStatus::completed(0)},
+                                            std::pair{u"sh -c 'exit 130'"_s, SessionStatus::failed()},
+                                            std::pair{u"sh -c 'kill -9 $$'"_s, SessionStatus::failed()}}) {
+        SCOPED_TRACE(command.toStdString());
+        auto session = fixture.makeSession(fixture.home.path(), command);
+        session->start();
+        EXPECT_TRUE(waitUntil([&] { return session->status() == expected; }));
+    }
+}
+
+TEST(TerminalSession, AScreenQuestionIsRaisedOnceAndAnsweredByTyping)
+{
+    SessionFixture fixture;
+    ManualClock clock;
+    auto session = fixture.makeSession(fixture.home.path());
+    const QString answers = fixture.home.filePath(u"answers.txt"_s);
+    session->start();
+    session->terminalView().terminal().send(
+        QStringLiteral("printf 'Continue? [y/N] '; read a; echo \"got:$a\" > %1; printf 'Pick 1-3: '; "
+                       "read -n 1 b; echo \" picked:$b\" >> %1\r")
+            .arg(answers)
+            .toUtf8());
+    ASSERT_TRUE(waitUntil([&] { return session->needsAttention(); }));
+    ASSERT_TRUE(session->attentionSignal().has_value());
+    EXPECT_EQ(session->attentionSignal()->kind, AttentionKind::yesNo);
+    EXPECT_EQ(session->attentionSignal()->source, AttentionSignal::Source::pattern);
+    EXPECT_EQ(session->status(), SessionStatus::waitingForInput());
+    EXPECT_EQ(session->sidebarBucket(TerminalSession::now()), 0);
+    QTest::qWait(200);
+    EXPECT_EQ(fixture.notifications.count, 1);
+
+    session->deliverAnswer(u"y"_s);
+    EXPECT_FALSE(session->needsAttention());
+    EXPECT_EQ(session->status(), SessionStatus::running());
+    ASSERT_TRUE(SessionFixture::screenShows(*session, u"Pick 1-3:"_s));
+    session->deliverAnswer(u"2"_s);
+    ASSERT_TRUE(waitUntil([&] { return readFile(answers).contains(u"picked"_s); }));
+    EXPECT_EQ(readFile(answers), u"got:y\n picked:2\n"_s);
+}
+
+TEST(TerminalSession, TypingDismissesAndTheSameScreenStaysQuiet)
+{
+    SessionFixture fixture;
+    ManualClock clock;
+    auto session = fixture.makeSession(fixture.home.path());
+    session->start();
+    session->terminalView().terminal().send("printf 'Overwrite config? [y/N] '\r");
+    ASSERT_TRUE(waitUntil([&] { return session->needsAttention(); }));
+
+    QTest::keyClick(&session->terminalView(), Qt::Key_N);
+    EXPECT_FALSE(session->needsAttention());
+    // The echoed key changes one line: near-identical screens after a dismissal raise nothing, even
+    // once the typing is old.
+    clock.advance(10);
+    QTest::qWait(300);
+    EXPECT_FALSE(session->needsAttention());
+
+    // The same question asked again within ten minutes stays dismissed; later it is raised again.
+    session->terminalView().terminal().send("\r");
+    clock.advance(5);
+    session->terminalView().terminal().send("clear; printf 'overwrite CONFIG?? [y/N] '\r");
+    QTest::qWait(400);
+    EXPECT_FALSE(session->needsAttention());
+    clock.advance(601);
+    session->terminalView().terminal().send("\rclear; printf 'Overwrite config? [y/N] '\r");
+    EXPECT_TRUE(waitUntil([&] { return session->needsAttention(); }));
+}
+
+TEST(TerminalSession, ScreenSignalsFollowThePolicy)
+{
+    SessionFixture fixture;
+    ManualClock clock;
+    auto session = fixture.makeSession(fixture.home.path());
+    fixture.policyStore.setOverride(session->id(), {sync::MonitoringMode::handleQuestions, false, true});
+    session->start();
+    session->terminalView().terminal().send("printf 'Continue? [y/N] '\r");
+    ASSERT_TRUE(SessionFixture::screenShows(*session, u"Continue? [y/N]"_s));
+    QTest::qWait(200);
+    EXPECT_FALSE(session->needsAttention());
+
+    // The user looking at this terminal gets no raise either.
+    fixture.policyStore.removeOverride(session->id());
+    FrontSession::setActiveSession(session.get());
+    AttentionSignal signal;
+    signal.kind = AttentionKind::yesNo;
+    signal.triggerLine = u"line"_s;
+    session->raise(signal);
+    const bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    EXPECT_EQ(session->needsAttention(), !active);
+    FrontSession::setActiveSession(nullptr);
+}
+
+TEST(TerminalSession, AgentQuestionsAreAnsweredThroughTheAnswerFile)
+{
+    SessionFixture fixture;
+    auto session = fixture.makeSession(fixture.home.path());
+    const RunFolder run(runDirectoryPath());
+    VelkAskRequest first;
+    first.id = u"req-1"_s;
+    first.question = u"Deploy now?"_s;
+    first.options = QStringList{u"yes"_s, u"no"_s};
+    session->raiseExplicit(first);
+    EXPECT_EQ(session->currentExplicitReqId(), u"req-1"_s);
+    EXPECT_EQ(fixture.notifications.count, 1);
+
+    // Typing does not dismiss an agent's question; a newer question supersedes it.
+    session->terminalView().setSessionActive(true);
+    QTest::keyClick(&session->terminalView(), Qt::Key_X);
+    EXPECT_TRUE(session->needsAttention());
+    VelkAskRequest second = first;
+    second.id = u"req-2"_s;
+    session->raiseExplicit(second);
+    EXPECT_EQ(readFile(run.filePath(u"req-1"_s, u".error")), u"velk: superseded by another question\n"_s);
+    EXPECT_TRUE(QFile::exists(run.filePath(u"req-1"_s, u".answer")));
+
+    session->deliverAnswer(u"yes"_s);
+    EXPECT_EQ(readFile(run.filePath(u"req-2"_s, u".answer")), u"yes"_s);
+    EXPECT_FALSE(QFile::exists(run.filePath(u"req-2"_s, u".error")));
+    EXPECT_FALSE(session->needsAttention());
+
+    VelkAskRequest third = first;
+    third.id = u"req-3"_s;
+    session->raiseExplicit(third);
+    session->dismiss();
+    EXPECT_EQ(readFile(run.filePath(u"req-3"_s, u".error")), u"velk: the user dismissed the question\n"_s);
+}
+
+TEST(TerminalSession, PolicyShapesAgentQuestions)
+{
+    SessionFixture fixture;
+    auto session = fixture.makeSession(fixture.home.path());
+    VelkAskRequest request;
+    request.id = u"r"_s;
+    fixture.policyStore.setOverride(session->id(), {sync::MonitoringMode::notifyOnly, true, true});
+    session->raiseExplicit(request);
+    ASSERT_TRUE(session->attentionSignal().has_value());
+    EXPECT_EQ(session->attentionSignal()->kind, AttentionKind::confirmation);
+    EXPECT_EQ(session->attentionSignal()->description, u"agent has a question — open this terminal to handle it"_s);
+    EXPECT_EQ(session->currentExplicitReqId(), std::nullopt);
+    session->dismiss();
+
+    fixture.policyStore.removeOverride(session->id());
+    session->raiseExplicit(request);
+    EXPECT_FALSE(session->needsAttention());
+
+    request.op = u"LINK"_s;
+    session->handleExplicitRequest(request);
+    EXPECT_EQ(fixture.policyStore.policy(session->id()),
+              (sync::MonitoringPolicy{sync::MonitoringMode::handleQuestions, false, true}));
+    request.op = u"unlink"_s;
+    session->handleExplicitRequest(request);
+    EXPECT_FALSE(fixture.policyStore.overrides().contains(session->id()));
+}
+
+TEST(TerminalSession, SidebarBucketsFollowPinRoleAndAge)
+{
+    SessionFixture fixture;
+    auto session = fixture.makeSession(fixture.home.path());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    EXPECT_EQ(session->sidebarBucket(now), 1);
+    session->setDetectedRole(detect::DetectedServerRole{detect::DetectedServerRole::LogTail{u"tail"_s}});
+    EXPECT_EQ(session->sidebarBucket(now), 2);
+    session->setPin(SessionPin::foreground);
+    EXPECT_EQ(session->sidebarBucket(now), 1);
+    session->setPin(SessionPin::idle);
+    EXPECT_EQ(session->sidebarBucket(now), 3);
+    session->raiseNotifyOnly(u"ping"_s);
+    EXPECT_EQ(session->sidebarBucket(now), 0);
+}
+
+TEST(TerminalSession, CustomizationIsSavedPerFolderAndAppliedOnArrival)
+{
+    SessionFixture fixture;
+    const QString first = fixture.home.filePath(u"one"_s);
+    const QString second = fixture.home.filePath(u"two"_s);
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+    fixture.persistence.setCustomization({u"Second"_s, sync::TabTint::amber, u"star"_s}, second);
+
+    auto session = fixture.makeSession(first);
+    session->setCustomTitle(u"API"_s);
+    EXPECT_EQ(fixture.persistence.customization(first + u"/"_s)->customTitle, u"API"_s);
+    fixture.persistence.flushNow();
+    EXPECT_TRUE(readFile(velkDataPath() + u"/tab-customizations.json"_s).contains(SessionPersistence::canonicalFolderKey(first)));
+
+    session->setWorkingDirectory(second);
+    EXPECT_EQ(session->displayTitle(), u"Second"_s);
+    EXPECT_EQ(session->tintColorID(), sync::TabTint::amber);
+    EXPECT_EQ(fixture.persistence.customization(second)->customTitle, u"Second"_s);
+    EXPECT_EQ(fixture.persistence.customization(first)->customTitle, u"API"_s);
+}
+
+TEST(TerminalSession, AnswerPayloads)
+{
+    SessionFixture fixture;
+    auto session = fixture.makeSession(fixture.home.path(), u"cat > typed.txt"_s);
+    session->start();
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(fixture.home.filePath(u"typed.txt"_s)); }));
+    // A single digit, in any script, goes without a carriage return; everything else gets one.
+    for (const QString& answer : {u"1"_s, u"y"_s, u"12"_s, u""_s, u"\u0663"_s})
+        session->deliverAnswer(answer);
+    session->terminalView().terminal().send("\x04\x04");
+    ASSERT_TRUE(waitUntil([&] { return session->status() != SessionStatus::running(); }));
+    EXPECT_EQ(readFile(fixture.home.filePath(u"typed.txt"_s)), u"1y\n12\n\n\u0663"_s);
+}
+
+namespace {
+
+// A network backend that always answers the attention question the same way and counts the asks.
+struct ScriptedBackend : LLMBackend {
+    int detectCalls = 0;
+    QString lastPrompt;
+    bool isAvailable() const override { return true; }
+    void prewarm() override {}
+    std::unique_ptr<LLMTextStream> summarizeQuestion(const QString&) override { return nullptr; }
+    QCoro::Task<QStringList> suggestReplies(QString) override { co_return QStringList(); }
+    QCoro::Task<std::optional<QString>> describeActivity(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<AttentionDetectionResult>> detectAttention(QString text) override
+    {
+        ++detectCalls;
+        lastPrompt = text;
+        co_return AttentionDetectionResult{AttentionKind::generalInput, u"Name of the branch?"_s, {}, u"git"_s,
+                                           u"ends with a question"_s};
+    }
+};
+
+class Directory : public AgentSessionDirectory {
+public:
+    explicit Directory(TerminalSession& session)
+        : m_session(session)
+    {
+    }
+    AgentSession* agentSession(const QUuid& id) override { return id == m_session.id() ? &m_session : nullptr; }
+    bool hasSymbolImage(const QString&) const override { return true; }
+
+private:
+    TerminalSession& m_session;
+};
+
+} // namespace
+
+TEST(TerminalSession, TheDeferredModelPassRunsOnceAndCarriesItsReason)
+{
+    SessionFixture fixture;
+    auto backend = std::make_shared<ScriptedBackend>();
+    fixture.factory->backend = backend;
+    fixture.preference.useOllama(u"llama3"_s);
+    fixture.preference.setDebugDetectReason(true);
+    fixture.localLLM.configure();
+    auto session = fixture.makeSession(fixture.home.path());
+    session->start();
+    // Output that no rule matches, changing for a while: one check, 1.5 s after the first change.
+    session->terminalView().terminal().send("for i in 1 2 3 4 5; do echo step $i; sleep 0.1; done; printf 'branch> '\r");
+    ASSERT_TRUE(waitUntil([&] { return session->needsAttention(); }, std::chrono::seconds(8)));
+    EXPECT_EQ(backend->detectCalls, 1);
+    EXPECT_LE(backend->lastPrompt.count(u'\n'), 11);
+    ASSERT_TRUE(session->attentionSignal().has_value());
+    EXPECT_EQ(session->attentionSignal()->source, AttentionSignal::Source::llm);
+    EXPECT_EQ(session->attentionSignal()->question, u"Name of the branch?"_s);
+    EXPECT_EQ(session->attentionSignal()->debugReason, u"ends with a question"_s);
+    EXPECT_EQ(session->attentionSignal()->programContext, u"git"_s);
+}
+
+TEST(TerminalSession, VelkAskFromTheShellIsAnsweredThroughTheSession)
+{
+    SessionFixture fixture;
+    auto session = fixture.makeSession(fixture.home.path());
+    Directory directory(*session);
+    VelkAskFileWatcher watcher(directory, &fixture.policyStore, runDirectoryPath());
+    watcher.start();
+    session->start();
+    session->terminalView().terminal().send("velk ask --question='Deploy to staging?' --options=yes,no; echo \"[rc=$?]\"\r");
+    ASSERT_TRUE(waitUntil([&] { return session->currentExplicitReqId().has_value(); }));
+    EXPECT_EQ(session->attentionSignal()->question, u"Deploy to staging?"_s);
+    EXPECT_EQ(session->attentionSignal()->options, (QStringList{u"yes"_s, u"no"_s}));
+    session->deliverAnswer(u"yes"_s);
+    EXPECT_TRUE(SessionFixture::screenShows(*session, u"yes"_s));
+    EXPECT_TRUE(SessionFixture::screenShows(*session, u"[rc=0]"_s));
+
+    // A question the user dismisses ends the tool's wait with an error.
+    session->terminalView().terminal().send("clear; velk ask --question='Again?'; echo \"[rc=$?]\"\r");
+    ASSERT_TRUE(waitUntil([&] { return session->currentExplicitReqId().has_value(); }));
+    session->dismiss();
+    EXPECT_TRUE(SessionFixture::screenShows(*session, u"velk: the user dismissed the question"_s));
+}
+
+TEST(TerminalSession, FindsThePullRequestOfTheFoldersBranch)
+{
+    SessionFixture fixture;
+    const QString repo = fixture.home.filePath(u"work/app"_s);
+    QDir().mkpath(repo + u"/src"_s);
+    const auto git = [&](const QStringList& arguments) {
+        return QProcess::execute(u"git"_s, QStringList{u"-C"_s, repo} + arguments);
+    };
+    ASSERT_EQ(git({u"init"_s, u"-q"_s}), 0);
+    ASSERT_EQ(git({u"checkout"_s, u"-q"_s, u"-b"_s, u"feature/pr"_s}), 0);
+    ASSERT_EQ(git({u"remote"_s, u"add"_s, u"origin"_s, u"git@github.com:me/app.git"_s}), 0);
+
+    const QString tools = fixture.home.filePath(u"tools"_s);
+    QDir().mkpath(tools);
+    QFile gh(tools + u"/gh"_s);
+    ASSERT_TRUE(gh.open(QIODevice::WriteOnly));
+    gh.write("#!/bin/sh\necho '{\"number\":42,\"url\":\"https://github.com/me/app/pull/42\",\"title\":\"Add it\","
+             "\"state\":\"OPEN\"}'\n");
+    gh.close();
+    gh.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", tools.toLocal8Bit() + ":" + savedPath);
+
+    auto session = fixture.makeSession(fixture.home.path());
+    session->setWorkingDirectory(repo + u"/src"_s);
+    EXPECT_EQ(session->repoName(), u"app"_s);
+    EXPECT_TRUE(waitUntil([&] { return session->pullRequest().has_value(); }));
+    qputenv("PATH", savedPath);
+    ASSERT_TRUE(session->pullRequest().has_value());
+    EXPECT_EQ(session->pullRequest()->number, 42);
+    EXPECT_EQ(session->pullRequest()->title, u"Add it"_s);
+    EXPECT_EQ(session->pullRequest()->host, PullRequestInfo::Host::github);
+}
