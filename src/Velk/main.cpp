@@ -1,38 +1,43 @@
-#include <Velk/Sessions/ShellEnvironment.h>
+#include <Velk/Sessions/FrontSession.h>
+#include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Sessions/VelkTerminalView.h>
+#include <Velk/Shell/VelkApp.h>
 #include <VelkSupport/LogMessageHandler.h>
-#include <VelkTerm/TerminalWidget.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QMainWindow>
-#include <QProcessEnvironment>
+
+using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv)
 {
-    velk::installLogMessageHandler();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velk"));
-    QApplication::setDesktopFileName(QStringLiteral("velk"));
+    // The settings file is then $XDG_CONFIG_HOME/Velk/Velk.conf.
+    QApplication::setOrganizationName(u"Velk"_s);
+    QApplication::setApplicationName(u"Velk"_s);
+    QApplication::setDesktopFileName(u"velk"_s);
+    velk::installLogMessageHandler();
+
+    velk::VelkApp velkApp;
+    velk::TerminalSession& session = velkApp.firstSession();
+    velk::VelkTerminalView& view = session.terminalView();
 
     QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Velk"));
-    auto* terminal = new velk::term::TerminalWidget(&window);
-    window.setCentralWidget(terminal);
-    window.resize(terminal->sizeHint());
+    window.setCentralWidget(&view);
+    window.resize(view.sizeHint());
+    const auto showTitle = [&window, &session] { window.setWindowTitle(session.displayTitle()); };
+    showTitle();
+    QObject::connect(&session, &velk::TerminalSession::titleChanged, &window, showTitle);
+    QObject::connect(&session, &velk::TerminalSession::customizationChanged, &window, showTitle);
+    // The window lives as long as the one terminal it shows.
+    QObject::connect(&view.terminal(), &velk::term::Terminal::finished, &app, &QApplication::quit);
 
-    const QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
-    const QString shell = velk::ShellEnvironment::userShell(base);
-    const QStringList environment = velk::ShellEnvironment::terminalEnvironment(base).toStringList();
-    if (auto started = terminal->terminal().start(shell, {QStringLiteral("-l")}, environment, QDir::homePath());
-        !started) {
-        qCritical().noquote() << started.error();
-        return 1;
-    }
-    QObject::connect(&terminal->emulator(), &velk::term::Emulator::titleChanged, &window,
-                     [&window](const QString& title) { window.setWindowTitle(title.isEmpty() ? QStringLiteral("Velk") : title); });
-    QObject::connect(&terminal->terminal(), &velk::term::Terminal::finished, &app, &QApplication::quit);
-
+    view.setSessionActive(true);
+    velk::FrontSession::setActiveSession(&session);
     window.show();
-    terminal->setFocus();
-    return QApplication::exec();
+    view.setFocus();
+    const int status = QApplication::exec();
+    // The session owns its view; the window must not delete it.
+    window.takeCentralWidget();
+    return status;
 }

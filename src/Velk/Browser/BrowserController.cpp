@@ -1,5 +1,7 @@
 #include "BrowserController.h"
 
+#include "BrowserSession.h"
+
 #include <Velk/Sessions/TerminalSession.h>
 
 namespace velk {
@@ -28,6 +30,18 @@ void BrowserController::close()
         m_session->setBrowserIsFresh(false);
         m_session->setPaneBrowser(nullptr);
     }
+    if (m_paneSession)
+        m_paneSession->deleteLater();
+    m_paneSession = nullptr;
+}
+
+BrowserSession* BrowserController::ensurePaneSession()
+{
+    if (!m_paneSession)
+        m_paneSession = new BrowserSession(QUuid::createUuid(), this, this);
+    if (m_session)
+        m_session->setPaneBrowser(m_paneSession);
+    return m_paneSession;
 }
 
 } // namespace velk

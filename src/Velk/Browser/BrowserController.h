@@ -6,6 +6,7 @@
 
 namespace velk {
 
+class BrowserSession;
 class TerminalSession;
 
 // The browser of a terminal's right pane or of a standalone tab. Until the web view lands it
@@ -24,11 +25,16 @@ public:
     // Drops the page; a pane's terminal forgets its browser.
     void close();
 
+    // The browser session of a terminal's pane, made on first use (fresh identifier, "New Tab",
+    // following this controller) and set as the terminal's pane browser. Owned by the controller.
+    BrowserSession* ensurePaneSession();
+
 Q_SIGNALS:
     void urlChanged(const QUrl& url);
 
 private:
     QPointer<TerminalSession> m_session;
+    QPointer<BrowserSession> m_paneSession;
     QUrl m_url;
 };
 

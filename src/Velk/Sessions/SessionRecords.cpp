@@ -24,16 +24,18 @@ Expected<std::optional<QString>, DecodeError> optionalString(const QJsonObject& 
     return std::optional<QString>(value.toString());
 }
 
+// An address that does not parse is left out rather than failing its record: the tab still
+// reopens, without its page.
 Expected<std::optional<QUrl>, DecodeError> optionalUrl(const QJsonObject& object, const QString& key)
 {
     auto text = optionalString(object, key);
     if (!text)
         return unexpected(text.error());
-    if (!*text)
+    if (!*text || (*text)->isEmpty())
         return std::optional<QUrl>();
-    const QUrl url(**text, QUrl::StrictMode);
+    const QUrl url(**text, QUrl::TolerantMode);
     if (!url.isValid())
-        return unexpected(DecodeError{DecodeError::Kind::dataCorrupted, key, u"not a URL"_s});
+        return std::optional<QUrl>();
     return std::optional<QUrl>(url);
 }
 

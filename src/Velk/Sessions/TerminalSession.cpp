@@ -133,6 +133,16 @@ void TerminalSession::start()
     setStatus(SessionStatus::running());
 }
 
+void TerminalSession::terminate()
+{
+    // The monitor goes first, so a closing terminal raises nothing more.
+    disconnect(m_view.get(), &VelkTerminalView::snapshotUpdated, this, &TerminalSession::processSnapshot);
+    cancelDeferredCheck();
+    m_pullRequestRefresh.stop();
+    ++m_pullRequestGeneration;
+    m_view->terminal().pty().terminate();
+}
+
 void TerminalSession::handleFolderReport(const QString& report)
 {
     QString folder = report;

@@ -56,6 +56,9 @@ public:
 
     // Starts the shell (or the launch command through it) and the screen monitor. Once.
     void start();
+    // Stops the screen monitor and the pull-request lookups, and ends the child: the terminal is
+    // hung up at once and the child's group killed if it is still there after a grace period.
+    void terminate();
 
     // The shell's arguments for a command run in a folder: a login shell that changes to the folder
     // and replaces itself with the command. The folder is quoted for the shell, the command is not.
@@ -79,6 +82,9 @@ public:
     void setIconSymbolName(const std::optional<QString>& symbolName) override;
     // The custom title when it is not empty, else the title.
     QString displayTitle() const;
+    // The user's default tint for new tabs: shown only while the folder has no tint of its own, and
+    // never saved as the folder's customization.
+    void applyNewTabTint(sync::TabTint tint);
 
     SessionStatus status() const { return m_status; }
     bool needsAttention() const { return m_needsAttention; }
@@ -219,6 +225,7 @@ private:
     QTimer m_deferredCheck;
     std::optional<QString> m_launchCommand;
     bool m_suppressCustomizationWriteback = false;
+    bool m_tintIsNewTabDefault = false;
     bool m_started = false;
 };
 

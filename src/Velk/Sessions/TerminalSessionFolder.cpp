@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace velk {
 
 namespace {
@@ -112,11 +114,24 @@ void TerminalSession::setCustomTitle(const std::optional<QString>& title)
 
 void TerminalSession::setTintColorID(std::optional<sync::TabTint> tint)
 {
-    if (tint == m_tintColorID)
+    // Choosing a tint, even the default one, makes it the folder's own.
+    const bool wasNewTabDefault = std::exchange(m_tintIsNewTabDefault, false);
+    if (tint == m_tintColorID && !wasNewTabDefault)
+        return;
+    const bool changed = tint != m_tintColorID;
+    m_tintColorID = tint;
+    if (changed)
+        Q_EMIT customizationChanged();
+    writeCustomizationBack();
+}
+
+void TerminalSession::applyNewTabTint(sync::TabTint tint)
+{
+    if (m_tintColorID)
         return;
     m_tintColorID = tint;
+    m_tintIsNewTabDefault = true;
     Q_EMIT customizationChanged();
-    writeCustomizationBack();
 }
 
 void TerminalSession::setIconSymbolName(const std::optional<QString>& symbolName)
@@ -132,7 +147,8 @@ void TerminalSession::writeCustomizationBack()
 {
     if (m_suppressCustomizationWriteback)
         return;
-    SessionPersistence::shared().setCustomization({m_customTitle, m_tintColorID, m_iconSymbolName}, m_workingDirectory);
+    const std::optional<sync::TabTint> tint = m_tintIsNewTabDefault ? std::nullopt : m_tintColorID;
+    SessionPersistence::shared().setCustomization({m_customTitle, tint, m_iconSymbolName}, m_workingDirectory);
 }
 
 } // namespace velk

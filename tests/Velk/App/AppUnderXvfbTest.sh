@@ -6,7 +6,8 @@ set -euo pipefail
 app=$1
 screenshot=$2
 home=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
+# The shell saves its history into $home as it hangs up, which can race the removal: try twice.
+trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$home" 2>/dev/null || { sleep 1; rm -rf "$home"; }' EXIT
 
 HOME=$home SHELL=/bin/bash XDG_RUNTIME_DIR=$home "$app" >"$home/app.log" 2>&1 &
 pid=$!
