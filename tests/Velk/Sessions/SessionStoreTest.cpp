@@ -87,6 +87,7 @@ TEST(SessionStore, TheNewTabTintFillsInOnlyForFoldersWithoutOne)
 
     QSettings().setValue(u"newTab.tint"_s, u"mint"_s);
     EXPECT_EQ(store.newTab(std::nullopt, plain).tintColorID(), TabTint::mint);
+    EXPECT_EQ(fixture.persistence.customization(plain), std::nullopt);
     EXPECT_EQ(store.newTab(std::nullopt, tinted).tintColorID(), TabTint::coral);
     // The default is never saved as the folder's own tint, not even when the tab is renamed.
     TerminalSession& renamed = store.newTab(std::nullopt, plain);
