@@ -217,9 +217,11 @@ std::optional<QJsonValue> SessionPersistence::readCollection(File file, const QS
 
 void SessionPersistence::setAside(const FileState& fileState, const QString& why)
 {
+    // An earlier damaged copy is kept too: the first free name of NAME.corrupt, NAME.corrupt.2, ...
     const QString path = filePath(fileState);
-    const QString corrupt = path + u".corrupt"_s;
-    QFile::remove(corrupt);
+    QString corrupt = path + u".corrupt"_s;
+    for (int n = 2; QFile::exists(corrupt); ++n)
+        corrupt = path + u".corrupt."_s + QString::number(n);
     if (QFile::rename(path, corrupt))
         qCWarning(lcSessions).noquote() << fileState.name << "does not decode:" << why << "; kept as" << corrupt;
     else

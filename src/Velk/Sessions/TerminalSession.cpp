@@ -79,6 +79,8 @@ TerminalSession::TerminalSession(const QUuid& id, const QString& title, const QS
 TerminalSession::~TerminalSession()
 {
     ++m_pullRequestGeneration;
+    // The view and its child go first, while everything their signals reach still exists.
+    m_view.reset();
 }
 
 QStringList TerminalSession::launchArguments(const QString& workingDirectory, const QString& launchCommand)

@@ -160,6 +160,16 @@ TEST_F(SessionPersistenceTest, DamagedFilesLoseNothingTheyStillHold)
     EXPECT_EQ(read(u"tab-customizations.json"_s), newer);
 }
 
+TEST_F(SessionPersistenceTest, EveryDamagedCopyIsKept)
+{
+    for (const QByteArray& damaged : {QByteArray("first"), QByteArray("second")}) {
+        write(u"open-tabs.json"_s, damaged);
+        SessionPersistence persistence(folder());
+    }
+    EXPECT_EQ(read(u"open-tabs.json.corrupt"_s), "first");
+    EXPECT_EQ(read(u"open-tabs.json.corrupt.2"_s), "second");
+}
+
 TEST_F(SessionPersistenceTest, APendingChangeIsWrittenWhenThePersistenceGoes)
 {
     {
