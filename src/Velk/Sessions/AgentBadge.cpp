@@ -16,12 +16,6 @@ constexpr qreal fillOpacity = 0.6;
 constexpr qreal borderOpacity = 0.5;
 constexpr qreal borderWidth = 0.5;
 
-QColor withOpacity(QColor colour, qreal opacity)
-{
-    colour.setAlphaF(colour.alphaF() * opacity);
-    return colour;
-}
-
 } // namespace
 
 AgentBadge::AgentBadge(detect::AgentKind kind, QWidget* parent)

@@ -30,12 +30,6 @@ constexpr qreal fillOpacity = 0.6;
 constexpr qreal borderOpacity = 0.5;
 constexpr qreal borderWidth = 0.5;
 
-QColor withOpacity(QColor colour, qreal opacity)
-{
-    colour.setAlphaF(colour.alphaF() * opacity);
-    return colour;
-}
-
 QString symbolName(PullRequestInfo::Host host)
 {
     switch (host) {

@@ -35,4 +35,10 @@ const DynamicColor& Palette::textPrimary()
     return colour;
 }
 
+QColor withOpacity(QColor colour, qreal opacity)
+{
+    colour.setAlphaF(colour.alphaF() * opacity);
+    return colour;
+}
+
 } // namespace velk

@@ -22,6 +22,9 @@ private:
     QString m_light;
 };
 
+// The colour with its alpha scaled by `opacity` (0 to 1), as views draw fills and borders.
+QColor withOpacity(QColor colour, qreal opacity);
+
 // The application's named colours. Each exists once for the life of the process, created on first
 // use from any thread.
 class Palette {
