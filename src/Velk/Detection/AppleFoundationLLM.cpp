@@ -2,6 +2,7 @@
 
 #include "LLMPrompts.h"
 #include "Log.h"
+#include "TrimmedEntries.h"
 #include "SystemOnDeviceModel.h"
 
 #include <QJsonArray>
@@ -23,16 +24,6 @@ QStringList textList(const QJsonValue& value)
 }
 
 // Trimmed entries, the blank ones dropped, in the model's order.
-QStringList trimmedEntries(const QStringList& entries)
-{
-    QStringList kept;
-    for (const QString& entry : entries) {
-        if (QString trimmed = entry.trimmed(); !trimmed.isEmpty())
-            kept.append(std::move(trimmed));
-    }
-    return kept;
-}
-
 } // namespace
 
 const GenerationSchema& LLMSuggestedReplies::schema()

@@ -3,6 +3,7 @@
 #include "AppleFoundationLLM.h"
 #include "LLMPrompts.h"
 #include "Log.h"
+#include "TrimmedEntries.h"
 #include "OllamaPayloads.h"
 
 #include <QJsonArray>
@@ -16,16 +17,6 @@ namespace velk {
 namespace {
 
 const QByteArray jsonContentType = "application/json";
-
-QStringList trimmedEntries(const QStringList& entries)
-{
-    QStringList kept;
-    for (const QString& entry : entries) {
-        if (QString text = entry.trimmed(); !text.isEmpty())
-            kept.append(std::move(text));
-    }
-    return kept;
-}
 
 QJsonArray chatMessages(const QString& system, const QString& user)
 {
