@@ -12,6 +12,9 @@ namespace velk::term {
 namespace {
 
 constexpr uint32_t wideContinuation = 0xFFFFFFFF;
+// libvterm 0.1 writes past its buffers when wide and combining characters meet a screen only a
+// column or two wide; no terminal is useful that narrow anyway.
+constexpr int minimumColumns = 8;
 
 TerminalColor toColor(const VTermColor& color, bool isForeground)
 {
@@ -182,7 +185,7 @@ const VTermParserCallbacks Emulator::Callbacks::fallbacks = {
 Emulator::Emulator(int rows, int columns, int scrollbackLines, QObject* parent)
     : QObject(parent)
     , m_rows(std::max(rows, 1))
-    , m_columns(std::max(columns, 1))
+    , m_columns(std::max(columns, minimumColumns))
     , m_scrollback(scrollbackLines)
 {
     m_damage.rows.resize(static_cast<size_t>(m_rows));
@@ -207,22 +210,59 @@ Emulator::~Emulator()
 void Emulator::resize(int rows, int columns)
 {
     rows = std::max(rows, 1);
-    columns = std::max(columns, 1);
+    columns = std::max(columns, minimumColumns);
     if (rows == m_rows && columns == m_columns)
         return;
+    const bool shrinks = rows < m_rows || columns < m_columns;
     m_rows = rows;
     m_columns = columns;
     m_damage.rows.assign(static_cast<size_t>(m_rows), {});
     vterm_set_size(m_vterm, rows, columns);
+    if (shrinks)
+        clampSavedCursor();
     vterm_screen_flush_damage(m_screen);
     markAll();
     setDisplayOffset(m_displayOffset);
 }
 
+void Emulator::clampSavedCursor()
+{
+    // libvterm 0.1 keeps a saved cursor (DECSC, and the one mode 1049 restores on leaving the
+    // alternate screen) where it was when the screen shrinks; restoring it then writes outside the
+    // screen's memory. Program output must never be able to do that, so the saved cursor is moved
+    // inside the new size here.
+    const auto write = [this](const QByteArray& bytes) { vterm_input_write(m_vterm, bytes.constData(), bytes.size()); };
+    const auto moveTo = [](int row, int column) {
+        return QByteArray("\x1b[").append(QByteArray::number(row + 1)).append(';').append(QByteArray::number(column + 1)).append('H');
+    };
+    VTermState* state = vterm_obtain_state(m_vterm);
+    VTermPos current;
+    vterm_state_get_cursorpos(state, &current);
+    // The scrolling region is not fitted to the new size either; programs that use one set it
+    // again when told about the new size. Resetting it homes the cursor, so it goes back after.
+    write("\x1b[r");
+    if (!m_alternateScreen) {
+        // On the main screen a save is what programs do right before they restore, within one
+        // burst of output, so the cursor of this moment is as good a saved cursor as any.
+        write(moveTo(current.row, current.col));
+        write("\x1b" "7");
+        return;
+    }
+    // In the alternate screen the saved cursor is the main screen's, restored when the program
+    // leaves: keep its place, only inside the new size. The full-screen program redraws on SIGWINCH.
+    write("\x1b" "8");
+    VTermPos saved;
+    vterm_state_get_cursorpos(state, &saved);
+    write(moveTo(std::clamp(saved.row, 0, m_rows - 1), std::clamp(saved.col, 0, m_columns - 1)));
+    write("\x1b" "7");
+    write(moveTo(current.row, current.col));
+}
+
 void Emulator::feed(QByteArrayView bytes)
 {
     m_reassembler.process(bytes, [this](QByteArrayView ready) {
-        vterm_input_write(m_vterm, ready.data(), static_cast<size_t>(ready.size()));
+        const QByteArrayView safe = m_repeatRewriter.rewrite(ready, m_rewriteBuffer, static_cast<qsizetype>(m_rows) * m_columns);
+        vterm_input_write(m_vterm, safe.data(), static_cast<size_t>(safe.size()));
     });
     vterm_screen_flush_damage(m_screen);
     flushOutput();

@@ -3,6 +3,7 @@
 #include "Cell.h"
 #include "LineNumber.h"
 #include "OscReassembler.h"
+#include "RepeatRewriter.h"
 #include "ScrollbackBuffer.h"
 #include "TerminalDamage.h"
 #include "TerminalKey.h"
@@ -88,12 +89,15 @@ private:
     void pushScrollbackLine(int columns, const void* cells);
     bool popScrollbackLine(int columns, void* cells);
     void flushOutput();
+    void clampSavedCursor();
 
     VTerm* m_vterm = nullptr;
     VTermScreen* m_screen = nullptr;
     int m_rows;
     int m_columns;
     OscReassembler m_reassembler;
+    RepeatRewriter m_repeatRewriter;
+    QByteArray m_rewriteBuffer;
     ScrollbackBuffer m_scrollback;
     qint64 m_linesScrolledOff = 0;
     int m_displayOffset = 0;

@@ -1,5 +1,7 @@
 #include "OscReassembler.h"
 
+#include <algorithm>
+
 namespace velk::term {
 
 namespace {
@@ -8,6 +10,7 @@ constexpr char esc = '\x1b';
 constexpr char bel = '\x07';
 constexpr char can = '\x18';
 constexpr char sub = '\x1a';
+constexpr qsizetype maxHeldControlSequence = 64;
 
 } // namespace
 
@@ -20,6 +23,13 @@ qsizetype OscReassembler::unfinishedTailStart(QByteArrayView data)
         return start;
     if (data.back() == esc)
         return data.size() - 1;
+    // An unfinished control sequence waits too, so whoever reads the bytes next sees it whole.
+    const qsizetype csi = data.lastIndexOf(QByteArrayView("\x1b[", 2));
+    if (csi >= 0 && data.size() - csi <= maxHeldControlSequence) {
+        const QByteArrayView body = data.sliced(csi + 2);
+        if (std::all_of(body.begin(), body.end(), [](char c) { return c >= 0x20 && c <= 0x3f; }))
+            return csi;
+    }
     return -1;
 }
 

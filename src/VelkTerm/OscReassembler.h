@@ -7,7 +7,8 @@ namespace velk::term {
 
 // libvterm 0.1 forgets an OSC string whose start came in an earlier write, so an unterminated
 // ESC ] tail (or a lone trailing ESC that may begin one) waits here and goes out in front of the
-// next chunk. A tail longer than the cap is let through as it is.
+// next chunk. A tail longer than the cap is let through as it is. An unfinished CSI tail waits
+// too, so the control sequences handed on are whole.
 class OscReassembler {
 public:
     static constexpr qsizetype maxHeldBytes = 1024 * 1024;

@@ -260,3 +260,83 @@ TEST(TerminalLink, FindsTheAddressUnderACellWithoutTheSentencesPunctuation)
         EXPECT_EQ(link->endColumn, c.end);
     }
 }
+
+TEST(Emulator, RepeatIsTheCharacterBeforeItOrNothing)
+{
+    struct Case {
+        const char* name;
+        QList<QByteArray> chunks;
+        QString row;
+    };
+    const Case cases[] = {
+        {"ascii", {"ab\x1b[3b."}, u"abbbb."_s},
+        {"default count", {"x\x1b[b"}, u"xx"_s},
+        {"nothing before it", {"\x1b[5b", "ok"}, u"ok"_s},
+        {"after a control sequence", {"a\x1b[1m\x1b[2b"}, u"a"_s},
+        {"split from its character", {"-", "\x1b[", "3b"}, u"----"_s},
+        {"utf-8 character", {"\xe2\x94\x80\x1b[2b"}, u"\u2500\u2500\u2500"_s},
+        {"count bounded by the screen", {"z\x1b[99999999999b"}, QString(20, u'z')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Emulator emulator(3, 20);
+        for (const QByteArray& chunk : c.chunks)
+            emulator.feed(chunk);
+        EXPECT_EQ(emulator.visibleRows().first(), c.row);
+    }
+}
+
+TEST(Emulator, ShrinkingKeepsSavedCursorAndScrollRegionInside)
+{
+    // Each of these wrote outside libvterm's buffers or never returned before.
+    Emulator saved(56, 86);
+    saved.feed("\x1b[50;40H\x1b" "7");
+    saved.resize(27, 168);
+    saved.feed("\x1b" "8x");
+    EXPECT_LT(saved.cursorRow(), saved.rows());
+
+    Emulator alternate(40, 80);
+    alternate.feed("\x1b[35;10H\x1b[?1049h");
+    alternate.resize(10, 80);
+    alternate.feed("\x1b[?1049lx");
+    EXPECT_LT(alternate.cursorRow(), alternate.rows());
+
+    Emulator region(24, 80);
+    region.feed("\x1b[8r");
+    region.resize(1, 41);
+    region.feed("\n\n");
+    EXPECT_EQ(region.rows(), 1);
+
+    Emulator narrow(5, 1);
+    narrow.feed("2\xe3\x80\xac\xe4\x98\xb8");
+    EXPECT_GE(narrow.columns(), 2);
+}
+
+TEST(Emulator, ArbitraryBytesAndResizesNeverBreakTheScreen)
+{
+    // Escape-heavy noise: random bytes with many ESC, CSI, OSC and UTF-8 lead bytes, fed in random
+    // chunks while the screen is resized and scrolled back now and then.
+    for (quint32 seed : {7726u, 5u, 14u, 51u, 52u}) {
+    SCOPED_TRACE(seed);
+    QRandomGenerator random(seed);
+    const QByteArray alphabet("\x1b[];?0123456789mHJKlhrABCDP\x07\x18\\\r\n abc\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80\xff");
+    Emulator emulator(24, 80, 200);
+    for (int round = 0; round < 400; ++round) {
+        QByteArray chunk(1 + random.bounded(4096), Qt::Uninitialized);
+        for (char& byte : chunk)
+            byte = random.bounded(4) == 0 ? static_cast<char>(random.bounded(256)) : alphabet[random.bounded(alphabet.size())];
+        emulator.feed(chunk);
+        if (round % 37 == 0)
+            emulator.resize(1 + random.bounded(60), 1 + random.bounded(220));
+        if (round % 11 == 0)
+            emulator.setDisplayOffset(random.bounded(300));
+        ASSERT_EQ(emulator.visibleRows().size(), emulator.rows());
+        ASSERT_LE(emulator.scrollbackCount(), 200);
+        ASSERT_GE(emulator.cursorRow(), 0) << round;
+        ASSERT_LT(emulator.cursorRow(), emulator.rows()) << round;
+        std::vector<Cell> cells;
+        emulator.lineCells(emulator.lineAtVisibleRow(emulator.rows() - 1), cells);
+        ASSERT_EQ(static_cast<int>(cells.size()), emulator.columns());
+    }
+    }
+}
