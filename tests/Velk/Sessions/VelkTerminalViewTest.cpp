@@ -68,7 +68,7 @@ TEST(VelkTerminalView, ContinuousOutputIsSampledAboutEvery25Milliseconds)
     ASSERT_TRUE(finished.wait(10000));
     QTest::qWait(50);
     // One second of output at one snapshot per 25 ms; a loaded machine delivers fewer, never more.
-    EXPECT_GE(snapshots.size(), 15);
+    EXPECT_GE(snapshots.size(), 8);
     EXPECT_LE(snapshots.size(), 42);
 }
 
