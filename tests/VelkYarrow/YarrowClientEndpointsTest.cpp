@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <support/LogCapture.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -247,22 +249,6 @@ std::vector<Endpoint> catalogue()
     };
 }
 
-class LogCapture {
-public:
-    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::collect); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    QStringList lines() const { return s_lines; }
-
-private:
-    static void collect(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        s_lines.append(velk::logTagForCategory(context.category) + message);
-    }
-
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
-
 class YarrowClientEndpointsTest : public ::testing::Test {
 protected:
     FakeYarrowServer server;
@@ -333,7 +319,7 @@ TEST_F(YarrowClientEndpointsTest, AnUndecodableAnswerNamesTheRecordAndThePathPas
     routeAll(Reply::json(200, "[]"));
     for (const Endpoint& e : catalogue()) {
         SCOPED_TRACE(e.name);
-        LogCapture log;
+        velk::test::LogCapture log{nullptr, velk::test::LogCapture::Tags::with};
         const Outcome error = e.call(client);
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->kind, YarrowClientError::Kind::decode);

@@ -16,6 +16,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <support/LogCapture.h>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -30,23 +32,6 @@ namespace {
 
 constexpr char appListBody[] =
     R"({"apps":[{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","slug":"velk","name":"Velk"}]})";
-
-// Collects the lines logged while it lives, each with the tag the application's handler would give it.
-class LogCapture {
-public:
-    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::collect); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    QStringList lines() const { return s_lines; }
-
-private:
-    static void collect(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        s_lines.append(velk::logTagForCategory(context.category) + message);
-    }
-
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
 
 class YarrowClientTest : public ::testing::Test {
 protected:
@@ -209,7 +194,7 @@ TEST_F(YarrowClientTest, AnUndecodableSuccessBodyIsLoggedOnceAndFailsWithDecode)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.replyWith(Reply::json(c.status, c.body, {{"x-ratelimit-remaining", "3"}}));
-        LogCapture log;
+        velk::test::LogCapture log{nullptr, velk::test::LogCapture::Tags::with};
 
         const auto result = QCoro::waitFor(client.send<YarrowAppList>(u"GET"_s, u"/api/cli/apps"_s, {{u"app"_s, u"x"_s}}));
         ASSERT_FALSE(result.has_value());

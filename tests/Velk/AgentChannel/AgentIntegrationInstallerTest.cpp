@@ -1,5 +1,5 @@
 #include "AgentTestHome.h"
-#include "LogCapture.h"
+#include <support/LogCapture.h>
 
 #include <Velk/AgentChannel/AgentIntegrationInstaller.h>
 
@@ -89,7 +89,7 @@ TEST_F(InstallerTest, InstallsTheToolOnceAndRepairsItsMode)
 
 TEST_F(InstallerTest, InstallsNothingWithoutClaudeCode)
 {
-    test::LogCapture log;
+    test::LogCapture log{"velk.agentchannel"};
     EXPECT_EQ(Installer::installAgentSkills(), QStringList());
     EXPECT_FALSE(QFileInfo::exists(claudePath({})));
     EXPECT_TRUE(log.lines().isEmpty());
@@ -99,7 +99,7 @@ TEST_F(InstallerTest, InstallsSkillAndHookOnceAndRemovesTheObsoleteSkill)
 {
     QDir().mkpath(claudePath(u"skills/velk-ask/nested"_s));
     ASSERT_TRUE(test::AgentTestHome::write(claudePath(u"skills/velk-ask/SKILL.md"_s), "old"));
-    test::LogCapture log;
+    test::LogCapture log{"velk.agentchannel"};
 
     const QStringList written = Installer::installAgentSkills();
     const QString skill = claudePath(u"skills/velk-terminal-control/SKILL.md"_s);
@@ -179,7 +179,7 @@ TEST_F(InstallerTest, LeavesSettingsOfAnotherShapeUntouched)
     for (const auto& [content, line] : cases) {
         SCOPED_TRACE(content.toStdString());
         ASSERT_TRUE(test::AgentTestHome::write(settingsPath(), content));
-        test::LogCapture log;
+        test::LogCapture log{"velk.agentchannel"};
         EXPECT_EQ(Installer::installSessionStartHook(settingsPath()), Installer::WriteResult::failed);
         EXPECT_EQ(test::AgentTestHome::read(settingsPath()), content);
         EXPECT_EQ(log.lines(), QStringList{QString(line).replace(u"PATH"_s, settingsPath())});

@@ -1,6 +1,6 @@
 #include "AgentTestHome.h"
 #include "FakeAgentSession.h"
-#include "LogCapture.h"
+#include <support/LogCapture.h>
 
 #include <Velk/AgentChannel/MonitoringPolicyStore.h>
 #include <Velk/AgentChannel/VelkAskFileWatcher.h>
@@ -151,7 +151,7 @@ TEST_F(WatcherTest, NotifiesOrRefusesWithAnEmptyError)
 
 TEST_F(WatcherTest, RepliesWhenTheSessionIsMissingOrUnknown)
 {
-    test::LogCapture log;
+    test::LogCapture log{"velk.agentchannel"};
     const QUuid stranger = QUuid::fromString(u"11111111-2222-3333-4444-555555555555"_s);
     ASSERT_TRUE(dropAndWait(u"u1"_s, {{u"session"_s, stranger.toString(QUuid::WithoutBraces)}, {u"question"_s, u"Q"_s}}));
     ASSERT_TRUE(dropAndWait(u"u2"_s, {{u"session"_s, u"not-a-uuid"_s}}));
@@ -169,7 +169,7 @@ TEST_F(WatcherTest, RepliesWhenTheSessionIsMissingOrUnknown)
 
 TEST_F(WatcherTest, ConsumesBadFilesWithoutActingOnThem)
 {
-    test::LogCapture log;
+    test::LogCapture log{"velk.agentchannel"};
     dropRaw(u"bad.request"_s, "{\"v\":1,\"id\":");
     dropRaw(u"slash.request"_s, R"({"v":1,"id":"../../x","question":"Q"})");
     dropRaw(u"big.request"_s, "{\"v\":1,\"id\":\"big\",\"question\":\"" + QByteArray(2 * 1024 * 1024, 'x') + "\"}");
@@ -192,7 +192,7 @@ TEST_F(WatcherTest, ConsumesBadFilesWithoutActingOnThem)
 
 TEST_F(WatcherTest, DropsDuplicateIdsAndForgetsHalfPastTheCap)
 {
-    test::LogCapture log;
+    test::LogCapture log{"velk.agentchannel"};
     ASSERT_TRUE(dropAndWait(u"dup"_s, {{u"question"_s, u"Q"_s}}));
     ASSERT_TRUE(dropAndWait(u"dup"_s, {{u"question"_s, u"Q again"_s}}));
     EXPECT_EQ(session.explicitRequests.size(), 1u);
@@ -258,7 +258,7 @@ TEST_F(WatcherTest, LinksUnlinksPinsAndDeclaresAgents)
 
 TEST_F(WatcherTest, DecoratesTabs)
 {
-    test::LogCapture log;
+    test::LogCapture log{"velk.agentchannel"};
     ASSERT_TRUE(dropAndWait(u"t1"_s, {{u"op"_s, u"settab"_s}, {u"title"_s, u"API"_s}, {u"icon"_s, u"server.rack"_s},
                                        {u"color"_s, u"Lilac"_s}}));
     EXPECT_EQ(session.customTitle, u"API"_s);
@@ -336,7 +336,7 @@ TEST_F(WatcherTest, WithoutAPolicyStoreSkipsChangesAndAsksTheSessionsOwnStore)
 TEST(VelkAskFileWatcherStart, LogsWhenTheFolderCannotBeOpened)
 {
     test::AgentTestHome home;
-    test::LogCapture log;
+    test::LogCapture log{"velk.agentchannel"};
     test::FakeSessionDirectory directory;
     const QString missing = home.filePath(u"no/such/run"_s);
     VelkAskFileWatcher watcher(directory, nullptr, missing);

@@ -1,4 +1,4 @@
-#include "DetectionLog.h"
+#include <support/LogCapture.h>
 #include "ScriptedOnDeviceModel.h"
 
 #include <Velk/Detection/AppleFoundationLLM.h>
@@ -32,7 +32,7 @@ class AppleFoundationLLMTest : public ::testing::Test {
 protected:
     std::shared_ptr<ScriptedOnDeviceModel> model = std::make_shared<ScriptedOnDeviceModel>();
     AppleFoundationLLM backend{model};
-    test::DetectionLog log;
+    test::LogCapture log{"velk.detection"};
 
     // Collects a summary stream to its end.
     QStringList summaryOf(const QString& text)

@@ -1,4 +1,4 @@
-#include "DetectionLog.h"
+#include <support/LogCapture.h>
 
 #include <support/KeyringDaemon.h>
 
@@ -32,7 +32,7 @@ protected:
     }
 
     static inline std::unique_ptr<test::KeyringDaemon> keyring;
-    test::DetectionLog log;
+    test::LogCapture log{"velk.detection"};
 };
 
 TEST_F(KeychainTest, SavesUpdatesAndDeletesEachAccountOnItsOwn)

@@ -1,4 +1,4 @@
-#include "DetectionLog.h"
+#include <support/LogCapture.h>
 #include "FakeLLMBackend.h"
 #include "ScriptedOnDeviceModel.h"
 #include "SettingsHome.h"
@@ -39,7 +39,7 @@ protected:
     test::SettingsHome home;
     Keychain keychain;
     std::shared_ptr<test::ScriptedOnDeviceModel> model = std::make_shared<test::ScriptedOnDeviceModel>();
-    test::DetectionLog log;
+    test::LogCapture log{"velk.detection"};
     std::unique_ptr<LLMPreference> preference;
     FakeBackendFactory* factory = nullptr;
     std::unique_ptr<LocalLLM> localLLM;

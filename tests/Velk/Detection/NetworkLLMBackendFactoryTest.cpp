@@ -1,4 +1,4 @@
-#include "DetectionLog.h"
+#include <support/LogCapture.h>
 #include "SettingsHome.h"
 
 #include <Velk/Detection/Keychain.h>
@@ -46,7 +46,7 @@ TEST(NetworkLLMBackendFactory, LocalLLMFallsBackWhenTheOllamaServerDoesNotAnswer
     Keychain keychain;
     LLMPreference preference(keychain, LLMPreference::Deployment{});
     LocalLLM localLLM(preference, std::make_unique<NetworkLLMBackendFactory>(runners(), shortOllamaLimits()));
-    test::DetectionLog log;
+    test::LogCapture log{"velk.detection"};
 
     localLLM.configure();
 

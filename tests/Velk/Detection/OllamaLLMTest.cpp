@@ -1,4 +1,4 @@
-#include "DetectionLog.h"
+#include <support/LogCapture.h>
 
 #include <Velk/Detection/LLMPrompts.h>
 #include <Velk/Detection/OllamaLLM.h>
@@ -82,7 +82,7 @@ class OllamaLLMTest : public ::testing::Test {
 protected:
     FakeOllamaServer server;
     OllamaLLM backend{server.baseUrl(), QString::fromLatin1(model), shortLimits()};
-    test::DetectionLog log;
+    test::LogCapture log{"velk.detection"};
 
 };
 

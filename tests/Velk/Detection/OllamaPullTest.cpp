@@ -1,4 +1,4 @@
-#include "DetectionLog.h"
+#include <support/LogCapture.h>
 
 #include <Velk/Detection/OllamaLLM.h>
 
@@ -69,7 +69,7 @@ class OllamaPullTest : public ::testing::Test {
 protected:
     FakeOllamaServer server;
     OllamaLLM ollama{server.baseUrl(), u"llama3.2:1b"_s, shortLimits()};
-    test::DetectionLog log;
+    test::LogCapture log{"velk.detection"};
 };
 
 TEST_F(OllamaPullTest, ModelNamesComeInTheServersOrderDuplicatesAndAll)

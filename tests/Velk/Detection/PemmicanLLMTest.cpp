@@ -1,4 +1,4 @@
-#include "DetectionLog.h"
+#include <support/LogCapture.h>
 
 #include <Velk/Detection/PemmicanLLM.h>
 
@@ -74,7 +74,7 @@ protected:
 
     FakePemmicanServer server{apiKey.toUtf8()};
     PemmicanLLM backend{apiKey, server.baseUrl(), runners(), shortLimits()};
-    test::DetectionLog log;
+    test::LogCapture log{"velk.detection"};
 };
 
 TEST_F(PemmicanLLMTest, ATaskCreatesARunWithTheTextAndReadsItOnce)
@@ -196,7 +196,7 @@ TEST_P(PemmicanRunFailure, IsLoggedAndMakesTheServiceUnavailable)
     if (c.read)
         server.setReadReply(describeRunner, *c.read);
     PemmicanLLM backend(apiKey, server.baseUrl(), runners(), shortLimits());
-    test::DetectionLog log;
+    test::LogCapture log{"velk.detection"};
 
     EXPECT_EQ(QCoro::waitFor(backend.describeActivity(u"ctest"_s)), std::nullopt);
 
@@ -259,7 +259,7 @@ TEST(PemmicanRunFailureWithKey, AWrongKeyIsAnHttpError)
     FakePemmicanServer server(apiKey.toUtf8());
     server.setOutput(suggestRunner, QJsonObject{{u"replies"_s, QJsonArray{u"y"_s}}});
     PemmicanLLM backend(u"pmk_revoked"_s, server.baseUrl(), runners(), shortLimits());
-    test::DetectionLog log;
+    test::LogCapture log{"velk.detection"};
 
     EXPECT_EQ(QCoro::waitFor(backend.suggestReplies(u"Continue?"_s)), QStringList());
     EXPECT_EQ(log.lines(), QStringList{u"pemmican runner "_s + suggestRunner + u" failed: httpStatus(401)"_s});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <support/LogCapture.h>
+
 #include "SessionFixture.h"
 
 #include <Velk/Sessions/SessionStore.h>
@@ -12,35 +14,6 @@
 #include <memory>
 
 namespace velk::test {
-
-// Lines logged while it lives, without their tags.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        current() = this;
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-            current()->lines.append(message);
-        });
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        current() = nullptr;
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    QStringList lines;
-
-private:
-    static LogCapture*& current()
-    {
-        static LogCapture* capture = nullptr;
-        return capture;
-    }
-    QtMessageHandler m_previous = nullptr;
-};
 
 // SessionFixture plus what the store's tests share: the session files read again as a new launch
 // would read them, and file helpers inside the temporary home.

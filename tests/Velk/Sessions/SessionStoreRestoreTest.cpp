@@ -70,7 +70,7 @@ TEST(SessionStoreRestore, QuitThenLaunchBringsBackTheSameTabs)
     LogCapture log;
     SessionStore store;
     ASSERT_EQ(store.sessions().size(), 2);
-    EXPECT_EQ(log.lines.count(skipLine(goneKey)), 1) << log.lines.join(u'\n').toStdString();
+    EXPECT_EQ(log.lines().count(skipLine(goneKey)), 1) << log.lines().join(u'\n').toStdString();
 
     TerminalSession& restoredFirst = *store.sessions()[0];
     TerminalSession& restoredPane = *store.sessions()[1];
@@ -147,7 +147,7 @@ TEST(SessionStoreRestore, RecordsOpenAsFarAsTheyHold)
     SessionStore store;
 
     ASSERT_EQ(store.sessions().size(), 3);
-    EXPECT_EQ(log.lines.count(skipLine(u""_s)), 1);
+    EXPECT_EQ(log.lines().count(skipLine(u""_s)), 1);
     EXPECT_EQ(store.sessions()[0]->browserPaneWidth(), 300);
     EXPECT_EQ(store.sessions()[0]->paneBrowser(), nullptr);
     EXPECT_EQ(store.sessions()[1]->browserPaneWidth(), 250);
@@ -219,7 +219,7 @@ TEST(SessionStoreRestore, ThousandsOfSavedTabsOpenAndStaySaved)
         distinct.insert(tab->id());
     EXPECT_EQ(distinct.size(), browsers);
     EXPECT_EQ(store.browserSessions()[browsers - 1]->title(), u"tab %1"_s.arg(browsers - 1));
-    EXPECT_EQ(log.lines.filter(u"restore: skipping missing cwd "_s).size(), missing);
+    EXPECT_EQ(log.lines().filter(u"restore: skipping missing cwd "_s).size(), missing);
 
     files.flushNow();
     EXPECT_EQ(savedTabs(u"open-tabs.json"_s).size(), present);
