@@ -260,6 +260,7 @@ void Emulator::clampSavedCursor()
 
 void Emulator::feed(QByteArrayView bytes)
 {
+    m_keyboardModes.process(bytes);
     m_reassembler.process(bytes, [this](QByteArrayView ready) {
         const QByteArrayView safe = m_repeatRewriter.rewrite(ready, m_rewriteBuffer, static_cast<qsizetype>(m_rows) * m_columns);
         vterm_input_write(m_vterm, safe.data(), static_cast<size_t>(safe.size()));
@@ -270,13 +271,13 @@ void Emulator::feed(QByteArrayView bytes)
 
 void Emulator::sendKey(TerminalKey key, KeyModifiers modifiers)
 {
-    KeyEncoder::key(m_vterm, key, modifiers);
+    m_pendingOutput.append(KeyEncoder::key(key, modifiers, m_keyboardModes.modes()));
     flushOutput();
 }
 
 void Emulator::sendText(QStringView text, KeyModifiers modifiers)
 {
-    KeyEncoder::text(m_vterm, text, modifiers);
+    m_pendingOutput.append(KeyEncoder::text(text, modifiers));
     flushOutput();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Cell.h"
+#include "KeyboardModeTracker.h"
 #include "LineNumber.h"
 #include "OscReassembler.h"
 #include "RepeatRewriter.h"
@@ -96,6 +97,7 @@ private:
     int m_rows;
     int m_columns;
     OscReassembler m_reassembler;
+    KeyboardModeTracker m_keyboardModes;
     RepeatRewriter m_repeatRewriter;
     QByteArray m_rewriteBuffer;
     ScrollbackBuffer m_scrollback;

@@ -68,6 +68,8 @@ std::optional<TerminalKey> terminalKey(int key, bool keypad)
         case Qt::Key_Minus: return TerminalKey::keypadMinus;
         case Qt::Key_Period: return TerminalKey::keypadPeriod;
         case Qt::Key_Slash: return TerminalKey::keypadDivide;
+        case Qt::Key_Comma: return TerminalKey::keypadComma;
+        case Qt::Key_Equal: return TerminalKey::keypadEqual;
         default: break;
         }
     }
@@ -328,16 +330,13 @@ bool TerminalWidget::sendKeyEvent(QKeyEvent* event)
         emulator().sendKey(*key, modifiers);
         return true;
     }
-    // Control combinations arrive as control characters in text(); libvterm encodes them itself
-    // from the plain key, which also covers Ctrl+Alt.
+    // Control combinations arrive in text() already turned into control characters, or as nothing;
+    // the encoder applies X's rule to the key's own character instead, which also covers Ctrl+Alt.
     if (modifiers & KeyModifier::control) {
         const int key = event->key();
-        if (key >= Qt::Key_A && key <= Qt::Key_Z) {
-            emulator().sendText(QString(QChar(u'a' + (key - Qt::Key_A))), modifiers);
-            return true;
-        }
-        if (key == Qt::Key_Space || key == Qt::Key_At || (key >= Qt::Key_BracketLeft && key <= Qt::Key_Underscore)) {
-            emulator().sendText(QString(QChar(static_cast<char16_t>(key))), modifiers);
+        if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) {
+            const char16_t character = key >= Qt::Key_A && key <= Qt::Key_Z ? u'a' + (key - Qt::Key_A) : static_cast<char16_t>(key);
+            emulator().sendText(QString(QChar(character)), modifiers);
             return true;
         }
     }
