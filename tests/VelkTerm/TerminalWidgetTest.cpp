@@ -31,11 +31,22 @@ public:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
         if (!startShell)
             return;
-        QStringList environment = QProcessEnvironment::systemEnvironment().toStringList();
-        environment << u"PS1=$ "_s << u"TERM=xterm-256color"_s;
-        EXPECT_TRUE(widget.terminal().start(u"/bin/bash"_s, velk::test::ShellOnPty::interactiveArguments(u"bash"_s),
-                                            environment, QDir::tempPath()));
+        start(u"/bin/bash"_s, velk::test::ShellOnPty::interactiveArguments(u"bash"_s));
         EXPECT_TRUE(waitUntil([&] { return rows().join(u'\n').contains(u'$'); }));
+    }
+
+    void start(const QString& program, const QStringList& arguments)
+    {
+        QStringList environment = QProcessEnvironment::systemEnvironment().toStringList();
+        environment << u"PS1=$ "_s << u"TERM=xterm-256color"_s << u"LESS="_s << u"PYTHONSTARTUP="_s;
+        EXPECT_TRUE(widget.terminal().start(program, arguments, environment, QDir::tempPath()));
+    }
+
+    // Waits until the program in the terminal no longer reads the keyboard through bash.
+    bool waitForForegroundProgram()
+    {
+        velk::term::Pty& pty = widget.terminal().pty();
+        return waitUntil([&] { return tcgetpgrp(pty.masterDescriptor()) != pty.processId(); });
     }
 
     QStringList rows() const { return widget.emulator().visibleRows(); }
@@ -69,12 +80,133 @@ TEST(TerminalWidget, KeysReachTheShell)
     QTest::keyClicks(&terminal.widget, u"cat -vT"_s);
     QTest::keyClick(&terminal.widget, Qt::Key_Return);
     // Keys typed while bash still owns the terminal would go through its raw mode instead.
-    velk::term::Pty& pty = terminal.widget.terminal().pty();
-    ASSERT_TRUE(waitUntil([&] { return tcgetpgrp(pty.masterDescriptor()) != pty.processId(); }));
+    ASSERT_TRUE(terminal.waitForForegroundProgram());
     QTest::keyClick(&terminal.widget, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&terminal.widget, Qt::Key_Tab);
     QTest::keyClick(&terminal.widget, Qt::Key_Return);
     EXPECT_TRUE(terminal.waitForRow(u"^A^I"_s)) << terminal.rows().join(u'\n').toStdString();
+    QTest::keyClick(&terminal.widget, Qt::Key_D, Qt::ControlModifier);
+}
+
+namespace {
+
+// Shows, one line per read, the bytes a key press delivered: "<n>:<hex>". A "!" switches the
+// terminal to application cursor and keypad modes the way a full-screen program does.
+constexpr auto byteEcho = R"(
+import os, tty
+tty.setraw(0)
+os.write(1, b"ready\r\n")
+n = 0
+while True:
+    data = os.read(0, 64)
+    if data == b"!":
+        os.write(1, b"\x1b[?1h\x1b=applied\r\n")
+        continue
+    n += 1
+    os.write(1, b"%d:%s\r\n" % (n, data.hex().encode()))
+)";
+
+struct KeyPress {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* normal;      // the bytes in hex with the keyboard in its normal modes
+    const char* application; // and in application cursor and keypad modes
+};
+
+const KeyPress keyPresses[] = {
+    {"Enter", Qt::Key_Return, {}, "0d", "0d"},
+    {"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier, "0d", "0d"},
+    {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, "0d", "0d"},
+    {"Ctrl+M", Qt::Key_M, Qt::ControlModifier, "0d", "0d"},
+    {"Ctrl+J", Qt::Key_J, Qt::ControlModifier, "0a", "0a"},
+    {"Ctrl+I", Qt::Key_I, Qt::ControlModifier, "09", "09"},
+    {"Ctrl+[", Qt::Key_BracketLeft, Qt::ControlModifier, "1b", "1b"},
+    {"Ctrl+/", Qt::Key_Slash, Qt::ControlModifier, "1f", "1f"},
+    {"Ctrl+2", Qt::Key_2, Qt::ControlModifier, "00", "00"},
+    {"Ctrl+8", Qt::Key_8, Qt::ControlModifier, "7f", "7f"},
+    {"Ctrl+space", Qt::Key_Space, Qt::ControlModifier, "00", "00"},
+    {"Backspace", Qt::Key_Backspace, {}, "7f", "7f"},
+    {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier, "08", "08"},
+    {"Alt+x", Qt::Key_X, Qt::AltModifier, "1b78", "1b78"},
+    {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, "1b5b5a", "1b5b5a"},
+    {"Up", Qt::Key_Up, {}, "1b5b41", "1b4f41"},
+    {"Ctrl+Up", Qt::Key_Up, Qt::ControlModifier, "1b5b313b3541", "1b5b313b3541"},
+    {"Home", Qt::Key_Home, {}, "1b5b48", "1b4f48"},
+    {"Delete", Qt::Key_Delete, {}, "1b5b337e", "1b5b337e"},
+    {"F1", Qt::Key_F1, {}, "1b4f50", "1b4f50"},
+    {"Shift+F5", Qt::Key_F5, Qt::ShiftModifier, "1b5b31353b327e", "1b5b31353b327e"},
+    {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, "0d", "1b4f4d"},
+    {"keypad 5", Qt::Key_5, Qt::KeypadModifier, "35", "1b4f75"},
+};
+
+} // namespace
+
+TEST(TerminalWidget, KeyPressesReachTheProgramAsXtermSendsThem)
+{
+    ShownTerminal terminal(false);
+    terminal.start(u"/usr/bin/python3"_s, {u"-c"_s, QString::fromUtf8(byteEcho)});
+    ASSERT_TRUE(terminal.waitForRow(u"ready"_s)) << terminal.rows().join(u'\n').toStdString();
+    int reads = 0;
+    for (const bool application : {false, true}) {
+        if (application) {
+            QTest::keyClick(&terminal.widget, Qt::Key_Exclam, Qt::ShiftModifier);
+            ASSERT_TRUE(terminal.waitForRow(u"applied"_s));
+        }
+        for (const KeyPress& press : keyPresses) {
+            SCOPED_TRACE(press.name);
+            SCOPED_TRACE(application ? "application modes" : "normal modes");
+            QTest::keyClick(&terminal.widget, press.key, press.modifiers);
+            const QString expected = QString::number(++reads) + u':' + QLatin1StringView(application ? press.application : press.normal);
+            EXPECT_TRUE(terminal.waitForRow(expected)) << terminal.rows().join(u'\n').toStdString();
+        }
+    }
+}
+
+TEST(TerminalWidget, BashLessAndPythonUnderstandTheKeys)
+{
+    ShownTerminal terminal;
+    const auto run = [&](const QString& command, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClicks(&terminal.widget, command);
+        QTest::keyClick(&terminal.widget, key, modifiers);
+    };
+    // Every Enter a user may press runs the line.
+    run(u"echo shift-enter"_s, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_TRUE(terminal.waitForRow(u"shift-enter"_s)) << terminal.rows().join(u'\n').toStdString();
+    run(u"echo ctrl-enter"_s, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(terminal.waitForRow(u"ctrl-enter"_s)) << terminal.rows().join(u'\n').toStdString();
+    run(u"echo ctrl-j"_s, Qt::Key_J, Qt::ControlModifier);
+    EXPECT_TRUE(terminal.waitForRow(u"ctrl-j"_s)) << terminal.rows().join(u'\n').toStdString();
+    // Ctrl+Backspace deletes a character in readline, Ctrl+A goes to the start of the line.
+    QTest::keyClicks(&terminal.widget, u"cho ctrl-hX"_s);
+    QTest::keyClick(&terminal.widget, Qt::Key_Backspace, Qt::ControlModifier);
+    QTest::keyClick(&terminal.widget, Qt::Key_A, Qt::ControlModifier);
+    run(u"e"_s, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_TRUE(terminal.waitForRow(u"ctrl-h"_s)) << terminal.rows().join(u'\n').toStdString();
+
+    // less turns on application cursor keys; its arrows and page keys must still move it.
+    run(u"clear; seq 1 500 | less"_s, Qt::Key_Return, {});
+    ASSERT_TRUE(terminal.waitForForegroundProgram());
+    ASSERT_TRUE(waitUntil([&] { return terminal.rows().value(0) == u"1"_s; })) << terminal.rows().join(u'\n').toStdString();
+    QTest::keyClick(&terminal.widget, Qt::Key_Down);
+    EXPECT_TRUE(waitUntil([&] { return terminal.rows().value(0) == u"2"_s; })) << terminal.rows().join(u'\n').toStdString();
+    QTest::keyClick(&terminal.widget, Qt::Key_End);
+    EXPECT_TRUE(terminal.waitForRow(u"500"_s)) << terminal.rows().join(u'\n').toStdString();
+    QTest::keyClick(&terminal.widget, Qt::Key_Home);
+    EXPECT_TRUE(waitUntil([&] { return terminal.rows().value(0) == u"1"_s; })) << terminal.rows().join(u'\n').toStdString();
+    QTest::keyClick(&terminal.widget, Qt::Key_Q);
+    ASSERT_TRUE(waitUntil([&] { return !terminal.widget.emulator().isAlternateScreen(); }));
+
+    // The Python prompt edits with the arrows and runs the line on keypad Enter.
+    run(u"clear; python3 -q"_s, Qt::Key_Return, {});
+    ASSERT_TRUE(terminal.waitForRow(u">>>"_s)) << terminal.rows().join(u'\n').toStdString();
+    QTest::keyClicks(&terminal.widget, u"print(6*)"_s);
+    QTest::keyClick(&terminal.widget, Qt::Key_Left);
+    QTest::keyClicks(&terminal.widget, u"7"_s);
+    QTest::keyClick(&terminal.widget, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(terminal.waitForRow(u"42"_s)) << terminal.rows().join(u'\n').toStdString();
+    run(u"print('ctrl', 'm')"_s, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_TRUE(terminal.waitForRow(u"ctrl m"_s)) << terminal.rows().join(u'\n').toStdString();
     QTest::keyClick(&terminal.widget, Qt::Key_D, Qt::ControlModifier);
 }
 
