@@ -85,7 +85,12 @@ std::optional<QDateTime> parseIsoDateTime(QStringView text)
     const QTime time(hour, minute, second, millisecond);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+    QDateTime instant = QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+    // An offset can carry the first and the last day of the range into a year that has no four-digit form
+    // in UTC, which isoDateTimeText() writes; such a value is refused rather than read one way only.
+    if (const int utcYear = instant.date().year(); utcYear < 1 || utcYear > 9999)
+        return std::nullopt;
+    return instant;
 }
 
 QString isoDateTimeText(const QDateTime& dateTime)

@@ -3,7 +3,7 @@
 #include "Log.h"
 #include "UuidText.h"
 
-#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QMetaObject>
@@ -46,13 +46,6 @@ bool mayCarryToken(const QUrl& url)
         return false;
     const QString host = url.host();
     return host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
-}
-
-// Errors of the network layer itself, as opposed to those QNetworkReply derives from an HTTP status.
-bool failedBelowHttp(QNetworkReply::NetworkError error)
-{
-    return (error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownNetworkError)
-        || error == QNetworkReply::ProtocolFailure;
 }
 
 // An identifier from the service put into a path as exactly one segment: "/", "?", "#" and "%" are escaped,
@@ -177,56 +170,48 @@ YarrowClient::makeRequest(const QString& method, const QString& path, const Yarr
             u"The token is only sent over https or to this machine."_s));
     }
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
-    request.setRawHeader("Authorization", "Bearer " + apiKey.toUtf8());
-    request.setRawHeader("Accept", "application/json");
-    if (body)
-        request.setRawHeader("Content-Type", "application/json");
-    return Request{std::move(request), method.toLatin1(), std::move(body)};
+    Request request{method.toLatin1(), std::move(url), {}, std::move(body)};
+    request.headers.emplaceBack("Authorization", "Bearer " + apiKey.toUtf8());
+    request.headers.emplaceBack("Accept", "application/json");
+    if (request.body)
+        request.headers.emplaceBack("Content-Type", "application/json");
+    return request;
 }
 
 QCoro::Task<Expected<YarrowClient::Response, YarrowClientError>>
 YarrowClient::transfer(std::shared_ptr<YarrowSession> session, Request request)
 {
-    QNetworkAccessManager& manager = session->manager();
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(
-        request.body ? manager.sendCustomRequest(request.request, request.method, *request.body)
-                     : manager.sendCustomRequest(request.request, request.method));
+    const std::unique_ptr<HttpExchange, LaterDeleter> exchange(new HttpExchange(request));
 
-    // Both limits abort the reply through the event loop, so that the coroutine never resumes, and frees
-    // these timers, from inside one of their own signals.
+    // Both limits abort the exchange, which then finishes from the event loop: the coroutine never resumes,
+    // and frees these timers, from inside one of their own signals.
     bool timedOut = false;
     QTimer idle;
     QTimer total;
     idle.setSingleShot(true);
     total.setSingleShot(true);
-    QNetworkReply* const replyPointer = reply.get();
-    const auto expire = [replyPointer, &timedOut] {
+    HttpExchange* const exchangePointer = exchange.get();
+    const auto expire = [exchangePointer, &timedOut] {
         timedOut = true;
-        QMetaObject::invokeMethod(replyPointer, &QNetworkReply::abort, Qt::QueuedConnection);
+        exchangePointer->abort();
     };
     QObject::connect(&idle, &QTimer::timeout, &idle, expire);
     QObject::connect(&total, &QTimer::timeout, &total, expire);
-    const auto stillActive = [&idle] { idle.start(); };
-    QObject::connect(replyPointer, &QNetworkReply::metaDataChanged, &idle, stillActive);
-    QObject::connect(replyPointer, &QNetworkReply::downloadProgress, &idle, stillActive);
-    QObject::connect(replyPointer, &QNetworkReply::uploadProgress, &idle, stillActive);
+    QObject::connect(exchangePointer, &HttpExchange::progressed, &idle, [&idle] { idle.start(); });
     idle.start(session->timeouts().request);
     total.start(std::min<std::chrono::milliseconds>(session->timeouts().resource, requestTimeLimit));
 
-    co_await replyPointer;
+    if (!exchangePointer->isFinished())
+        co_await qCoro(exchangePointer, &HttpExchange::finished);
 
-    const QNetworkReply::NetworkError error = replyPointer->error();
+    const QNetworkReply::NetworkError error = exchangePointer->error();
     if (timedOut && error == QNetworkReply::OperationCanceledError)
         co_return unexpected(YarrowClientError::transport(QNetworkReply::TimeoutError, u"The request timed out."_s));
-    const QVariant status = replyPointer->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (failedBelowHttp(error) || (!status.isValid() && error != QNetworkReply::NoError))
-        co_return unexpected(YarrowClientError::transport(error, replyPointer->errorString()));
-    if (!status.isValid())
+    if (exchangePointer->wasNotHttp())
         co_return unexpected(YarrowClientError::http(0, u"non-HTTP response"_s));
-    co_return Response{status.toLongLong(), replyPointer->rawHeaderPairs(), replyPointer->readAll()};
+    if (error != QNetworkReply::NoError)
+        co_return unexpected(YarrowClientError::transport(error, exchangePointer->errorString()));
+    co_return Response{*exchangePointer->status(), exchangePointer->headers(), exchangePointer->readAll()};
 }
 
 std::optional<YarrowClientError> YarrowClient::errorForStatus(const Response& response)
@@ -251,10 +236,13 @@ void YarrowClient::logDecodeFailure(QLatin1StringView typeName, const QString& p
 }
 
 // The operations below use `this` only before their first co_await: send() keeps its own copy of the client.
+// Each starts its exchange in a statement of its own and then awaits it by name, so that no argument is a
+// temporary of the co_await (see "Coroutines" in the README).
 
 auto YarrowClient::apps() const -> Result<QList<YarrowApp>>
 {
-    auto list = co_await send<YarrowAppList>(u"GET"_s, u"/api/cli/apps"_s, {});
+    auto exchange = send<YarrowAppList>(u"GET"_s, u"/api/cli/apps"_s, {});
+    auto list = co_await exchange;
     if (!list)
         co_return unexpected(list.error());
     co_return std::move(list->apps);
@@ -262,7 +250,8 @@ auto YarrowClient::apps() const -> Result<QList<YarrowApp>>
 
 auto YarrowClient::digest(QString app) const -> Result<std::optional<YarrowDigest>>
 {
-    auto envelope = co_await send<YarrowDigestEnvelope>(u"GET"_s, u"/api/cli/digest"_s, appQuery(app));
+    auto exchange = send<YarrowDigestEnvelope>(u"GET"_s, u"/api/cli/digest"_s, appQuery(app));
+    auto envelope = co_await exchange;
     if (!envelope)
         co_return unexpected(envelope.error());
     co_return std::move(envelope->digest);
@@ -273,7 +262,8 @@ auto YarrowClient::specs(QString app, std::optional<QString> feature) const -> R
     YarrowQuery query = appQuery(app);
     if (feature)
         query.insert(u"feature"_s, *feature);
-    auto list = co_await send<YarrowSpecList>(u"GET"_s, u"/api/cli/specs"_s, std::move(query));
+    auto exchange = send<YarrowSpecList>(u"GET"_s, u"/api/cli/specs"_s, std::move(query));
+    auto list = co_await exchange;
     if (!list)
         co_return unexpected(list.error());
     co_return std::move(list->specs);
@@ -281,12 +271,14 @@ auto YarrowClient::specs(QString app, std::optional<QString> feature) const -> R
 
 auto YarrowClient::spec(QString app, QUuid id) const -> Result<YarrowSpec>
 {
-    co_return co_await send<YarrowSpec>(u"GET"_s, u"/api/cli/specs/"_s + uuidText(id), appQuery(app));
+    auto exchange = send<YarrowSpec>(u"GET"_s, u"/api/cli/specs/"_s + uuidText(id), appQuery(app));
+    co_return co_await exchange;
 }
 
 auto YarrowClient::features(QString app) const -> Result<QList<YarrowFeatureSummary>>
 {
-    auto list = co_await send<YarrowFeatureList>(u"GET"_s, u"/api/cli/features"_s, appQuery(app));
+    auto exchange = send<YarrowFeatureList>(u"GET"_s, u"/api/cli/features"_s, appQuery(app));
+    auto list = co_await exchange;
     if (!list)
         co_return unexpected(list.error());
     co_return std::move(list->features);
@@ -297,7 +289,8 @@ auto YarrowClient::feature(QString app, QString slug) const -> Result<YarrowFeat
     const auto segment = pathSegment(slug);
     if (!segment)
         co_return unexpected(badURL());
-    auto show = co_await send<YarrowFeatureShow>(u"GET"_s, u"/api/cli/features/"_s + *segment, appQuery(app));
+    auto exchange = send<YarrowFeatureShow>(u"GET"_s, u"/api/cli/features/"_s + *segment, appQuery(app));
+    auto show = co_await exchange;
     if (!show)
         co_return unexpected(show.error());
     co_return std::move(show->feature);
@@ -308,8 +301,9 @@ auto YarrowClient::featureStatus(QString app, QString slug) const -> Result<std:
     const auto segment = pathSegment(slug);
     if (!segment)
         co_return unexpected(badURL());
-    auto envelope = co_await send<YarrowFeatureStatusEnvelope>(
+    auto exchange = send<YarrowFeatureStatusEnvelope>(
         u"GET"_s, u"/api/cli/features/"_s + *segment + u"/status"_s, appQuery(app));
+    auto envelope = co_await exchange;
     if (!envelope)
         co_return unexpected(envelope.error());
     co_return std::move(envelope->status);
@@ -323,7 +317,8 @@ auto YarrowClient::events(QString app, std::optional<QString> feature, std::opti
         query.insert(u"feature"_s, *feature);
     if (limit)
         query.insert(u"limit"_s, QString::number(*limit));
-    auto list = co_await send<YarrowEventList>(u"GET"_s, u"/api/cli/events"_s, std::move(query));
+    auto exchange = send<YarrowEventList>(u"GET"_s, u"/api/cli/events"_s, std::move(query));
+    auto list = co_await exchange;
     if (!list)
         co_return unexpected(list.error());
     co_return std::move(list->events);
@@ -331,33 +326,38 @@ auto YarrowClient::events(QString app, std::optional<QString> feature, std::opti
 
 auto YarrowClient::changes(QString app) const -> Result<YarrowChangesListEnvelope>
 {
-    co_return co_await send<YarrowChangesListEnvelope>(u"GET"_s, u"/api/cli/changes"_s, appQuery(app));
+    auto exchange = send<YarrowChangesListEnvelope>(u"GET"_s, u"/api/cli/changes"_s, appQuery(app));
+    co_return co_await exchange;
 }
 
 auto YarrowClient::changesViewSettings(QString app) const -> Result<YarrowChangesViewSettings>
 {
-    co_return co_await send<YarrowChangesViewSettings>(u"GET"_s, u"/api/cli/changes/view-settings"_s,
-                                                        appQuery(app));
+    auto exchange = send<YarrowChangesViewSettings>(u"GET"_s, u"/api/cli/changes/view-settings"_s,
+                                                    appQuery(app));
+    co_return co_await exchange;
 }
 
 auto YarrowClient::updateChangesViewSettings(QString app, YarrowChangesViewSettingsPatch patch) const
     -> Result<YarrowChangesViewSettings>
 {
-    co_return co_await send<YarrowChangesViewSettings, YarrowChangesViewSettingsPatch>(
+    auto exchange = send<YarrowChangesViewSettings, YarrowChangesViewSettingsPatch>(
         u"PUT"_s, u"/api/cli/changes/view-settings"_s, appQuery(app), std::move(patch));
+    co_return co_await exchange;
 }
 
 auto YarrowClient::syncChanges(QString app, std::optional<QString> repository) const -> Result<YarrowChangesSyncResult>
 {
-    co_return co_await send<YarrowChangesSyncResult, Body>(u"POST"_s, u"/api/cli/changes/sync"_s, appQuery(app),
-                                                            Body{std::move(repository)});
+    auto exchange = send<YarrowChangesSyncResult, Body>(u"POST"_s, u"/api/cli/changes/sync"_s, appQuery(app),
+                                                        Body{std::move(repository)});
+    co_return co_await exchange;
 }
 
 auto YarrowClient::retagChanges(QString app, QString repo) const -> Result<YarrowChangesRetagResult>
 {
     YarrowQuery query = appQuery(app);
     query.insert(u"repo"_s, repo);
-    co_return co_await send<YarrowChangesRetagResult>(u"POST"_s, u"/api/cli/changes/retag"_s, std::move(query));
+    auto exchange = send<YarrowChangesRetagResult>(u"POST"_s, u"/api/cli/changes/retag"_s, std::move(query));
+    co_return co_await exchange;
 }
 
 auto YarrowClient::pins(QString app, std::optional<QString> entityType) const -> Result<QList<YarrowPin>>
@@ -365,7 +365,8 @@ auto YarrowClient::pins(QString app, std::optional<QString> entityType) const ->
     YarrowQuery query = appQuery(app);
     if (entityType)
         query.insert(u"entity_type"_s, *entityType);
-    auto list = co_await send<YarrowPinList>(u"GET"_s, u"/api/cli/pins"_s, std::move(query));
+    auto exchange = send<YarrowPinList>(u"GET"_s, u"/api/cli/pins"_s, std::move(query));
+    auto list = co_await exchange;
     if (!list)
         co_return unexpected(list.error());
     co_return std::move(list->pins);
@@ -373,8 +374,9 @@ auto YarrowClient::pins(QString app, std::optional<QString> entityType) const ->
 
 auto YarrowClient::createPin(QString app, YarrowCreatePinBody body) const -> Result<YarrowPin>
 {
-    auto envelope = co_await send<YarrowPinEnvelope, YarrowCreatePinBody>(u"POST"_s, u"/api/cli/pins"_s,
-                                                                          appQuery(app), std::move(body));
+    auto exchange = send<YarrowPinEnvelope, YarrowCreatePinBody>(u"POST"_s, u"/api/cli/pins"_s,
+                                                                 appQuery(app), std::move(body));
+    auto envelope = co_await exchange;
     if (!envelope)
         co_return unexpected(envelope.error());
     co_return std::move(envelope->pin);
@@ -383,7 +385,8 @@ auto YarrowClient::createPin(QString app, YarrowCreatePinBody body) const -> Res
 auto YarrowClient::deletePin(QString app, QUuid id) const -> Result<void>
 {
     // The answer must decode, although the id in it is not compared with the one asked for.
-    auto deleted = co_await send<YarrowPinDeleted>(u"DELETE"_s, u"/api/cli/pins/"_s + uuidText(id), appQuery(app));
+    auto exchange = send<YarrowPinDeleted>(u"DELETE"_s, u"/api/cli/pins/"_s + uuidText(id), appQuery(app));
+    auto deleted = co_await exchange;
     if (!deleted)
         co_return unexpected(deleted.error());
     co_return Expected<void, YarrowClientError>{};
@@ -395,7 +398,8 @@ auto YarrowClient::notifications(QString app, qint64 limit, bool unreadOnly) con
     query.insert(u"limit"_s, QString::number(limit));
     if (unreadOnly)
         query.insert(u"unread_only"_s, u"true"_s);
-    co_return co_await send<YarrowNotificationList>(u"GET"_s, u"/api/cli/notifications"_s, std::move(query));
+    auto exchange = send<YarrowNotificationList>(u"GET"_s, u"/api/cli/notifications"_s, std::move(query));
+    co_return co_await exchange;
 }
 
 auto YarrowClient::markNotificationsRead(QString app, QList<QUuid> ids) const -> Result<void>
@@ -407,8 +411,9 @@ auto YarrowClient::markNotificationsRead(QString app, QList<QUuid> ids) const ->
     for (const QUuid& id : std::as_const(ids))
         body.ids->append(uuidText(id));
     // An "ok" of false is taken as done: the notifications store reloads after marking anyway.
-    auto ack = co_await send<YarrowNotificationAck, YarrowNotificationReadBody>(
+    auto exchange = send<YarrowNotificationAck, YarrowNotificationReadBody>(
         u"PATCH"_s, u"/api/cli/notifications/read"_s, appQuery(app), std::move(body));
+    auto ack = co_await exchange;
     if (!ack)
         co_return unexpected(ack.error());
     co_return Expected<void, YarrowClientError>{};
@@ -418,8 +423,9 @@ auto YarrowClient::markAllNotificationsRead(QString app) const -> Result<void>
 {
     YarrowNotificationReadBody body;
     body.all = true;
-    auto ack = co_await send<YarrowNotificationAck, YarrowNotificationReadBody>(
+    auto exchange = send<YarrowNotificationAck, YarrowNotificationReadBody>(
         u"PATCH"_s, u"/api/cli/notifications/read"_s, appQuery(app), std::move(body));
+    auto ack = co_await exchange;
     if (!ack)
         co_return unexpected(ack.error());
     co_return Expected<void, YarrowClientError>{};
@@ -427,15 +433,17 @@ auto YarrowClient::markAllNotificationsRead(QString app) const -> Result<void>
 
 auto YarrowClient::notificationPreferences(QString app) const -> Result<YarrowNotificationPreferences>
 {
-    co_return co_await send<YarrowNotificationPreferences>(u"GET"_s, u"/api/cli/notifications/preferences"_s,
-                                                            appQuery(app));
+    auto exchange = send<YarrowNotificationPreferences>(u"GET"_s, u"/api/cli/notifications/preferences"_s,
+                                                        appQuery(app));
+    co_return co_await exchange;
 }
 
 auto YarrowClient::updateNotificationPreferences(QString app, YarrowNotificationPreferencesPatch patch) const
     -> Result<YarrowNotificationPreferences>
 {
-    co_return co_await send<YarrowNotificationPreferences, YarrowNotificationPreferencesPatch>(
+    auto exchange = send<YarrowNotificationPreferences, YarrowNotificationPreferencesPatch>(
         u"PUT"_s, u"/api/cli/notifications/preferences"_s, appQuery(app), std::move(patch));
+    co_return co_await exchange;
 }
 
 } // namespace velk::yarrow

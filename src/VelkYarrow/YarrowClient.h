@@ -1,6 +1,7 @@
 #pragma once
 
 #include <VelkSupport/Expected.h>
+#include <VelkSupport/HttpExchange.h>
 #include <VelkYarrow/RateLimitState.h>
 #include <VelkYarrow/YarrowAppRecords.h>
 #include <VelkYarrow/YarrowChangesRecords.h>
@@ -19,12 +20,13 @@
 #include <QLatin1StringView>
 #include <QList>
 #include <QMap>
-#include <QNetworkRequest>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 #include <optional>
@@ -37,7 +39,7 @@ using YarrowQuery = QMap<QString, QString>;
 
 // The client of the Yarrow command-line API. A client is a handle: copies share one session and one
 // last rate-limit reading, and a request in flight keeps both alive after every handle is gone. Requests
-// are made from the thread that made the session; several may be in flight at once.
+// may be made from any thread with an event loop; several may be in flight at once.
 class YarrowClient final {
 public:
     // The body of the sync request: an absent repository is left out, giving an empty object.
@@ -53,11 +55,7 @@ public:
     };
 
     // A request built and ready to go: nothing in it needs checking again.
-    struct Request {
-        QNetworkRequest request;
-        QByteArray method;
-        std::optional<QByteArray> body;
-    };
+    using Request = HttpExchange::Request;
 
     // What came back over HTTP, whatever the status.
     struct Response {
@@ -110,7 +108,9 @@ public:
 
     // Sends one request and decodes a success body as Record. `path` starts with "/api/cli/" and is
     // appended to the base URL's own path; a segment taken from outside data must already be
-    // percent-encoded as one segment. The request is sent once, never retried and never redirected.
+    // percent-encoded as one segment. The request is sent once, never retried and never redirected. The
+    // response is handled and decoded on a worker thread, so that a long answer does not hold up the
+    // caller's thread; the result comes back on the caller's thread.
     template <class Record, class BodyType = EmptyBody>
     QCoro::Task<Expected<Record, YarrowClientError>> send(QString method, QString path, YarrowQuery query,
                                                           std::optional<BodyType> body = std::nullopt) const
@@ -123,10 +123,15 @@ public:
         auto request = self.makeRequest(method, path, query, std::move(encoded));
         if (!request)
             co_return unexpected(request.error());
-        auto response = co_await transfer(self.session(), std::move(*request));
+        auto exchange = transfer(self.session(), std::move(*request));
+        auto response = co_await exchange;
         if (!response)
             co_return unexpected(response.error());
-        co_return self.handleResponse<Record>(*response, path);
+        // The worker owns copies of all it reads, so it may finish after this coroutine is gone.
+        auto handling = QtConcurrent::run([self, response = std::move(*response), path] {
+            return self.handleResponse<Record>(response, path);
+        });
+        co_return co_await handling;
     }
 
     // The building stage of send(): fails with missingKey, unauthorized (a token no header can carry),

@@ -31,6 +31,13 @@ namespace {
 const QUuid lowerCaseId = *parseUuidText(u"7c9e6679-7425-40de-944b-e07fc1f90ae7");
 constexpr char upperCaseId[] = "7C9E6679-7425-40DE-944B-E07FC1F90AE7";
 
+// Text made while the test runs, on the heap: literals live in static storage, where a value destroyed twice
+// by a faulty coroutine frame goes unnoticed.
+QString runTime(QStringView text)
+{
+    return text.toString();
+}
+
 QByteArray fixture(const QString& name)
 {
     QFile file(QStringLiteral(VELK_YARROW_FIXTURES) + u'/' + name);
@@ -108,7 +115,7 @@ std::vector<Endpoint> catalogue()
          }},
         {"digest", "YarrowDigestEnvelope", "GET", "/api/cli/digest", app(), std::nullopt, fixture(u"digest.json"_s),
          [](const YarrowClient& c) {
-             return outcome(c.digest(u"velk"_s), [](const std::optional<YarrowDigest>& d) {
+             return outcome(c.digest(runTime(u"velk")), [](const std::optional<YarrowDigest>& d) {
                  ASSERT_TRUE(d.has_value());
                  EXPECT_EQ(d->eventCount, 42);
              });
@@ -116,34 +123,34 @@ std::vector<Endpoint> catalogue()
         {"specs", "YarrowSpecList", "GET", "/api/cli/specs", app(), std::nullopt,
          R"({"specs":[{"id":"7c9e6679-7425-40de-944b-e07fc1f90ae7","title":"Login"}]})",
          [](const YarrowClient& c) {
-             return outcome(c.specs(u"velk"_s), [](const QList<YarrowSpecSummary>& s) { EXPECT_EQ(s.size(), 1); });
+             return outcome(c.specs(runTime(u"velk")), [](const QList<YarrowSpecSummary>& s) { EXPECT_EQ(s.size(), 1); });
          }},
         {"specs of a feature", "YarrowSpecList", "GET", "/api/cli/specs", app({{u"feature"_s, u"sign-in"_s}}),
          std::nullopt, R"({"specs":[]})",
          [](const YarrowClient& c) {
-             return outcome(c.specs(u"velk"_s, u"sign-in"_s), [](const auto& s) { EXPECT_TRUE(s.isEmpty()); });
+             return outcome(c.specs(runTime(u"velk"), runTime(u"sign-in")), [](const auto& s) { EXPECT_TRUE(s.isEmpty()); });
          }},
         {"spec", "YarrowSpec", "GET", QByteArray("/api/cli/specs/") + upperCaseId, app(), std::nullopt,
          R"({"id":"7c9e6679-7425-40de-944b-e07fc1f90ae7","title":"Login","content":"# Login"})",
          [](const YarrowClient& c) {
-             return outcome(c.spec(u"velk"_s, lowerCaseId),
+             return outcome(c.spec(runTime(u"velk"), lowerCaseId),
                             [](const YarrowSpec& s) { EXPECT_EQ(s.content, u"# Login"_s); });
          }},
         {"features", "YarrowFeatureList", "GET", "/api/cli/features", app(), std::nullopt,
          R"({"features":[{"slug":"sign-in","name":"Sign-in"}]})",
          [](const YarrowClient& c) {
-             return outcome(c.features(u"velk"_s), [](const auto& f) { EXPECT_EQ(f.value(0).slug, u"sign-in"_s); });
+             return outcome(c.features(runTime(u"velk")), [](const auto& f) { EXPECT_EQ(f.value(0).slug, u"sign-in"_s); });
          }},
         {"feature", "YarrowFeatureShow", "GET", "/api/cli/features/sign-in", app(), std::nullopt,
          R"({"feature":{"slug":"sign-in","name":"Sign-in"}})",
          [](const YarrowClient& c) {
-             return outcome(c.feature(u"velk"_s, u"sign-in"_s),
+             return outcome(c.feature(runTime(u"velk"), runTime(u"sign-in")),
                             [](const YarrowFeature& f) { EXPECT_EQ(f.name, u"Sign-in"_s); });
          }},
         {"feature status", "YarrowFeatureStatusEnvelope", "GET", "/api/cli/features/sign-in/status", app(),
          std::nullopt, R"({"status":{"status":"active","summary":"[{\"text\":\"fine\"}]"}})",
          [](const YarrowClient& c) {
-             return outcome(c.featureStatus(u"velk"_s, u"sign-in"_s), [](const std::optional<YarrowFeatureStatus>& s) {
+             return outcome(c.featureStatus(runTime(u"velk"), runTime(u"sign-in")), [](const std::optional<YarrowFeatureStatus>& s) {
                  ASSERT_TRUE(s.has_value());
                  EXPECT_EQ(s->summary.value_or(QList<RichTextPart>{}).value(0).text, u"fine"_s);
              });
@@ -152,50 +159,50 @@ std::vector<Endpoint> catalogue()
          app({{u"feature"_s, u"sign-in"_s}, {u"limit"_s, u"20"_s}}), std::nullopt,
          R"({"events":[{"id":"e1","type":"pr_merged"}]})",
          [](const YarrowClient& c) {
-             return outcome(c.events(u"velk"_s, u"sign-in"_s, 20), [](const auto& e) { EXPECT_EQ(e.size(), 1); });
+             return outcome(c.events(runTime(u"velk"), runTime(u"sign-in"), 20), [](const auto& e) { EXPECT_EQ(e.size(), 1); });
          }},
         {"changes", "YarrowChangesListEnvelope", "GET", "/api/cli/changes", app(), std::nullopt,
          fixture(u"changes-list.json"_s),
          [](const YarrowClient& c) {
-             return outcome(c.changes(u"velk"_s),
+             return outcome(c.changes(runTime(u"velk")),
                             [](const YarrowChangesListEnvelope& e) { EXPECT_EQ(e.pullRequests.size(), 9); });
          }},
         {"view settings", "YarrowChangesViewSettings", "GET", "/api/cli/changes/view-settings", app(), std::nullopt,
          viewSettingsJson,
          [](const YarrowClient& c) {
-             return outcome(c.changesViewSettings(u"velk"_s),
+             return outcome(c.changesViewSettings(runTime(u"velk")),
                             [](const auto& s) { EXPECT_EQ(s.effective.newHours, 12); });
          }},
         {"update view settings", "YarrowChangesViewSettings", "PUT", "/api/cli/changes/view-settings", app(),
          QJsonObject{{u"reset"_s, true}}, viewSettingsJson,
          [reset](const YarrowClient& c) {
-             return outcome(c.updateChangesViewSettings(u"velk"_s, reset),
+             return outcome(c.updateChangesViewSettings(runTime(u"velk"), reset),
                             [](const auto& s) { EXPECT_EQ(s.effective.staleDays, 5); });
          }},
         {"sync all repositories", "YarrowChangesSyncResult", "POST", "/api/cli/changes/sync", app(), QJsonObject{},
          R"({"queued":4,"repositories":["velk/app","velk/cli"]})",
          [](const YarrowClient& c) {
-             return outcome(c.syncChanges(u"velk"_s), [](const auto& r) { EXPECT_EQ(r.queued, 4); });
+             return outcome(c.syncChanges(runTime(u"velk")), [](const auto& r) { EXPECT_EQ(r.queued, 4); });
          }},
         {"sync one repository", "YarrowChangesSyncResult", "POST", "/api/cli/changes/sync", app(),
          QJsonObject{{u"repository"_s, u"velk/app"_s}}, R"({"queued":1,"repositories":["velk/app"]})",
          [](const YarrowClient& c) {
-             return outcome(c.syncChanges(u"velk"_s, u"velk/app"_s), [](const auto& r) { EXPECT_EQ(r.queued, 1); });
+             return outcome(c.syncChanges(runTime(u"velk"), runTime(u"velk/app")), [](const auto& r) { EXPECT_EQ(r.queued, 1); });
          }},
         {"retag", "YarrowChangesRetagResult", "POST", "/api/cli/changes/retag", app({{u"repo"_s, u"velk/app"_s}}),
          std::nullopt, R"({"processing":true})",
          [](const YarrowClient& c) {
-             return outcome(c.retagChanges(u"velk"_s, u"velk/app"_s),
+             return outcome(c.retagChanges(runTime(u"velk"), runTime(u"velk/app")),
                             [](const auto& r) { EXPECT_EQ(r.processing, true); });
          }},
         {"pins", "YarrowPinList", "GET", "/api/cli/pins", app(), std::nullopt, "{\"pins\":[" + pinJson + "]}",
          [](const YarrowClient& c) {
-             return outcome(c.pins(u"velk"_s), [](const auto& p) { EXPECT_EQ(p.size(), 1); });
+             return outcome(c.pins(runTime(u"velk")), [](const auto& p) { EXPECT_EQ(p.size(), 1); });
          }},
         {"pins of a type", "YarrowPinList", "GET", "/api/cli/pins", app({{u"entity_type"_s, u"spec"_s}}),
          std::nullopt, R"({"pins":[]})",
          [](const YarrowClient& c) {
-             return outcome(c.pins(u"velk"_s, u"spec"_s), [](const auto& p) { EXPECT_TRUE(p.isEmpty()); });
+             return outcome(c.pins(runTime(u"velk"), runTime(u"spec")), [](const auto& p) { EXPECT_TRUE(p.isEmpty()); });
          }},
         {"create pin", "YarrowPinEnvelope", "POST", "/api/cli/pins", app(),
          QJsonObject{{u"entity_type"_s, u"spec"_s},
@@ -204,15 +211,15 @@ std::vector<Endpoint> catalogue()
                      {u"entity_icon"_s, u"Pin"_s}},
          "{\"pin\":" + pinJson + "}",
          [pin](const YarrowClient& c) {
-             return outcome(c.createPin(u"velk"_s, pin), [](const YarrowPin& p) { EXPECT_EQ(p.id, lowerCaseId); });
+             return outcome(c.createPin(runTime(u"velk"), pin), [](const YarrowPin& p) { EXPECT_EQ(p.id, lowerCaseId); });
          }},
         {"delete pin", "YarrowPinDeleted", "DELETE", QByteArray("/api/cli/pins/") + upperCaseId, app(), std::nullopt,
          R"({"id":"00000000-0000-0000-0000-000000000000"})",
-         [](const YarrowClient& c) { return outcome(c.deletePin(u"velk"_s, lowerCaseId)); }},
+         [](const YarrowClient& c) { return outcome(c.deletePin(runTime(u"velk"), lowerCaseId)); }},
         {"notifications", "YarrowNotificationList", "GET", "/api/cli/notifications", app({{u"limit"_s, u"50"_s}}),
          std::nullopt, "{\"notifications\":[" + notificationJson + "],\"unread_count\":7}",
          [](const YarrowClient& c) {
-             return outcome(c.notifications(u"velk"_s, 50, false), [](const YarrowNotificationList& l) {
+             return outcome(c.notifications(runTime(u"velk"), 50, false), [](const YarrowNotificationList& l) {
                  EXPECT_EQ(l.unreadCount, 7);
                  EXPECT_EQ(l.notifications.size(), 1);
              });
@@ -220,7 +227,7 @@ std::vector<Endpoint> catalogue()
         {"unread notifications", "YarrowNotificationList", "GET", "/api/cli/notifications",
          app({{u"limit"_s, u"-1"_s}, {u"unread_only"_s, u"true"_s}}), std::nullopt,
          R"({"notifications":[],"unread_count":0})",
-         [](const YarrowClient& c) { return outcome(c.notifications(u"velk"_s, -1, true), [](const auto&) {}); }},
+         [](const YarrowClient& c) { return outcome(c.notifications(runTime(u"velk"), -1, true), [](const auto&) {}); }},
         {"mark read", "YarrowNotificationAck", "PATCH", "/api/cli/notifications/read", app(),
          QJsonObject{{u"ids"_s, QJsonArray{QString::fromLatin1(upperCaseId), u"0F8FAD5B-D9CB-469F-A165-70867728950E"_s}}},
          R"({"ok":true})",
@@ -230,11 +237,11 @@ std::vector<Endpoint> catalogue()
          }},
         {"mark all read", "YarrowNotificationAck", "PATCH", "/api/cli/notifications/read", app(),
          QJsonObject{{u"all"_s, true}}, R"({"ok":true})",
-         [](const YarrowClient& c) { return outcome(c.markAllNotificationsRead(u"velk"_s)); }},
+         [](const YarrowClient& c) { return outcome(c.markAllNotificationsRead(runTime(u"velk"))); }},
         {"preferences", "YarrowNotificationPreferences", "GET", "/api/cli/notifications/preferences", app(),
          std::nullopt, preferencesJson,
          [](const YarrowClient& c) {
-             return outcome(c.notificationPreferences(u"velk"_s),
+             return outcome(c.notificationPreferences(runTime(u"velk")),
                             [](const auto& p) { EXPECT_TRUE(p.global.inAppEnabled); });
          }},
         {"update preferences", "YarrowNotificationPreferences", "PUT", "/api/cli/notifications/preferences", app(),
@@ -243,7 +250,7 @@ std::vector<Endpoint> catalogue()
                      {u"desktop_enabled"_s, false}},
          preferencesJson,
          [preferences](const YarrowClient& c) {
-             return outcome(c.updateNotificationPreferences(u"velk"_s, preferences),
+             return outcome(c.updateNotificationPreferences(runTime(u"velk"), preferences),
                             [](const auto& p) { EXPECT_FALSE(p.global.desktopEnabled); });
          }},
     };
@@ -314,6 +321,38 @@ TEST_F(YarrowClientEndpointsTest, EveryOperationPassesOnTheServiceErrors)
     }
 }
 
+TEST_F(YarrowClientEndpointsTest, EveryOperationSendsItsRequestOnceWhateverBecomesOfTheConnection)
+{
+    const struct {
+        const char* name;
+        Reply reply;
+        YarrowClientError::Kind kind;
+    } failures[] = {
+        {"reset", Reply::reset(), YarrowClientError::Kind::transport},
+        {"closed without a word", Reply::raw({}), YarrowClientError::Kind::transport},
+        {"not HTTP", Reply::raw("SSH-2.0-OpenSSH_9.2p1\r\n"), YarrowClientError::Kind::http},
+        {"a status line and nothing more", Reply::raw("HTTP/1.1 201 Created\r\nContent-Le"),
+         YarrowClientError::Kind::http},
+        {"a body cut short", Reply::raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"apps\""),
+         YarrowClientError::Kind::transport},
+    };
+    for (const auto& failure : failures) {
+        routeAll(failure.reply);
+        for (const Endpoint& e : catalogue()) {
+            SCOPED_TRACE(std::string(failure.name) + " / " + e.name);
+            const qsizetype before = server.requests().size();
+            const Outcome error = e.call(client);
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(error->kind, failure.kind);
+            if (failure.kind == YarrowClientError::Kind::http) {
+                EXPECT_EQ(*error, YarrowClientError::http(0, u"non-HTTP response"_s));
+            }
+            EXPECT_EQ(server.requests().size(), before + 1);
+            EXPECT_FALSE(client.lastRateLimit().has_value());
+        }
+    }
+}
+
 TEST_F(YarrowClientEndpointsTest, AnUndecodableAnswerNamesTheRecordAndThePathPassed)
 {
     routeAll(Reply::json(200, "[]"));
@@ -340,16 +379,16 @@ TEST_F(YarrowClientEndpointsTest, QueryValuesAreSentAsGiven)
         std::function<Outcome()> call;
         QuerySet query;
     } cases[] = {
-        {"empty app slug", [&] { return outcome(client.changes(u""_s), [](const auto&) {}); }, {{u"app"_s, u""_s}}},
+        {"empty app slug", [&] { return outcome(client.changes(runTime(u"")), [](const auto&) {}); }, {{u"app"_s, u""_s}}},
         {"app slug with reserved characters",
-         [&] { return outcome(client.changes(u"a&b=c+d e"_s), [](const auto&) {}); }, {{u"app"_s, u"a&b=c+d e"_s}}},
-        {"empty feature filter", [&] { return outcome(client.specs(u"velk"_s, u""_s), [](const auto&) {}); },
+         [&] { return outcome(client.changes(runTime(u"a&b=c+d e")), [](const auto&) {}); }, {{u"app"_s, u"a&b=c+d e"_s}}},
+        {"empty feature filter", [&] { return outcome(client.specs(runTime(u"velk"), runTime(u"")), [](const auto&) {}); },
          app({{u"feature"_s, u""_s}})},
-        {"events without filters", [&] { return outcome(client.events(u"velk"_s), [](const auto&) {}); }, app()},
-        {"negative limit", [&] { return outcome(client.events(u"velk"_s, std::nullopt, -5), [](const auto&) {}); },
+        {"events without filters", [&] { return outcome(client.events(runTime(u"velk")), [](const auto&) {}); }, app()},
+        {"negative limit", [&] { return outcome(client.events(runTime(u"velk"), std::nullopt, -5), [](const auto&) {}); },
          app({{u"limit"_s, u"-5"_s}})},
         {"retag of an empty repository",
-         [&] { return outcome(client.retagChanges(u"velk"_s, u""_s), [](const auto&) {}); },
+         [&] { return outcome(client.retagChanges(runTime(u"velk"), runTime(u"")), [](const auto&) {}); },
          app({{u"repo"_s, u""_s}})},
     };
     for (const auto& c : cases) {
@@ -363,26 +402,26 @@ TEST_F(YarrowClientEndpointsTest, QueryValuesAreSentAsGiven)
 TEST_F(YarrowClientEndpointsTest, DroppedAnswersMustStillDecode)
 {
     server.route("PATCH", "/api/cli/notifications/read", Reply::json(200, R"({"ok":false})"));
-    EXPECT_EQ(outcome(client.markAllNotificationsRead(u"velk"_s)), std::nullopt)
+    EXPECT_EQ(outcome(client.markAllNotificationsRead(runTime(u"velk"))), std::nullopt)
         << "an acknowledgement of false still completes; the store reloads";
-    EXPECT_EQ(outcome(client.markNotificationsRead(u"velk"_s, {lowerCaseId})), std::nullopt);
+    EXPECT_EQ(outcome(client.markNotificationsRead(runTime(u"velk"), {lowerCaseId})), std::nullopt);
 
     server.route("PATCH", "/api/cli/notifications/read", Reply::json(200, "{}"));
-    EXPECT_EQ(outcome(client.markNotificationsRead(u"velk"_s, {lowerCaseId}))->kind, YarrowClientError::Kind::decode);
+    EXPECT_EQ(outcome(client.markNotificationsRead(runTime(u"velk"), {lowerCaseId}))->kind, YarrowClientError::Kind::decode);
 
     server.route("DELETE", QByteArray("/api/cli/pins/") + upperCaseId, Reply::json(200, {}));
-    EXPECT_EQ(outcome(client.deletePin(u"velk"_s, lowerCaseId))->kind, YarrowClientError::Kind::decode);
+    EXPECT_EQ(outcome(client.deletePin(runTime(u"velk"), lowerCaseId))->kind, YarrowClientError::Kind::decode);
 
     server.route("GET", "/api/cli/digest", Reply::json(200, R"({"digest":null})"));
-    EXPECT_EQ(outcome(client.digest(u"velk"_s), [](const auto& d) { EXPECT_FALSE(d.has_value()); }), std::nullopt);
+    EXPECT_EQ(outcome(client.digest(runTime(u"velk")), [](const auto& d) { EXPECT_FALSE(d.has_value()); }), std::nullopt);
     server.route("GET", "/api/cli/features/sign-in/status", Reply::json(200, "{}"));
-    EXPECT_EQ(outcome(client.featureStatus(u"velk"_s, u"sign-in"_s), [](const auto& s) { EXPECT_FALSE(s.has_value()); }),
+    EXPECT_EQ(outcome(client.featureStatus(runTime(u"velk"), runTime(u"sign-in")), [](const auto& s) { EXPECT_FALSE(s.has_value()); }),
               std::nullopt);
 }
 
 TEST_F(YarrowClientEndpointsTest, AMarkReadWithoutIdsSendsNothing)
 {
-    const Outcome error = outcome(client.markNotificationsRead(u"velk"_s, {}));
+    const Outcome error = outcome(client.markNotificationsRead(runTime(u"velk"), {}));
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind, YarrowClientError::Kind::http);
     EXPECT_EQ(error->status, 0);
@@ -394,15 +433,15 @@ TEST_F(YarrowClientEndpointsTest, AFeatureSlugStaysOneSegmentOfThePath)
     server.route("GET", "/api/cli/features/a%2F..%2F..%2Fpins%3Fx%23y%25z%20w",
                  Reply::json(200, R"({"feature":{"slug":"odd","name":"Odd"}})"));
     server.route("GET", "/api/cli/features/caf%C3%A9/status", Reply::json(200, "{}"));
-    EXPECT_EQ(outcome(client.feature(u"velk"_s, u"a/../../pins?x#y%z w"_s), [](const auto&) {}), std::nullopt);
-    EXPECT_EQ(outcome(client.featureStatus(u"velk"_s, u"café"_s), [](const auto&) {}), std::nullopt);
+    EXPECT_EQ(outcome(client.feature(runTime(u"velk"), runTime(u"a/../../pins?x#y%z w")), [](const auto&) {}), std::nullopt);
+    EXPECT_EQ(outcome(client.featureStatus(runTime(u"velk"), runTime(u"café")), [](const auto&) {}), std::nullopt);
     const qsizetype sent = server.requests().size();
     EXPECT_EQ(sent, 2);
 
     for (const QString& slug : {u"."_s, u".."_s, u""_s}) {
         SCOPED_TRACE(slug.toStdString());
-        EXPECT_EQ(outcome(client.feature(u"velk"_s, slug), [](const auto&) {}), YarrowClientError::http(0, u"bad URL"_s));
-        EXPECT_EQ(outcome(client.featureStatus(u"velk"_s, slug), [](const auto&) {}),
+        EXPECT_EQ(outcome(client.feature(runTime(u"velk"), slug), [](const auto&) {}), YarrowClientError::http(0, u"bad URL"_s));
+        EXPECT_EQ(outcome(client.featureStatus(runTime(u"velk"), slug), [](const auto&) {}),
                   YarrowClientError::http(0, u"bad URL"_s));
     }
     EXPECT_EQ(server.requests().size(), sent);
@@ -412,8 +451,8 @@ TEST_F(YarrowClientEndpointsTest, TheChangesBoardLoadsItsListAndSettingsTogether
 {
     server.route("GET", "/api/cli/changes", Reply::json(200, fixture(u"changes-list.json"_s)));
     server.route("GET", "/api/cli/changes/view-settings", Reply::json(200, viewSettingsJson));
-    auto changes = client.changes(u"velk"_s);
-    auto settings = client.changesViewSettings(u"velk"_s);
+    auto changes = client.changes(runTime(u"velk"));
+    auto settings = client.changesViewSettings(runTime(u"velk"));
     const auto settingsResult = QCoro::waitFor(settings);
     const auto changesResult = QCoro::waitFor(changes);
     ASSERT_TRUE(changesResult && settingsResult);

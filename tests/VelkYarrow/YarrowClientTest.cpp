@@ -15,12 +15,15 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
 #include <support/LogCapture.h>
 
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -224,6 +227,71 @@ TEST_F(YarrowClientTest, TransportFailuresLeaveTheLastRateLimitInPlace)
     server.replyWith(Reply::json(200, appListBody));
     ASSERT_TRUE(QCoro::waitFor(client.send<YarrowAppList>(u"GET"_s, u"/api/cli/apps"_s, {})).has_value());
     EXPECT_EQ(client.lastRateLimit(), RateLimitState{});
+}
+
+TEST_F(YarrowClientTest, ReadsAnAnswerHoweverHttpFramesIt)
+{
+    const QByteArray body = appListBody;
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nx-ratelimit-remaining: 4\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"length given", head + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body},
+        {"until the connection closes", head + "\r\n" + body},
+        {"in chunks, with an extension and a trailer",
+         head + "Transfer-Encoding: chunked\r\n\r\n" + QByteArray::number(10, 16) + ";note=x\r\n" + body.left(10)
+             + "\r\n" + QByteArray::number(body.size() - 10, 16) + "\r\n" + body.mid(10) + "\r\n0\r\nX-Done: 1\r\n\r\n"},
+        {"after an interim answer, with bare line feeds",
+         "HTTP/1.1 100 Continue\n\nHTTP/1.1 200 OK\nx-ratelimit-remaining: 4\nContent-Length: "
+             + QByteArray::number(body.size()) + "\n\n" + body},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.replyWith(Reply::raw(c.bytes));
+        const YarrowClient client = makeClient();
+        const auto result = QCoro::waitFor(client.send<YarrowAppList>(u"GET"_s, u"/api/cli/apps"_s, {}));
+        ASSERT_TRUE(result.has_value()) << result.error().message.toStdString();
+        ASSERT_EQ(result->apps.size(), 1);
+        EXPECT_EQ(client.lastRateLimit()->remaining, 4);
+    }
+}
+
+TEST_F(YarrowClientTest, APostWhoseConnectionResetsIsNotSentAgain)
+{
+    // A server that would accept the second copy: the client must never send one.
+    server.setHandler([](const LoopbackHttpServer::Request& request) {
+        return request.index == 0 ? Reply::reset() : Reply::json(201, R"({"queued":1,"repositories":[]})");
+    });
+    const YarrowClient client = makeClient();
+    const QString repository = QString::fromLatin1(QByteArray("velk/") + QByteArray::number(qint64(::getpid())));
+    auto exchange = client.syncChanges(u"velk"_s.repeated(2), repository);
+    const auto result = QCoro::waitFor(exchange);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, YarrowClientError::Kind::transport);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(bodyObject(server.requests()[0]), (QJsonObject{{u"repository"_s, repository}}));
+}
+
+TEST_F(YarrowClientTest, AnswersAreHandledOffTheCallersThreadAndDeliveredOnIt)
+{
+    velk::test::LogCapture log{nullptr, velk::test::LogCapture::Tags::with};
+    server.replyWith(Reply::json(200, R"({"apps":"not a list"})"));
+    const YarrowClient client = makeClient();
+    QThread* const caller = QThread::currentThread();
+    QThread* resumedOn = nullptr;
+    // Named: the coroutine reads its captures through the closure after its first suspension.
+    const auto awaitApps = [&]() -> QCoro::Task<void> {
+        auto exchange = client.apps();
+        const auto apps = co_await exchange;
+        EXPECT_FALSE(apps.has_value());
+        resumedOn = QThread::currentThread();
+    };
+    auto task = awaitApps();
+    QCoro::waitFor(task);
+    EXPECT_EQ(resumedOn, caller);
+    ASSERT_EQ(log.threads().size(), 1);
+    EXPECT_NE(log.threads()[0], caller) << "the decode failure was logged on the caller's thread";
 }
 
 TEST_F(YarrowClientTest, ARefusedConnectionIsATransportError)

@@ -132,6 +132,14 @@ LoopbackHttpServer::Reply LoopbackHttpServer::Reply::reset()
     return reply;
 }
 
+LoopbackHttpServer::Reply LoopbackHttpServer::Reply::raw(QByteArray bytes)
+{
+    Reply reply;
+    reply.action = Action::raw;
+    reply.body = std::move(bytes);
+    return reply;
+}
+
 LoopbackHttpServer::LoopbackHttpServer(QObject* parent)
     : QObject(parent)
 {
@@ -222,6 +230,10 @@ void LoopbackHttpServer::handle(QTcpSocket* socket, Request request)
         socket->abort();
         return;
     }
+    case Reply::Action::raw:
+        socket->write(reply.body);
+        socket->disconnectFromHost();
+        return;
     case Reply::Action::respond:
         break;
     }

@@ -19,8 +19,8 @@ namespace velk::test {
 
 // An HTTP/1.1 server on 127.0.0.1 (a free port) for tests of network clients. Every request is recorded
 // whole; each is answered with what the handler scripts for it: a response (after a delay, or trickled in
-// pieces), no answer at all until the test calls respond(), or a connection reset. Every response closes
-// its connection. Request bodies must carry Content-Length (chunked uploads are not read).
+// pieces), no answer at all until the test calls respond(), a connection reset, or bytes that are not
+// HTTP. Every response closes its connection. Request bodies must carry Content-Length (chunked uploads are not read).
 class LoopbackHttpServer : public QObject {
     Q_OBJECT
 public:
@@ -45,7 +45,7 @@ public:
     };
 
     struct Reply {
-        enum class Action { respond, stall, reset };
+        enum class Action { respond, stall, reset, raw };
 
         Action action = Action::respond;
         int status = 200;
@@ -62,6 +62,8 @@ public:
         static Reply stall();
         // Reads the request and resets the connection.
         static Reply reset();
+        // Reads the request, writes `bytes` as they are (the body) and closes the connection.
+        static Reply raw(QByteArray bytes);
     };
 
     using Handler = std::function<Reply(const Request&)>;
