@@ -1,6 +1,8 @@
 #include <Velk/Sessions/FrontSession.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Sessions/VelkTerminalView.h>
+#include <Velk/Shell/DiagnosticsStartup.h>
+#include <Velk/Shell/ThemeStartup.h>
 #include <Velk/Shell/VelkApp.h>
 #include <VelkSupport/LogMessageHandler.h>
 
@@ -17,6 +19,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(u"Velk"_s);
     QApplication::setDesktopFileName(u"velk"_s);
     velk::installLogMessageHandler();
+    velk::installDiagnostics();
+    velk::startAppearanceTheme();
 
     velk::VelkApp velkApp;
     velk::TerminalSession& session = velkApp.firstSession();

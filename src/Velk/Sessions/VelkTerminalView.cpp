@@ -1,6 +1,7 @@
 #include "VelkTerminalView.h"
 
 #include <Velk/Attention/SelectionCapture.h>
+#include <Velk/Shell/Appearance.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -38,11 +39,6 @@ QString trimmedHorizontally(const QString& row)
     while (end > begin && isHorizontalSpace(row.at(end - 1)))
         --end;
     return row.mid(begin, end - begin);
-}
-
-bool prefersDarkAppearance()
-{
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
 } // namespace
@@ -160,7 +156,8 @@ void VelkTerminalView::applyAppearance()
     font.setPointSize(fontPointSize);
     setTerminalFont(font);
 
-    const bool dark = prefersDarkAppearance();
+    // The application's palette carries the effective appearance: the chosen theme or the desktop's.
+    const bool dark = appearanceOf(palette()) == Appearance::dark;
     term::TerminalPalette palette = dark ? term::TerminalPalette::dark() : term::TerminalPalette::light();
     palette.foreground = QColor::fromString(dark ? "#EDEBE8" : "#1A1A1F");
     palette.cursor = palette.foreground;

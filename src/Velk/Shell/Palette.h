@@ -31,9 +31,58 @@ class Palette {
 public:
     Palette() = delete;
 
+    // Background of content areas.
+    static const DynamicColor& canvas();
+    // Card surfaces.
+    static const DynamicColor& cardBackground();
+    // Fill of tab capsules, sidebar rows, chips and small controls.
     static const DynamicColor& controlBackground();
+    // Hairlines, strokes and dividers.
     static const DynamicColor& separator();
+    // Stronger borders of the sidebar and the side panes.
+    static const DynamicColor& separatorStrong();
+    // Window chrome: root view, sidebar, top bar, pane headers.
+    static const DynamicColor& chromeBackground();
+    // Second chrome shade, paired with chromeBackground.
+    static const DynamicColor& chromeBackgroundAlt();
+    // Pills, links, selection and badges.
+    static const DynamicColor& accent();
+    // Needs-you highlights and warnings.
+    static const DynamicColor& attention();
+    // Success states.
+    static const DynamicColor& positive();
+    // Failures.
+    static const DynamicColor& negative();
+    // Primary text; default colour of highlighted code.
     static const DynamicColor& textPrimary();
+    // Secondary text and icons; code comments.
+    static const DynamicColor& textSecondary();
+    // Tab tint slate.
+    static const DynamicColor& tintSlate();
+    // Tab tint aqua.
+    static const DynamicColor& tintAqua();
+    // Tab tint mint.
+    static const DynamicColor& tintMint();
+    // Tab tint citrus.
+    static const DynamicColor& tintCitrus();
+    // Tab tint amber.
+    static const DynamicColor& tintAmber();
+    // Tab tint coral.
+    static const DynamicColor& tintCoral();
+    // Tab tint rose.
+    static const DynamicColor& tintRose();
+    // Tab tint lilac.
+    static const DynamicColor& tintLilac();
+    // Code highlighting: keywords.
+    static const DynamicColor& syntaxKeyword();
+    // Code highlighting: strings.
+    static const DynamicColor& syntaxString();
+    // Code highlighting: numbers and constants.
+    static const DynamicColor& syntaxNumber();
+    // Code highlighting: functions.
+    static const DynamicColor& syntaxFunction();
+    // Code highlighting: types.
+    static const DynamicColor& syntaxType();
 };
 
 } // namespace velk
