@@ -3,10 +3,10 @@
 #include "Log.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QUuid>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -79,14 +79,14 @@ public:
         while (*text)
             put(*text++);
     }
-    void putDecimal(unsigned long long value, int minimumDigits = 1)
+    void putDecimal(unsigned long long value)
     {
         char digits[24];
         int count = 0;
         do {
             digits[count++] = char('0' + value % 10);
             value /= 10;
-        } while (value != 0 || count < minimumDigits);
+        } while (value != 0);
         while (count > 0)
             put(digits[--count]);
     }
