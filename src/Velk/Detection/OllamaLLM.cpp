@@ -219,7 +219,8 @@ QCoro::Task<QStringList> OllamaLLM::suggestReplies(QString text)
     const std::shared_ptr<Shared> shared = m_shared;
     if (!isAvailable() || text.isEmpty())
         co_return QStringList();
-    const auto content = co_await chat(shared, LLMPrompts::replySuggestion(), text, replySuggestionSchema());
+    auto exchange = chat(shared, LLMPrompts::replySuggestion(), text, replySuggestionSchema());
+    const auto content = co_await exchange;
     if (!content) {
         if (!content.error().cancellation)
             shared->lastReachable = false;
@@ -239,7 +240,8 @@ QCoro::Task<std::optional<QString>> OllamaLLM::describeActivity(QString text)
         co_return std::nullopt;
     if (text.isEmpty())
         co_return u"Resting"_s;
-    const auto content = co_await chat(shared, LLMPrompts::activity(), text, activitySchema());
+    auto exchange = chat(shared, LLMPrompts::activity(), text, activitySchema());
+    const auto content = co_await exchange;
     if (!content) {
         if (!content.error().cancellation)
             shared->lastReachable = false;
@@ -260,7 +262,8 @@ QCoro::Task<std::optional<AttentionDetectionResult>> OllamaLLM::detectAttention(
     if (!isAvailable() || text.isEmpty())
         co_return std::nullopt;
     qCInfo(lcDetection).noquote() << u"backend=ollama detectAttention"_s;
-    const auto content = co_await chat(shared, LLMPrompts::attentionDetection(), text, attentionDetectionSchema());
+    auto exchange = chat(shared, LLMPrompts::attentionDetection(), text, attentionDetectionSchema());
+    const auto content = co_await exchange;
     if (!content) {
         if (!content.error().cancellation)
             shared->lastReachable = false;
