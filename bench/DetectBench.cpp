@@ -1,5 +1,6 @@
 // Times AttentionDetector::detect over a 50-line screen that no rule matches, the worst case:
-// six lines searched by all fifteen rules on every call.
+// six lines searched by all fifteen rules on every call; then over long lines of blanks and of one
+// word repeated, which a rule that backtracks without bound would pay for with the square of their length.
 
 #include <Velk/Detection/AttentionDetector.h>
 
@@ -58,5 +59,30 @@ int main(int argc, char** argv)
                 "of %d calls\n",
         static_cast<long long>(screen.size()), microsecondsPerCall[rounds / 2], microsecondsPerCall.front(),
         microsecondsPerCall.back(), rounds, callsPerRound);
+
+    const struct {
+        const char* name;
+        QStringList screen;
+    } longScreens[] = {
+        {"one 1,000-column line of blanks", {QString(1000, u' ') + u'x'}},
+        {"one 1,000-column line of tabs", {QString(1000, u'\t') + u'x'}},
+        {"one 1,000-column line: \"password\" and blanks", {u"password"_s + QString(990, u' ') + u'x'}},
+        {"one 1,000-column line of \"allow \"", {u"allow "_s.repeated(166)}},
+        {"one 1,000-column line of \"sudo \"", {u"sudo "_s.repeated(200)}},
+        {"one 4,800-column line of blanks", {QString(4800, u' ') + u'x'}},
+        {"six 800-column lines of blanks", QStringList(6, QString(800, u' ') + u'x')},
+    };
+    for (const auto& [name, lines] : longScreens) {
+        std::vector<double> microseconds;
+        for (int i = 0; i < 201; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            (void)detector.detect(lines);
+            microseconds.push_back(double(timer.nsecsElapsed()) / 1000.0);
+        }
+        std::sort(microseconds.begin(), microseconds.end());
+        std::printf("detect(lines:) on %s: median %.1f us per call, slowest %.1f us, over %zu calls\n", name,
+                    microseconds[microseconds.size() / 2], microseconds.back(), microseconds.size());
+    }
     return 0;
 }

@@ -3,6 +3,7 @@
 // caller's thread stalls it for as long as decoding takes.
 
 #include <VelkYarrow/YarrowClient.h>
+#include <VelkYarrow/YarrowDecoder.h>
 
 #include <support/LoopbackHttpServer.h>
 
@@ -44,8 +45,17 @@ QByteArray changesList()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const QByteArray body = changesList();
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer decoding;
+        decoding.start();
+        const auto decoded = velk::yarrow::YarrowDecoder::shared().decode<velk::yarrow::YarrowChangesListEnvelope>(body);
+        std::printf("decoding the %d pull requests alone: %.1f ms (%s)\n", pullRequests,
+                    double(decoding.nsecsElapsed()) / 1e6, decoded ? "decoded" : "FAILED");
+    }
+
     velk::test::LoopbackHttpServer server;
-    server.replyWith(velk::test::LoopbackHttpServer::Reply::json(200, changesList()));
+    server.replyWith(velk::test::LoopbackHttpServer::Reply::json(200, body));
     const velk::yarrow::YarrowClient client(server.url(), u"bench-token"_s);
 
     // A zero-interval timer runs whenever the event loop does; the widest gap between two runs is the stall.

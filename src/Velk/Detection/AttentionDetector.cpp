@@ -35,7 +35,10 @@ QList<RuleText> ruleTexts()
             {u"yes"_s, u"no"_s}},
         {uR"(\[y(?:es)?/n(?:o)?\]|\[Y(?:es)?/n(?:o)?\]|\(yes/no\)|\(y/n\))"_s, yesNo, u"Yes/No prompt"_s,
             std::nullopt, std::nullopt, yesNoOptions},
-        {uR"((?:password|passphrase|PIN|secret)[\s]*:?\s*$)"_s, password, u"Password required"_s, std::nullopt,
+        // Written "[\s]*:?\s*$" at first, which tries every way of sharing a run of blanks between its two
+        // blank runs (a long run costs the square of its length). Here the blanks before a colon are taken
+        // possessively and only when a colon follows; the lines matched are the same.
+        {uR"((?:password|passphrase|PIN|secret)(?:\s*+:)?\s*$)"_s, password, u"Password required"_s, std::nullopt,
             std::nullopt, {}},
         {uR"(Enter (?:your )?(?:password|passphrase))"_s, password, u"Password required"_s, std::nullopt,
             std::nullopt, {}},
@@ -43,7 +46,9 @@ QList<RuleText> ruleTexts()
             std::nullopt, std::nullopt, {}},
         {uR"(proceed\?|continue\?|ok\?)"_s, confirmation, u"Confirmation needed"_s, std::nullopt, std::nullopt,
             {}},
-        {uR"(^\s*\d?\.?\s*(Allow|Deny)\b)"_s, generalInput, u"Permission requested"_s, u"claude code"_s,
+        // Possessive blank runs: "Allow" or "Deny" can only follow the whole run, so giving blanks back never
+        // helps, and a long run of blanks no longer costs the square of its length.
+        {uR"(^\s*+\d?\.?\s*+(Allow|Deny)\b)"_s, generalInput, u"Permission requested"_s, u"claude code"_s,
             std::nullopt, {u"Allow"_s, u"Deny"_s}},
         {uR"((?:allow|grant|approve|permit).*(?:access|permission|request))"_s, confirmation,
             u"Permission requested"_s, std::nullopt, std::nullopt, {}},

@@ -26,8 +26,9 @@ Keychain::Keychain()
 {
 }
 
-Keychain::Keychain(platform::SecretStore store)
+Keychain::Keychain(platform::SecretStore store, std::chrono::milliseconds failureMemory)
     : m_store(std::move(store))
+    , m_failureMemory(failureMemory)
 {
 }
 
@@ -35,11 +36,19 @@ std::optional<QString> Keychain::read(Account account) const
 {
     if (const auto cached = m_cache.find(account); cached != m_cache.end())
         return cached->second;
+    const auto now = std::chrono::steady_clock::now();
+    if (const auto failed = m_failedAt.find(account); failed != m_failedAt.end()) {
+        if (now - failed->second < m_failureMemory)
+            return std::nullopt;
+        m_failedAt.erase(failed);
+    }
 
     const QString name = accountName(account);
     const auto found = m_store.lookup(name);
     if (!found) {
         qCWarning(lcDetection).noquote() << u"keychain read status %1 for %2"_s.arg(found.error().code).arg(name);
+        // Measured from the end of the attempt, which may itself have waited out the store's time-out.
+        m_failedAt[account] = std::chrono::steady_clock::now();
         return std::nullopt;
     }
     if (!*found) {
@@ -69,6 +78,7 @@ void Keychain::save(const QString& key, Account account)
 
     const QString name = accountName(account);
     m_cache.erase(account);
+    m_failedAt.erase(account);
     const auto updated = m_store.update(name, data);
     if (updated) {
         m_cache[account] = key;
@@ -87,6 +97,7 @@ void Keychain::save(const QString& key, Account account)
 
 void Keychain::remove(Account account)
 {
+    m_failedAt.erase(account);
     if (m_store.remove(accountName(account)))
         m_cache[account] = std::nullopt;
     else

@@ -4,15 +4,18 @@
 
 #include <QString>
 
+#include <chrono>
 #include <map>
 #include <optional>
 
 namespace velk {
 
 // The API keys the user pastes, kept in the desktop's keyring (the Secret Service), never in the
-// settings or in files. Reads are answered from memory after the first, so views may read often;
-// the keyring is asked again only after a failure. Used on the GUI thread; nothing here throws or
-// returns an error, and no key ever reaches a log line.
+// settings or in files. Reads are answered from memory after the first, so views may read often. A
+// failed read is remembered too, for `failureMemory`: a keyring that does not answer costs its whole
+// time-out on the GUI thread, so it is not asked again on every use; saving or removing the account's
+// key asks it again at once. Used on the GUI thread; nothing here throws or returns an error, and no key
+// ever reaches a log line.
 class Keychain {
 public:
     enum class Account {
@@ -25,8 +28,10 @@ public:
     // The item's "account" attribute: "pemmican.apiKey" or "yarrow.apiKey".
     static QString accountName(Account account);
 
+    static constexpr std::chrono::milliseconds defaultFailureMemory{60'000};
+
     Keychain();
-    explicit Keychain(platform::SecretStore store);
+    explicit Keychain(platform::SecretStore store, std::chrono::milliseconds failureMemory = defaultFailureMemory);
 
     // Absent when there is no item or it cannot be read; possibly the empty text.
     std::optional<QString> read(Account account) const;
@@ -37,8 +42,11 @@ public:
 
 private:
     platform::SecretStore m_store;
+    std::chrono::milliseconds m_failureMemory;
     // An entry is what the keyring is known to hold; a missing entry means "ask the keyring".
     mutable std::map<Account, std::optional<QString>> m_cache;
+    // When each account's last failed read happened; read() answers "absent" until failureMemory has passed.
+    mutable std::map<Account, std::chrono::steady_clock::time_point> m_failedAt;
 };
 
 } // namespace velk

@@ -1,7 +1,6 @@
 #include "LLMHttpTransfer.h"
 
 #include <QCoro/QCoroSignal>
-#include <QNetworkRequest>
 
 using namespace Qt::StringLiterals;
 
@@ -12,13 +11,6 @@ namespace {
 struct LaterDeleter {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
-
-// Errors of the network layer itself, as opposed to those QNetworkReply derives from an HTTP status.
-bool failedBelowHttp(QNetworkReply::NetworkError error)
-{
-    return (error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownNetworkError)
-        || error == QNetworkReply::ProtocolFailure;
-}
 
 HttpFailure cancelledFailure()
 {
@@ -44,34 +36,17 @@ QUrl appendingPath(const QUrl& base, const QString& relative)
     return url;
 }
 
-std::shared_ptr<QNetworkAccessManager> makeNetworkSession()
-{
-    auto* manager = new QNetworkAccessManager;
-    // Requests refuse redirects one by one as well; this keeps any request made on the session from
-    // following one to another host.
-    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    return std::shared_ptr<QNetworkAccessManager>(manager, LaterDeleter{});
-}
-
-LLMHttpTransfer::LLMHttpTransfer(std::shared_ptr<QNetworkAccessManager> session, const HttpRequest& request,
-                                 HttpLimits limits, Mode mode, QObject* parent)
+LLMHttpTransfer::LLMHttpTransfer(const HttpRequest& request, HttpLimits limits, Mode mode, QObject* parent)
     : QObject(parent)
-    , m_session(std::move(session))
+    , m_exchange(new HttpExchange({request.method, request.url, request.headers, request.body}))
     , m_limits(limits)
     , m_mode(mode)
     , m_lines(limits.maxLineBytes)
 {
-    QNetworkRequest networkRequest(request.url);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    for (const auto& [name, value] : request.headers)
-        networkRequest.setRawHeader(name, value);
-    m_reply = request.body ? m_session->sendCustomRequest(networkRequest, request.method, *request.body)
-                           : m_session->sendCustomRequest(networkRequest, request.method);
-
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &LLMHttpTransfer::readHead);
-    connect(m_reply, &QNetworkReply::readyRead, this, &LLMHttpTransfer::readBody);
-    connect(m_reply, &QNetworkReply::finished, this, &LLMHttpTransfer::replyFinished);
-    connect(m_reply, &QNetworkReply::uploadProgress, this, &LLMHttpTransfer::noteActivity);
+    connect(m_exchange, &HttpExchange::headReceived, this, &LLMHttpTransfer::readHead);
+    connect(m_exchange, &HttpExchange::readyRead, this, &LLMHttpTransfer::readBody);
+    connect(m_exchange, &HttpExchange::finished, this, &LLMHttpTransfer::exchangeFinished);
+    connect(m_exchange, &HttpExchange::progressed, this, &LLMHttpTransfer::noteActivity);
 
     const auto timeOut = [this] { end(HttpFailure{HttpFailure::Kind::timedOut, u"The request timed out."_s}); };
     m_idle.setSingleShot(true);
@@ -84,17 +59,16 @@ LLMHttpTransfer::LLMHttpTransfer(std::shared_ptr<QNetworkAccessManager> session,
 
 LLMHttpTransfer::~LLMHttpTransfer()
 {
-    releaseReply();
+    releaseExchange();
 }
 
 QCoro::Task<Expected<HttpResponse, HttpFailure>> LLMHttpTransfer::fetch(
-    std::shared_ptr<QNetworkAccessManager> session, HttpRequest request, HttpLimits limits,
-    std::shared_ptr<HttpCancellation> cancellation)
+    HttpRequest request, HttpLimits limits, std::shared_ptr<HttpCancellation> cancellation)
 {
     if (cancellation && cancellation->isCancelled())
         co_return unexpected(cancelledFailure());
     const std::unique_ptr<LLMHttpTransfer, LaterDeleter> transfer(
-        new LLMHttpTransfer(std::move(session), request, limits, Mode::whole));
+        new LLMHttpTransfer(request, limits, Mode::whole));
     if (cancellation)
         cancellation->m_current = transfer.get();
     // ended() always comes from the event loop, so it cannot have passed before this wait begins.
@@ -116,7 +90,7 @@ void LLMHttpTransfer::stop()
     m_ended = true;
     m_idle.stop();
     m_total.stop();
-    releaseReply();
+    releaseExchange();
 }
 
 void LLMHttpTransfer::noteActivity()
@@ -128,13 +102,10 @@ void LLMHttpTransfer::noteActivity()
 void LLMHttpTransfer::readHead()
 {
     noteActivity();
-    if (m_headSeen || m_ended || !m_reply)
-        return;
-    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    if (m_headSeen || m_ended || !m_exchange || !m_exchange->status())
         return;
     m_headSeen = true;
-    m_status = status.toInt();
+    m_status = m_exchange->status();
     Q_EMIT headReceived();
 }
 
@@ -142,10 +113,10 @@ void LLMHttpTransfer::readBody()
 {
     if (!m_headSeen)
         readHead();
-    if (m_ended || !m_reply)
+    if (m_ended || !m_exchange)
         return;
     noteActivity();
-    const QByteArray bytes = m_reply->readAll();
+    const QByteArray bytes = m_exchange->readAll();
     m_received += bytes.size();
     if (m_received > m_limits.maxBodyBytes) {
         end(HttpFailure{HttpFailure::Kind::tooLarge,
@@ -177,22 +148,22 @@ bool LLMHttpTransfer::deliverLines()
     return true;
 }
 
-void LLMHttpTransfer::replyFinished()
+void LLMHttpTransfer::exchangeFinished()
 {
-    if (m_ended || !m_reply)
+    if (m_ended || !m_exchange)
         return;
     // Whatever arrived with the end still counts against the limits and is still handed out.
     readBody();
-    if (m_ended || !m_reply)
+    if (m_ended || !m_exchange)
         return;
-    const QNetworkReply::NetworkError error = m_reply->error();
-    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = m_exchange->error();
     if (error == QNetworkReply::OperationCanceledError) {
         end(cancelledFailure());
         return;
     }
-    if (failedBelowHttp(error) || (!status.isValid() && error != QNetworkReply::NoError)) {
-        end(HttpFailure{HttpFailure::Kind::transport, m_reply->errorString()});
+    // An answer that is not HTTP ends the exchange without a status, which callers tell apart themselves.
+    if (error != QNetworkReply::NoError && !m_exchange->wasNotHttp()) {
+        end(HttpFailure{HttpFailure::Kind::transport, m_exchange->errorString()});
         return;
     }
     if (m_mode == Mode::lines) {
@@ -214,7 +185,7 @@ void LLMHttpTransfer::end(std::optional<HttpFailure> failure)
     m_failure = std::move(failure);
     m_idle.stop();
     m_total.stop();
-    releaseReply();
+    releaseExchange();
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -224,16 +195,15 @@ void LLMHttpTransfer::end(std::optional<HttpFailure> failure)
         Qt::QueuedConnection);
 }
 
-void LLMHttpTransfer::releaseReply()
+void LLMHttpTransfer::releaseExchange()
 {
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
-    if (!reply)
+    HttpExchange* exchange = m_exchange;
+    m_exchange = nullptr;
+    if (!exchange)
         return;
-    disconnect(reply, nullptr, this, nullptr);
-    if (reply->isRunning())
-        reply->abort();
-    reply->deleteLater();
+    disconnect(exchange, nullptr, this, nullptr);
+    // Deleting it closes its connection.
+    exchange->deleteLater();
 }
 
 } // namespace velk

@@ -2,11 +2,10 @@
 
 #include <Velk/Detection/LineSplitter.h>
 #include <VelkSupport/Expected.h>
+#include <VelkSupport/HttpExchange.h>
 
 #include <QByteArray>
 #include <QList>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -37,8 +36,9 @@ struct HttpFailure {
     friend bool operator==(const HttpFailure&, const HttpFailure&) = default;
 };
 
-// One request as the language-model backends send it. Redirects are never followed, so a key cannot be
-// carried to another host.
+// One request as the language-model backends send it. It goes once, on a connection of its own: a reset
+// or an answer that is not HTTP is never followed by a second copy. Redirects are never followed, so a key
+// cannot be carried to another host.
 struct HttpRequest {
     QByteArray method = "GET";
     QUrl url;
@@ -83,28 +83,21 @@ private:
 // The endpoint `relative` below `base`: a base with a path of its own keeps it in front.
 QUrl appendingPath(const QUrl& base, const QString& relative);
 
-// The network session a backend sends through; it is deleted later, so the last owner may let go of it
-// from inside one of its replies' signals. GUI thread.
-std::shared_ptr<QNetworkAccessManager> makeNetworkSession();
-
 // One HTTP exchange on the GUI thread, under its limits. Whole mode keeps the body for body(); line mode
-// hands each line to lineReceived as it arrives, the last one also without a line feed. The exchange owns
-// its reply and holds the session while it runs. headReceived, lineReceived and ended come from the event
-// loop; ended() always comes later than the call that ended the exchange, and nothing follows stop().
-// Delete it with deleteLater().
+// hands each line to lineReceived as it arrives, the last one also without a line feed. headReceived,
+// lineReceived and ended come from the event loop; ended() always comes later than the call that ended
+// the exchange, and nothing follows stop(). Delete it with deleteLater().
 class LLMHttpTransfer : public QObject {
     Q_OBJECT
 public:
     enum class Mode { whole, lines };
 
-    LLMHttpTransfer(std::shared_ptr<QNetworkAccessManager> session, const HttpRequest& request, HttpLimits limits,
-                    Mode mode, QObject* parent = nullptr);
+    LLMHttpTransfer(const HttpRequest& request, HttpLimits limits, Mode mode, QObject* parent = nullptr);
     ~LLMHttpTransfer() override;
 
     // Sends a request and waits for the whole reply.
     static QCoro::Task<Expected<HttpResponse, HttpFailure>> fetch(
-        std::shared_ptr<QNetworkAccessManager> session, HttpRequest request, HttpLimits limits,
-        std::shared_ptr<HttpCancellation> cancellation = nullptr);
+        HttpRequest request, HttpLimits limits, std::shared_ptr<HttpCancellation> cancellation = nullptr);
 
     // Known once headReceived has come; absent for a reply that is not HTTP.
     std::optional<int> status() const { return m_status; }
@@ -125,15 +118,14 @@ Q_SIGNALS:
 private:
     void readHead();
     void readBody();
-    void replyFinished();
+    void exchangeFinished();
     void noteActivity();
     void end(std::optional<HttpFailure> failure);
-    void releaseReply();
+    void releaseExchange();
     // Hands out complete lines while nobody stopped the exchange; false once somebody did.
     bool deliverLines();
 
-    std::shared_ptr<QNetworkAccessManager> m_session;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<HttpExchange> m_exchange;
     HttpLimits m_limits;
     Mode m_mode;
     LineSplitter m_lines;

@@ -55,7 +55,6 @@ OllamaLLM::OllamaLLM(const QString& baseURL, const QString& model, Limits limits
 {
     m_shared->baseURL = normalizedBaseURL(baseURL);
     m_shared->model = model;
-    m_shared->session = makeNetworkSession();
     m_shared->limits = limits;
 }
 
@@ -100,7 +99,7 @@ QCoro::Task<bool> OllamaLLM::probe(std::shared_ptr<Shared> shared)
                             shared->limits.chat.maxLineBytes};
     // Named, not built inside the co_await: GCC 12 destroys an aggregate temporary there twice.
     HttpRequest request{"GET", appendingPath(*shared->baseURL, u"api/tags"_s), {}, {}};
-    const auto response = co_await LLMHttpTransfer::fetch(shared->session, std::move(request), limits);
+    const auto response = co_await LLMHttpTransfer::fetch(std::move(request), limits);
     // 200 only: another 2xx is not the model list.
     shared->lastReachable = response && response->status == 200;
     co_return shared->lastReachable;
@@ -127,7 +126,7 @@ QCoro::Task<void> OllamaLLM::warmUp(std::shared_ptr<Shared> shared)
     const QJsonObject body{{u"model"_s, shared->model}, {u"keep_alive"_s, u"5m"_s}, {u"stream"_s, false}};
     // Loading the model is all that matters; the answer, whatever it is, changes nothing.
     HttpRequest request = jsonPost(appendingPath(*shared->baseURL, u"api/generate"_s), body);
-    co_await LLMHttpTransfer::fetch(shared->session, std::move(request), limits);
+    co_await LLMHttpTransfer::fetch(std::move(request), limits);
 }
 
 QCoro::Task<Expected<QString, OllamaLLM::ChatFailed>> OllamaLLM::chat(std::shared_ptr<Shared> shared, QString system,
@@ -142,7 +141,7 @@ QCoro::Task<Expected<QString, OllamaLLM::ChatFailed>> OllamaLLM::chat(std::share
         {u"format"_s, format},
     };
     HttpRequest request = jsonPost(appendingPath(*shared->baseURL, u"api/chat"_s), body);
-    const auto response = co_await LLMHttpTransfer::fetch(shared->session, std::move(request), shared->limits.chat);
+    const auto response = co_await LLMHttpTransfer::fetch(std::move(request), shared->limits.chat);
     if (!response)
         co_return unexpected(ChatFailed{response.error().kind == HttpFailure::Kind::cancelled});
     if (!isSuccess(response->status))
@@ -171,7 +170,7 @@ std::unique_ptr<LLMTextStream> OllamaLLM::summarizeQuestion(const QString& text)
     HttpLimits limits = shared->limits.chat;
     limits.maxBodyBytes = shared->limits.maxStreamBytes;
     const HttpRequest request = jsonPost(appendingPath(*shared->baseURL, u"api/chat"_s), body);
-    auto* transfer = new LLMHttpTransfer(shared->session, request, limits, LLMHttpTransfer::Mode::lines);
+    auto* transfer = new LLMHttpTransfer(request, limits, LLMHttpTransfer::Mode::lines);
     LLMTextStream* summary = stream.get();
 
     // A failure marks the server unreachable unless it only reports that the request was cancelled.
@@ -220,7 +219,8 @@ QCoro::Task<QStringList> OllamaLLM::suggestReplies(QString text)
     const std::shared_ptr<Shared> shared = m_shared;
     if (!isAvailable() || text.isEmpty())
         co_return QStringList();
-    const auto content = co_await chat(shared, LLMPrompts::replySuggestion(), text, replySuggestionSchema());
+    auto exchange = chat(shared, LLMPrompts::replySuggestion(), text, replySuggestionSchema());
+    const auto content = co_await exchange;
     if (!content) {
         if (!content.error().cancellation)
             shared->lastReachable = false;
@@ -240,7 +240,8 @@ QCoro::Task<std::optional<QString>> OllamaLLM::describeActivity(QString text)
         co_return std::nullopt;
     if (text.isEmpty())
         co_return u"Resting"_s;
-    const auto content = co_await chat(shared, LLMPrompts::activity(), text, activitySchema());
+    auto exchange = chat(shared, LLMPrompts::activity(), text, activitySchema());
+    const auto content = co_await exchange;
     if (!content) {
         if (!content.error().cancellation)
             shared->lastReachable = false;
@@ -261,7 +262,8 @@ QCoro::Task<std::optional<AttentionDetectionResult>> OllamaLLM::detectAttention(
     if (!isAvailable() || text.isEmpty())
         co_return std::nullopt;
     qCInfo(lcDetection).noquote() << u"backend=ollama detectAttention"_s;
-    const auto content = co_await chat(shared, LLMPrompts::attentionDetection(), text, attentionDetectionSchema());
+    auto exchange = chat(shared, LLMPrompts::attentionDetection(), text, attentionDetectionSchema());
+    const auto content = co_await exchange;
     if (!content) {
         if (!content.error().cancellation)
             shared->lastReachable = false;
@@ -287,7 +289,7 @@ QCoro::Task<QStringList> OllamaLLM::listModels()
     const HttpLimits limits{shared->limits.probe, shared->limits.probe, shared->limits.chat.maxBodyBytes,
                             shared->limits.chat.maxLineBytes};
     HttpRequest request{"GET", appendingPath(*shared->baseURL, u"api/tags"_s), {}, {}};
-    const auto response = co_await LLMHttpTransfer::fetch(shared->session, std::move(request), limits);
+    const auto response = co_await LLMHttpTransfer::fetch(std::move(request), limits);
     if (!response || response->status != 200)
         co_return QStringList();
     const auto tags = ollama::TagsResponse::decode(response->body);

@@ -67,7 +67,6 @@ private:
         std::optional<QUrl> baseURL;
         QString model;
         bool lastReachable = true;
-        std::shared_ptr<QNetworkAccessManager> session;
         Limits limits;
     };
 

@@ -14,13 +14,6 @@ namespace velk {
 
 namespace {
 
-// One session for every download of the process, made by the first; it is never given up.
-std::shared_ptr<QNetworkAccessManager> pullSession()
-{
-    static const std::shared_ptr<QNetworkAccessManager> session = makeNetworkSession();
-    return session;
-}
-
 void logCaughtError(const QString& description)
 {
     qCWarning(lcDetection).noquote() << u"pull caught error: "_s + description;
@@ -54,7 +47,7 @@ void OllamaPullStream::start(const QUrl& baseURL)
     request.url = appendingPath(baseURL, u"api/pull"_s);
     request.headers = {{"Content-Type", "application/json"}};
     request.body = QJsonDocument(QJsonObject{{u"name"_s, m_model}, {u"stream"_s, true}}).toJson(QJsonDocument::Compact);
-    m_transfer = new LLMHttpTransfer(pullSession(), request, m_limits, LLMHttpTransfer::Mode::lines);
+    m_transfer = new LLMHttpTransfer(request, m_limits, LLMHttpTransfer::Mode::lines);
     connect(m_transfer, &LLMHttpTransfer::headReceived, this, &OllamaPullStream::checkStatus);
     connect(m_transfer, &LLMHttpTransfer::lineReceived, this, &OllamaPullStream::readLine);
     connect(m_transfer, &LLMHttpTransfer::ended, this, &OllamaPullStream::transferEnded);

@@ -103,7 +103,6 @@ struct PemmicanLLM::Shared {
     std::optional<QUrl> baseURL;
     Runners runners;
     Limits limits;
-    std::shared_ptr<QNetworkAccessManager> session;
     bool lastReachable = true;
 
     // Whether the key may be sent at all; when not, nothing is sent, as without a key.
@@ -138,7 +137,6 @@ PemmicanLLM::PemmicanLLM(const QString& apiKey, const QString& baseURL, Runners 
         m_shared->baseURL = url;
     m_shared->runners = std::move(runners);
     m_shared->limits = limits;
-    m_shared->session = makeNetworkSession();
 }
 
 PemmicanLLM::~PemmicanLLM() = default;
@@ -174,7 +172,7 @@ QCoro::Task<bool> PemmicanLLM::probe(std::shared_ptr<Shared> shared)
     limits.total = shared->limits.probe;
     // Named, not built inside the co_await: GCC 12 destroys an aggregate temporary there twice.
     HttpRequest request = shared->request("GET", u"api/runners"_s);
-    const auto response = co_await LLMHttpTransfer::fetch(shared->session, std::move(request), limits);
+    const auto response = co_await LLMHttpTransfer::fetch(std::move(request), limits);
     // Redirects are not followed, and a redirect still shows that the service answers.
     shared->lastReachable = response && response->status && *response->status >= 200 && *response->status <= 399;
     co_return shared->lastReachable;
@@ -213,7 +211,7 @@ QCoro::Task<Expected<QString, PemmicanError>> PemmicanLLM::createRun(std::shared
     request.headers.emplaceBack("Content-Type", "application/json");
     request.body = QJsonDocument(QJsonObject{{u"input"_s, QJsonObject{{u"text"_s, text}}}})
                        .toJson(QJsonDocument::Compact);
-    const auto response = co_await LLMHttpTransfer::fetch(shared->session, std::move(request),
+    const auto response = co_await LLMHttpTransfer::fetch(std::move(request),
                                                           shared->limits.request, std::move(cancellation));
     if (!response)
         co_return unexpected(PemmicanError::transportFailure(response.error()));
@@ -238,7 +236,7 @@ QCoro::Task<Expected<Output, PemmicanError>> PemmicanLLM::fetchRunOutput(std::sh
     if (!runner || !run)
         co_return unexpected(PemmicanError::undecodable(u"unusable run identifier"_s));
     HttpRequest request = shared->request("GET", u"api/runners/"_s + *runner + u"/runs/"_s + *run);
-    const auto response = co_await LLMHttpTransfer::fetch(shared->session, std::move(request), shared->limits.request,
+    const auto response = co_await LLMHttpTransfer::fetch(std::move(request), shared->limits.request,
                                                           std::move(cancellation));
     if (!response)
         co_return unexpected(PemmicanError::transportFailure(response.error()));

@@ -1,5 +1,6 @@
 #include <Velk/Detection/AttentionDetector.h>
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,99 @@ TEST(AttentionDetector, CompilesAllFifteenRules)
         EXPECT_TRUE(rule.regex.patternOptions().testFlags(QRegularExpression::CaseInsensitiveOption
             | QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption));
     }
+}
+
+// Every line of up to `maxPieces` pieces taken from `pieces`, the empty line included.
+QStringList linesOf(const QStringList& pieces, int maxPieces)
+{
+    QStringList lines{QString()};
+    QStringList shorter = lines;
+    for (int length = 1; length <= maxPieces; ++length) {
+        QStringList longer;
+        for (const QString& line : std::as_const(shorter)) {
+            for (const QString& piece : pieces)
+                longer.append(line + piece);
+        }
+        lines += longer;
+        shorter = std::move(longer);
+    }
+    return lines;
+}
+
+TEST(AttentionDetector, RulesWithPossessiveRunsMatchTheLinesTheirPlainFormMatches)
+{
+    AttentionDetector detector;
+    const auto options = detector.patterns().value(0).regex.patternOptions();
+    const struct {
+        int rule;
+        QString plainForm;
+        QStringList pieces;
+    } cases[] = {
+        {4, uR"((?:password|passphrase|PIN|secret)[\s]*:?\s*$)"_s,
+            {u" "_s, u"\t"_s, u"\u3000"_s, u":"_s, u"x"_s, u"\n"_s, u"\u2028"_s, u"pin"_s}},
+        {8, uR"(^\s*\d?\.?\s*(Allow|Deny)\b)"_s,
+            {u" "_s, u"\t"_s, u"1"_s, u"."_s, u"x"_s, u"\n"_s, u"\u2028"_s, u"Allow"_s, u"deny"_s}},
+    };
+    for (const auto& c : cases) {
+        const QRegularExpression possessive = detector.patterns().value(c.rule - 1).regex;
+        const QRegularExpression plain(u"(*ANY)"_s + c.plainForm, options);
+        ASSERT_TRUE(plain.isValid());
+        int matched = 0;
+        for (const QString& line : linesOf(c.pieces, 5)) {
+            const bool expected = plain.match(line).hasMatch();
+            matched += expected;
+            ASSERT_EQ(possessive.match(line).hasMatch(), expected) << "rule " << c.rule << " on \""
+                                                                   << line.toStdString() << '"';
+        }
+        // The alphabet reaches both outcomes often.
+        EXPECT_GT(matched, 1000);
+    }
+}
+
+// A line one program can fill: 1,000 columns of blanks, or of one word over and over.
+QStringList longLines()
+{
+    return {QString(1000, u' '), QString(1000, u'\t'), QString(1000, QChar(0x3000)),
+        u"password"_s + QString(991, u' ') + u'x', u"password:"_s + QString(990, u' ') + u'x',
+        u"1. "_s + QString(996, u' ') + u'x', u"allow "_s.repeated(166), u"Allow "_s.repeated(166),
+        u"sudo "_s.repeated(200), u"secret "_s.repeated(142), u"press "_s.repeated(166), u"word "_s.repeated(200)};
+}
+
+TEST(AttentionDetector, NoRuleBacktracksWithoutBoundOverALongLine)
+{
+    // PCRE2 stops a search after this many backtracking steps and reports no match, so a rule that still
+    // finds its prompt below a long line spent less than that on the line.
+    const QString limit = u"(*LIMIT_MATCH=3000)"_s;
+    const QStringList prompts{u"Are you sure you want to continue connecting (yes/no)?"_s,
+        u"The authenticity of host 'build' can't be established."_s, u"Continue? [y/n]"_s, u"Password:"_s,
+        u"Enter your password"_s, u"Do you want to go on"_s, u"proceed?"_s, u"  1. Allow"_s, u"allow access"_s,
+        u"Trust this folder"_s, u"(Use arrow keys)"_s, u" ○ option"_s, u"Ok to proceed?"_s,
+        u"[sudo] password for alice:"_s, u"Press Enter to continue"_s};
+    AttentionDetector detector;
+    ASSERT_EQ(detector.patterns().size(), prompts.size());
+    for (qsizetype rule = 0; rule < prompts.size(); ++rule) {
+        const QRegularExpression& regex = detector.patterns()[rule].regex;
+        const QRegularExpression limited(limit + regex.pattern(), regex.patternOptions());
+        ASSERT_TRUE(limited.match(prompts[rule]).hasMatch()) << "rule " << rule + 1;
+        for (const QString& line : longLines()) {
+            EXPECT_TRUE(limited.match(line + u'\n' + prompts[rule]).hasMatch())
+                << "rule " << rule + 1 << " below \"" << line.left(20).toStdString() << "...\"";
+        }
+    }
+}
+
+TEST(AttentionDetector, LongRunsOfBlanksCostTimeInProportionToTheirLength)
+{
+    // Six lines of 20,000 columns: searched with the square of their length this takes seconds; in
+    // proportion to it, about a millisecond. The bound leaves room for the slowest machine.
+    QStringList screen;
+    for (const QChar blank : {QChar(u' '), QChar(u'\t'), QChar(0x3000)})
+        screen << QString(20'000, blank) + u'x' << u"password"_s + QString(20'000, blank) + u'x';
+    AttentionDetector detector;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(detector.detect(screen));
+    EXPECT_LT(timer.elapsed(), 500);
 }
 
 TEST(AttentionDetector, EarlierRuleWinsOnOneLine)

@@ -99,6 +99,38 @@ TEST_F(KeychainTest, AKeyringThatDoesNotAnswerIsLoggedWithoutTheKey)
     EXPECT_EQ(keychain.read(Keychain::Account::pemmican), u"pk-kept"_s);
 }
 
+TEST_F(KeychainTest, AFailedReadIsRememberedUntilTheKeyIsSavedAgain)
+{
+    Keychain().save(u"pk-kept"_s, Keychain::Account::pemmican);
+    Keychain keychain(impatientStore());
+
+    keyring->suspend();
+    EXPECT_EQ(keychain.read(Keychain::Account::pemmican), std::nullopt);
+    EXPECT_EQ(keychain.read(Keychain::Account::pemmican), std::nullopt);
+    keyring->resume();
+    // The keyring answers again, but the failure is still remembered: only one attempt was made.
+    EXPECT_EQ(keychain.read(Keychain::Account::pemmican), std::nullopt);
+    EXPECT_EQ(log.lines().size(), 1);
+
+    // Saving asks the keyring at once.
+    keychain.save(u"pk-new"_s, Keychain::Account::pemmican);
+    EXPECT_EQ(Keychain().read(Keychain::Account::pemmican), u"pk-new"_s);
+    EXPECT_EQ(keychain.read(Keychain::Account::pemmican), u"pk-new"_s);
+    EXPECT_EQ(log.lines().size(), 1);
+}
+
+TEST_F(KeychainTest, AFailedReadIsTriedAgainOnceItsMemoryHasRunOut)
+{
+    Keychain().save(u"pk-kept"_s, Keychain::Account::pemmican);
+    Keychain keychain(impatientStore(), std::chrono::milliseconds(0));
+
+    keyring->suspend();
+    EXPECT_EQ(keychain.read(Keychain::Account::pemmican), std::nullopt);
+    keyring->resume();
+    EXPECT_EQ(keychain.read(Keychain::Account::pemmican), u"pk-kept"_s);
+    EXPECT_EQ(log.lines().size(), 1);
+}
+
 TEST_F(KeychainTest, BytesThatAreNotUtf8ReadAsAbsent)
 {
     ASSERT_TRUE(platform::SecretStore(QString::fromLatin1(Keychain::serviceName)).add(u"yarrow.apiKey"_s, "\xff\xfe"));

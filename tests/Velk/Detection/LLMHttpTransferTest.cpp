@@ -32,7 +32,7 @@ struct LineRun {
 LineRun runLines(const QUrl& url, HttpLimits limits = shortLimits())
 {
     LineRun run;
-    auto* transfer = new LLMHttpTransfer(makeNetworkSession(), HttpRequest{"GET", url, {}, {}}, limits,
+    auto* transfer = new LLMHttpTransfer(HttpRequest{"GET", url, {}, {}}, limits,
                                          LLMHttpTransfer::Mode::lines);
     QObject::connect(transfer, &LLMHttpTransfer::lineReceived, transfer,
                      [&run](const QByteArray& line) { run.lines.append(line); });
@@ -46,7 +46,7 @@ LineRun runLines(const QUrl& url, HttpLimits limits = shortLimits())
 
 Expected<HttpResponse, HttpFailure> fetch(const QUrl& url, HttpLimits limits = shortLimits())
 {
-    return QCoro::waitFor(LLMHttpTransfer::fetch(makeNetworkSession(), HttpRequest{"GET", url, {}, {}}, limits));
+    return QCoro::waitFor(LLMHttpTransfer::fetch(HttpRequest{"GET", url, {}, {}}, limits));
 }
 
 TEST(LLMHttpTransfer, HandsOutLinesAsTheyArriveWhateverTheChunking)
@@ -139,6 +139,39 @@ TEST(LLMHttpTransfer, NeverFollowsARedirect)
     EXPECT_EQ(server.requests().at(0).path, QByteArray("/moved"));
 }
 
+TEST(LLMHttpTransfer, SendsEachRequestOnceWhateverBecomesOfTheConnection)
+{
+    const struct {
+        const char* name;
+        Reply reply;
+        // Absent: the exchange ends without a failure and without a status (not HTTP).
+        std::optional<HttpFailure::Kind> failure;
+    } cases[] = {
+        {"reset", Reply::reset(), HttpFailure::Kind::transport},
+        {"closed without a word", Reply::raw({}), HttpFailure::Kind::transport},
+        {"not HTTP", Reply::raw("SSH-2.0-OpenSSH_9.2p1\r\n"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer server;
+        // The second copy would be answered: it must never be sent.
+        server.setHandler([&c](const LoopbackHttpServer::Request& request) {
+            return request.index == 0 ? c.reply : Reply::json(201, R"({"id":"run-1"})");
+        });
+        HttpRequest request{"POST", server.url(u"/api/runners/r/runs"_s), {{"Content-Type", "application/json"}},
+                            QByteArray(R"({"input":{"text":"hi"}})")};
+        const auto response = QCoro::waitFor(LLMHttpTransfer::fetch(std::move(request), shortLimits()));
+        if (c.failure) {
+            ASSERT_FALSE(response.has_value());
+            EXPECT_EQ(response.error().kind, *c.failure);
+        } else {
+            ASSERT_TRUE(response.has_value());
+            EXPECT_EQ(response->status, std::nullopt);
+        }
+        EXPECT_EQ(server.requests().size(), 1);
+    }
+}
+
 TEST(LLMHttpTransfer, ARefusedConnectionIsATransportFailure)
 {
     QTcpServer closed;
@@ -157,7 +190,7 @@ TEST(LLMHttpTransfer, CancellingAbortsTheExchangeInFlightAndAnyLaterOne)
     LoopbackHttpServer server;
     server.replyWith(Reply::stall());
     auto cancellation = std::make_shared<HttpCancellation>();
-    auto task = LLMHttpTransfer::fetch(makeNetworkSession(), HttpRequest{"GET", server.url(u"/x"_s), {}, {}},
+    auto task = LLMHttpTransfer::fetch(HttpRequest{"GET", server.url(u"/x"_s), {}, {}},
                                        HttpLimits{10s, 10s, 1024, 1024}, cancellation);
     QSignalSpy received(&server, &LoopbackHttpServer::requestReceived);
     ASSERT_TRUE(received.wait());
@@ -170,7 +203,7 @@ TEST(LLMHttpTransfer, CancellingAbortsTheExchangeInFlightAndAnyLaterOne)
     EXPECT_TRUE(test::waitUntil([&server] { return !server.isConnectionOpen(0); }));
 
     const auto later = QCoro::waitFor(LLMHttpTransfer::fetch(
-        makeNetworkSession(), HttpRequest{"GET", server.url(u"/x"_s), {}, {}}, shortLimits(), cancellation));
+        HttpRequest{"GET", server.url(u"/x"_s), {}, {}}, shortLimits(), cancellation));
     ASSERT_FALSE(later.has_value());
     EXPECT_EQ(later.error().kind, HttpFailure::Kind::cancelled);
     EXPECT_EQ(server.requests().size(), 1);
