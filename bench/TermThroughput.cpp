@@ -1,14 +1,16 @@
 // Pushes a corpus file through the terminal engine and prints MB/s:
-//   velk-bench-term CORPUS [parse|pty-raw|pty|widget]...
+//   velk-bench-term CORPUS [parse|pty-raw|pty|widget|frame]...
 // parse: the emulator alone, fed from memory; pty-raw: `cat CORPUS` on a pseudo-terminal, bytes read
 // and dropped; pty: the same into the emulator; widget: the same into a shown TerminalWidget
 // (offscreen platform unless QT_QPA_PLATFORM says otherwise), with the paint count. Every mode that
 // runs a process also prints how late a 16 ms heartbeat timer fired at worst: how far the GUI fell behind.
+// frame: the time to paint a full screen of coloured code-like text, and one changed row, into an image.
 #include <VelkTerm/TerminalWidget.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QPaintEvent>
 #include <QTimer>
 
@@ -39,6 +41,67 @@ void runParse(const QByteArray& corpus)
     for (qsizetype offset = 0; offset < corpus.size(); offset += chunk)
         emulator.feed(QByteArrayView(corpus).sliced(offset, std::min(chunk, corpus.size() - offset)));
     report("parse", corpus.size(), timer.nsecsElapsed());
+}
+
+// A screen as an agent's session leaves it: words and blanks, some coloured, bold or underlined,
+// and a few symbols, CJK and emoji.
+QByteArray sampleScreen()
+{
+    static const char* const words[] = {"const", "auto", "return", "std::vector<int>", "if", "(x)", "{", "}",
+                                         "value", "=", "42;", "// why", "QString", "for", "->", "i++"};
+    QByteArray screen;
+    quint32 seed = 7;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int row = 0; row < benchRows; ++row) {
+        int column = 0;
+        if (row > 0)
+            screen += "\r\n";
+        while (true) {
+            const QByteArray word = words[next() % std::size(words)];
+            if (column + word.size() + 1 >= benchColumns)
+                break;
+            const quint32 look = next() % 10;
+            if (look == 0)
+                screen += "\x1b[1;34m";
+            else if (look == 1)
+                screen += "\x1b[38;2;200;120;40m";
+            else if (look == 2)
+                screen += "\x1b[4;32m";
+            screen += word;
+            if (look <= 2)
+                screen += "\x1b[0m";
+            screen += ' ';
+            column += static_cast<int>(word.size()) + 1;
+        }
+        if (row % 10 == 5)
+            screen += "\xe2\x8f\xba \xe2\x8e\xbf \xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80";
+    }
+    return screen;
+}
+
+void runFrame()
+{
+    TerminalWidget view;
+    const auto& painter = view.painter();
+    view.resize(static_cast<int>(std::ceil(benchColumns * painter.cellWidth())), benchRows * painter.cellHeight());
+    view.emulator().resize(benchRows, benchColumns);
+    view.emulator().feed(sampleScreen());
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    const auto row = [&](int index) { return QRegion(0, index * painter.cellHeight(), view.width(), painter.cellHeight()); };
+    for (const auto& [name, region] : {std::pair{"full", QRegion(view.rect())}, std::pair{"one row", row(20)},
+                                       std::pair{"rows 5 and 45", row(5) + row(45)}}) {
+        constexpr int warmUp = 5;
+        constexpr int frames = 200;
+        for (int i = 0; i < warmUp; ++i)
+            view.render(&image, {}, region);
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < frames; ++i)
+            view.render(&image, {}, region);
+        std::printf("frame    %dx%d %-14s %7.3f ms per frame\n", benchColumns, benchRows, name,
+                    static_cast<double>(timer.nsecsElapsed()) / 1e6 / frames);
+    }
+    std::fflush(stdout);
 }
 
 class CountingWidget : public TerminalWidget {
@@ -143,6 +206,8 @@ int main(int argc, char** argv)
     for (const QString& mode : modes) {
         if (mode == u"parse")
             runParse(corpus);
+        else if (mode == u"frame")
+            runFrame();
         else
             runProcess(qPrintable(mode), path, corpus.size());
     }

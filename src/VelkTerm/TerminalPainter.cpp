@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 
 #include <cmath>
@@ -19,10 +20,34 @@ bool sameBackground(const CellStyle& a, const CellStyle& b)
     return a.reverse ? a.foreground == b.foreground && a.bold == b.bold : a.background == b.background;
 }
 
-bool isPlainAscii(const Cell& cell)
+GlyphCache::Style glyphStyle(const CellStyle& style)
 {
-    return cell.width == 1 && cell.characters[0] >= 0x21 && cell.characters[0] < 0x7f && cell.characters[1] == 0;
+    if (style.bold)
+        return style.italic ? GlyphCache::boldItalic : GlyphCache::bold;
+    return style.italic ? GlyphCache::italic : GlyphCache::regular;
 }
+
+// Glyphs of one font and colour, drawn in one call.
+struct GlyphBatch {
+    int font = -1;
+    QColor color;
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+
+    void draw(QPainter& painter, const GlyphCache& cache)
+    {
+        if (indexes.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(cache.font(font));
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        painter.setPen(color);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+        indexes.clear();
+        positions.clear();
+    }
+};
 
 } // namespace
 
@@ -49,13 +74,7 @@ void TerminalPainter::setFont(const QFont& font)
     m_cellWidth = metrics.horizontalAdvance(QLatin1Char('M'));
     m_cellHeight = static_cast<int>(std::ceil(metrics.height()));
     m_ascent = static_cast<int>(std::ceil(metrics.ascent()));
-}
-
-const QFont& TerminalPainter::fontFor(const CellStyle& style) const
-{
-    if (style.bold)
-        return style.italic ? m_boldItalic : m_bold;
-    return style.italic ? m_italic : m_regular;
+    m_glyphs.setFonts({m_regular, m_bold, m_italic, m_boldItalic}, m_cellWidth);
 }
 
 TerminalPainter::Resolved TerminalPainter::resolve(const CellStyle& style, bool selected) const
@@ -98,62 +117,44 @@ void TerminalPainter::paintRow(QPainter& painter, int row, const std::vector<Cel
         column = end;
     }
 
-    QString run;
-    for (int column = 0; column < count;) {
-        const Cell& cell = cells[static_cast<size_t>(column)];
-        const bool isCursor = column == marks.cursorColumn;
-        if (isCursor) {
-            const QRectF area(column * m_cellWidth, top, std::max<int>(cell.width, 1) * m_cellWidth, m_cellHeight);
-            painter.fillRect(area, m_palette.cursor);
-            if (!cell.isBlank()) {
-                QString text;
-                cell.appendTo(text);
-                paintText(painter, area.left(), baseline, text, cell.style, m_palette.cursorText);
-            }
-            paintDecorations(painter, area, cell.style, m_palette.cursorText);
-            column += std::max<int>(cell.width, 1);
-            continue;
-        }
-        if (cell.width == 0 || (cell.isBlank() && cell.style.underline == 0 && !cell.style.strike)) {
-            ++column;
-            continue;
-        }
-        const QColor color = resolve(cell.style, false).foreground;
-        if (!isPlainAscii(cell)) {
-            QString text;
-            cell.appendTo(text);
-            const QRectF area(column * m_cellWidth, top, cell.width * m_cellWidth, m_cellHeight);
-            paintText(painter, area.left(), baseline, text, cell.style, color);
-            paintDecorations(painter, area, cell.style, color);
-            column += cell.width;
-            continue;
-        }
-        run.clear();
-        int end = column;
-        while (end < count && end != marks.cursorColumn && isPlainAscii(cells[static_cast<size_t>(end)]) &&
-               cells[static_cast<size_t>(end)].style == cell.style) {
-            run += QChar(static_cast<char16_t>(cells[static_cast<size_t>(end)].characters[0]));
-            ++end;
-        }
-        paintText(painter, column * m_cellWidth, baseline, run, cell.style, color);
-        paintDecorations(painter, QRectF(column * m_cellWidth, top, (end - column) * m_cellWidth, m_cellHeight),
-                         cell.style, color);
-        column = end;
+    // The caret is a block under its cell's glyph.
+    if (marks.cursorColumn >= 0 && marks.cursorColumn < count) {
+        const int width = std::max<int>(cells[static_cast<size_t>(marks.cursorColumn)].width, 1);
+        painter.fillRect(QRectF(marks.cursorColumn * m_cellWidth, top, width * m_cellWidth, m_cellHeight), m_palette.cursor);
     }
+
+    GlyphBatch batch;
+    const CellStyle* lastStyle = nullptr;
+    QColor styleColor;
+    for (int column = 0; column < count; ++column) {
+        const Cell& cell = cells[static_cast<size_t>(column)];
+        if (cell.width == 0)
+            continue;
+        if (!lastStyle || !(cell.style == *lastStyle)) {
+            lastStyle = &cell.style;
+            styleColor = resolve(cell.style, false).foreground;
+        }
+        const QColor color = column == marks.cursorColumn ? m_palette.cursorText : styleColor;
+        const qreal x = column * m_cellWidth;
+        for (const GlyphCache::Glyph& glyph : m_glyphs.glyphs(cell, glyphStyle(cell.style))) {
+            if (glyph.font != batch.font || color != batch.color) {
+                batch.draw(painter, m_glyphs);
+                batch.font = glyph.font;
+                batch.color = color;
+            }
+            batch.indexes.append(glyph.index);
+            batch.positions.append(QPointF(x + glyph.offset.x(), baseline + glyph.offset.y()));
+        }
+        if (cell.style.underline != 0 || cell.style.strike)
+            paintDecorations(painter, QRectF(x, top, cell.width * m_cellWidth, m_cellHeight), cell.style, color);
+    }
+    batch.draw(painter, m_glyphs);
 
     if (marks.linkEnd > marks.linkStart) {
         const int y = top + m_ascent + 2;
         const QRectF underline(marks.linkStart * m_cellWidth, y, (marks.linkEnd - marks.linkStart) * m_cellWidth, 1);
         painter.fillRect(underline, m_palette.foreground);
     }
-}
-
-void TerminalPainter::paintText(QPainter& painter, qreal x, qreal baseline, const QString& text,
-                                const CellStyle& style, const QColor& color) const
-{
-    painter.setFont(fontFor(style));
-    painter.setPen(color);
-    painter.drawText(QPointF(x, baseline), text);
 }
 
 void TerminalPainter::paintDecorations(QPainter& painter, const QRectF& cell, const CellStyle& style,

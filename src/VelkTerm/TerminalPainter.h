@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Cell.h"
+#include "GlyphCache.h"
 #include "TerminalPalette.h"
 
 #include <QFont>
@@ -12,8 +13,9 @@ class QPainter;
 
 namespace velk::term {
 
-// Paints rows of cells on a fixed grid: backgrounds in runs of equal colour, plain ASCII runs as one
-// text item, and every other character in its own cell so fallback fonts cannot push the grid apart.
+// Paints rows of cells on a fixed grid: backgrounds in runs of equal colour, then the glyphs of a
+// row in one run per font and colour, each glyph placed at its own cell, so blanks cost nothing and
+// fallback fonts cannot push the grid apart.
 class TerminalPainter {
 public:
     struct RowMarks {
@@ -44,9 +46,6 @@ private:
     };
 
     Resolved resolve(const CellStyle& style, bool selected) const;
-    const QFont& fontFor(const CellStyle& style) const;
-    void paintText(QPainter& painter, qreal x, qreal baseline, const QString& text, const CellStyle& style,
-                   const QColor& color) const;
     void paintDecorations(QPainter& painter, const QRectF& cell, const CellStyle& style, const QColor& color) const;
 
     TerminalPalette m_palette;
@@ -57,6 +56,8 @@ private:
     qreal m_cellWidth = 8;
     int m_cellHeight = 16;
     int m_ascent = 12;
+    // Filled while painting; what the painter draws does not depend on it.
+    mutable GlyphCache m_glyphs;
 };
 
 } // namespace velk::term

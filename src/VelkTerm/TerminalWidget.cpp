@@ -1,5 +1,8 @@
 #include "TerminalWidget.h"
 
+#include "TerminalAccessible.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -92,6 +95,7 @@ bool isPasteShortcut(const QKeyEvent* event)
 TerminalWidget::TerminalWidget(QWidget* parent)
     : QWidget(parent)
 {
+    TerminalAccessible::install();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent, m_painter.palette().background.alpha() == 255);
@@ -105,6 +109,60 @@ TerminalWidget::TerminalWidget(QWidget* parent)
 }
 
 TerminalWidget::~TerminalWidget() = default;
+
+void TerminalWidget::start(const QString& program, const QStringList& arguments, const QStringList& environment,
+                           const QString& workingDirectory)
+{
+    if (m_pendingLaunch || m_terminal.pty().isRunning())
+        return;
+    m_pendingLaunch = Launch{program, arguments, environment, workingDirectory};
+    // Whoever creates a terminal places it in its window right after; its size is known only then.
+    QMetaObject::invokeMethod(this, &TerminalWidget::startWhenPlaced, Qt::QueuedConnection);
+}
+
+void TerminalWidget::startWhenPlaced()
+{
+    if (!m_pendingLaunch)
+        return;
+    QWidget* top = window();
+    if (top != this && !top->isVisible()) {
+        if (m_awaitedWindow != top) {
+            if (m_awaitedWindow)
+                m_awaitedWindow->removeEventFilter(this);
+            m_awaitedWindow = top;
+            top->installEventFilter(this);
+        }
+        return;
+    }
+    if (m_awaitedWindow)
+        m_awaitedWindow->removeEventFilter(this);
+    m_awaitedWindow = nullptr;
+    if (top != this || isVisible()) {
+        // Layouts give widgets their geometry on posted events; settle them before reading ours.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!isVisible()) {
+            // A tab behind another gets no geometry until it comes to the front; the area it
+            // will be shown in is the best measure of its size until then.
+            QWidget* shown = parentWidget();
+            while (shown && !shown->isVisible())
+                shown = shown->parentWidget();
+            if (shown)
+                resize(shown->contentsRect().size());
+        }
+        updateGridSize();
+    }
+    const Launch launch = *std::exchange(m_pendingLaunch, std::nullopt);
+    if (auto started = m_terminal.start(launch.program, launch.arguments, launch.environment, launch.workingDirectory);
+        !started)
+        Q_EMIT startFailed(started.error());
+}
+
+bool TerminalWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_awaitedWindow && event->type() == QEvent::Show)
+        startWhenPlaced();
+    return QWidget::eventFilter(watched, event);
+}
 
 void TerminalWidget::setTerminalFont(const QFont& font)
 {
@@ -183,6 +241,11 @@ void TerminalWidget::repaintDamage()
 {
     m_sinceRepaint.restart();
     const TerminalDamage damage = emulator().takeDamage();
+    if (QAccessible::isActive()) {
+        // Screen readers learn of new text at most once a frame, like the eye does.
+        QAccessibleEvent changed(this, QAccessible::VisibleDataChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
     if (damage.full) {
         update();
         return;
@@ -202,15 +265,23 @@ void TerminalWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const TerminalPalette& palette = m_painter.palette();
-    if (palette.background.alpha() != 0)
-        painter.fillRect(event->rect(), palette.background);
-
     const Emulator& screen = emulator();
     const int cellHeight = m_painter.cellHeight();
-    const int firstRow = std::max(event->rect().top() / cellHeight, 0);
-    const int lastRow = std::min(event->rect().bottom() / cellHeight, screen.rows() - 1);
+    // Damage comes as separate rows; painting the rows between them would cost a full frame.
+    std::vector<bool> rows(static_cast<size_t>(screen.rows()), false);
+    for (const QRect& rect : event->region()) {
+        if (palette.background.alpha() != 0)
+            painter.fillRect(rect, palette.background);
+        const int firstRow = std::max(rect.top() / cellHeight, 0);
+        const int lastRow = std::min(rect.bottom() / cellHeight, screen.rows() - 1);
+        for (int row = firstRow; row <= lastRow; ++row)
+            rows[static_cast<size_t>(row)] = true;
+    }
+
     const qint64 cursorRow = screen.isCursorVisible() ? screen.cursorRow() + screen.displayOffset() : -1;
-    for (int row = firstRow; row <= lastRow; ++row) {
+    for (int row = 0; row < screen.rows(); ++row) {
+        if (!rows[static_cast<size_t>(row)])
+            continue;
         const LineNumber line = screen.lineAtVisibleRow(row);
         screen.lineCells(line, m_rowCells);
         TerminalPainter::RowMarks marks;
@@ -245,6 +316,9 @@ void TerminalWidget::updateGridSize()
 
 bool TerminalWidget::event(QEvent* event)
 {
+    // Moved into another window before the first one was shown: wait for that one instead.
+    if (event->type() == QEvent::ParentChange && m_awaitedWindow)
+        QMetaObject::invokeMethod(this, &TerminalWidget::startWhenPlaced, Qt::QueuedConnection);
     // Claim the copy and paste keys before any application shortcut can take them.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);

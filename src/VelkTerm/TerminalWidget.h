@@ -6,9 +6,11 @@
 #include "TerminalSelection.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 namespace velk::term {
@@ -25,6 +27,11 @@ public:
     ~TerminalWidget() override;
 
     Terminal& terminal() { return m_terminal; }
+    // Starts the program at the size the widget is shown at, so it never sees a resize right after
+    // it started: on the next turn of the event loop when the widget is in a shown window (or in
+    // none at all), otherwise when its window is first shown. startFailed reports a failure.
+    void start(const QString& program, const QStringList& arguments, const QStringList& environment,
+               const QString& workingDirectory);
     Emulator& emulator() { return m_terminal.emulator(); }
     const Emulator& emulator() const { return m_terminal.emulator(); }
 
@@ -42,6 +49,9 @@ public:
     void scrollToBottom();
 
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void startFailed(const QString& error);
 
 protected:
     // Runs for each chunk of child output after the emulator parsed it.
@@ -63,8 +73,17 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     bool focusNextPrevChild(bool next) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Launch {
+        QString program;
+        QStringList arguments;
+        QStringList environment;
+        QString workingDirectory;
+    };
+
+    void startWhenPlaced();
     void scheduleRepaint();
     void repaintDamage();
     void updateGridSize();
@@ -76,6 +95,8 @@ private:
     void updateHoveredLink(Qt::KeyboardModifiers modifiers);
 
     Terminal m_terminal;
+    std::optional<Launch> m_pendingLaunch;
+    QPointer<QWidget> m_awaitedWindow;
     TerminalPainter m_painter;
     TerminalSelection m_selection;
     QTimer m_repaintTimer;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcessEnvironment>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -226,6 +227,35 @@ TEST(TerminalWidget, ResizingTellsTheChild)
     EXPECT_EQ(terminal.widget.emulator().columns(), 100);
 }
 
+TEST(TerminalWidget, TheProgramStartsAtTheSizeItsWindowShowsIt)
+{
+    // The widget is started before it has a window, as a new tab is; the window is shown after.
+    struct Case {
+        const char* name;
+        bool background; // another tab is in front of it
+    };
+    for (const Case c : {Case{"shown tab", false}, Case{"background tab", true}}) {
+        SCOPED_TRACE(c.name);
+        auto* widget = new TerminalWidget;
+        widget->start(u"/bin/sh"_s, {u"-c"_s, u"stty size; exec cat"_s}, QProcessEnvironment::systemEnvironment().toStringList(),
+                      QDir::tempPath());
+        QStackedWidget window;
+        auto* front = new QWidget;
+        window.addWidget(front);
+        window.addWidget(widget);
+        if (!c.background)
+            window.setCurrentWidget(widget);
+        const auto& painter = widget->painter();
+        window.resize(static_cast<int>(std::ceil(103 * painter.cellWidth())), 37 * painter.cellHeight());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(widget->terminal().pty().isRunning());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(waitUntil([&] { return widget->emulator().visibleRows().contains(u"37 103"_s); }))
+            << widget->emulator().visibleRows().join(u'\n').toStdString();
+    }
+}
+
 TEST(TerminalWidget, MouseSelectsWordsAndLinesAndCopies)
 {
     ShownTerminal terminal(false);
@@ -273,6 +303,53 @@ TEST(TerminalWidget, PaintsTrueColourBackgroundsInTheirCells)
     const QColor blue = image.pixelColor(terminal.cellCenter(0, 4));
     EXPECT_EQ(blue, QColor(0, 0, 255));
     EXPECT_EQ(image.pixelColor(terminal.cellCenter(0, 2)), terminal.widget.painter().palette().background);
+}
+
+TEST(TerminalWidget, GlyphsFromFallbackFontsKeepTheirCells)
+{
+    // Each screen row holds symbols, wide characters and emoji between letters; the row below it
+    // holds the same letters with blanks instead. The letters must come out the same in both.
+    struct Case {
+        const char* name;
+        QString withSymbols;
+        QString withBlanks;
+    };
+    const Case cases[] = {
+        {"symbols", u"ab\u23fa cd\u23bf ef\u23af gh\u29c9 ij\u23f5 kl"_s, u"ab  cd  ef  gh  ij  kl"_s},
+        {"wide characters", u"ab\u4e2d\u6587cd\ud55c\uae00ef"_s, u"ab    cd    ef"_s},
+        {"emoji", u"ab\U0001F600cd\U0001F680ef"_s, u"ab  cd  ef"_s},
+    };
+    ShownTerminal terminal(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal.widget.emulator().feed(QByteArray("\x1b[?25l\x1b[H\x1b[2J" + c.withSymbols.toUtf8() + "\r\n" + c.withBlanks.toUtf8()));
+        terminal.widget.repaint();
+        const QImage image = terminal.widget.grab().toImage();
+        if (!qEnvironmentVariableIsEmpty("SAVE")) image.copy(0, 0, 300, 60).save(QString::fromLocal8Bit(qgetenv("SAVE")) + QString::fromUtf8(c.name) + u".png"_s);
+        const auto& painter = terminal.widget.painter();
+        // The pixels wholly inside a cell: those on its edges are shared with the neighbours.
+        const auto cellImage = [&](int row, int column) {
+            const int left = static_cast<int>(std::ceil(column * painter.cellWidth()));
+            const int right = static_cast<int>(std::floor((column + 1) * painter.cellWidth()));
+            return image.copy(left, row * painter.cellHeight(), right - left, painter.cellHeight());
+        };
+        const QColor background = terminal.widget.painter().palette().background;
+        for (int column = 0; column < c.withBlanks.size(); ++column) {
+            if (c.withBlanks.at(column) == u' ') {
+                if (c.withBlanks.at(column - 1) != u' ') {
+                    // The first cell of a symbol's place has ink of its own.
+                    const QImage cell = cellImage(0, column);
+                    bool inked = false;
+                    for (int y = 0; y < cell.height() && !inked; ++y)
+                        for (int x = 0; x < cell.width() && !inked; ++x)
+                            inked = cell.pixelColor(x, y) != background;
+                    EXPECT_TRUE(inked) << "column " << column;
+                }
+                continue;
+            }
+            EXPECT_EQ(cellImage(0, column), cellImage(1, column)) << "column " << column;
+        }
+    }
 }
 
 namespace {

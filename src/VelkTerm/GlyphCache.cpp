@@ -1,0 +1,123 @@
+#include "GlyphCache.h"
+
+#include <QGlyphRun>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velk::term {
+
+namespace {
+
+// Distinct clusters seen in one session stay far below this; past it the cache starts over
+// rather than grow with whatever a program prints.
+constexpr qsizetype clusterLimit = 20000;
+
+// Whether the cell shows an emoji in its colour form: a wide pictograph (the wide characters among
+// the BMP symbols are exactly those shown as emoji by default) or any cluster asking for it with
+// variation selector 16.
+bool isEmoji(const Cell& cell)
+{
+    const char32_t first = cell.characters[0];
+    if (cell.width == 2 && (first >= 0x1F000 || (first >= 0x2300 && first < 0x2C00)))
+        return true;
+    return std::find(cell.characters.begin(), cell.characters.end(), U'\uFE0F') != cell.characters.end();
+}
+
+} // namespace
+
+void GlyphCache::setFonts(const std::array<QFont, styleCount>& fonts, qreal cellWidth)
+{
+    m_fonts = fonts;
+    // fontconfig's generic family for emoji, which puts colour fonts first.
+    m_emoji = fonts[regular];
+    m_emoji.setFamilies({QStringLiteral("emoji")});
+    m_cellWidth = cellWidth;
+    m_rawFonts.clear();
+    for (auto& table : m_ascii)
+        table.fill(std::nullopt);
+    m_clusters.clear();
+}
+
+const QList<GlyphCache::Glyph>& GlyphCache::glyphs(const Cell& cell, Style style)
+{
+    if (cell.width == 0 || cell.isBlank())
+        return m_none;
+    const char32_t first = cell.characters[0];
+    if (first < 0x80 && cell.characters[1] == 0 && cell.width == 1) {
+        std::optional<QList<Glyph>>& entry = m_ascii[style][first];
+        if (!entry)
+            entry = shape(QString(QChar(static_cast<char16_t>(first))), m_fonts[style], 1);
+        return *entry;
+    }
+    QString key;
+    cell.appendTo(key);
+    key += QChar(u'0' + style * 4 + cell.width);
+    if (const auto found = m_clusters.constFind(key); found != m_clusters.constEnd())
+        return *found;
+    if (m_clusters.size() >= clusterLimit)
+        m_clusters.clear();
+    QString text;
+    cell.appendTo(text);
+    return *m_clusters.insert(key, shape(text, isEmoji(cell) ? m_emoji : m_fonts[style], cell.width));
+}
+
+QList<GlyphCache::Glyph> GlyphCache::shape(const QString& cluster, const QFont& shapingFont, int cells)
+{
+    QTextLayout layout(cluster, shapingFont);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return {};
+    const qreal room = cells * m_cellWidth;
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    QList<Glyph> result;
+    if (runs.size() == 1 && runs.front().glyphIndexes().size() == 1 && std::abs(line.naturalTextWidth() - room) > 0.5) {
+        // A single glyph from a font with other widths than ours (a fallback for a symbol, CJK or
+        // an emoji): its ink is centred in its cells, and shrunk when it is wider than them. Taller
+        // ink is left as it is: bracket and box pieces are meant to reach the rows around them.
+        const QGlyphRun& run = runs.front();
+        QRawFont font = run.rawFont();
+        const quint32 index = run.glyphIndexes().front();
+        const QRectF ink = font.boundingRect(index);
+        const qreal scale = ink.width() > room ? room / ink.width() : 1.0;
+        if (scale < 1.0)
+            font.setPixelSize(font.pixelSize() * scale);
+        const qreal x = (room - ink.width() * scale) / 2 - ink.left() * scale;
+        result.append({fontIndex(font), index, QPointF(x, 0)});
+        return result;
+    }
+    // Anything else keeps its own layout, shrunk as a whole when it is wider than its cells.
+    const qreal width = line.naturalTextWidth();
+    const qreal scale = width > room + 0.5 ? room / width : 1.0;
+    for (const QGlyphRun& run : runs) {
+        QRawFont font = run.rawFont();
+        if (scale != 1.0)
+            font.setPixelSize(font.pixelSize() * scale);
+        const int index = fontIndex(font);
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size(); ++i)
+            result.append({index, indexes[i], QPointF(positions[i].x() * scale, (positions[i].y() - line.ascent()) * scale)});
+    }
+    return result;
+}
+
+int GlyphCache::fontIndex(const QRawFont& font)
+{
+    // A font scaled for one glyph is a new engine each time; the same face at the same size is
+    // the same font for drawing.
+    for (size_t i = 0; i < m_rawFonts.size(); ++i) {
+        const QRawFont& known = m_rawFonts[i];
+        if (known == font || (known.familyName() == font.familyName() && known.styleName() == font.styleName() &&
+                              known.pixelSize() == font.pixelSize() && known.weight() == font.weight() &&
+                              known.style() == font.style()))
+            return static_cast<int>(i);
+    }
+    m_rawFonts.push_back(font);
+    return static_cast<int>(m_rawFonts.size() - 1);
+}
+
+} // namespace velk::term
