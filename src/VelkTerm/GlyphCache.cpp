@@ -74,7 +74,7 @@ QList<GlyphCache::Glyph> GlyphCache::shape(const QString& cluster, const QFont& 
     const qreal room = cells * m_cellWidth;
     const QList<QGlyphRun> runs = line.glyphRuns();
     QList<Glyph> result;
-    if (runs.size() == 1 && runs.front().glyphIndexes().size() == 1 && std::abs(line.naturalTextWidth() - room) > 0.5) {
+    if (runs.size() == 1 && runs.front().glyphIndexes().size() == 1 && std::abs(line.horizontalAdvance() - room) > 0.5) {
         // A single glyph from a font with other widths than ours (a fallback for a symbol, CJK or
         // an emoji): its ink is centred in its cells, and shrunk when it is wider than them. Taller
         // ink is left as it is: bracket and box pieces are meant to reach the rows around them.
@@ -90,7 +90,7 @@ QList<GlyphCache::Glyph> GlyphCache::shape(const QString& cluster, const QFont& 
         return result;
     }
     // Anything else keeps its own layout, shrunk as a whole when it is wider than its cells.
-    const qreal width = line.naturalTextWidth();
+    const qreal width = line.horizontalAdvance();
     const qreal scale = width > room + 0.5 ? room / width : 1.0;
     for (const QGlyphRun& run : runs) {
         QRawFont font = run.rawFont();

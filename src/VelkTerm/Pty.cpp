@@ -228,8 +228,9 @@ Expected<void, QString> Pty::start(const LaunchOptions& options)
     m_readNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &Pty::readAvailable);
     m_writeNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
-    m_writeNotifier->setEnabled(false);
+    m_writeNotifier->setEnabled(!m_writeBuffer.isEmpty());
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &Pty::writePending);
+    m_launched = true;
 
     m_pidfd = openPidfd(pid);
     if (m_pidfd >= 0) {
@@ -246,7 +247,14 @@ Expected<void, QString> Pty::start(const LaunchOptions& options)
 
 void Pty::send(QByteArrayView bytes)
 {
-    if (m_master < 0 || bytes.isEmpty())
+    if (bytes.isEmpty())
+        return;
+    if (!m_launched) {
+        // Typed ahead of the program's start: it reads them once it runs, as from any terminal.
+        m_writeBuffer.append(bytes);
+        return;
+    }
+    if (m_master < 0)
         return;
     if (!m_writeBuffer.isEmpty()) {
         m_writeBuffer.append(bytes);

@@ -43,6 +43,7 @@ public:
     pid_t processId() const { return m_pid; }
     int masterDescriptor() const { return m_master; }
 
+    // Bytes sent before start() wait for the program.
     void send(QByteArrayView bytes);
     void resize(int rows, int columns, int pixelWidth = 0, int pixelHeight = 0);
 
@@ -71,6 +72,7 @@ private:
     QTimer* m_exitPoll = nullptr;
     QTimer* m_killTimer = nullptr;
     QByteArray m_writeBuffer;
+    bool m_launched = false;
     QByteArray m_readBuffer;
 };
 

@@ -170,3 +170,13 @@ TEST(Pty, MissingWorkingDirectoryStillStartsTheProgram)
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_EQ(finished.first().first().value<ProcessExit>().exitCode(), 5);
 }
+
+TEST(Pty, BytesSentBeforeTheStartReachTheProgram)
+{
+    Pty pty;
+    QByteArray output;
+    QObject::connect(&pty, &Pty::outputReceived, [&](const QByteArray& chunk) { output += chunk; });
+    pty.send("typed ahead\n");
+    ASSERT_TRUE(pty.start({u"/bin/sh"_s, {u"-c"_s, u"read line; echo \"got:$line\""_s}, {}, QDir::tempPath()}));
+    EXPECT_TRUE(waitUntil([&] { return output.contains("got:typed ahead"); })) << output.toStdString();
+}

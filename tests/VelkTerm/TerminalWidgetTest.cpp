@@ -352,6 +352,25 @@ TEST(TerminalWidget, GlyphsFromFallbackFontsKeepTheirCells)
     }
 }
 
+TEST(TerminalWidget, BoxDrawingLinesJoinAcrossCells)
+{
+    // Box-drawing glyphs reach past their advance; drawn shrunk, a frame's edges fall apart in dashes.
+    ShownTerminal terminal(false);
+    terminal.widget.emulator().feed("\x1b[?25l\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80");
+    terminal.widget.repaint();
+    const QImage image = terminal.widget.grab().toImage();
+    const auto& painter = terminal.widget.painter();
+    const QColor background = painter.palette().background;
+    const int right = static_cast<int>(std::floor(6 * painter.cellWidth()));
+    bool unbroken = false;
+    for (int y = 0; y < painter.cellHeight() && !unbroken; ++y) {
+        unbroken = true;
+        for (int x = 0; x < right && unbroken; ++x)
+            unbroken = image.pixelColor(x, y) != background;
+    }
+    EXPECT_TRUE(unbroken);
+}
+
 namespace {
 
 class UrlRecorder : public QObject {

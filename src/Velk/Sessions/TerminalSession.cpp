@@ -125,13 +125,14 @@ void TerminalSession::start()
     connect(&m_view->emulator(), &term::Emulator::currentDirectoryReported, this, &TerminalSession::handleFolderReport);
     connect(&m_view->terminal(), &term::Terminal::finished, this, &TerminalSession::handleExit);
 
-    const QStringList arguments = m_launchCommand ? launchArguments(m_workingDirectory, *m_launchCommand) : QStringList();
-    if (auto started = m_view->terminal().start(shell, arguments, environment.toStringList(), m_workingDirectory);
-        !started) {
-        qCWarning(lcSessions).noquote() << "could not start" << shell << ":" << started.error();
+    connect(m_view.get(), &term::TerminalWidget::startFailed, this, [this, shell](const QString& error) {
+        qCWarning(lcSessions).noquote() << "could not start" << shell << ":" << error;
         setStatus(SessionStatus::failed());
-        return;
-    }
+    });
+
+    const QStringList arguments = m_launchCommand ? launchArguments(m_workingDirectory, *m_launchCommand) : QStringList();
+    // The view starts the shell once it knows the size its window shows it at.
+    m_view->start(shell, arguments, environment.toStringList(), m_workingDirectory);
     setStatus(SessionStatus::running());
 }
 
