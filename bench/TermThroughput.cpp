@@ -1,21 +1,28 @@
 // Pushes a corpus file through the terminal engine and prints MB/s:
-//   velk-bench-term CORPUS [parse|pty-raw|pty|widget|frame]...
-// parse: the emulator alone, fed from memory; pty-raw: `cat CORPUS` on a pseudo-terminal, bytes read
-// and dropped; pty: the same into the emulator; widget: the same into a shown TerminalWidget
-// (offscreen platform unless QT_QPA_PLATFORM says otherwise), with the paint count. Every mode that
-// runs a process also prints how late a 16 ms heartbeat timer fired at worst: how far the GUI fell behind.
-// frame: the time to paint a full screen of coloured code-like text, and one changed row, into an image.
+//   velk-bench-term CORPUS [parse|pty-raw|pty|widget|memory|frame]...
+// parse: the emulator alone, fed from memory (with its full scroll-back); pty-raw: `cat CORPUS` on a
+// pseudo-terminal, bytes read and dropped, the pty's limit; pty: the same into the emulator; widget:
+// the same into a shown TerminalWidget (offscreen platform unless QT_QPA_PLATFORM says otherwise),
+// with the paint count. Every mode that runs a process also prints how late a 16 ms heartbeat timer
+// fired at worst: how far the GUI fell behind. memory: the heap an emulator holding a full
+// scroll-back of the corpus takes beyond an empty one. With parse and pty-raw both run, their
+// ratio closes the report. frame: the time to paint a full screen of coloured code-like text, and
+// one or two changed rows, into an image.
 #include <VelkTerm/TerminalWidget.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QPaintEvent>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 using namespace velk::term;
 
@@ -24,23 +31,65 @@ namespace {
 constexpr int benchRows = 50;
 constexpr int benchColumns = 200;
 
+QMap<QString, double> rates; // MB/s by mode, for the closing comparison
+
 void report(const char* mode, qint64 bytes, qint64 nanoseconds, const QString& extra = {})
 {
     const double seconds = static_cast<double>(nanoseconds) / 1e9;
-    std::printf("%-8s %8.1f MB in %6.2f s = %6.1f MB/s %s\n", mode, static_cast<double>(bytes) / 1e6, seconds,
-                static_cast<double>(bytes) / 1e6 / seconds, qPrintable(extra));
+    const double rate = static_cast<double>(bytes) / 1e6 / seconds;
+    rates[QString::fromLatin1(mode)] = rate;
+    std::printf("%-8s %8.1f MB in %6.2f s = %6.1f MB/s %s\n", mode, static_cast<double>(bytes) / 1e6, seconds, rate,
+                qPrintable(extra));
     std::fflush(stdout);
+}
+
+void feedAll(Emulator& emulator, const QByteArray& corpus)
+{
+    constexpr qsizetype chunk = 64 * 1024;
+    for (qsizetype offset = 0; offset < corpus.size(); offset += chunk)
+        emulator.feed(QByteArrayView(corpus).sliced(offset, std::min(chunk, corpus.size() - offset)));
+}
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 void runParse(const QByteArray& corpus)
 {
     Emulator emulator(benchRows, benchColumns);
-    constexpr qsizetype chunk = 64 * 1024;
     QElapsedTimer timer;
     timer.start();
-    for (qsizetype offset = 0; offset < corpus.size(); offset += chunk)
-        emulator.feed(QByteArrayView(corpus).sliced(offset, std::min(chunk, corpus.size() - offset)));
-    report("parse", corpus.size(), timer.nsecsElapsed());
+    const double cpuStart = threadCpuSeconds();
+    feedAll(emulator, corpus);
+    const double cpu = threadCpuSeconds() - cpuStart;
+    // On a shared machine the wall clock counts other programs' turns too; the CPU time does not.
+    report("parse", corpus.size(), timer.nsecsElapsed(),
+           QStringLiteral("(%1 MB/s of CPU time, %2 lines of scroll-back)")
+               .arg(static_cast<double>(corpus.size()) / 1e6 / cpu, 0, 'f', 1)
+               .arg(emulator.scrollbackCount()));
+}
+
+void runMemory(const QByteArray& corpus)
+{
+    const auto heap = [] { return static_cast<qint64>(mallinfo2().uordblks); };
+    malloc_trim(0);
+    const qint64 before = heap();
+    const auto empty = std::make_unique<Emulator>(benchRows, benchColumns);
+    const qint64 emptyTab = heap() - before;
+    auto full = std::make_unique<Emulator>(benchRows, benchColumns);
+    // Only as much of the corpus as fills the scroll-back, so the figure is for exactly that many lines.
+    constexpr qsizetype chunk = 16 * 1024;
+    for (qsizetype offset = 0; offset < corpus.size() && full->scrollbackCount() < Emulator::defaultScrollbackLines;
+         offset += chunk)
+        full->feed(QByteArrayView(corpus).sliced(offset, std::min(chunk, corpus.size() - offset)));
+    const qint64 fullTab = heap() - before - emptyTab;
+    std::printf("memory   empty tab %.2f MB, tab with %d lines of scroll-back %.2f MB: %.2f MB more\n",
+                static_cast<double>(emptyTab) / 1e6, full->scrollbackCount(), static_cast<double>(fullTab) / 1e6,
+                static_cast<double>(fullTab - emptyTab) / 1e6);
+    std::fflush(stdout);
 }
 
 // A screen as an agent's session leaves it: words and blanks, some coloured, bold or underlined,
@@ -202,14 +251,19 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i)
         modes << QString::fromLatin1(argv[i]);
     if (modes.isEmpty())
-        modes = {QStringLiteral("parse"), QStringLiteral("pty-raw"), QStringLiteral("pty"), QStringLiteral("widget")};
+        modes = {QStringLiteral("parse"), QStringLiteral("pty-raw"), QStringLiteral("pty"), QStringLiteral("widget"),
+                 QStringLiteral("memory")};
     for (const QString& mode : modes) {
         if (mode == u"parse")
             runParse(corpus);
         else if (mode == u"frame")
             runFrame();
+        else if (mode == u"memory")
+            runMemory(corpus);
         else
             runProcess(qPrintable(mode), path, corpus.size());
     }
+    if (rates.contains(QStringLiteral("parse")) && rates.contains(QStringLiteral("pty-raw")))
+        std::printf("parse runs at %.2f times the pty limit\n", rates[QStringLiteral("parse")] / rates[QStringLiteral("pty-raw")]);
     return 0;
 }

@@ -39,7 +39,11 @@ struct CellStyle {
     bool blink = false;
     bool reverse = false;
     bool strike = false;
-    quint8 underline = 0; // 0 none, 1 single, 2 double, 3 curly
+    bool dim = false;
+    bool hidden = false;
+    bool overline = false;
+    quint8 underline = 0; // 0 none, 1 single, 2 double, 3 curly, 4 dotted, 5 dashed
+    TerminalColor underlineColor; // the default: the text's own colour
 
     friend bool operator==(const CellStyle&, const CellStyle&) = default;
 };

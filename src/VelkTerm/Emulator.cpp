@@ -1,283 +1,464 @@
 #include "Emulator.h"
 
+#include "CharacterWidth.h"
 #include "KeyEncoder.h"
 
-#include <vterm.h>
-
 #include <algorithm>
-#include <cstring>
 
 namespace velk::term {
 
 namespace {
 
-constexpr uint32_t wideContinuation = 0xFFFFFFFF;
-// libvterm 0.1 writes past its buffers when wide and combining characters meet a screen only a
-// column or two wide; no terminal is useful that narrow anyway.
-constexpr int minimumColumns = 8;
+// DEC special graphics for 0x5F..0x7E: the line-drawing set full-screen programs draw boxes with.
+constexpr char32_t decGraphics[] = {
+    0x00A0, 0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1, 0x2424, 0x240B, 0x2518,
+    0x2510, 0x250C, 0x2514, 0x253C, 0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524, 0x2534,
+    0x252C, 0x2502, 0x2264, 0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7,
+};
 
-TerminalColor toColor(const VTermColor& color, bool isForeground)
+char32_t mapCharacter(char designation, char32_t c)
 {
-    if (isForeground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color))
-        return {};
-    if (VTERM_COLOR_IS_INDEXED(&color))
-        return TerminalColor::fromIndex(color.indexed.idx);
-    return TerminalColor::fromRgb(color.rgb.red, color.rgb.green, color.rgb.blue);
-}
-
-VTermColor toVTermColor(const TerminalColor& color, const VTermColor& defaultColor)
-{
-    VTermColor result;
-    switch (color.kind) {
-    case TerminalColor::Kind::defaultColor:
-        return defaultColor;
-    case TerminalColor::Kind::indexed:
-        vterm_color_indexed(&result, color.index);
-        return result;
-    case TerminalColor::Kind::rgb:
-        vterm_color_rgb(&result, color.red, color.green, color.blue);
-        return result;
-    }
-    return defaultColor;
-}
-
-bool isPlainBlank(const VTermScreenCell& cell)
-{
-    return (cell.chars[0] == 0 || (cell.chars[0] == ' ' && cell.chars[1] == 0)) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) &&
-           !cell.attrs.reverse && !cell.attrs.underline && !cell.attrs.strike;
-}
-
-void toCell(const VTermScreenCell& source, Cell& cell)
-{
-    cell.characters = {};
-    if (source.chars[0] == wideContinuation) {
-        cell.width = 0;
-    } else {
-        cell.width = static_cast<quint8>(std::clamp<int>(source.width, 1, 2));
-        for (int i = 0; i < Cell::maxCharacters && source.chars[i]; ++i)
-            cell.characters[static_cast<size_t>(i)] = source.chars[i];
-    }
-    cell.style.foreground = toColor(source.fg, true);
-    cell.style.background = toColor(source.bg, false);
-    cell.style.bold = source.attrs.bold;
-    cell.style.italic = source.attrs.italic;
-    cell.style.blink = source.attrs.blink;
-    cell.style.reverse = source.attrs.reverse;
-    cell.style.strike = source.attrs.strike;
-    cell.style.underline = static_cast<quint8>(source.attrs.underline);
+    if (designation == '0' && c >= 0x5F && c <= 0x7E)
+        return decGraphics[c - 0x5F];
+    if (designation == 'A' && c == '#')
+        return 0x00A3;
+    return c;
 }
 
 } // namespace
 
-struct Emulator::Callbacks {
-    static Emulator* self(void* user) { return static_cast<Emulator*>(user); }
-
-    static int damage(VTermRect rect, void* user)
-    {
-        self(user)->markRows(rect.start_row, rect.end_row - 1, rect.start_col, rect.end_col - 1);
-        return 1;
-    }
-
-    static int moverect(VTermRect dest, VTermRect, void* user)
-    {
-        self(user)->markRows(dest.start_row, dest.end_row - 1, 0, self(user)->m_columns - 1);
-        return 1;
-    }
-
-    static int movecursor(VTermPos pos, VTermPos oldpos, int, void* user)
-    {
-        Emulator* emulator = self(user);
-        emulator->markRows(oldpos.row, oldpos.row, oldpos.col, oldpos.col + 1);
-        emulator->markRows(pos.row, pos.row, pos.col, pos.col + 1);
-        return 1;
-    }
-
-    static int settermprop(VTermProp prop, VTermValue* value, void* user)
-    {
-        Emulator* emulator = self(user);
-        switch (prop) {
-        case VTERM_PROP_TITLE: {
-            const QString title = QString::fromUtf8(value->string ? value->string : "");
-            if (title != emulator->m_title) {
-                emulator->m_title = title;
-                Q_EMIT emulator->titleChanged(title);
-            }
-            return 1;
-        }
-        case VTERM_PROP_ALTSCREEN:
-            emulator->m_alternateScreen = value->boolean;
-            emulator->setDisplayOffset(0);
-            emulator->markAll();
-            return 1;
-        case VTERM_PROP_CURSORVISIBLE:
-            emulator->m_cursorVisible = value->boolean;
-            emulator->markRows(emulator->cursorRow(), emulator->cursorRow(), 0, emulator->m_columns - 1);
-            return 1;
-        default:
-            // Mouse modes are accepted and ignored: mouse events stay with the view.
-            return 1;
-        }
-    }
-
-    static int bell(void* user)
-    {
-        Q_EMIT self(user)->bell();
-        return 1;
-    }
-
-    static int resize(int, int, void* user)
-    {
-        self(user)->markAll();
-        return 1;
-    }
-
-    static int pushline(int columns, const VTermScreenCell* cells, void* user)
-    {
-        self(user)->pushScrollbackLine(columns, cells);
-        return 1;
-    }
-
-    static int popline(int columns, VTermScreenCell* cells, void* user)
-    {
-        return self(user)->popScrollbackLine(columns, cells) ? 1 : 0;
-    }
-
-    static int osc(const char* command, size_t length, void* user)
-    {
-        const QByteArrayView text(command, static_cast<qsizetype>(length));
-        if (text.startsWith("7;")) {
-            Q_EMIT self(user)->currentDirectoryReported(QString::fromUtf8(text.sliced(2)));
-            return 1;
-        }
-        return 0;
-    }
-
-    static void output(const char* bytes, size_t length, void* user)
-    {
-        self(user)->m_pendingOutput.append(bytes, static_cast<qsizetype>(length));
-    }
-
-    static const VTermScreenCallbacks screen;
-    static const VTermParserCallbacks fallbacks;
-};
-
-const VTermScreenCallbacks Emulator::Callbacks::screen = {
-    &Callbacks::damage,
-    &Callbacks::moverect,
-    &Callbacks::movecursor,
-    &Callbacks::settermprop,
-    &Callbacks::bell,
-    &Callbacks::resize,
-    &Callbacks::pushline,
-    &Callbacks::popline,
-};
-
-const VTermParserCallbacks Emulator::Callbacks::fallbacks = {
-    nullptr, // text
-    nullptr, // control
-    nullptr, // escape
-    nullptr, // csi
-    &Callbacks::osc,
-    nullptr, // dcs
-    nullptr, // resize
-};
-
 Emulator::Emulator(int rows, int columns, int scrollbackLines, QObject* parent)
     : QObject(parent)
-    , m_rows(std::max(rows, 1))
-    , m_columns(std::max(columns, minimumColumns))
+    , m_parser(*this)
+    , m_rows(std::clamp(rows, 1, maxRows))
+    , m_columns(std::clamp(columns, 2, maxColumns))
+    , m_primaryGrid(m_rows, m_columns)
+    , m_alternateGrid(m_rows, m_columns)
+    , m_scrollBottom(m_rows - 1)
     , m_scrollback(scrollbackLines)
 {
     m_damage.rows.resize(static_cast<size_t>(m_rows));
-    m_vterm = vterm_new(m_rows, m_columns);
-    vterm_set_utf8(m_vterm, 1);
-    vterm_output_set_callback(m_vterm, &Callbacks::output, this);
-    m_screen = vterm_obtain_screen(m_vterm);
-    vterm_screen_set_callbacks(m_screen, &Callbacks::screen, this);
-    vterm_screen_set_unrecognised_fallbacks(m_screen, &Callbacks::fallbacks, this);
-    // Scroll merging reports a whole scrolled region once per write instead of once per line feed.
-    vterm_screen_set_damage_merge(m_screen, VTERM_DAMAGE_SCROLL);
-    vterm_screen_enable_altscreen(m_screen, 1);
-    vterm_screen_reset(m_screen, 1);
+    resetTabStops();
     m_damage.full = true;
 }
 
-Emulator::~Emulator()
-{
-    vterm_free(m_vterm);
-}
-
-void Emulator::resize(int rows, int columns)
-{
-    rows = std::max(rows, 1);
-    columns = std::max(columns, minimumColumns);
-    if (rows == m_rows && columns == m_columns)
-        return;
-    const bool shrinks = rows < m_rows || columns < m_columns;
-    m_rows = rows;
-    m_columns = columns;
-    m_damage.rows.assign(static_cast<size_t>(m_rows), {});
-    vterm_set_size(m_vterm, rows, columns);
-    if (shrinks)
-        clampSavedCursor();
-    vterm_screen_flush_damage(m_screen);
-    markAll();
-    setDisplayOffset(m_displayOffset);
-}
-
-void Emulator::clampSavedCursor()
-{
-    // libvterm 0.1 keeps a saved cursor (DECSC, and the one mode 1049 restores on leaving the
-    // alternate screen) where it was when the screen shrinks; restoring it then writes outside the
-    // screen's memory. Program output must never be able to do that, so the saved cursor is moved
-    // inside the new size here.
-    const auto write = [this](const QByteArray& bytes) { vterm_input_write(m_vterm, bytes.constData(), bytes.size()); };
-    const auto moveTo = [](int row, int column) {
-        return QByteArray("\x1b[").append(QByteArray::number(row + 1)).append(';').append(QByteArray::number(column + 1)).append('H');
-    };
-    VTermState* state = vterm_obtain_state(m_vterm);
-    VTermPos current;
-    vterm_state_get_cursorpos(state, &current);
-    // The scrolling region is not fitted to the new size either; programs that use one set it
-    // again when told about the new size. Resetting it homes the cursor, so it goes back after.
-    write("\x1b[r");
-    if (!m_alternateScreen) {
-        // On the main screen a save is what programs do right before they restore, within one
-        // burst of output, so the cursor of this moment is as good a saved cursor as any.
-        write(moveTo(current.row, current.col));
-        write("\x1b" "7");
-        return;
-    }
-    // In the alternate screen the saved cursor is the main screen's, restored when the program
-    // leaves: keep its place, only inside the new size. The full-screen program redraws on SIGWINCH.
-    write("\x1b" "8");
-    VTermPos saved;
-    vterm_state_get_cursorpos(state, &saved);
-    write(moveTo(std::clamp(saved.row, 0, m_rows - 1), std::clamp(saved.col, 0, m_columns - 1)));
-    write("\x1b" "7");
-    write(moveTo(current.row, current.col));
-}
+Emulator::~Emulator() = default;
 
 void Emulator::feed(QByteArrayView bytes)
 {
-    m_keyboardModes.process(bytes);
-    m_reassembler.process(bytes, [this](QByteArrayView ready) {
-        const QByteArrayView safe = m_repeatRewriter.rewrite(ready, m_rewriteBuffer, static_cast<qsizetype>(m_rows) * m_columns);
-        vterm_input_write(m_vterm, safe.data(), static_cast<size_t>(safe.size()));
-    });
-    vterm_screen_flush_damage(m_screen);
+    const int row = m_cursor.row;
+    const int column = m_cursor.column;
+    m_parser.feed(bytes);
+    // The cursor is drawn where it was and where it is now.
+    markRows(row, row, column, column + 1);
+    markCursorRow(m_cursor.column, m_cursor.column + 1);
     flushOutput();
+}
+
+void Emulator::printAscii(const char* text, qsizetype length)
+{
+    const char designation = m_cursor.charsets.designations[static_cast<size_t>(m_cursor.charsets.shift)];
+    if (designation != 'B' || m_modes.insert) {
+        for (qsizetype i = 0; i < length; ++i)
+            putCharacter(mapCharacter(designation, static_cast<unsigned char>(text[i])), 1);
+        return;
+    }
+    while (length > 0) {
+        if (m_cursor.pendingWrap && m_modes.autowrap)
+            wrapLine();
+        ScreenRow& row = cursorRowCells();
+        const int start = m_cursor.column;
+        int count = static_cast<int>(std::min<qsizetype>(length, m_columns - start));
+        row.splitWide(start);
+        row.splitWide(start + count - 1);
+        if (!row.marks.empty())
+            row.dropMarks(start, start + count - 1);
+        ScreenCell* cell = row.cells.data() + start;
+        const PackedStyle style = m_cursor.style;
+        for (int i = 0; i < count; ++i)
+            cell[i] = ScreenCell{static_cast<unsigned char>(text[i]), style};
+        if (!m_modes.autowrap && count < length) {
+            // Without autowrap everything past the margin lands in the last column: the last one stays.
+            cell[count - 1].code = static_cast<unsigned char>(text[length - 1]);
+            count = static_cast<int>(length);
+        }
+        row.touch(start + count);
+        markCursorRow(start, start + count - 1);
+        text += count;
+        length -= count;
+        if (start + count >= m_columns) {
+            m_cursor.column = m_columns - 1;
+            m_cursor.pendingWrap = m_modes.autowrap;
+        } else {
+            m_cursor.column = start + count;
+        }
+        m_lastPrinted = static_cast<unsigned char>(text[-1]);
+        m_lastPrintedWidth = 1;
+    }
+}
+
+void Emulator::print(char32_t c)
+{
+    const char designation = m_cursor.charsets.designations[static_cast<size_t>(m_cursor.charsets.shift)];
+    c = mapCharacter(designation, c);
+    putCharacter(c, characterWidth(c));
+}
+
+void Emulator::putCharacter(char32_t c, int width)
+{
+    if (width == 0) {
+        int column = m_cursor.pendingWrap ? m_cursor.column : m_cursor.column - 1;
+        if (column < 0)
+            return;
+        ScreenRow& row = cursorRowCells();
+        if (row.cells[static_cast<size_t>(column)].shape == ScreenCell::wideTail && column > 0)
+            --column;
+        row.addMark(column, c);
+        markCursorRow(column, column + 1);
+        return;
+    }
+    if (m_cursor.pendingWrap && m_modes.autowrap)
+        wrapLine();
+    if (width == 2 && m_cursor.column == m_columns - 1) {
+        // A wide character does not fit in the last column: it goes to the next line whole.
+        if (!m_modes.autowrap)
+            return;
+        cursorRowCells().erase(m_cursor.column, m_cursor.column, m_cursor.style.erased());
+        markCursorRow(m_cursor.column, m_cursor.column);
+        wrapLine();
+    }
+    ScreenRow& row = cursorRowCells();
+    const int column = m_cursor.column;
+    if (m_modes.insert) {
+        row.insertBlanks(column, width, m_cursor.style.erased());
+        markCursorRow(column, m_columns - 1);
+    }
+    row.splitWide(column);
+    row.splitWide(column + width - 1);
+    if (!row.marks.empty())
+        row.dropMarks(column, column + width - 1);
+    row.cells[static_cast<size_t>(column)] =
+        ScreenCell{c, m_cursor.style, width == 2 ? ScreenCell::wide : ScreenCell::normal};
+    if (width == 2)
+        row.cells[static_cast<size_t>(column + 1)] = ScreenCell{0, m_cursor.style, ScreenCell::wideTail};
+    row.touch(column + width);
+    markCursorRow(column, column + width - 1);
+    if (column + width >= m_columns) {
+        m_cursor.column = m_columns - 1;
+        m_cursor.pendingWrap = m_modes.autowrap;
+    } else {
+        m_cursor.column = column + width;
+    }
+    m_lastPrinted = c;
+    m_lastPrintedWidth = width;
+}
+
+void Emulator::repeatLast(int count)
+{
+    if (m_lastPrinted == 0)
+        return;
+    // More repeats than cells on screen would only overwrite themselves.
+    count = std::min(count, m_rows * m_columns);
+    const char32_t c = m_lastPrinted;
+    const int width = m_lastPrintedWidth;
+    for (int i = 0; i < count; ++i)
+        putCharacter(c, width);
+}
+
+void Emulator::wrapLine()
+{
+    cursorRowCells().wrapped = true;
+    m_cursor.column = 0;
+    lineFeed();
+}
+
+void Emulator::lineFeed()
+{
+    m_cursor.pendingWrap = false;
+    if (m_cursor.row == m_scrollBottom)
+        scrollUp(1);
+    else if (m_cursor.row < m_rows - 1)
+        ++m_cursor.row;
+}
+
+void Emulator::reverseIndex()
+{
+    m_cursor.pendingWrap = false;
+    if (m_cursor.row == m_scrollTop)
+        scrollDown(1);
+    else if (m_cursor.row > 0)
+        --m_cursor.row;
+}
+
+void Emulator::scrollUp(int count)
+{
+    const int top = m_scrollTop;
+    const int bottom = m_scrollBottom;
+    count = std::clamp(count, 0, bottom - top + 1);
+    const bool keep = !m_alternate && top == 0;
+    const PackedStyle style = m_cursor.style.erased();
+    for (int i = 0; i < count; ++i) {
+        grid().scrollUp(top, bottom, style, [&](const ScreenRow& row) {
+            if (keep)
+                pushToScrollback(row);
+        });
+    }
+    markRows(top, bottom, 0, m_columns - 1);
+}
+
+void Emulator::scrollDown(int count)
+{
+    const int top = m_scrollTop;
+    const int bottom = m_scrollBottom;
+    count = std::clamp(count, 0, bottom - top + 1);
+    const PackedStyle style = m_cursor.style.erased();
+    for (int i = 0; i < count; ++i)
+        grid().scrollDown(top, bottom, style);
+    markRows(top, bottom, 0, m_columns - 1);
+}
+
+void Emulator::pushToScrollback(const ScreenRow& row)
+{
+    m_scrollback.push(ScrollbackLine::fromRow(row));
+    ++m_linesScrolledOff;
+    if (m_displayOffset > 0)
+        m_displayOffset = std::min(m_displayOffset + 1, m_scrollback.size());
+}
+
+void Emulator::insertLines(int count)
+{
+    if (m_cursor.row < m_scrollTop || m_cursor.row > m_scrollBottom)
+        return;
+    count = std::clamp(count, 1, m_scrollBottom - m_cursor.row + 1);
+    const PackedStyle style = m_cursor.style.erased();
+    for (int i = 0; i < count; ++i)
+        grid().scrollDown(m_cursor.row, m_scrollBottom, style);
+    markRows(m_cursor.row, m_scrollBottom, 0, m_columns - 1);
+    m_cursor.column = 0;
+    m_cursor.pendingWrap = false;
+}
+
+void Emulator::deleteLines(int count)
+{
+    if (m_cursor.row < m_scrollTop || m_cursor.row > m_scrollBottom)
+        return;
+    count = std::clamp(count, 1, m_scrollBottom - m_cursor.row + 1);
+    const PackedStyle style = m_cursor.style.erased();
+    for (int i = 0; i < count; ++i)
+        grid().scrollUp(m_cursor.row, m_scrollBottom, style, [](const ScreenRow&) {});
+    markRows(m_cursor.row, m_scrollBottom, 0, m_columns - 1);
+    m_cursor.column = 0;
+    m_cursor.pendingWrap = false;
+}
+
+void Emulator::moveCursor(int row, int column)
+{
+    const int top = m_cursor.originMode ? m_scrollTop : 0;
+    const int bottom = m_cursor.originMode ? m_scrollBottom : m_rows - 1;
+    m_cursor.row = std::clamp(row, top, bottom);
+    m_cursor.column = std::clamp(column, 0, m_columns - 1);
+    m_cursor.pendingWrap = false;
+}
+
+void Emulator::moveCursorRelative(int rows, int columns)
+{
+    // Vertical moves stop at the scrolling region's edge when they start inside it.
+    int row = m_cursor.row + rows;
+    if (rows < 0)
+        row = std::max(row, m_cursor.row >= m_scrollTop ? m_scrollTop : 0);
+    else if (rows > 0)
+        row = std::min(row, m_cursor.row <= m_scrollBottom ? m_scrollBottom : m_rows - 1);
+    m_cursor.row = std::clamp(row, 0, m_rows - 1);
+    m_cursor.column = std::clamp(m_cursor.column + columns, 0, m_columns - 1);
+    m_cursor.pendingWrap = false;
+}
+
+void Emulator::resetTabStops()
+{
+    m_tabStops.assign(static_cast<size_t>(m_columns), false);
+    for (int column = 8; column < m_columns; column += 8)
+        m_tabStops[static_cast<size_t>(column)] = true;
+}
+
+void Emulator::tab(int count)
+{
+    int column = m_cursor.column;
+    for (int i = 0; i < count && column < m_columns - 1; ++i) {
+        ++column;
+        while (column < m_columns - 1 && !m_tabStops[static_cast<size_t>(column)])
+            ++column;
+    }
+    m_cursor.column = column;
+    m_cursor.pendingWrap = false;
+}
+
+void Emulator::backTab(int count)
+{
+    int column = m_cursor.column;
+    for (int i = 0; i < count && column > 0; ++i) {
+        --column;
+        while (column > 0 && !m_tabStops[static_cast<size_t>(column)])
+            --column;
+    }
+    m_cursor.column = column;
+    m_cursor.pendingWrap = false;
+}
+
+void Emulator::eraseInLine(int mode)
+{
+    ScreenRow& row = cursorRowCells();
+    const PackedStyle style = m_cursor.style.erased();
+    const int column = m_cursor.column;
+    switch (mode) {
+    case 0:
+        row.erase(column, m_columns - 1, style);
+        row.wrapped = false;
+        markCursorRow(column, m_columns - 1);
+        break;
+    case 1:
+        row.erase(0, column, style);
+        markCursorRow(0, column);
+        break;
+    case 2:
+        row.erase(0, m_columns - 1, style);
+        row.wrapped = false;
+        markCursorRow(0, m_columns - 1);
+        break;
+    default:
+        break;
+    }
+}
+
+void Emulator::eraseInDisplay(int mode)
+{
+    const PackedStyle style = m_cursor.style.erased();
+    switch (mode) {
+    case 0:
+        eraseInLine(0);
+        for (int row = m_cursor.row + 1; row < m_rows; ++row)
+            grid().row(row).reset(m_columns, style);
+        markRows(m_cursor.row, m_rows - 1, 0, m_columns - 1);
+        break;
+    case 1:
+        for (int row = 0; row < m_cursor.row; ++row)
+            grid().row(row).reset(m_columns, style);
+        eraseInLine(1);
+        markRows(0, m_cursor.row, 0, m_columns - 1);
+        break;
+    case 2:
+        for (int row = 0; row < m_rows; ++row)
+            grid().row(row).reset(m_columns, style);
+        markAll();
+        break;
+    case 3:
+        // `clear` asks for this: the scroll-back goes too.
+        if (!m_alternate && m_scrollback.size() > 0) {
+            m_scrollback.clear();
+            setDisplayOffset(0);
+            markAll();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Emulator::saveCursor()
+{
+    (m_alternate ? m_savedAlternate : m_savedPrimary) = m_cursor;
+}
+
+void Emulator::restoreCursor()
+{
+    // With nothing saved this is the power-on cursor: home, default colours.
+    m_cursor = m_alternate ? m_savedAlternate : m_savedPrimary;
+    m_cursor.row = std::clamp(m_cursor.row, 0, m_rows - 1);
+    m_cursor.column = std::clamp(m_cursor.column, 0, m_columns - 1);
+    if (m_cursor.originMode)
+        m_cursor.row = std::clamp(m_cursor.row, m_scrollTop, m_scrollBottom);
+    if (m_cursor.style.link > m_hyperlinks.size())
+        m_cursor.style.link = 0;
+}
+
+void Emulator::switchScreen(bool alternate, bool clear)
+{
+    if (alternate == m_alternate)
+        return;
+    m_alternate = alternate;
+    if (alternate && clear)
+        m_alternateGrid.clear(m_cursor.style.erased());
+    setDisplayOffset(0);
+    markAll();
+}
+
+void Emulator::screenAlignment()
+{
+    // DECALN: the screen full of E for lining up, margins and cursor reset.
+    m_scrollTop = 0;
+    m_scrollBottom = m_rows - 1;
+    m_cursor.originMode = false;
+    for (int row = 0; row < m_rows; ++row) {
+        ScreenRow& cells = grid().row(row);
+        cells.reset(m_columns, {});
+        for (ScreenCell& cell : cells.cells)
+            cell.code = U'E';
+        cells.touch(m_columns);
+    }
+    m_cursor.row = 0;
+    m_cursor.column = 0;
+    m_cursor.pendingWrap = false;
+    markAll();
+}
+
+void Emulator::softReset()
+{
+    // DECSTR: modes and cursor state back to their defaults; the screen's text stays.
+    m_modes.insert = false;
+    m_modes.autowrap = true;
+    m_modes.cursorVisible = true;
+    m_modes.applicationCursorKeys = false;
+    m_modes.applicationKeypad = false;
+    m_scrollTop = 0;
+    m_scrollBottom = m_rows - 1;
+    m_cursor.style = {};
+    m_cursor.charsets = {};
+    m_cursor.originMode = false;
+    m_cursor.pendingWrap = false;
+    m_savedPrimary = m_savedAlternate = Cursor{};
+}
+
+void Emulator::fullReset()
+{
+    switchScreen(false, false);
+    m_modes = {};
+    m_cursor = {};
+    m_savedPrimary = m_savedAlternate = Cursor{};
+    m_scrollTop = 0;
+    m_scrollBottom = m_rows - 1;
+    m_primaryGrid.clear({});
+    m_alternateGrid.clear({});
+    m_hyperlinks.clear();
+    m_lastPrinted = 0;
+    m_cursorShape = CursorShape::block;
+    m_cursorBlinking = true;
+    resetTabStops();
+    markAll();
+}
+
+void Emulator::reply(const QByteArray& bytes)
+{
+    m_pendingOutput += bytes;
 }
 
 void Emulator::sendKey(TerminalKey key, KeyModifiers modifiers)
 {
-    m_pendingOutput.append(KeyEncoder::key(key, modifiers, m_keyboardModes.modes()));
+    reply(KeyEncoder::key(key, modifiers, keyboardModes()));
     flushOutput();
 }
 
 void Emulator::sendText(QStringView text, KeyModifiers modifiers)
 {
-    m_pendingOutput.append(KeyEncoder::text(text, modifiers));
+    reply(KeyEncoder::text(text, modifiers));
     flushOutput();
 }
 
@@ -289,29 +470,25 @@ void Emulator::paste(QStringView text)
     cleaned.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
     cleaned.replace(QLatin1Char('\n'), QLatin1Char('\r'));
     cleaned.remove(QChar(0x1b));
-    vterm_keyboard_start_paste(m_vterm);
-    m_pendingOutput.append(cleaned.toUtf8());
-    vterm_keyboard_end_paste(m_vterm);
+    if (m_modes.bracketedPaste)
+        reply("\x1b[200~");
+    reply(cleaned.toUtf8());
+    if (m_modes.bracketedPaste)
+        reply("\x1b[201~");
     flushOutput();
 }
 
-int Emulator::cursorRow() const
+void Emulator::setFocused(bool focused)
 {
-    VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(m_vterm), &pos);
-    return pos.row;
-}
-
-int Emulator::cursorColumn() const
-{
-    VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(m_vterm), &pos);
-    return pos.col;
+    if (!m_modes.focusReporting)
+        return;
+    reply(focused ? "\x1b[I" : "\x1b[O");
+    flushOutput();
 }
 
 void Emulator::setDisplayOffset(int offset)
 {
-    offset = std::clamp(offset, 0, m_alternateScreen ? 0 : m_scrollback.size());
+    offset = std::clamp(offset, 0, m_alternate ? 0 : m_scrollback.size());
     if (offset == m_displayOffset)
         return;
     m_displayOffset = offset;
@@ -322,16 +499,33 @@ void Emulator::setDisplayOffset(int offset)
 void Emulator::lineCells(LineNumber line, std::vector<Cell>& out) const
 {
     if (line >= firstScreenLine()) {
-        out.resize(static_cast<size_t>(m_columns));
-        const int row = static_cast<int>(line - firstScreenLine());
-        if (row >= m_rows) {
-            std::fill(out.begin(), out.end(), Cell{});
+        out.assign(static_cast<size_t>(m_columns), Cell{});
+        const qint64 index = line - firstScreenLine();
+        if (index >= m_rows)
             return;
-        }
-        VTermScreenCell source;
+        const ScreenRow& row = grid().row(static_cast<int>(index));
+        PackedStyle lastPacked;
+        CellStyle lastStyle;
         for (int column = 0; column < m_columns; ++column) {
-            vterm_screen_get_cell(m_screen, VTermPos{row, column}, &source);
-            toCell(source, out[static_cast<size_t>(column)]);
+            const ScreenCell& source = row.cells[static_cast<size_t>(column)];
+            Cell& cell = out[static_cast<size_t>(column)];
+            if (!(source.style == lastPacked)) {
+                lastPacked = source.style;
+                lastStyle = unpackStyle(source.style);
+            }
+            cell.style = lastStyle;
+            if (source.shape == ScreenCell::wideTail) {
+                cell.width = 0;
+                continue;
+            }
+            cell.width = source.shape == ScreenCell::wide ? 2 : 1;
+            cell.characters[0] = source.code;
+            if (source.marks) {
+                if (const std::u32string* marks = row.marksAt(column)) {
+                    for (size_t i = 0; i < marks->size() && i + 1 < Cell::maxCharacters; ++i)
+                        cell.characters[i + 1] = (*marks)[i];
+                }
+            }
         }
         return;
     }
@@ -348,18 +542,29 @@ QString Emulator::lineText(LineNumber line) const
     if (line < firstScreenLine()) {
         if (line >= firstRetainedLine())
             text = m_scrollback.at(static_cast<int>(line - firstRetainedLine())).text();
-    } else {
-        std::vector<Cell> cells;
-        lineCells(line, cells);
-        text.reserve(m_columns);
-        for (const Cell& cell : cells)
-            cell.appendTo(text);
+    } else if (line - firstScreenLine() < m_rows) {
+        const ScreenRow& row = grid().row(static_cast<int>(line - firstScreenLine()));
+        std::u32string characters;
+        characters.reserve(static_cast<size_t>(m_columns));
+        for (int column = 0; column < m_columns; ++column)
+            row.appendText(column, characters);
+        text = QString::fromUcs4(characters.data(), static_cast<qsizetype>(characters.size()));
     }
     qsizetype end = text.size();
     while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
         --end;
     text.truncate(end);
     return text;
+}
+
+bool Emulator::isLineWrapped(LineNumber line) const
+{
+    if (line < firstRetainedLine())
+        return false;
+    if (line < firstScreenLine())
+        return m_scrollback.at(static_cast<int>(line - firstRetainedLine())).isWrapped();
+    const qint64 index = line - firstScreenLine();
+    return index < m_rows && grid().row(static_cast<int>(index)).wrapped;
 }
 
 QStringList Emulator::visibleRows() const
@@ -369,6 +574,17 @@ QStringList Emulator::visibleRows() const
     for (int row = 0; row < m_rows; ++row)
         rows.append(lineText(lineAtVisibleRow(row)));
     return rows;
+}
+
+QString Emulator::hyperlinkAt(TextPosition position) const
+{
+    const qint64 index = position.line - firstScreenLine();
+    if (index < 0 || index >= m_rows || position.column < 0 || position.column >= m_columns)
+        return {};
+    const quint16 link = grid().row(static_cast<int>(index)).cells[static_cast<size_t>(position.column)].style.link;
+    if (link == 0 || link > m_hyperlinks.size())
+        return {};
+    return m_hyperlinks[link - 1];
 }
 
 TerminalDamage Emulator::takeDamage()
@@ -406,57 +622,6 @@ void Emulator::markRows(int firstRow, int lastRow, int firstColumn, int lastColu
 void Emulator::markAll()
 {
     m_damage.full = true;
-}
-
-void Emulator::pushScrollbackLine(int columns, const void* cells)
-{
-    const auto* source = static_cast<const VTermScreenCell*>(cells);
-    // Most lines end long before the right margin; their blank tail is not stored anyway.
-    while (columns > 0 && isPlainBlank(source[columns - 1]))
-        --columns;
-    m_cellBuffer.resize(static_cast<size_t>(columns));
-    for (int column = 0; column < columns; ++column)
-        toCell(source[column], m_cellBuffer[static_cast<size_t>(column)]);
-    m_scrollback.push(ScrollbackLine::fromCells(m_cellBuffer));
-    ++m_linesScrolledOff;
-    if (m_displayOffset > 0)
-        m_displayOffset = std::min(m_displayOffset + 1, m_scrollback.size());
-}
-
-bool Emulator::popScrollbackLine(int columns, void* cells)
-{
-    ScrollbackLine line;
-    if (!m_scrollback.popNewest(line))
-        return false;
-    --m_linesScrolledOff;
-    m_displayOffset = std::min(m_displayOffset, m_scrollback.size());
-    line.toCells(columns, m_cellBuffer);
-
-    VTermColor defaultForeground;
-    VTermColor defaultBackground;
-    vterm_state_get_default_colors(vterm_obtain_state(m_vterm), &defaultForeground, &defaultBackground);
-    auto* target = static_cast<VTermScreenCell*>(cells);
-    for (int column = 0; column < columns; ++column) {
-        const Cell& cell = m_cellBuffer[static_cast<size_t>(column)];
-        VTermScreenCell& out = target[column];
-        std::memset(&out, 0, sizeof out);
-        if (cell.width == 0) {
-            out.chars[0] = wideContinuation;
-        } else {
-            for (int i = 0; i < Cell::maxCharacters; ++i)
-                out.chars[i] = cell.characters[static_cast<size_t>(i)];
-        }
-        out.width = static_cast<char>(std::max<int>(cell.width, 1));
-        out.attrs.bold = cell.style.bold;
-        out.attrs.italic = cell.style.italic;
-        out.attrs.blink = cell.style.blink;
-        out.attrs.reverse = cell.style.reverse;
-        out.attrs.strike = cell.style.strike;
-        out.attrs.underline = cell.style.underline;
-        out.fg = toVTermColor(cell.style.foreground, defaultForeground);
-        out.bg = toVTermColor(cell.style.background, defaultBackground);
-    }
-    return true;
 }
 
 void Emulator::flushOutput()

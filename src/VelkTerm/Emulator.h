@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Cell.h"
-#include "KeyboardModeTracker.h"
+#include "ControlParser.h"
+#include "KeyboardModes.h"
 #include "LineNumber.h"
-#include "OscReassembler.h"
-#include "RepeatRewriter.h"
+#include "ScreenGrid.h"
 #include "ScrollbackBuffer.h"
 #include "TerminalDamage.h"
 #include "TerminalKey.h"
@@ -13,21 +13,28 @@
 #include <QObject>
 #include <QStringList>
 
+#include <array>
+#include <memory>
 #include <vector>
-
-struct VTerm;
-struct VTermScreen;
 
 namespace velk::term {
 
-// An xterm-256color screen over libvterm: bytes from the program go in, cells, rows, damage, title,
-// folder reports and bell come out, and key presses come back as bytes through outputReady.
-// Keeps the lines that scroll off in its own compact scroll-back ring. GUI thread; owned by Terminal.
-class Emulator : public QObject {
+// The mouse reporting a program asked for. Tracked so the view can tell, nothing is sent.
+enum class MouseTracking { none, clicks, drags, motion };
+
+// An xterm-256color screen: bytes from the program go in, cells, rows, damage, title, folder
+// reports and bell come out, and key presses come back as bytes through outputReady. Lines that
+// scroll off the top are kept in a compact scroll-back ring. GUI thread; owned by Terminal.
+class Emulator : public QObject, private ControlHandler {
     Q_OBJECT
 
 public:
     static constexpr int defaultScrollbackLines = 10000;
+    // Far beyond any screen; keeps a line's cells countable in 16 bits in the scroll-back.
+    static constexpr int maxRows = 2000;
+    static constexpr int maxColumns = 4000;
+
+    enum class CursorShape { block, underline, bar };
 
     Emulator(int rows, int columns, int scrollbackLines = defaultScrollbackLines,
              QObject* parent = nullptr);
@@ -35,6 +42,7 @@ public:
 
     int rows() const { return m_rows; }
     int columns() const { return m_columns; }
+    // Wrapped lines are re-wrapped to the new width, on screen and in the scroll-back.
     void resize(int rows, int columns);
 
     void feed(QByteArrayView bytes);
@@ -43,12 +51,20 @@ public:
     void sendText(QStringView text, KeyModifiers modifiers = {});
     // Wraps the text in bracketed-paste markers when the program asked for them.
     void paste(QStringView text);
+    // Reports focus changes to a program that asked for them (mode 1004).
+    void setFocused(bool focused);
 
     QString title() const { return m_title; }
-    bool isAlternateScreen() const { return m_alternateScreen; }
-    bool isCursorVisible() const { return m_cursorVisible; }
-    int cursorRow() const;
-    int cursorColumn() const;
+    bool isAlternateScreen() const { return m_alternate; }
+    bool isCursorVisible() const { return m_modes.cursorVisible; }
+    int cursorRow() const { return m_cursor.row; }
+    int cursorColumn() const { return m_cursor.column; }
+    CursorShape cursorShape() const { return m_cursorShape; }
+    bool isCursorBlinking() const { return m_cursorBlinking; }
+    KeyboardModes keyboardModes() const { return {m_modes.applicationCursorKeys, m_modes.applicationKeypad}; }
+    MouseTracking mouseTracking() const { return m_modes.mouse; }
+    // True between a program's begin and end markers of a synchronized update (mode 2026).
+    bool isSynchronizedUpdate() const { return m_modes.synchronizedOutput; }
 
     int scrollbackCount() const { return m_scrollback.size(); }
     LineNumber firstRetainedLine() const { return {m_linesScrolledOff - m_scrollback.size()}; }
@@ -67,8 +83,12 @@ public:
     void lineCells(LineNumber line, std::vector<Cell>& out) const;
     // The line's text without trailing blanks; a wide character is one character.
     QString lineText(LineNumber line) const;
+    // True when the line's text goes on in the next line because it wrapped at the right margin.
+    bool isLineWrapped(LineNumber line) const;
     // The rows on display, top to bottom, each without trailing blanks.
     QStringList visibleRows() const;
+    // The address of an OSC 8 hyperlink on the screen at the position, or empty.
+    QString hyperlinkAt(TextPosition position) const;
 
     // Returns what changed on display since the last call and forgets it.
     TerminalDamage takeDamage();
@@ -82,33 +102,111 @@ Q_SIGNALS:
     void displayOffsetChanged(int offset);
 
 private:
-    struct Callbacks;
-    friend struct Callbacks;
+    struct Charsets {
+        std::array<char, 4> designations{'B', 'B', 'B', 'B'};
+        int shift = 0; // which of them GL points at
+    };
+    struct Cursor {
+        int row = 0;
+        int column = 0;
+        bool pendingWrap = false; // printed into the last column; the next character wraps first
+        PackedStyle style;
+        Charsets charsets;
+        bool originMode = false;
+    };
+    struct Modes {
+        bool insert = false;
+        bool autowrap = true;
+        bool cursorVisible = true;
+        bool applicationCursorKeys = false;
+        bool applicationKeypad = false;
+        bool bracketedPaste = false;
+        bool focusReporting = false;
+        bool synchronizedOutput = false;
+        bool reverseVideo = false;
+        bool newLine = false; // LNM: a line feed also returns the carriage
+        MouseTracking mouse = MouseTracking::none;
+        int mouseEncoding = 0; // 1005, 1006 or 1015 when the program chose one
+    };
+
+    // ControlHandler
+    void printAscii(const char* text, qsizetype length) override;
+    void print(char32_t character) override;
+    void execute(char32_t control) override;
+    void escapeDispatch(char intermediate, char final) override;
+    void csiDispatch(const ControlParams& params, char marker, char intermediate, char final) override;
+    void oscDispatch(QByteArrayView data) override;
+
+    ScreenGrid& grid() { return m_alternate ? m_alternateGrid : m_primaryGrid; }
+    const ScreenGrid& grid() const { return m_alternate ? m_alternateGrid : m_primaryGrid; }
+    ScreenRow& cursorRowCells() { return grid().row(m_cursor.row); }
+
+    void putCharacter(char32_t character, int width);
+    void wrapLine();
+    void lineFeed();
+    void reverseIndex();
+    void scrollUp(int count);
+    void scrollDown(int count);
+    void moveCursor(int row, int column);
+    void moveCursorRelative(int rows, int columns);
+    void tab(int count);
+    void backTab(int count);
+    void eraseInDisplay(int mode);
+    void eraseInLine(int mode);
+    void insertLines(int count);
+    void deleteLines(int count);
+    void setMode(const ControlParams& params, bool isPrivate, bool set);
+    void setPrivateMode(int mode, bool set);
+    void reportMode(int mode, bool isPrivate);
+    void selectGraphicRendition(const ControlParams& params);
+    int readExtendedColor(const ControlParams& params, int index, PackedColor& color);
+    void answerColorQuery(QByteArrayView data);
+    void setHyperlink(QByteArrayView data);
+    void saveCursor();
+    void restoreCursor();
+    void switchScreen(bool alternate, bool clear);
+    void fullReset();
+    void softReset();
+    void screenAlignment();
+    void repeatLast(int count);
+    void resetTabStops();
+    void reply(const QByteArray& bytes);
+    void pushToScrollback(const ScreenRow& row);
+    void reflowPrimary(int rows, int columns);
+
+    int regionTop() const { return m_scrollTop; }
+    int regionBottom() const { return m_scrollBottom; }
 
     void markRows(int firstRow, int lastRow, int firstColumn, int lastColumn);
+    void markCursorRow(int firstColumn, int lastColumn) { markRows(m_cursor.row, m_cursor.row, firstColumn, lastColumn); }
     void markAll();
-    void pushScrollbackLine(int columns, const void* cells);
-    bool popScrollbackLine(int columns, void* cells);
     void flushOutput();
-    void clampSavedCursor();
 
-    VTerm* m_vterm = nullptr;
-    VTermScreen* m_screen = nullptr;
+    ControlParser m_parser;
     int m_rows;
     int m_columns;
-    OscReassembler m_reassembler;
-    KeyboardModeTracker m_keyboardModes;
-    RepeatRewriter m_repeatRewriter;
-    QByteArray m_rewriteBuffer;
+    ScreenGrid m_primaryGrid;
+    ScreenGrid m_alternateGrid;
+    bool m_alternate = false;
+    Cursor m_cursor;
+    Cursor m_savedPrimary;
+    Cursor m_savedAlternate;
+    Modes m_modes;
+    int m_scrollTop = 0;
+    int m_scrollBottom = 0;
+    std::vector<bool> m_tabStops;
+    char32_t m_lastPrinted = 0; // for REP; 0 after anything but a printed character
+    int m_lastPrintedWidth = 1;
+    CursorShape m_cursorShape = CursorShape::block;
+    bool m_cursorBlinking = true;
+    std::vector<QString> m_hyperlinks; // by link number - 1
     ScrollbackBuffer m_scrollback;
     qint64 m_linesScrolledOff = 0;
     int m_displayOffset = 0;
     TerminalDamage m_damage;
     QByteArray m_pendingOutput;
     QString m_title;
-    bool m_alternateScreen = false;
-    bool m_cursorVisible = true;
-    std::vector<Cell> m_cellBuffer;
+    mutable std::vector<Cell> m_cellBuffer;
 };
 
 } // namespace velk::term

@@ -1,81 +1,190 @@
 #include "ScrollbackLine.h"
 
+#include "Utf8Decoder.h"
+
+#include <cstring>
+
 namespace velk::term {
 
 namespace {
 
-bool isTrailingBlank(const Cell& cell)
+char* appendUtf8(char* out, char32_t c)
 {
-    return cell.width == 1 && cell.isBlank() && cell.style.background.isDefault() &&
-           !cell.style.reverse && cell.style.underline == 0 && !cell.style.strike;
-}
-
-bool isSimple(const Cell& cell)
-{
-    return cell.width == 1 && cell.characters[1] == 0 && !QChar::requiresSurrogates(cell.characters[0]);
+    if (c < 0x80) {
+        *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (c >> 18));
+        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
 }
 
 } // namespace
 
-ScrollbackLine ScrollbackLine::fromCells(std::span<const Cell> cells)
+const quint16* ScrollbackLine::offsets() const
 {
-    size_t end = cells.size();
-    while (end > 0 && isTrailingBlank(cells[end - 1]))
-        --end;
+    return reinterpret_cast<const quint16*>(m_data.get() + m_runCount * sizeof(StyleRun));
+}
+
+const char* ScrollbackLine::utf8() const
+{
+    return m_data.get() + m_runCount * sizeof(StyleRun) + (m_hasOffsets ? (m_columns + 1) * sizeof(quint16) : 0);
+}
+
+std::pair<qsizetype, qsizetype> ScrollbackLine::cellBytes(int column) const
+{
+    if (!m_hasOffsets)
+        return {column, column + 1};
+    return {offsets()[column], offsets()[column + 1]};
+}
+
+ScrollbackLine ScrollbackLine::fromRow(const ScreenRow& row)
+{
+    const ScreenCell* cells = row.cells.data();
+    size_t end = row.wrapped ? row.cells.size() : std::min<size_t>(static_cast<size_t>(row.extent), row.cells.size());
+    if (!row.wrapped) {
+        while (end > 0 && cells[end - 1].isPlainBlank() && cells[end - 1].shape == ScreenCell::normal)
+            --end;
+    }
+    // Scratch space reused line after line, so building a line costs one allocation.
+    thread_local std::vector<StyleRun> runs;
+    thread_local std::vector<quint16> offsets;
+    thread_local std::vector<char> buffer;
+    size_t markCount = 0;
+    for (const auto& entry : row.marks)
+        markCount += entry.second.size();
+    buffer.resize(4 * (end + markCount));
+    runs.clear();
+    offsets.clear();
+    char* const textStart = buffer.data();
+    char* out = textStart;
+    bool simple = true;
+    for (size_t column = 0; column < end; ++column) {
+        const ScreenCell& cell = cells[column];
+        if (runs.empty() || !(cell.style == runs.back().style))
+            runs.push_back({static_cast<quint16>(column), cell.style});
+        if (simple) {
+            if (cell.code < 0x80 && cell.shape == ScreenCell::normal && !cell.marks) {
+                *out++ = cell.code == 0 ? ' ' : static_cast<char>(cell.code);
+                continue;
+            }
+            simple = false;
+            for (size_t earlier = 0; earlier < column; ++earlier)
+                offsets.push_back(static_cast<quint16>(earlier));
+        }
+        offsets.push_back(static_cast<quint16>(out - textStart));
+        if (cell.shape == ScreenCell::wideTail)
+            continue;
+        out = appendUtf8(out, cell.code == 0 ? U' ' : cell.code);
+        if (cell.marks) {
+            if (const std::u32string* marks = row.marksAt(static_cast<int>(column))) {
+                for (char32_t mark : *marks)
+                    out = appendUtf8(out, mark);
+            }
+        }
+    }
+    if (!simple)
+        offsets.push_back(static_cast<quint16>(out - textStart));
+    const std::string_view text(textStart, static_cast<size_t>(out - textStart));
 
     ScrollbackLine line;
     line.m_columns = static_cast<quint16>(end);
-    line.m_text.reserve(static_cast<qsizetype>(end));
-    bool simple = true;
-    for (size_t column = 0; column < end; ++column) {
-        const Cell& cell = cells[column];
-        if (simple && !isSimple(cell)) {
-            simple = false;
-            line.m_cellOffsets.reserve(end);
-            for (size_t earlier = 0; earlier < column; ++earlier)
-                line.m_cellOffsets.push_back(static_cast<quint16>(earlier));
-        }
-        if (!simple)
-            line.m_cellOffsets.push_back(static_cast<quint16>(line.m_text.size()));
-        cell.appendTo(line.m_text);
-        if (line.m_runs.empty() || !(line.m_runs.back().style == cell.style))
-            line.m_runs.push_back({static_cast<quint16>(column), cell.style});
+    line.m_runCount = static_cast<quint16>(runs.size());
+    line.m_textBytes = static_cast<quint16>(text.size());
+    line.m_hasOffsets = !simple;
+    line.m_wrapped = row.wrapped;
+    const size_t runBytes = runs.size() * sizeof(StyleRun);
+    const size_t offsetBytes = offsets.size() * sizeof(quint16);
+    const size_t total = runBytes + offsetBytes + text.size();
+    if (total > 0) {
+        line.m_data = std::make_unique_for_overwrite<char[]>(total);
+        std::memcpy(line.m_data.get(), runs.data(), runBytes);
+        std::memcpy(line.m_data.get() + runBytes, offsets.data(), offsetBytes);
+        std::memcpy(line.m_data.get() + runBytes + offsetBytes, text.data(), text.size());
     }
     return line;
+}
+
+template<typename Visit>
+void ScrollbackLine::forEachCell(Visit&& visit) const
+{
+    // visit(column, style, first code point or 0 for a wide character's tail, further code points)
+    const char* bytes = utf8();
+    int run = 0;
+    std::u32string characters;
+    for (int column = 0; column < m_columns; ++column) {
+        while (run + 1 < m_runCount && runs()[run + 1].firstColumn <= column)
+            ++run;
+        const auto [begin, end] = cellBytes(column);
+        characters.clear();
+        Utf8Decoder decoder;
+        char32_t out[2];
+        for (qsizetype i = begin; i < end; ++i) {
+            const int count = decoder.decode(static_cast<quint8>(bytes[i]), out);
+            characters.append(out, static_cast<size_t>(count));
+        }
+        visit(column, runs()[run].style, characters);
+    }
+}
+
+void ScrollbackLine::toRow(ScreenRow& row) const
+{
+    row.cells.assign(m_columns, ScreenCell{});
+    row.marks.clear();
+    row.extent = m_columns;
+    row.wrapped = m_wrapped;
+    forEachCell([&](int column, const PackedStyle& style, const std::u32string& characters) {
+        ScreenCell& cell = row.cells[static_cast<size_t>(column)];
+        cell.style = style;
+        if (characters.empty()) {
+            cell.shape = ScreenCell::wideTail;
+            if (column > 0)
+                row.cells[static_cast<size_t>(column - 1)].shape = ScreenCell::wide;
+            return;
+        }
+        cell.code = characters[0];
+        for (size_t i = 1; i < characters.size(); ++i)
+            row.addMark(column, characters[i]);
+    });
 }
 
 void ScrollbackLine::toCells(int columns, std::vector<Cell>& out) const
 {
     out.assign(static_cast<size_t>(columns), Cell{});
-    const int stored = std::min<int>(m_columns, columns);
-    size_t run = 0;
-    for (int column = 0; column < stored; ++column) {
-        while (run + 1 < m_runs.size() && m_runs[run + 1].firstColumn <= column)
-            ++run;
+    PackedStyle lastPacked;
+    CellStyle lastStyle;
+    forEachCell([&](int column, const PackedStyle& style, const std::u32string& characters) {
+        if (column >= columns)
+            return;
         Cell& cell = out[static_cast<size_t>(column)];
-        cell.style = m_runs[run].style;
-        const qsizetype begin = m_cellOffsets.empty() ? column : m_cellOffsets[column];
-        const qsizetype end = m_cellOffsets.empty() ? column + 1
-                              : column + 1 < m_columns ? m_cellOffsets[column + 1]
-                                                       : m_text.size();
-        if (begin == end) {
+        if (!(style == lastPacked)) {
+            lastPacked = style;
+            lastStyle = unpackStyle(style);
+        }
+        cell.style = lastStyle;
+        if (characters.empty()) {
             cell.width = 0;
             if (column > 0)
                 out[static_cast<size_t>(column - 1)].width = 2;
-            continue;
+            return;
         }
-        int count = 0;
-        for (qsizetype i = begin; i < end && count < Cell::maxCharacters; ++count) {
-            char32_t c = m_text.at(i).unicode();
-            if (QChar::isHighSurrogate(c) && i + 1 < end) {
-                c = QChar::surrogateToUcs4(m_text.at(i), m_text.at(i + 1));
-                i += 2;
-            } else {
-                ++i;
-            }
-            cell.characters[static_cast<size_t>(count)] = c;
-        }
-    }
+        for (size_t i = 0; i < characters.size() && i < Cell::maxCharacters; ++i)
+            cell.characters[i] = characters[i];
+    });
+}
+
+QString ScrollbackLine::text() const
+{
+    return QString::fromUtf8(utf8(), m_textBytes);
 }
 
 } // namespace velk::term

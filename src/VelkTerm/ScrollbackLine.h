@@ -1,37 +1,52 @@
 #pragma once
 
 #include "Cell.h"
+#include "ScreenRow.h"
 
 #include <QString>
 
-#include <span>
+#include <memory>
 #include <vector>
 
 namespace velk::term {
 
-// One line that scrolled off the top of the screen, stored compactly: its text, where each cell
-// starts in it (only when some cell is not exactly one UTF-16 unit wide 1), and runs of equal style.
-// Trailing blank cells with the default background are not stored.
+// One line that scrolled off the top of the screen, in a single allocation: its runs of equal
+// style, where each cell starts in the text (only when some cell is not one ASCII byte), and the
+// text as UTF-8. Trailing blank cells with the default background are not stored.
 class ScrollbackLine {
 public:
-    static ScrollbackLine fromCells(std::span<const Cell> cells);
-
+    // A screen row; a wrapped one keeps its trailing blanks, since they are part of the text.
+    static ScrollbackLine fromRow(const ScreenRow& row);
+    // The stored cells (storedColumns() of them) back as a row.
+    void toRow(ScreenRow& row) const;
     // Fills `out` with exactly `columns` cells, blank ones past the stored end.
     void toCells(int columns, std::vector<Cell>& out) const;
 
     int storedColumns() const { return m_columns; }
-    const QString& text() const { return m_text; }
+    QString text() const;
+    // True when the line went on in the next one because it wrapped at the right margin.
+    bool isWrapped() const { return m_wrapped; }
 
 private:
     struct StyleRun {
         quint16 firstColumn = 0;
-        CellStyle style;
+        PackedStyle style;
     };
 
-    QString m_text;
-    std::vector<quint16> m_cellOffsets;
-    std::vector<StyleRun> m_runs;
+    const StyleRun* runs() const { return reinterpret_cast<const StyleRun*>(m_data.get()); }
+    const quint16* offsets() const;
+    const char* utf8() const;
+    // The UTF-8 bytes of a cell: empty for the second half of a wide character.
+    std::pair<qsizetype, qsizetype> cellBytes(int column) const;
+    template<typename Visit>
+    void forEachCell(Visit&& visit) const;
+
+    std::unique_ptr<char[]> m_data;
     quint16 m_columns = 0;
+    quint16 m_runCount = 0;
+    quint16 m_textBytes = 0;
+    bool m_hasOffsets = false;
+    bool m_wrapped = false;
 };
 
 } // namespace velk::term

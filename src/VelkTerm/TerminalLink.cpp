@@ -40,6 +40,21 @@ qsizetype trimTrailingPunctuation(QStringView address)
 
 std::optional<TerminalLink> TerminalLink::at(const Emulator& emulator, TextPosition cell)
 {
+    // A hyperlink the program attached to the text wins over an address written in it; only web
+    // addresses open.
+    const QString target = emulator.hyperlinkAt(cell);
+    if (!target.isEmpty()) {
+        const QUrl url(target, QUrl::StrictMode);
+        if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https"))
+            return std::nullopt;
+        int firstColumn = cell.column;
+        int endColumn = cell.column + 1;
+        while (firstColumn > 0 && emulator.hyperlinkAt({cell.line, firstColumn - 1}) == target)
+            --firstColumn;
+        while (endColumn < emulator.columns() && emulator.hyperlinkAt({cell.line, endColumn}) == target)
+            ++endColumn;
+        return TerminalLink{cell.line, firstColumn, endColumn, url};
+    }
     std::vector<Cell> cells;
     emulator.lineCells(cell.line, cells);
     QString text;

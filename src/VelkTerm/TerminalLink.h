@@ -10,7 +10,8 @@ namespace velk::term {
 
 class Emulator;
 
-// A web address written on one line of the terminal, as cells [firstColumn, endColumn).
+// A web address on one line of the terminal, as cells [firstColumn, endColumn): written in the
+// text, or attached to it by the program as a hyperlink.
 struct TerminalLink {
     LineNumber line;
     int firstColumn = 0;

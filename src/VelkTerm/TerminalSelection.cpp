@@ -65,6 +65,10 @@ void TerminalSelection::update(const Emulator& emulator)
     case Mode::character:
         break;
     case Mode::line:
+        while (m_start.line > emulator.firstRetainedLine() && emulator.isLineWrapped(m_start.line + (-1)))
+            m_start.line = m_start.line + (-1);
+        while (m_end.line < emulator.lastLine() && emulator.isLineWrapped(m_end.line))
+            m_end.line = m_end.line + 1;
         m_start.column = 0;
         m_end.column = lastColumn + 1;
         break;
@@ -87,6 +91,17 @@ void TerminalSelection::update(const Emulator& emulator)
         break;
     }
     }
+    m_text = text(emulator);
+}
+
+bool TerminalSelection::followOutput(const Emulator& emulator)
+{
+    if (isEmpty())
+        return false;
+    if (m_start.line >= emulator.firstRetainedLine() && text(emulator) == m_text)
+        return false;
+    clear();
+    return true;
 }
 
 QString TerminalSelection::text(const Emulator& emulator) const
@@ -103,13 +118,17 @@ QString TerminalSelection::text(const Emulator& emulator) const
         QString row;
         for (int column = std::max(first, 0); column < end; ++column)
             cells[static_cast<size_t>(column)].appendTo(row);
-        qsizetype length = row.size();
-        while (length > 0 && row.at(length - 1) == QLatin1Char(' '))
-            --length;
-        row.truncate(length);
-        if (line != m_start.line)
-            result += QLatin1Char('\n');
+        const bool wrapped = line != m_end.line && emulator.isLineWrapped(line);
+        if (!wrapped) {
+            // Blanks at a wrapped row's end are text; at a line's end they are just the screen.
+            qsizetype length = row.size();
+            while (length > 0 && row.at(length - 1) == QLatin1Char(' '))
+                --length;
+            row.truncate(length);
+        }
         result += row;
+        if (line != m_end.line && !wrapped)
+            result += QLatin1Char('\n');
     }
     return result;
 }

@@ -23,6 +23,8 @@ namespace velk::term {
 namespace {
 
 constexpr auto frameInterval = 16ms;
+// How long painting waits for the end of a program's synchronized update before it paints anyway.
+constexpr auto synchronizedUpdateLimit = 150ms;
 constexpr int wheelLinesPerNotch = 3;
 // Layouts squeeze hidden views to nothing; a child told it has one column would rewrap everything.
 constexpr int minimumPixels = 8;
@@ -239,12 +241,28 @@ void TerminalWidget::scheduleRepaint()
 
 void TerminalWidget::repaintDamage()
 {
+    // A program drawing a frame in pieces asks for them to be shown at once; a half-drawn frame
+    // is held back until it says it is done, or for a moment at most.
+    if (emulator().isSynchronizedUpdate()) {
+        if (!m_synchronizedSince.isValid())
+            m_synchronizedSince.start();
+        if (std::chrono::milliseconds(m_synchronizedSince.elapsed()) < synchronizedUpdateLimit) {
+            m_repaintTimer.start(frameInterval);
+            return;
+        }
+    } else {
+        m_synchronizedSince.invalidate();
+    }
     m_sinceRepaint.restart();
     const TerminalDamage damage = emulator().takeDamage();
     if (QAccessible::isActive()) {
         // Screen readers learn of new text at most once a frame, like the eye does.
         QAccessibleEvent changed(this, QAccessible::VisibleDataChanged);
         QAccessible::updateAccessibility(&changed);
+    }
+    if (!damage.isEmpty() && m_selection.followOutput(emulator())) {
+        update();
+        return;
     }
     if (damage.full) {
         update();
@@ -327,6 +345,8 @@ bool TerminalWidget::event(QEvent* event)
             return true;
         }
     }
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        emulator().setFocused(event->type() == QEvent::FocusIn);
     return QWidget::event(event);
 }
 

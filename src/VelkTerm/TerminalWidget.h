@@ -101,6 +101,7 @@ private:
     TerminalSelection m_selection;
     QTimer m_repaintTimer;
     QElapsedTimer m_sinceRepaint;
+    QElapsedTimer m_synchronizedSince;
     QElapsedTimer m_sinceDoubleClick;
     QPointF m_doubleClickPoint;
     bool m_selecting = false;

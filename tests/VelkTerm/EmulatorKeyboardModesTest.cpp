@@ -1,4 +1,4 @@
-#include <VelkTerm/KeyboardModeTracker.h>
+#include <VelkTerm/Emulator.h>
 
 #include <QByteArray>
 #include <QString>
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using velk::term::KeyboardModes;
-using velk::term::KeyboardModeTracker;
+using velk::term::Emulator;
 
 namespace {
 
@@ -33,16 +33,16 @@ const Case cases[] = {
 
 } // namespace
 
-TEST(KeyboardModeTracker, FollowsTheModesInAnyChunking)
+TEST(Emulator, FollowsTheKeyboardModesInAnyChunking)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KeyboardModeTracker whole;
-        whole.process(c.output);
-        EXPECT_EQ(whole.modes(), c.expected);
-        KeyboardModeTracker byteByByte;
+        Emulator whole(5, 20);
+        whole.feed(c.output);
+        EXPECT_EQ(whole.keyboardModes(), c.expected);
+        Emulator byteByByte(5, 20);
         for (const char byte : c.output)
-            byteByByte.process(QByteArrayView(&byte, 1));
-        EXPECT_EQ(byteByByte.modes(), c.expected);
+            byteByByte.feed(QByteArrayView(&byte, 1));
+        EXPECT_EQ(byteByByte.keyboardModes(), c.expected);
     }
 }

@@ -1,0 +1,265 @@
+#include "ControlParser.h"
+
+namespace velk::term {
+
+namespace {
+
+constexpr quint8 escapeByte = 0x1B;
+constexpr quint8 cancel = 0x18;
+constexpr quint8 substitute = 0x1A;
+constexpr quint8 bellByte = 0x07;
+
+bool isPrintableAscii(quint8 byte)
+{
+    return byte >= 0x20 && byte < 0x7F;
+}
+
+} // namespace
+
+void ControlParser::reset()
+{
+    m_state = State::ground;
+    m_decoder.reset();
+    m_osc.clear();
+    m_oscOverflow = false;
+}
+
+void ControlParser::feed(QByteArrayView bytes)
+{
+    const auto* data = reinterpret_cast<const quint8*>(bytes.data());
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    while (i < size) {
+        if (m_state == State::ground && !m_decoder.isPending() && isPrintableAscii(data[i])) {
+            const qsizetype start = i;
+            while (i < size && isPrintableAscii(data[i]))
+                ++i;
+            m_handler.printAscii(reinterpret_cast<const char*>(data + start), i - start);
+            continue;
+        }
+        if (m_state == State::osc) {
+            // The bulk of a long string is copied in one go.
+            const qsizetype start = i;
+            while (i < size && data[i] >= 0x20)
+                ++i;
+            if (!m_oscOverflow) {
+                if (m_osc.size() + (i - start) > maxOscLength)
+                    m_oscOverflow = true;
+                else
+                    m_osc.append(reinterpret_cast<const char*>(data + start), i - start);
+            }
+            if (i == size)
+                break;
+        }
+        byte(data[i++]);
+    }
+}
+
+void ControlParser::byte(quint8 byte)
+{
+    switch (m_state) {
+    case State::osc:
+        if (byte == bellByte) {
+            finishOsc();
+            m_state = State::ground;
+        } else if (byte == escapeByte) {
+            // ESC ends the string (ESC \ is the usual terminator); whatever follows is a new escape.
+            finishOsc();
+            enterEscape();
+        } else if (byte == cancel || byte == substitute) {
+            m_osc.clear();
+            m_oscOverflow = false;
+            m_state = State::ground;
+        }
+        return;
+    case State::dcs:
+    case State::ignoredString:
+        if (byte == escapeByte)
+            enterEscape();
+        else if (byte == cancel || byte == substitute)
+            m_state = State::ground;
+        return;
+    default:
+        break;
+    }
+
+    if (byte >= 0x80 || m_decoder.isPending()) {
+        char32_t out[2];
+        const int count = m_decoder.decode(byte, out);
+        for (int k = 0; k < count; ++k)
+            decoded(out[k]);
+        return;
+    }
+    decoded(byte);
+}
+
+void ControlParser::decoded(char32_t c)
+{
+    if (c < 0x20 || (c >= 0x80 && c < 0xA0) || c == 0x7F) {
+        control(c);
+        return;
+    }
+    switch (m_state) {
+    case State::ground:
+        if (c < 0x80) {
+            const char ascii = static_cast<char>(c);
+            m_handler.printAscii(&ascii, 1);
+        } else {
+            m_handler.print(c);
+        }
+        return;
+    case State::escape:
+    case State::escapeIntermediate:
+        if (c >= 0x20 && c <= 0x2F) {
+            m_intermediate = static_cast<char>(c);
+            ++m_intermediateCount;
+            m_state = State::escapeIntermediate;
+            return;
+        }
+        if (c >= 0x30 && c <= 0x7E) {
+            if (m_state == State::escape) {
+                switch (c) {
+                case '[': enterCsi(); return;
+                case ']':
+                    m_osc.clear();
+                    m_oscOverflow = false;
+                    m_state = State::osc;
+                    return;
+                case 'P': m_state = State::dcs; return;
+                case 'X':
+                case '^':
+                case '_': m_state = State::ignoredString; return;
+                default: break;
+                }
+            }
+            m_state = State::ground;
+            if (m_intermediateCount <= 1)
+                m_handler.escapeDispatch(m_intermediate, static_cast<char>(c));
+            return;
+        }
+        m_state = State::ground; // not a valid escape: dropped
+        return;
+    case State::csiEntry:
+    case State::csiParam:
+    case State::csiIntermediate:
+    case State::csiIgnore:
+        if (c >= 0x80) {
+            m_state = State::csiIgnore;
+            return;
+        }
+        csiByte(static_cast<quint8>(c));
+        return;
+    default:
+        return;
+    }
+}
+
+void ControlParser::control(char32_t c)
+{
+    switch (c) {
+    case escapeByte: enterEscape(); return;
+    case cancel:
+    case substitute: m_state = State::ground; return;
+    case 0x7F: return; // DEL is ignored everywhere
+    case 0x9B: enterCsi(); return;
+    case 0x9D:
+        m_osc.clear();
+        m_oscOverflow = false;
+        m_state = State::osc;
+        return;
+    case 0x90: m_state = State::dcs; return;
+    case 0x98:
+    case 0x9E:
+    case 0x9F: m_state = State::ignoredString; return;
+    case 0x9C: m_state = State::ground; return; // a string terminator with no string
+    default: break;
+    }
+    if (c >= 0x80)
+        m_state = State::ground; // other C1 controls cancel a sequence in progress, then act
+    m_handler.execute(c);
+}
+
+void ControlParser::enterEscape()
+{
+    m_state = State::escape;
+    m_intermediate = 0;
+    m_intermediateCount = 0;
+}
+
+void ControlParser::enterCsi()
+{
+    m_state = State::csiEntry;
+    m_params.count = 0;
+    m_params.subMask = 0;
+    m_paramStarted = false;
+    m_marker = 0;
+    m_intermediate = 0;
+    m_intermediateCount = 0;
+}
+
+void ControlParser::csiByte(quint8 c)
+{
+    if (c >= 0x40 && c <= 0x7E) {
+        const State state = m_state;
+        m_state = State::ground;
+        if (state == State::csiIgnore || m_intermediateCount > 1)
+            return;
+        if (m_paramStarted && m_params.count < ControlParams::maxCount)
+            ++m_params.count;
+        m_handler.csiDispatch(m_params, m_marker, m_intermediate, static_cast<char>(c));
+        return;
+    }
+    if (m_state == State::csiIgnore)
+        return;
+    if (c >= 0x20 && c <= 0x2F) {
+        m_intermediate = static_cast<char>(c);
+        ++m_intermediateCount;
+        m_state = State::csiIntermediate;
+        return;
+    }
+    if (m_state == State::csiIntermediate) {
+        m_state = State::csiIgnore; // parameters after an intermediate
+        return;
+    }
+    if (c >= 0x3C && c <= 0x3F) {
+        if (m_state == State::csiEntry)
+            m_marker = static_cast<char>(c);
+        else
+            m_state = State::csiIgnore;
+        m_state = m_state == State::csiIgnore ? State::csiIgnore : State::csiParam;
+        return;
+    }
+    m_state = State::csiParam;
+    // Parameters past the last kept one are read and dropped.
+    const bool keep = m_params.count < ControlParams::maxCount;
+    if (!m_paramStarted) {
+        m_paramStarted = true;
+        if (keep)
+            m_params.values[static_cast<size_t>(m_params.count)] = ControlParams::omitted;
+    }
+    if (c >= '0' && c <= '9') {
+        if (keep) {
+            int& value = m_params.values[static_cast<size_t>(m_params.count)];
+            value = std::min(std::max(value, 0) * 10 + (c - '0'), ControlParams::maxValue);
+        }
+        return;
+    }
+    // ';' or ':' closes the current value.
+    if (keep)
+        ++m_params.count;
+    if (m_params.count < ControlParams::maxCount) {
+        m_params.values[static_cast<size_t>(m_params.count)] = ControlParams::omitted;
+        if (c == ':')
+            m_params.subMask |= 1u << m_params.count;
+    }
+}
+
+void ControlParser::finishOsc()
+{
+    if (!m_oscOverflow)
+        m_handler.oscDispatch(m_osc);
+    m_osc.clear();
+    m_oscOverflow = false;
+}
+
+} // namespace velk::term

@@ -1,0 +1,159 @@
+// Size changes: the main screen's lines are re-wrapped to the new width together with the
+// scroll-back, so text that wrapped joins up again and nothing is lost or scrambled.
+#include "Emulator.h"
+
+#include <algorithm>
+
+namespace velk::term {
+
+namespace {
+
+bool isBlankRow(const ScreenRow& row)
+{
+    return !row.wrapped && std::all_of(row.cells.begin(), row.cells.end(), [](const ScreenCell& cell) {
+        return cell.isPlainBlank() && cell.shape == ScreenCell::normal;
+    });
+}
+
+// One line as the program wrote it, before it was cut into rows.
+struct LogicalLine {
+    std::vector<ScreenCell> cells;
+    std::vector<std::pair<int, std::u32string>> marks;
+    qsizetype cursorOffset = -1;
+
+    void append(const ScreenRow& row, size_t count)
+    {
+        const int base = static_cast<int>(cells.size());
+        cells.insert(cells.end(), row.cells.begin(), row.cells.begin() + static_cast<qsizetype>(count));
+        for (const auto& [column, text] : row.marks) {
+            if (column < static_cast<int>(count))
+                marks.emplace_back(base + column, text);
+        }
+    }
+
+    // Appends the line cut into rows of `columns` cells; returns the index in `out` and the column
+    // the cursor lands on (row -1 when it is not in this line),
+    // the column being `columns` when it sits just past a full row.
+    std::pair<int, int> cut(int columns, std::vector<ScreenRow>& out) const
+    {
+        std::pair<int, int> cursor{-1, 0};
+        size_t position = 0;
+        do {
+            size_t count = std::min(cells.size() - position, static_cast<size_t>(columns));
+            // A wide character never straddles two rows: it moves down whole.
+            if (count == static_cast<size_t>(columns) && cells[position + count - 1].shape == ScreenCell::wide)
+                --count;
+            ScreenRow row;
+            row.reset(columns, {});
+            std::copy(cells.begin() + static_cast<qsizetype>(position),
+                      cells.begin() + static_cast<qsizetype>(position + count), row.cells.begin());
+            for (const auto& [column, text] : marks) {
+                if (column >= static_cast<int>(position) && column < static_cast<int>(position + count))
+                    row.marks.emplace_back(column - static_cast<int>(position), text);
+            }
+            row.touch(static_cast<int>(count));
+            row.wrapped = position + count < cells.size();
+            if (cursorOffset >= static_cast<qsizetype>(position) &&
+                (cursorOffset < static_cast<qsizetype>(position + count) || !row.wrapped))
+                cursor = {static_cast<int>(out.size()),
+                          std::min(static_cast<int>(cursorOffset - static_cast<qsizetype>(position)), columns)};
+            out.push_back(std::move(row));
+            position += std::max<size_t>(count, 1);
+        } while (position < cells.size());
+        return cursor;
+    }
+};
+
+} // namespace
+
+void Emulator::resize(int rows, int columns)
+{
+    rows = std::clamp(rows, 1, maxRows);
+    columns = std::clamp(columns, 2, maxColumns);
+    if (rows == m_rows && columns == m_columns)
+        return;
+    reflowPrimary(rows, columns);
+    m_alternateGrid.resize(rows, columns);
+    m_rows = rows;
+    m_columns = columns;
+    m_scrollTop = 0;
+    m_scrollBottom = rows - 1;
+    // Saved cursors stay inside the screen, so restoring one never points outside it.
+    for (Cursor* cursor : {&m_cursor, &m_savedPrimary, &m_savedAlternate}) {
+        if (cursor->row >= rows || cursor->column >= columns)
+            cursor->pendingWrap = false;
+        cursor->row = std::clamp(cursor->row, 0, rows - 1);
+        cursor->column = std::clamp(cursor->column, 0, columns - 1);
+    }
+    const size_t oldColumns = m_tabStops.size();
+    m_tabStops.resize(static_cast<size_t>(columns), false);
+    for (size_t column = (oldColumns + 7) / 8 * 8; column < m_tabStops.size(); column += 8)
+        m_tabStops[column] = column > 0;
+    m_damage.rows.assign(static_cast<size_t>(rows), {});
+    markAll();
+    setDisplayOffset(m_displayOffset);
+}
+
+void Emulator::reflowPrimary(int rows, int columns)
+{
+    Cursor& cursor = m_alternate ? m_savedPrimary : m_cursor;
+    std::vector<ScreenRow> screen = m_primaryGrid.takeRows();
+    int used = static_cast<int>(screen.size());
+    while (used > cursor.row + 1 && isBlankRow(screen[static_cast<size_t>(used - 1)]))
+        --used;
+
+    const int kept = m_scrollback.size();
+    std::vector<ScreenRow> source(static_cast<size_t>(kept));
+    for (int i = 0; i < kept; ++i)
+        m_scrollback.at(i).toRow(source[static_cast<size_t>(i)]);
+    for (int i = 0; i < used; ++i)
+        source.push_back(std::move(screen[static_cast<size_t>(i)]));
+    const size_t cursorSource = static_cast<size_t>(kept + cursor.row);
+
+    std::vector<ScreenRow> lines;
+    lines.reserve(source.size());
+    std::pair<int, int> newCursor{0, 0};
+    LogicalLine line;
+    for (size_t i = 0; i < source.size(); ++i) {
+        const ScreenRow& row = source[i];
+        size_t count = row.cells.size();
+        if (!row.wrapped) {
+            while (count > 0 && row.cells[count - 1].isPlainBlank() && row.cells[count - 1].shape == ScreenCell::normal)
+                --count;
+        }
+        if (i == cursorSource) {
+            const size_t cursorColumn = static_cast<size_t>(std::min<int>(cursor.column, static_cast<int>(row.cells.size())));
+            line.cursorOffset = static_cast<qsizetype>(line.cells.size() + cursorColumn);
+            count = std::max(count, std::min(cursorColumn, row.cells.size()));
+        }
+        line.append(row, count);
+        if (row.wrapped && i + 1 < source.size())
+            continue;
+        const auto cursorPlace = line.cut(columns, lines);
+        if (cursorPlace.first >= 0)
+            newCursor = cursorPlace;
+        line = {};
+    }
+
+    const int total = static_cast<int>(lines.size());
+    const int firstOnScreen = std::min(std::max(0, total - rows), newCursor.first);
+    m_scrollback.clear();
+    for (int i = 0; i < firstOnScreen; ++i)
+        m_scrollback.push(ScrollbackLine::fromRow(lines[static_cast<size_t>(i)]));
+    m_linesScrolledOff += firstOnScreen - kept;
+
+    std::vector<ScreenRow> newScreen(static_cast<size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        const int index = firstOnScreen + row;
+        if (index < total)
+            newScreen[static_cast<size_t>(row)] = std::move(lines[static_cast<size_t>(index)]);
+        else
+            newScreen[static_cast<size_t>(row)].reset(columns, {});
+    }
+    m_primaryGrid.setRows(std::move(newScreen), columns);
+    cursor.row = newCursor.first - firstOnScreen;
+    cursor.column = std::min(newCursor.second, columns - 1);
+    cursor.pendingWrap = newCursor.second >= columns;
+}
+
+} // namespace velk::term

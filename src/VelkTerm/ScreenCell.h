@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Cell.h"
+
+#include <QtGlobal>
+
+namespace velk::term {
+
+// A colour packed in 32 bits: the kind in the top byte, then the palette index or red, green, blue.
+using PackedColor = quint32;
+
+inline PackedColor packColor(const TerminalColor& color)
+{
+    switch (color.kind) {
+    case TerminalColor::Kind::defaultColor: return 0;
+    case TerminalColor::Kind::indexed: return (1u << 24) | color.index;
+    case TerminalColor::Kind::rgb:
+        return (2u << 24) | (quint32(color.red) << 16) | (quint32(color.green) << 8) | color.blue;
+    }
+    return 0;
+}
+
+inline TerminalColor unpackColor(PackedColor packed)
+{
+    switch (packed >> 24) {
+    case 1: return TerminalColor::fromIndex(static_cast<int>(packed & 0xFF));
+    case 2: return TerminalColor::fromRgb((packed >> 16) & 0xFF, (packed >> 8) & 0xFF, packed & 0xFF);
+    default: return {};
+    }
+}
+
+// The drawing attributes of a cell, compact and cheap to compare.
+struct PackedStyle {
+    enum Flag : quint16 {
+        bold = 1 << 0,
+        dim = 1 << 1,
+        italic = 1 << 2,
+        blink = 1 << 3,
+        reverse = 1 << 4,
+        hidden = 1 << 5,
+        strike = 1 << 6,
+        overline = 1 << 7,
+    };
+    static constexpr int underlineShift = 8; // three bits: the underline style
+    static constexpr quint16 underlineMask = 7u << underlineShift;
+
+    PackedColor foreground = 0;
+    PackedColor background = 0;
+    PackedColor underlineColor = 0;
+    quint16 flags = 0;
+    quint16 link = 0; // 0: none; otherwise the screen's hyperlink number
+
+    int underline() const { return (flags & underlineMask) >> underlineShift; }
+    void setUnderline(int style)
+    {
+        flags = static_cast<quint16>((flags & ~underlineMask) | ((style & 7) << underlineShift));
+    }
+    // What an erased cell keeps of the current style: only its background.
+    PackedStyle erased() const { return {0, background, 0, 0, 0}; }
+
+    friend bool operator==(const PackedStyle&, const PackedStyle&) = default;
+};
+
+// One cell on screen. A wide character's first cell has `wide` set, its second `wideTail`;
+// combining marks live in the row beside the cells, and `marks` says this cell has some.
+struct ScreenCell {
+    enum Shape : quint8 { normal = 0, wide = 1, wideTail = 2 };
+
+    char32_t code = 0; // 0: never written, shown as a blank
+    PackedStyle style;
+    quint8 shape = normal;
+    bool marks = false;
+
+    bool isPlainBlank() const
+    {
+        return (code == 0 || code == U' ') && !marks && style.background == 0 &&
+               (style.flags & (PackedStyle::reverse | PackedStyle::underlineMask | PackedStyle::strike |
+                               PackedStyle::overline)) == 0;
+    }
+};
+
+inline CellStyle unpackStyle(const PackedStyle& packed)
+{
+    CellStyle style;
+    style.foreground = unpackColor(packed.foreground);
+    style.background = unpackColor(packed.background);
+    style.underlineColor = unpackColor(packed.underlineColor);
+    style.bold = packed.flags & PackedStyle::bold;
+    style.dim = packed.flags & PackedStyle::dim;
+    style.italic = packed.flags & PackedStyle::italic;
+    style.blink = packed.flags & PackedStyle::blink;
+    style.reverse = packed.flags & PackedStyle::reverse;
+    style.hidden = packed.flags & PackedStyle::hidden;
+    style.strike = packed.flags & PackedStyle::strike;
+    style.overline = packed.flags & PackedStyle::overline;
+    style.underline = static_cast<quint8>(packed.underline());
+    return style;
+}
+
+inline PackedStyle packStyle(const CellStyle& style)
+{
+    PackedStyle packed;
+    packed.foreground = packColor(style.foreground);
+    packed.background = packColor(style.background);
+    packed.underlineColor = packColor(style.underlineColor);
+    packed.flags = static_cast<quint16>((style.bold ? PackedStyle::bold : 0) | (style.dim ? PackedStyle::dim : 0) |
+                                        (style.italic ? PackedStyle::italic : 0) |
+                                        (style.blink ? PackedStyle::blink : 0) |
+                                        (style.reverse ? PackedStyle::reverse : 0) |
+                                        (style.hidden ? PackedStyle::hidden : 0) |
+                                        (style.strike ? PackedStyle::strike : 0) |
+                                        (style.overline ? PackedStyle::overline : 0));
+    packed.setUnderline(style.underline);
+    return packed;
+}
+
+} // namespace velk::term

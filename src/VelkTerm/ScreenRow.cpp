@@ -1,0 +1,132 @@
+#include "ScreenRow.h"
+
+#include <algorithm>
+
+namespace velk::term {
+
+void ScreenRow::splitWide(int column)
+{
+    const int size = static_cast<int>(cells.size());
+    if (column < 0 || column >= size)
+        return;
+    ScreenCell& cell = cells[static_cast<size_t>(column)];
+    if (cell.shape == ScreenCell::wideTail && column > 0) {
+        ScreenCell& lead = cells[static_cast<size_t>(column - 1)];
+        lead.code = 0;
+        lead.shape = ScreenCell::normal;
+        cell.code = 0;
+        cell.shape = ScreenCell::normal;
+    } else if (cell.shape == ScreenCell::wide) {
+        cell.code = 0;
+        cell.shape = ScreenCell::normal;
+        if (column + 1 < size) {
+            ScreenCell& tail = cells[static_cast<size_t>(column + 1)];
+            tail.code = 0;
+            tail.shape = ScreenCell::normal;
+        }
+    }
+}
+
+void ScreenRow::erase(int first, int last, const PackedStyle& style)
+{
+    const int size = static_cast<int>(cells.size());
+    first = std::max(first, 0);
+    last = std::min(last, size - 1);
+    if (first > last)
+        return;
+    splitWide(first);
+    splitWide(last);
+    std::fill(cells.begin() + first, cells.begin() + last + 1, ScreenCell{0, style});
+    if (!(style == PackedStyle{}))
+        touch(last + 1);
+    dropMarks(first, last);
+}
+
+void ScreenRow::dropMarks(int first, int last)
+{
+    if (marks.empty())
+        return;
+    std::erase_if(marks, [&](const auto& entry) { return entry.first >= first && entry.first <= last; });
+}
+
+const std::u32string* ScreenRow::marksAt(int column) const
+{
+    for (const auto& entry : marks) {
+        if (entry.first == column)
+            return &entry.second;
+    }
+    return nullptr;
+}
+
+void ScreenRow::addMark(int column, char32_t mark)
+{
+    // A cell holds a handful of marks; more are dropped, so a stream of marks cannot grow a row.
+    constexpr size_t maxMarks = 5;
+    ScreenCell& cell = cells[static_cast<size_t>(column)];
+    for (auto& entry : marks) {
+        if (entry.first == column) {
+            if (entry.second.size() < maxMarks)
+                entry.second.push_back(mark);
+            return;
+        }
+    }
+    cell.marks = true;
+    marks.emplace_back(column, std::u32string(1, mark));
+}
+
+void ScreenRow::insertBlanks(int column, int count, const PackedStyle& style)
+{
+    const int size = static_cast<int>(cells.size());
+    if (column < 0 || column >= size || count <= 0)
+        return;
+    count = std::min(count, size - column);
+    splitWide(column);
+    // A wide character pushed half past the edge goes blank.
+    splitWide(size - count);
+    std::move_backward(cells.begin() + column, cells.end() - count, cells.end());
+    std::fill(cells.begin() + column, cells.begin() + column + count, ScreenCell{0, style});
+    touch(std::max(extent, column) + count);
+    if (!marks.empty()) {
+        std::erase_if(marks, [&](const auto& entry) { return entry.first >= size - count && entry.first >= column; });
+        for (auto& entry : marks) {
+            if (entry.first >= column)
+                entry.first += count;
+        }
+    }
+}
+
+void ScreenRow::deleteCells(int column, int count, const PackedStyle& style)
+{
+    const int size = static_cast<int>(cells.size());
+    if (column < 0 || column >= size || count <= 0)
+        return;
+    count = std::min(count, size - column);
+    splitWide(column);
+    if (column + count < size)
+        splitWide(column + count);
+    std::move(cells.begin() + column + count, cells.end(), cells.begin() + column);
+    std::fill(cells.end() - count, cells.end(), ScreenCell{0, style});
+    if (!(style == PackedStyle{}))
+        touch(size);
+    if (!marks.empty()) {
+        std::erase_if(marks, [&](const auto& entry) { return entry.first >= column && entry.first < column + count; });
+        for (auto& entry : marks) {
+            if (entry.first >= column + count)
+                entry.first -= count;
+        }
+    }
+}
+
+void ScreenRow::appendText(int column, std::u32string& text) const
+{
+    const ScreenCell& cell = cells[static_cast<size_t>(column)];
+    if (cell.shape == ScreenCell::wideTail)
+        return;
+    text.push_back(cell.code == 0 ? U' ' : cell.code);
+    if (cell.marks) {
+        if (const std::u32string* extra = marksAt(column))
+            text += *extra;
+    }
+}
+
+} // namespace velk::term

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ScreenCell.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velk::term {
+
+// One row of cells, its combining marks beside them (rare, so not in every cell) and whether the
+// line goes on in the next row because the text wrapped there.
+struct ScreenRow {
+    std::vector<ScreenCell> cells;
+    std::vector<std::pair<int, std::u32string>> marks; // by column, for cells with `marks` set
+    // Cells from here on have never been written since the row was last blanked: default blanks.
+    // Blanking a row then only has to clear what was used, which is most of a scroll's cost.
+    int extent = 0;
+    bool wrapped = false;
+
+    void reset(int columns, const PackedStyle& style)
+    {
+        const bool plain = style == PackedStyle{};
+        if (plain && cells.size() == static_cast<size_t>(columns))
+            std::fill(cells.begin(), cells.begin() + extent, ScreenCell{});
+        else
+            cells.assign(static_cast<size_t>(columns), ScreenCell{0, style});
+        extent = plain ? 0 : columns;
+        marks.clear();
+        wrapped = false;
+    }
+    // Notes that cells up to `end` (exclusive) may have been written.
+    void touch(int end) { extent = std::max(extent, std::min(end, static_cast<int>(cells.size()))); }
+
+    // Blanks [first, last] with the style, splitting a wide character cut at either edge.
+    void erase(int first, int last, const PackedStyle& style);
+    void dropMarks(int first, int last);
+    const std::u32string* marksAt(int column) const;
+    void addMark(int column, char32_t mark);
+    // Shifts [column, end) right by `count`, blanks the opening; what passes the end is lost.
+    void insertBlanks(int column, int count, const PackedStyle& style);
+    // Removes `count` cells at `column`, pulling the rest left and blanking the end.
+    void deleteCells(int column, int count, const PackedStyle& style);
+    // Makes the cell at `column` safe to overwrite: a wide character it is half of goes blank.
+    void splitWide(int column);
+    // Appends the cell's character and its marks; a wide character's tail adds nothing.
+    void appendText(int column, std::u32string& text) const;
+};
+
+} // namespace velk::term

@@ -1,0 +1,318 @@
+#include <VelkTerm/Emulator.h>
+#include <VelkTerm/TerminalLink.h>
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using velk::term::Cell;
+using velk::term::CellStyle;
+using velk::term::Emulator;
+using velk::term::MouseTracking;
+using velk::term::TerminalColor;
+
+namespace {
+
+// The screen as one string: rows joined with '|', trailing blanks trimmed, then the cursor.
+std::string screenOf(const Emulator& emulator)
+{
+    std::string text;
+    for (const QString& row : emulator.visibleRows())
+        text += row.toStdString() + '|';
+    return text + " @" + std::to_string(emulator.cursorRow()) + ',' + std::to_string(emulator.cursorColumn());
+}
+
+QByteArray replyTo(Emulator& emulator, QByteArrayView input)
+{
+    QByteArray output;
+    auto connection = QObject::connect(&emulator, &Emulator::outputReady, [&](const QByteArray& bytes) { output += bytes; });
+    emulator.feed(input);
+    QObject::disconnect(connection);
+    return output;
+}
+
+Cell cellAt(const Emulator& emulator, int row, int column)
+{
+    std::vector<Cell> cells;
+    emulator.lineCells(emulator.lineAtVisibleRow(row), cells);
+    return cells.at(static_cast<size_t>(column));
+}
+
+} // namespace
+
+TEST(EmulatorSequences, EditTheScreenLikeXterm)
+{
+    struct Case {
+        const char* name;
+        QByteArray input;
+        std::string screen; // 3 rows of 10 columns
+    };
+    const Case cases[] = {
+        {"addressing", "\x1b[2;3Hx\x1b[Ay\x1b[2Cz\x1b[3Gw", "  wy  z|  x|| @0,3"},
+        {"deferred wrap", "0123456789", "0123456789||| @0,9"},
+        {"wrap on the next character", "0123456789X", "0123456789|X|| @1,1"},
+        {"carriage return cancels the wrap", "0123456789\r\n", "0123456789||| @1,0"},
+        {"no autowrap", "\x1b[?7l0123456789XY", "012345678Y||| @0,9"},
+        {"erase below", "aaa\r\nbbb\r\nccc\x1b[2;2H\x1b[J", "aaa|b|| @1,1"},
+        {"erase above", "aaa\r\nbbb\r\nccc\x1b[2;2H\x1b[1J", "|  b|ccc| @1,1"},
+        {"erase line parts", "abcdef\x1b[1;3H\x1b[K\r\nabcdef\x1b[2;3H\x1b[1K", "ab|   def|| @1,2"},
+        {"insert characters", "abcdef\x1b[1;2H\x1b[2@", "a  bcdef||| @0,1"},
+        {"insert pushes past the margin", "0123456789\x1b[1;1H\x1b[3@", "   0123456||| @0,0"},
+        {"delete characters", "abcdef\x1b[1;2H\x1b[2P", "adef||| @0,1"},
+        {"erase characters", "abcdef\x1b[1;2H\x1b[2X", "a  def||| @0,1"},
+        {"insert line", "aaa\r\nbbb\r\nccc\x1b[2;2H\x1b[L", "aaa||bbb| @1,0"},
+        {"delete line", "aaa\r\nbbb\r\nccc\x1b[1;2H\x1b[M", "bbb|ccc|| @0,0"},
+        {"scroll region (a line feed keeps the column)", "\x1b[2;3r\x1b[3;1Ha\nb\nc", "| b|  c| @2,3"},
+        {"scroll up", "aaa\r\nbbb\r\nccc\x1b[S", "bbb|ccc|| @2,3"},
+        {"reverse index at the top", "aaa\x1bMb", "   b|aaa|| @0,4"},
+        {"origin mode", "\x1b[2;3r\x1b[?6h\x1b[1;1Hx\x1b[9;1Hy", "|x|y| @2,1"},
+        {"insert mode", "abc\x1b[1;1H\x1b[4hXY\x1b[4lZ", "XYZbc||| @0,3"},
+        {"tab stops", "a\tb\x1b[1;4H\x1bH\r\tc\x1b[3g\r\td", "a  c    bd||| @0,9"},
+        {"back tab", "\x1b[1;10H\x1b[Zx", "        x||| @0,9"},
+        {"line drawing", "\x1b(0lqk\x1b(B q", "\u250c\u2500\u2510 q||| @0,5"},
+        {"shift out to G1", "\x1b)0\x0eq\x0fq", "\u2500q||| @0,2"},
+        {"cursor save keeps the character set", "\x1b(0\x1b" "7\x1b(B\x1b[1;5Hq\x1b" "8q", "\u2500   q||| @0,1"},
+        {"save and restore with CSI s/u", "\x1b[2;4H\x1b[s\x1b[H\x1b[ux", "|   x|| @1,4"},
+        {"repeat", "-\x1b[4b", "-----||| @0,5"},
+        {"screen alignment", "\x1b#8", "EEEEEEEEEE|EEEEEEEEEE|EEEEEEEEEE| @0,0"},
+        {"full reset", "abc\x1b[?1049h\x1b" "c", "||| @0,0"},
+        {"next line in UTF-8 form", "ab\xc2\x85" "cd", "ab|cd|| @1,2"},
+        {"wide character at the margin moves down", "123456789\xe4\xb8\xad", "123456789|\u4e2d|| @1,2"},
+        {"combining mark on a wide character", "\xe4\xb8\xad\xcc\x81x", "\u4e2d\u0301x||| @0,3"},
+        {"overwriting half of a wide character", "\xe4\xb8\xad\x1b[1;2Hx", " x||| @0,2"},
+        {"next line then erase", "\r\n\xc2\x85\x1b[K", "||| @2,0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Emulator emulator(3, 10);
+        emulator.feed(c.input);
+        EXPECT_EQ(screenOf(emulator), c.screen);
+    }
+}
+
+TEST(EmulatorSequences, GraphicRenditionInBothColourForms)
+{
+    const auto styleOf = [](QByteArrayView sgr) {
+        Emulator emulator(1, 10);
+        emulator.feed(QByteArray(QByteArray("\x1b[") + sgr.toByteArray() + "mx"));
+        return cellAt(emulator, 0, 0).style;
+    };
+    const auto rgb = TerminalColor::fromRgb;
+    const auto index = TerminalColor::fromIndex;
+    struct Case {
+        const char* sgr;
+        std::function<bool(const CellStyle&)> holds;
+    };
+    const Case cases[] = {
+        {"1;2;3;5;7;8;9;53", [](const CellStyle& s) { return s.bold && s.dim && s.italic && s.blink && s.reverse && s.hidden && s.strike && s.overline; }},
+        {"1;2;22", [](const CellStyle& s) { return !s.bold && !s.dim; }},
+        {"4", [](const CellStyle& s) { return s.underline == 1; }},
+        {"21", [](const CellStyle& s) { return s.underline == 2; }},
+        {"4:3", [](const CellStyle& s) { return s.underline == 3; }},
+        {"4:3;24", [](const CellStyle& s) { return s.underline == 0; }},
+        {"4:0", [](const CellStyle& s) { return s.underline == 0; }},
+        {"31;42", [&](const CellStyle& s) { return s.foreground == index(1) && s.background == index(2); }},
+        {"91;102", [&](const CellStyle& s) { return s.foreground == index(9) && s.background == index(10); }},
+        {"38;5;196;48;5;21", [&](const CellStyle& s) { return s.foreground == index(196) && s.background == index(21); }},
+        {"38:5:196", [&](const CellStyle& s) { return s.foreground == index(196); }},
+        {"38;2;1;2;3", [&](const CellStyle& s) { return s.foreground == rgb(1, 2, 3); }},
+        {"38:2:1:2:3", [&](const CellStyle& s) { return s.foreground == rgb(1, 2, 3); }},
+        {"38:2::10:20:30;1", [&](const CellStyle& s) { return s.foreground == rgb(10, 20, 30) && s.bold; }},
+        {"48:2:0:10:20:30", [&](const CellStyle& s) { return s.background == rgb(10, 20, 30); }},
+        {"4:3;58:2::255:0:0", [&](const CellStyle& s) { return s.underline == 3 && s.underlineColor == rgb(255, 0, 0); }},
+        {"58;5;9;59", [](const CellStyle& s) { return s.underlineColor.isDefault(); }},
+        {"31;0", [](const CellStyle& s) { return s == CellStyle{}; }},
+        {"38;5", [](const CellStyle& s) { return s.foreground.isDefault(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sgr);
+        EXPECT_TRUE(c.holds(styleOf(c.sgr)));
+    }
+}
+
+TEST(EmulatorSequences, AnswersWhatProgramsAsk)
+{
+    struct Case {
+        const char* name;
+        QByteArray input;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        {"device attributes", "\x1b[c", "\x1b[?62;22c"},
+        {"secondary attributes", "\x1b[>c", "\x1b[>0;100;0c"},
+        {"status", "\x1b[5n", "\x1b[0n"},
+        {"cursor position", "\x1b[3;4H\x1b[6n", "\x1b[3;4R"},
+        {"cursor position in origin mode", "\x1b[2;4r\x1b[?6h\x1b[2;5H\x1b[6n", "\x1b[2;5R"},
+        {"mode set", "\x1b[?2004h\x1b[?2004$p", "\x1b[?2004;1$y"},
+        {"mode reset", "\x1b[?1004$p", "\x1b[?1004;2$y"},
+        {"unknown mode", "\x1b[?31337$p", "\x1b[?31337;0$y"},
+        {"insert mode", "\x1b[4h\x1b[4$p", "\x1b[4;1$y"},
+        {"palette entry", "\x1b]4;1;?\x07", "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\"},
+        {"text and background colours", "\x1b]10;?;?\x07", "\x1b]10;rgb:e5e5/e5e5/e5e5\x1b\\\x1b]11;rgb:0000/0000/0000\x1b\\"},
+        {"clipboard writes are refused", "\x1b]52;c;aGVsbG8=\x07\x1b]52;c;?\x07", ""},
+        {"nothing for text", "hello", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Emulator emulator(5, 20);
+        EXPECT_EQ(replyTo(emulator, c.input), c.reply);
+    }
+}
+
+TEST(EmulatorSequences, TracksTheModesTheViewAndKeysNeed)
+{
+    Emulator emulator(5, 20);
+    EXPECT_EQ(replyTo(emulator, "\x1b[?1004h"), QByteArray());
+    QByteArray focus;
+    QObject::connect(&emulator, &Emulator::outputReady, [&](const QByteArray& bytes) { focus += bytes; });
+    emulator.setFocused(false);
+    emulator.setFocused(true);
+    EXPECT_EQ(focus, "\x1b[O\x1b[I");
+
+    emulator.feed("\x1b[5 q");
+    EXPECT_EQ(emulator.cursorShape(), Emulator::CursorShape::bar);
+    EXPECT_TRUE(emulator.isCursorBlinking());
+    emulator.feed("\x1b[4 q");
+    EXPECT_EQ(emulator.cursorShape(), Emulator::CursorShape::underline);
+    EXPECT_FALSE(emulator.isCursorBlinking());
+
+    emulator.feed("\x1b[?2026h");
+    EXPECT_TRUE(emulator.isSynchronizedUpdate());
+    emulator.feed("\x1b[?2026l");
+    EXPECT_FALSE(emulator.isSynchronizedUpdate());
+
+    emulator.feed("\x1b[?1002h\x1b[?1006h");
+    EXPECT_EQ(emulator.mouseTracking(), MouseTracking::drags);
+    emulator.feed("\x1b[?1002l");
+    EXPECT_EQ(emulator.mouseTracking(), MouseTracking::none);
+
+    emulator.feed("\x1b[?1h\x1b=");
+    EXPECT_TRUE(emulator.keyboardModes().applicationCursorKeys);
+    EXPECT_TRUE(emulator.keyboardModes().applicationKeypad);
+    emulator.feed("\x1b[!p\x1b>");
+    EXPECT_FALSE(emulator.keyboardModes().applicationCursorKeys);
+    EXPECT_FALSE(emulator.keyboardModes().applicationKeypad);
+
+    emulator.feed("\x1b[?25l");
+    EXPECT_FALSE(emulator.isCursorVisible());
+}
+
+TEST(EmulatorSequences, RestoringWithNothingSavedGivesTheDefaultStyle)
+{
+    Emulator emulator(3, 10);
+    emulator.feed("\x1b[31;44m\x1b[2;5H\x1b" "8x");
+    EXPECT_EQ(cellAt(emulator, 0, 0).style, CellStyle{});
+    EXPECT_EQ(emulator.cursorColumn(), 1);
+}
+
+TEST(EmulatorSequences, ClearingTheHistoryAndHyperlinks)
+{
+    Emulator emulator(3, 20);
+    for (int i = 0; i < 10; ++i)
+        emulator.feed("line\r\n");
+    ASSERT_GT(emulator.scrollbackCount(), 0);
+    emulator.setDisplayOffset(3);
+    emulator.feed("\x1b[H\x1b[2J\x1b[3J");
+    EXPECT_EQ(emulator.scrollbackCount(), 0);
+    EXPECT_EQ(emulator.displayOffset(), 0);
+
+    emulator.feed("see \x1b]8;id=1;https://example.com/x\x1b\\here\x1b]8;;\x1b\\ done");
+    const auto line = emulator.firstScreenLine();
+    EXPECT_EQ(emulator.hyperlinkAt({line, 3}), QString());
+    EXPECT_EQ(emulator.hyperlinkAt({line, 4}), QStringLiteral("https://example.com/x"));
+    EXPECT_EQ(emulator.hyperlinkAt({line, 7}), QStringLiteral("https://example.com/x"));
+    EXPECT_EQ(emulator.hyperlinkAt({line, 8}), QString());
+}
+
+TEST(EmulatorSequences, WrappedLinesReflowWhenTheWidthChanges)
+{
+    Emulator emulator(4, 10, 100);
+    emulator.feed("first\r\nabcdefghijklmnopqrstuvwxy\r\n$ ");
+    EXPECT_EQ(screenOf(emulator), "abcdefghij|klmnopqrst|uvwxy|$| @3,2");
+    emulator.resize(4, 5);
+    EXPECT_EQ(screenOf(emulator), "klmno|pqrst|uvwxy|$| @3,2");
+    EXPECT_TRUE(emulator.isLineWrapped(emulator.firstScreenLine()));
+    EXPECT_FALSE(emulator.isLineWrapped(emulator.firstScreenLine() + 2));
+
+    emulator.resize(4, 40);
+    EXPECT_EQ(screenOf(emulator), "first|abcdefghijklmnopqrstuvwxy|$|| @2,2");
+    EXPECT_EQ(emulator.scrollbackCount(), 0);
+
+    // Wide characters never split across rows, and typing goes on where the cursor was.
+    Emulator wide(3, 6);
+    wide.feed("ab\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xadx");
+    wide.resize(3, 5);
+    EXPECT_EQ(screenOf(wide), "ab\u4e2d|\u4e2d\u4e2dx|| @1,4");
+    wide.feed("y");
+    EXPECT_EQ(screenOf(wide), "ab\u4e2d|\u4e2d\u4e2dx|y| @2,1");
+}
+
+TEST(EmulatorSequences, TheScreenNeverDependsOnHowTheStreamWasSplit)
+{
+    // Text, colours, wide and combining characters, cursor moves, a scroll region, the alternate
+    // screen and strings, with resizes at fixed places between the pieces.
+    QByteArray stream;
+    QRandomGenerator random(424242);
+    const QList<QByteArray> pieces{
+        "plain text ", "\x1b[1;31mred\x1b[0m ", "\xe4\xb8\xad\xe6\x96\x87 ", "e\xcc\x81 ", "\r\n", "\x1b[5;10H",
+        "\x1b[2;8r", "\x1b[r", "\x1b]2;title\x07", "\x1b]8;;http://a.b/\x1b\\link\x1b]8;;\x1b\\", "\x1b[?1049h",
+        "\x1b[?1049l", "\x1b[38:2::1:2:3mrgb", "\x1b[2K", "\x1b[3@", "\x1b[2P", "\xf0\x9f\x98\x80", "\t", "\x1b[7b",
+        "\x1b(0lqqk\x1b(B", "\x1b" "7", "\x1b" "8", "\x1b[L", "\x1b[M", "\xc2\x85",
+    };
+    for (int i = 0; i < 3000; ++i)
+        stream += pieces[random.bounded(pieces.size())];
+    const QList<qsizetype> resizeAt{stream.size() / 4, stream.size() / 2, 3 * stream.size() / 4};
+    const QList<std::pair<int, int>> sizes{{8, 30}, {12, 17}, {6, 41}};
+
+    const auto run = [&](const std::function<qsizetype(qsizetype)>& nextCut) {
+        Emulator emulator(10, 24, 500);
+        qsizetype offset = 0;
+        int resized = 0;
+        while (offset < stream.size()) {
+            qsizetype end = std::min(nextCut(offset), stream.size());
+            if (resized < resizeAt.size())
+                end = std::min(end, resizeAt[resized]);
+            emulator.feed(QByteArrayView(stream).sliced(offset, end - offset));
+            offset = end;
+            if (resized < resizeAt.size() && offset == resizeAt[resized]) {
+                emulator.resize(sizes[resized].first, sizes[resized].second);
+                ++resized;
+            }
+        }
+        std::string all = emulator.title().toStdString() + '\n';
+        for (auto line = emulator.firstRetainedLine(); line <= emulator.lastLine(); line = line + 1) {
+            std::vector<Cell> cells;
+            emulator.lineCells(line, cells);
+            for (const Cell& cell : cells) {
+                for (char32_t c : cell.characters)
+                    all += std::to_string(c) + ',';
+                all += std::to_string(cell.width) + std::to_string(cell.style.foreground.red);
+            }
+            all += emulator.isLineWrapped(line) ? "~\n" : "\n";
+        }
+        return all + screenOf(emulator);
+    };
+    const std::string whole = run([&](qsizetype) { return stream.size(); });
+    EXPECT_EQ(run([](qsizetype offset) { return offset + 1; }), whole);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(run([&](qsizetype offset) { return offset + 1 + random.bounded(64); }), whole);
+    }
+}
+
+TEST(EmulatorSequences, HyperlinksOpenOnlyWebAddresses)
+{
+    using velk::term::TerminalLink;
+    Emulator emulator(2, 40);
+    emulator.feed("a \x1b]8;;https://example.com/doc\x1b\\docs\x1b]8;;\x1b\\ b \x1b]8;;file:///etc/passwd\x1b\\f\x1b]8;;\x1b\\");
+    const auto line = emulator.firstScreenLine();
+    const auto link = TerminalLink::at(emulator, {line, 3});
+    ASSERT_TRUE(link.has_value());
+    EXPECT_EQ(link->url, QUrl(QStringLiteral("https://example.com/doc")));
+    EXPECT_EQ(link->firstColumn, 2);
+    EXPECT_EQ(link->endColumn, 6);
+    EXPECT_FALSE(TerminalLink::at(emulator, {line, 9}).has_value());
+    EXPECT_FALSE(TerminalLink::at(emulator, {line, 7}).has_value());
+}
