@@ -28,7 +28,9 @@ QByteArray AgentChannelEnvironment::newSessionToken()
 
 QString AgentChannelEnvironment::osc7PromptCommand()
 {
-    return uR"(printf '\e]7;file://%s%s\e\\' "${HOSTNAME}" "${PWD}")"_s;
+    // The folder goes percent-encoded byte by byte, so "#", "?", "%" and blanks in a name arrive as
+    // part of the path instead of ending it or being decoded twice.
+    return uR"sh(__velk_osc7() { local LC_ALL=C p="$PWD" out="" c i; for ((i = 0; i < ${#p}; i++)); do c=${p:i:1}; case $c in [A-Za-z0-9/._~-]) out+=$c ;; *) printf -v c '%%%02X' "'$c"; out+=$c ;; esac; done; printf '\e]7;file://%s%s\e\\' "${HOSTNAME}" "$out"; }; __velk_osc7)sh"_s;
 }
 
 QString AgentChannelEnvironment::bashPromptCommand(const QString& userPromptCommand)
@@ -56,7 +58,8 @@ void AgentChannelEnvironment::apply(QProcessEnvironment& environment, const Inpu
     else
         environment.remove(u"VELK_MODE"_s);
     environment.insert(u"VELK_TOKEN"_s, QString::fromLatin1(inputs.token));
-    const QString path = environment.value(u"PATH"_s);
+    // Without a search path of Velk's own, the shell still needs the system's programs.
+    const QString path = environment.value(u"PATH"_s, u"/usr/bin:/bin:/usr/sbin:/sbin"_s);
     environment.insert(u"PATH"_s, path.isEmpty() ? binPath : binPath + u':' + path);
     if (QFileInfo(inputs.shellPath).fileName() == u"bash")
         environment.insert(u"PROMPT_COMMAND"_s, bashPromptCommand(environment.value(u"PROMPT_COMMAND"_s)));

@@ -106,7 +106,12 @@ QString AgentIntegrationInstaller::shimText(const QString& startFileName)
 # Velk OSC 7 current-folder hook.
 # It keeps the terminal emulator told of every change of folder, so the sidebar can find the enclosing git repository's name.
 # Safe to leave installed outside Velk: terminals that do not consume OSC 7 ignore it.
-velk_osc7() { printf '\e]7;file://%s%s\e\\' "${HOST}" "${PWD}" }
+# The folder is percent-encoded byte by byte, so names with "#", "?", "%" or blanks arrive intact.
+velk_osc7() {
+  emulate -L zsh -o extendedglob -o no_multibyte
+  local LC_ALL=C
+  printf '\e]7;file://%s%s\e\\' "${HOST}" "${PWD//(#m)[^A-Za-z0-9\/._~-]/%${(l:2::0:)$(( [##16] #MATCH ))}}"
+}
 typeset -ag chpwd_functions precmd_functions
 (( ${chpwd_functions[(I)velk_osc7]}  )) || chpwd_functions+=(velk_osc7)
 (( ${precmd_functions[(I)velk_osc7]} )) || precmd_functions+=(velk_osc7)

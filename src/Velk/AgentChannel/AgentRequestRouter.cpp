@@ -133,11 +133,12 @@ void AgentRequestRouter::handleQuestion(AgentSession& session, const VelkAskRequ
         m_runFolder.replyError(AgentReplyError::userNotified, request.id);
         return;
     }
-    if (!hasText(request.question)) {
+    // A question without text is refused, but its terminal still comes forward like any other
+    // asked through a file: the agent there wants the user.
+    if (hasText(request.question))
+        session.raiseExplicit(request);
+    else
         m_runFolder.replyError(AgentReplyError::missingQuestion, request.id);
-        return;
-    }
-    session.raiseExplicit(request);
     if (origin == Origin::file)
         session.bringToFront();
 }

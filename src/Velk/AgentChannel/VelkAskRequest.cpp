@@ -4,9 +4,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -123,6 +125,18 @@ bool isValidRequestId(QStringView id)
     if (id.isEmpty() || id.size() > maxRequestIdLength || id.startsWith(u'.'))
         return false;
     return std::all_of(id.begin(), id.end(), isRequestIdCharacter);
+}
+
+std::optional<qint32> askerPid(QStringView requestId)
+{
+    static const QRegularExpression form(u"^req-([1-9][0-9]{0,9})-"_s);
+    const QRegularExpressionMatch match = form.match(requestId.toString());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const qint64 pid = match.capturedView(1).toLongLong();
+    if (pid > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(pid);
 }
 
 QString VelkAskRequest::operation() const

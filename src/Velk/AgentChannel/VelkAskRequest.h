@@ -62,6 +62,10 @@ struct VelkAskRequest {
 // with "." (so no "..", no separators, no NUL or other control characters).
 bool isValidRequestId(QStringView id);
 
+// The process id of the velk tool that asked, from a request id of the form "req-PID-…" (the tool
+// names its requests so); none for ids of any other form.
+std::optional<qint32> askerPid(QStringView requestId);
+
 // Strict decoding of one JSON object: a value of the wrong JSON type anywhere makes the whole
 // request undecodable, and so does an id that fails isValidRequestId.
 Expected<VelkAskRequest, sync::DecodeError> velkAskRequestFromJson(const QByteArray& json);

@@ -2,6 +2,7 @@
 
 #include <Platform/ProcFs.h>
 
+#include <QFile>
 #include <QQueue>
 #include <QSet>
 
@@ -49,6 +50,22 @@ QStringList ProcInspector::arguments(qint32 pid)
 std::optional<int> ProcInspector::listeningPort(qint32 pid)
 {
     return ProcFs::listeningPort(pid, ProcFs::listeningSockets());
+}
+
+bool ProcInspector::isRunning(qint32 pid)
+{
+    if (pid < 1)
+        return false;
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // The state follows the command name, which may itself hold ")" and blanks.
+    const QByteArray text = file.readAll();
+    const qsizetype nameEnd = text.lastIndexOf(')');
+    if (nameEnd < 0 || nameEnd + 2 >= text.size())
+        return false;
+    const char state = text.at(nameEnd + 2);
+    return state != 'Z' && state != 'X';
 }
 
 QList<ProcInspector::ProcessRecord> ProcInspector::descendants(qint32 root)

@@ -44,6 +44,8 @@ public:
     static QString executablePath(qint32 pid);
     static QStringList arguments(qint32 pid);
     static std::optional<int> listeningPort(qint32 pid);
+    // The process exists and has not exited (a zombie waiting for its parent has).
+    static bool isRunning(qint32 pid);
     // Breadth-first, the root excluded; empty for a root that is gone or childless. The socket
     // tables are read once for the whole tree.
     static QList<ProcessRecord> descendants(qint32 root);

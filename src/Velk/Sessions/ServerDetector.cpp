@@ -32,8 +32,14 @@ ServerDetector::ScanResult ServerDetector::scanNow(qint32 shellPid)
     if (shellPid < 1)
         return {};
     const auto now = std::chrono::system_clock::now();
-    return evaluate(ProcInspector::descendants(shellPid), ProcInspector::executablePath(shellPid),
-                    ProcInspector::arguments(shellPid), now);
+    const QList<ProcInspector::ProcessRecord> descendants = ProcInspector::descendants(shellPid);
+    ScanResult result = evaluate(descendants, ProcInspector::executablePath(shellPid),
+                                 ProcInspector::arguments(shellPid), now);
+    for (const ProcInspector::ProcessRecord& record : descendants) {
+        result.tree.append(QString::number(record.pid) + u' ' + record.executable + u' ' +
+                           (record.listeningPort ? QString::number(*record.listeningPort) : QString()));
+    }
+    return result;
 }
 
 ServerDetector::ScanResult ServerDetector::evaluate(const QList<ProcInspector::ProcessRecord>& descendants,

@@ -24,6 +24,9 @@ public:
         // which it would count as a server; only without a role.
         std::optional<int> youngestUnclassifiedListenerAge;
         std::optional<detect::AgentKind> agent;
+        // What each process below the shell was at the scan (its id, executable and listening
+        // port), so two scans tell whether the tree has settled. Left empty by evaluate().
+        QStringList tree;
 
         friend bool operator==(const ScanResult&, const ScanResult&) = default;
     };

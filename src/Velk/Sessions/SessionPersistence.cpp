@@ -201,15 +201,16 @@ std::optional<QJsonValue> SessionPersistence::readCollection(File file, const QS
         setAside(fileState, u"it is not a session file"_s);
         return std::nullopt;
     }
+    // A newer Velk's file is read for what this build understands of it, and never written over.
     if (version.toInteger() > fileVersion) {
         fileState.frozen = true;
         qCWarning(lcSessions).noquote() << fileState.name << "was written by a newer Velk (version" << version.toInteger()
-                                        << "); it is left as it is";
-        return std::nullopt;
+                                        << "); it is read but left as it is";
     }
     const QJsonValue collection = object.value(key);
     if (collection.type() != type) {
-        setAside(fileState, u"its \""_s + key + u"\" is missing or of the wrong type"_s);
+        if (!fileState.frozen)
+            setAside(fileState, u"its \""_s + key + u"\" is missing or of the wrong type"_s);
         return std::nullopt;
     }
     return collection;

@@ -78,6 +78,8 @@ public:
     void updateRunningAgent(std::optional<detect::AgentKind> agent, TerminalSession& session);
     // A scan just after a young listener turns old enough to count as a server.
     void scheduleRescan(TerminalSession& session, std::optional<int> youngestAge);
+    // Another scan soon when the process tree differs from the one the previous scan saw.
+    void rescanUntilSettled(TerminalSession& session, const QStringList& tree);
     // The periodic re-scan of the sessions that host a server.
     void ensureSlowTick();
     bool isSlowTickRunning() const { return m_slowTickRunning; }

@@ -20,6 +20,7 @@ namespace velk {
 namespace {
 
 constexpr auto agentRecheckMargin = 500ms;
+constexpr auto settleRescanDelay = 1s;
 // A listener that matches no rule counts as a server from this age on; the follow-up scan comes
 // one second after that.
 constexpr int listenerServerAge = int(detect::Classifier::minimumListenerAgeSeconds);
@@ -51,13 +52,26 @@ void SessionStore::applyScan(TerminalSession& session, const ServerDetector::Sca
         session.setDetectedRole(result.role);
         session.setLastBackgroundDetectedAt(TerminalSession::now());
         ensureSlowTick();
+    } else {
+        if (since(session.lastBackgroundDetectedAt()) >= backgroundExitDebounce) {
+            session.setDetectedRole(std::nullopt);
+            clearSlowTickWhenNoRoleLeft();
+        }
+        scheduleRescan(session, result.youngestUnclassifiedListenerAge);
+    }
+    rescanUntilSettled(session, result.tree);
+}
+
+void SessionStore::rescanUntilSettled(TerminalSession& session, const QStringList& tree)
+{
+    // A scan can catch the shell between its fork and the exec of `tail -f` or a quiet server, and
+    // such a program may never change the screen again: while the tree still moves, look again.
+    SessionWatch* entry = watch(session.id());
+    if (!entry || tree == entry->lastScannedTree)
         return;
-    }
-    if (since(session.lastBackgroundDetectedAt()) >= backgroundExitDebounce) {
-        session.setDetectedRole(std::nullopt);
-        clearSlowTickWhenNoRoleLeft();
-    }
-    scheduleRescan(session, result.youngestUnclassifiedListenerAge);
+    entry->lastScannedTree = tree;
+    if (!entry->scanTask.isActive() || entry->scanTask.remainingTimeAsDuration() > settleRescanDelay)
+        entry->scanTask.start(settleRescanDelay);
 }
 
 void SessionStore::restartScan(TerminalSession& session)

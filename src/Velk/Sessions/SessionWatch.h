@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -24,6 +25,8 @@ struct SessionWatch {
     QTimer agentClearTask;
     QTimer screenChangeThrottle;
     bool screenChangePending = false;
+    // The process tree the last scan saw; a different one next time means it has not settled.
+    QStringList lastScannedTree;
 
     bool needsAttention = false;
     QString workingDirectory;

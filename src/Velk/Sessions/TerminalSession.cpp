@@ -25,7 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto pullRequestRefreshInterval = 60s;
-constexpr auto deferredCheckDelay = 1500ms;
+constexpr auto askerCheckInterval = 3s;
 
 std::function<QDateTime()>& clockFunction()
 {
@@ -72,13 +72,14 @@ TerminalSession::TerminalSession(const QUuid& id, const QString& title, const QS
     applyCustomization(m_workingDirectory);
 
     m_deferredCheck.setSingleShot(true);
-    m_deferredCheck.setInterval(deferredCheckDelay);
     connect(&m_deferredCheck, &QTimer::timeout, this, &TerminalSession::runDeferredCheck);
+
+    m_askerCheck.setInterval(askerCheckInterval);
+    connect(&m_askerCheck, &QTimer::timeout, this, &TerminalSession::checkAgentQuestionAsker);
 }
 
 TerminalSession::~TerminalSession()
 {
-    ++m_pullRequestGeneration;
     // The view and its child go first, while everything their signals reach still exists.
     m_view.reset();
 }
@@ -142,7 +143,7 @@ void TerminalSession::terminate()
     disconnect(m_view.get(), &VelkTerminalView::snapshotUpdated, this, &TerminalSession::processSnapshot);
     cancelDeferredCheck();
     m_pullRequestRefresh.stop();
-    ++m_pullRequestGeneration;
+    dropPullRequestLookup();
     m_view->terminal().pty().terminate();
 }
 

@@ -14,6 +14,7 @@
 #include <VelkTerm/ProcessExit.h>
 
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +51,9 @@ public:
     static constexpr double dismissThrottle = 600.0;
     static constexpr double deferredDetectionPostDismissCooldown = 90.0;
     static constexpr double userInputSuppressionWindow = 4.0;
+    static constexpr std::chrono::milliseconds deferredCheckDelay{1500};
+    // The velk tool gives up on a question after this long; Velk then drops it too.
+    static constexpr double agentQuestionTimeLimit = 600.0;
 
     TerminalSession(const QUuid& id, const QString& title, const QString& workingDirectory,
                     std::optional<QString> launchCommand = std::nullopt, QObject* parent = nullptr);
@@ -180,6 +185,8 @@ private:
     bool isUserLookingAtThis() const;
     void writeCustomizationBack();
     void setAttention(std::optional<AttentionSignal> signal);
+    void dropPullRequestLookup();
+    void checkAgentQuestionAsker();
 
     QUuid m_id;
     QString m_title;
@@ -193,7 +200,8 @@ private:
     QString m_workingDirectory;
     std::optional<QString> m_repoName;
     std::optional<PullRequestInfo> m_pullRequest;
-    quint64 m_pullRequestGeneration = 0;
+    // The one lookup whose answer counts; replacing or dropping it silences the older one.
+    std::unique_ptr<QFutureWatcher<std::optional<PullRequestInfo>>> m_pullRequestLookup;
     QTimer m_pullRequestRefresh;
     QPointer<MonitoringPolicyStore> m_policyStore;
     bool m_hasSelection = false;
@@ -209,6 +217,8 @@ private:
     std::unique_ptr<BrowserController> m_browserController;
     std::unique_ptr<DiagramController> m_diagramController;
     std::optional<QString> m_currentExplicitReqId;
+    QDateTime m_explicitAskedAt;
+    QTimer m_askerCheck;
     QStringList m_previewLines;
     QStringList m_previousSnapshot;
     std::unique_ptr<VelkTerminalView> m_view;

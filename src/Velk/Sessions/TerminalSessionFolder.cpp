@@ -14,7 +14,7 @@ namespace velk {
 
 namespace {
 
-constexpr qint64 idleAfterSeconds = 300;
+constexpr qint64 idleAfterMilliseconds = 300'000;
 
 } // namespace
 
@@ -43,15 +43,28 @@ void TerminalSession::refreshRepoName()
 
 void TerminalSession::refreshPullRequest()
 {
-    // Only the newest lookup may write: an older one that finishes later is dropped.
-    const quint64 generation = ++m_pullRequestGeneration;
-    PullRequestProbe::probe(m_workingDirectory)
-        .then(this, [this, generation](const std::optional<PullRequestInfo>& found) {
-            if (generation != m_pullRequestGeneration || found == m_pullRequest)
-                return;
-            m_pullRequest = found;
-            Q_EMIT pullRequestChanged(found);
-        });
+    // Each lookup answers through a watcher the session owns: only the newest one is connected, and
+    // none outlives the session, so an answer never reaches a session that is gone.
+    dropPullRequestLookup();
+    m_pullRequestLookup = std::make_unique<QFutureWatcher<std::optional<PullRequestInfo>>>();
+    auto* lookup = m_pullRequestLookup.get();
+    connect(lookup, &QFutureWatcherBase::finished, this, [this, lookup] {
+        const std::optional<PullRequestInfo> found = lookup->result();
+        if (found == m_pullRequest)
+            return;
+        m_pullRequest = found;
+        Q_EMIT pullRequestChanged(found);
+    });
+    lookup->setFuture(PullRequestProbe::probe(m_workingDirectory));
+}
+
+void TerminalSession::dropPullRequestLookup()
+{
+    if (!m_pullRequestLookup)
+        return;
+    // Deleted later: this may run inside a slot of the watcher's own signal.
+    m_pullRequestLookup->disconnect(this);
+    m_pullRequestLookup.release()->deleteLater();
 }
 
 bool TerminalSession::isBackground() const
@@ -86,7 +99,8 @@ int TerminalSession::sidebarBucket(const QDateTime& now) const
     case SessionStatus::Kind::waitingForInput:
         if (!m_lastContentChangeAt.isValid())
             return 1;
-        return m_lastContentChangeAt.secsTo(now) > idleAfterSeconds ? 3 : 1;
+        // Counted in milliseconds: 300.5 s is already more than 300 s.
+        return m_lastContentChangeAt.msecsTo(now) > idleAfterMilliseconds ? 3 : 1;
     }
     return 1;
 }

@@ -112,7 +112,7 @@ void TerminalSession::processSnapshot(const QStringList& snapshot)
     if (m_idleCheckBusy)
         return;
     m_idleCheckBusy = true;
-    m_deferredCheck.start();
+    m_deferredCheck.start(deferredCheckDelay);
 }
 
 void TerminalSession::cancelDeferredCheck()
@@ -123,11 +123,25 @@ void TerminalSession::cancelDeferredCheck()
 
 void TerminalSession::runDeferredCheck()
 {
+    const double typedAgo = secondsSince(m_lastUserInputAt, now());
+    if (typedAgo < userInputSuppressionWindow && m_pendingLines && !m_pendingLines->isEmpty()) {
+        // The prompt that follows a command just typed is looked at once the typing window is over,
+        // even when the screen does not change again.
+        const auto untilWindowEnds = std::chrono::milliseconds(qint64((userInputSuppressionWindow - typedAgo) * 1000) + 1);
+        m_deferredCheck.start(std::min(untilWindowEnds, deferredCheckDelay));
+        return;
+    }
     const QStringList lines = m_pendingLines.value_or(QStringList());
     m_pendingLines.reset();
-    if (lines.isEmpty() || secondsSince(m_lastUserInputAt, now()) < userInputSuppressionWindow ||
+    if (lines.isEmpty() || typedAgo < userInputSuppressionWindow ||
         secondsSince(m_lastDismissedAt, now()) < deferredDetectionPostDismissCooldown) {
         m_idleCheckBusy = false;
+        return;
+    }
+    // The rule pass was skipped for lines that came while the user typed.
+    if (const auto signal = m_detector->detect(lines)) {
+        m_idleCheckBusy = false;
+        raise(*signal);
         return;
     }
     LocalLLM& model = LocalLLM::shared();

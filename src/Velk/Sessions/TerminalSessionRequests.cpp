@@ -2,6 +2,7 @@
 #include "TerminalSession.h"
 
 #include "Log.h"
+#include "ProcInspector.h"
 #include "VelkTerminalView.h"
 
 #include <Velk/AgentChannel/AgentReplyError.h>
@@ -83,11 +84,32 @@ void TerminalSession::raiseExplicit(const VelkAskRequest& request)
     setStatus(SessionStatus::waitingForInput());
     m_attentionRaisedAt = now();
     m_currentExplicitReqId = request.id;
+    m_explicitAskedAt = m_attentionRaisedAt.value();
+    m_askerCheck.start();
     m_lastDismissedSignal.reset();
     m_lastDismissedAt.reset();
     m_dismissedLineSet.reset();
     Q_EMIT attentionChanged();
     NotificationManager::shared().notifyAttention(*this);
+}
+
+void TerminalSession::checkAgentQuestionAsker()
+{
+    if (!m_currentExplicitReqId) {
+        m_askerCheck.stop();
+        return;
+    }
+    const std::optional<qint32> pid = askerPid(*m_currentExplicitReqId);
+    const bool askerGone = pid && !ProcInspector::isRunning(*pid);
+    const bool timedOut = m_explicitAskedAt.msecsTo(now()) >= qint64(agentQuestionTimeLimit * 1000);
+    if (!askerGone && !timedOut)
+        return;
+    qCInfo(lcSessions).noquote() << u"agent question %1 dropped: %2"_s.arg(
+        *m_currentExplicitReqId, askerGone ? u"its asker has ended"_s : u"the tool's time limit passed"_s);
+    // Nobody waits for a reply any more.
+    m_currentExplicitReqId.reset();
+    m_askerCheck.stop();
+    dismiss();
 }
 
 void TerminalSession::raiseNotifyOnly(const QString& message)

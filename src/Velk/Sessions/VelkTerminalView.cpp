@@ -121,8 +121,15 @@ void VelkTerminalView::selectionChanged()
 
 void VelkTerminalView::keyPressEvent(QKeyEvent* event)
 {
-    Q_EMIT userInput();
+    // Only a key that sends something to the program counts as typing: Ctrl held to see links, a
+    // lone Shift or Alt, copying or scrolling the history do not.
+    bool sent = false;
+    const QMetaObject::Connection watch =
+        connect(&emulator(), &term::Emulator::outputReady, this, [&sent] { sent = true; });
     TerminalWidget::keyPressEvent(event);
+    disconnect(watch);
+    if (sent)
+        Q_EMIT userInput();
 }
 
 bool VelkTerminalView::event(QEvent* event)

@@ -109,6 +109,13 @@ TEST_F(EnvironmentTest, GivesTheShellTheChannelsVariables)
               environment.value(u"PROMPT_COMMAND"_s));
 }
 
+TEST_F(EnvironmentTest, WithoutASearchPathTheShellStillFindsTheSystemsPrograms)
+{
+    QProcessEnvironment environment;
+    AgentChannelEnvironment::apply(environment, {sessionId, token, std::nullopt, u"/usr/bin/zsh"_s});
+    EXPECT_EQ(environment.value(u"PATH"_s), home.filePath(u".local/share/Velk/bin"_s) + u":/usr/bin:/bin:/usr/sbin:/sbin"_s);
+}
+
 TEST_F(EnvironmentTest, ZshRunsTheUsersStartFilesAndReportsItsFolder)
 {
     ASSERT_TRUE(test::AgentTestHome::write(home.filePath(u".zshenv"_s), "export FROM_ZSHENV=1\n"));

@@ -98,6 +98,7 @@ TEST_F(WatcherTest, RefusesQuestionsByPolicyWithTheirErrorReplies)
         QJsonObject fields;
         QByteArray error;
         QStringList pings;
+        bool broughtForward = false;
     };
     const Case cases[] = {
         {"off", {MonitoringMode::off, true, true}, {{u"question"_s, u"Q?"_s}},
@@ -109,9 +110,10 @@ TEST_F(WatcherTest, RefusesQuestionsByPolicyWithTheirErrorReplies)
          "velk: agent CLI ask is disabled on this terminal\n", {}},
         {"notifyOnlyCliOff", {MonitoringMode::notifyOnly, true, false}, {{u"question"_s, u"Q?"_s}},
          "velk: agent CLI ask is disabled on this terminal\n", {}},
-        {"noQuestion", {MonitoringMode::handleQuestions, true, true}, {}, "velk: missing question\n", {}},
+        // Refused, but the terminal still comes forward: the agent there wants the user.
+        {"noQuestion", {MonitoringMode::handleQuestions, true, true}, {}, "velk: missing question\n", {}, true},
         {"emptyQuestion", {MonitoringMode::handleQuestions, true, true}, {{u"question"_s, u""_s}},
-         "velk: missing question\n", {}},
+         "velk: missing question\n", {}, true},
         {"unknownOpIsAQuestion", {MonitoringMode::off, false, false}, {{u"op"_s, u"frobnicate"_s}},
          "velk: monitoring is off for this terminal\n", {}},
     };
@@ -119,6 +121,7 @@ TEST_F(WatcherTest, RefusesQuestionsByPolicyWithTheirErrorReplies)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         session.pings.clear();
+        session.broughtToFront = 0;
         setPolicy(c.policy);
         const QString id = u"refused-"_s + QString::number(n++);
         ASSERT_TRUE(dropAndWait(id, c.fields));
@@ -126,7 +129,7 @@ TEST_F(WatcherTest, RefusesQuestionsByPolicyWithTheirErrorReplies)
         EXPECT_TRUE(hasEmptyAnswer(id));
         EXPECT_EQ(session.pings, c.pings);
         EXPECT_TRUE(session.explicitRequests.empty());
-        EXPECT_EQ(session.broughtToFront, 0);
+        EXPECT_EQ(session.broughtToFront, c.broughtForward ? 1 : 0);
     }
 }
 

@@ -127,5 +127,22 @@ TEST(SessionPin, RoundTripsRawValues)
     EXPECT_EQ(sessionPinFromString(u"active"), std::nullopt);
 }
 
+TEST(VelkAskRequest, TheToolsRequestIdsNameTheAskingProcess)
+{
+    const std::pair<const char16_t*, std::optional<qint32>> cases[] = {
+        {u"req-4242-17-9-1765700000", 4242},
+        {u"req-1-x", 1},
+        {u"req-2147483647-1", 2147483647},
+        {u"req-2147483648-1", std::nullopt},
+        {u"req-0-1", std::nullopt},
+        {u"req-42", std::nullopt},
+        {u"req--42-1", std::nullopt},
+        {u"q1", std::nullopt},
+        {u"xreq-42-1", std::nullopt},
+    };
+    for (const auto& [id, pid] : cases)
+        EXPECT_EQ(askerPid(QStringView(id)), pid) << QString::fromUtf16(id).toStdString();
+}
+
 } // namespace
 } // namespace velk

@@ -15,6 +15,10 @@ using namespace Qt::StringLiterals;
 namespace velk {
 namespace {
 
+// The tool is a shell script that starts Python: on a loaded machine its effects take far longer
+// than the default bound.
+constexpr std::chrono::seconds toolTimeout{60};
+
 const char* const usageText = R"(usage:
   velk ask --question="..." [--kind=...] [--options=A,B] [--program=...] [--urgency=...]
   velk notify [--message="..."] [--urgency=normal|high] [--program=...]
@@ -65,7 +69,7 @@ protected:
     Request takeRequest()
     {
         QDir folder(home.runDir());
-        EXPECT_TRUE(test::waitUntil([&] { return !folder.entryList({u"*.request"_s}, QDir::Files).isEmpty(); }));
+        EXPECT_TRUE(test::waitUntil([&] { return !folder.entryList({u"*.request"_s}, QDir::Files).isEmpty(); }, toolTimeout));
         const QStringList names = folder.entryList({u"*.request"_s}, QDir::Files);
         if (names.size() != 1)
             return {};

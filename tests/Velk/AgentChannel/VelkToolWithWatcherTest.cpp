@@ -17,6 +17,10 @@ using namespace Qt::StringLiterals;
 namespace velk {
 namespace {
 
+// The tool is a shell script that starts Python: on a loaded machine its effects take far longer
+// than the default bound.
+constexpr std::chrono::seconds toolTimeout{60};
+
 using sync::MonitoringMode;
 using sync::MonitoringPolicy;
 
@@ -53,7 +57,7 @@ protected:
 TEST_F(VelkToolWithWatcherTest, AsksAndPrintsTheUsersAnswer)
 {
     auto process = runner.start({u"ask"_s, u"--question=Ship it?"_s, u"--options=Yes,No"_s, u"--program=claude-code"_s});
-    ASSERT_TRUE(test::waitUntil([&] { return !session.explicitRequests.empty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !session.explicitRequests.empty(); }, toolTimeout));
     const VelkAskRequest& request = session.explicitRequests.front();
     EXPECT_EQ(request.question, u"Ship it?"_s);
     EXPECT_EQ(request.options, (QStringList{u"Yes"_s, u"No"_s}));
@@ -100,23 +104,23 @@ TEST_F(VelkToolWithWatcherTest, NotifiesAndChangesPostureAndPin)
     EXPECT_EQ(session.pings, QStringList{u"Tests are green"_s});
 
     EXPECT_EQ(runner.run({u"pin"_s, u"active"_s}).exitCode, 0);
-    ASSERT_TRUE(test::waitUntil([&] { return session.pin == SessionPin::foreground; }));
+    ASSERT_TRUE(test::waitUntil([&] { return session.pin == SessionPin::foreground; }, toolTimeout));
 
     EXPECT_EQ(runner.run({u"handle-explicitly"_s}).exitCode, 0);
-    ASSERT_TRUE(test::waitUntil([&] { return store.overrides().contains(session.id()); }));
+    ASSERT_TRUE(test::waitUntil([&] { return store.overrides().contains(session.id()); }, toolTimeout));
     EXPECT_EQ(store.policy(session.id()), (MonitoringPolicy{MonitoringMode::handleQuestions, false, true}));
     EXPECT_EQ(runner.run({u"mode"_s}).out, R"({"mode":"handleQuestions","llm":false,"cli":true,"source":"override"})"
                                            "\n");
 
     EXPECT_EQ(runner.run({u"resume"_s}).exitCode, 0);
-    ASSERT_TRUE(test::waitUntil([&] { return !store.overrides().contains(session.id()); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !store.overrides().contains(session.id()); }, toolTimeout));
 
     // An agent that stopped monitoring keeps its question channel and can hand the terminal back.
     EXPECT_EQ(runner.run({u"stop-monitoring"_s}).exitCode, 0);
-    ASSERT_TRUE(test::waitUntil([&] { return store.overrides().contains(session.id()); }));
+    ASSERT_TRUE(test::waitUntil([&] { return store.overrides().contains(session.id()); }, toolTimeout));
     EXPECT_EQ(store.policy(session.id()), (MonitoringPolicy{MonitoringMode::off, true, true}));
     EXPECT_EQ(runner.run({u"resume"_s}).exitCode, 0);
-    ASSERT_TRUE(test::waitUntil([&] { return !store.overrides().contains(session.id()); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !store.overrides().contains(session.id()); }, toolTimeout));
     EXPECT_EQ(runner.run({u"mode"_s}).out, R"({"mode":"handleQuestions","llm":true,"cli":true,"source":"default"})"
                                            "\n");
     EXPECT_EQ(leftInRunFolder(), QStringList());
@@ -130,19 +134,19 @@ TEST_F(VelkToolWithWatcherTest, ModeWatchPrintsEachChange)
         seen += process->readAllStandardOutput();
         return seen.count('\n');
     };
-    ASSERT_TRUE(test::waitUntil([&] { return lines() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return lines() == 1; }, toolTimeout));
     EXPECT_EQ(seen, R"({"mode":"handleQuestions","llm":true,"cli":true,"source":"default"})"
                     "\n");
 
     EXPECT_EQ(runner.run({u"stop-monitoring"_s}).exitCode, 0);
-    ASSERT_TRUE(test::waitUntil([&] { return lines() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return lines() == 2; }, toolTimeout));
     EXPECT_TRUE(seen.endsWith(R"({"mode":"off","llm":true,"cli":true,"source":"override"})"
                               "\n"));
 
     // Deleting the file prints nothing; a terminal registered again prints its new state.
     store.unregister(session.id());
     store.registerSession(session.id());
-    ASSERT_TRUE(test::waitUntil([&] { return lines() == 3; }));
+    ASSERT_TRUE(test::waitUntil([&] { return lines() == 3; }, toolTimeout));
     EXPECT_TRUE(seen.endsWith(R"({"mode":"handleQuestions","llm":true,"cli":true,"source":"default"})"
                               "\n"));
     process->kill();

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -29,9 +32,16 @@ TEST(ProcInspector, WalksANestedTreeBreadthFirst)
     ProcessTreeFixture tree;
     ASSERT_TRUE(tree.start());
     tree.run(u"sh -c 'sleep 1001 & sleep 1002 & wait' & sleep 1003"_s);
-    ASSERT_TRUE(tree.waitForDescendants(4));
+    // Forked children show the shell's command line until they have exec'd sleep.
+    QList<ProcInspector::ProcessRecord> records;
+    ASSERT_TRUE(velk::test::waitUntil([&] {
+        records = ProcInspector::descendants(tree.shellPid());
+        const auto sleeping = std::count_if(records.begin(), records.end(), [](const auto& record) {
+            return record.executable == u"/usr/bin/sleep"_s && record.args.value(0) == u"sleep"_s;
+        });
+        return records.size() == 4 && sleeping == 3;
+    }));
 
-    const QList<ProcInspector::ProcessRecord> records = ProcInspector::descendants(tree.shellPid());
     ASSERT_EQ(records.size(), 4);
     const ProcInspector::ProcessRecord& inner = records[0];
     EXPECT_EQ(inner.parentPid, tree.shellPid());
@@ -66,4 +76,25 @@ TEST(ProcInspector, ReadsTheListeningPortOfARealServer)
     EXPECT_EQ(records[0].listeningPort, match.captured(1).toInt());
     EXPECT_EQ(ProcInspector::listeningPort(records[0].pid), match.captured(1).toInt());
     EXPECT_TRUE(records[0].args.contains(u"http.server"_s));
+}
+
+TEST(ProcInspector, OnlyALiveProcessIsRunning)
+{
+    QProcess sleeper;
+    sleeper.start(u"/usr/bin/sleep"_s, {u"1000"_s});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    EXPECT_TRUE(ProcInspector::isRunning(qint32(sleeper.processId())));
+    sleeper.kill();
+    sleeper.waitForFinished();
+
+    // An exited child its parent has not waited for yet is not running any more.
+    const pid_t zombie = ::fork();
+    if (zombie == 0)
+        ::_exit(0);
+    ASSERT_GT(zombie, 0);
+    EXPECT_TRUE(velk::test::waitUntil([&] { return !ProcInspector::isRunning(zombie); }));
+    ::waitpid(zombie, nullptr, 0);
+
+    for (const qint32 pid : {0, -1, std::numeric_limits<qint32>::max()})
+        EXPECT_FALSE(ProcInspector::isRunning(pid)) << pid;
 }

@@ -141,7 +141,7 @@ TEST_F(SessionPersistenceTest, DamagedFilesLoseNothingTheyStillHold)
           R"({"id":"6F2C1E3A-1111-4C3B-9E6A-000000000003"}]})");
     // A file that is not a session file at all is set aside before it could be overwritten.
     write(u"open-tabs.json"_s, "{\"tabs\":[{\"cwd\":\"/tmp\"}]}");
-    // A file from a newer Velk is never overwritten.
+    // A file from a newer Velk is read for what this build understands, and never overwritten.
     const QByteArray newer = R"({"version":2,"byCwd":{"/tmp":{"customTitle":"future"}},"more":true})";
     write(u"tab-customizations.json"_s, newer);
 
@@ -150,13 +150,26 @@ TEST_F(SessionPersistenceTest, DamagedFilesLoseNothingTheyStillHold)
         ASSERT_EQ(persistence.browserTabs().size(), 1);
         EXPECT_EQ(persistence.browserTabs().first().title, u"ok"_s);
         EXPECT_TRUE(persistence.openTabs().isEmpty());
-        EXPECT_EQ(persistence.customization(u"/tmp"_s), std::nullopt);
+        EXPECT_EQ(persistence.customization(u"/tmp"_s), (TabCustomization{u"future"_s, std::nullopt, std::nullopt}));
         persistence.setCustomization(named(u"now"_s), project());
         persistence.setOpenTabs({{u"/var"_s, {}, {}}});
         persistence.flushNow();
     }
     EXPECT_EQ(read(u"open-tabs.json.corrupt"_s), "{\"tabs\":[{\"cwd\":\"/tmp\"}]}");
     EXPECT_TRUE(read(u"open-tabs.json"_s).contains("/var"));
+    EXPECT_EQ(read(u"tab-customizations.json"_s), newer);
+}
+
+TEST_F(SessionPersistenceTest, ANewerFileThisBuildCannotReadIsLeftInPlace)
+{
+    const QByteArray newer = R"({"version":3,"byCwd":["moved elsewhere"]})";
+    write(u"tab-customizations.json"_s, newer);
+    {
+        SessionPersistence persistence(folder());
+        persistence.setCustomization(named(u"now"_s), project());
+        persistence.flushNow();
+    }
+    EXPECT_FALSE(QFile::exists(file(u"tab-customizations.json.corrupt"_s)));
     EXPECT_EQ(read(u"tab-customizations.json"_s), newer);
 }
 

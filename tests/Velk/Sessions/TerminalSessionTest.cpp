@@ -78,13 +78,15 @@ TEST_P(ShellTest, CdReportsTheFolderAndItsRepository)
 {
     SessionFixture fixture(shell());
     const QString repo = fixture.home.filePath(u"src/app"_s);
-    QDir().mkpath(repo + u"/sub dir"_s);
+    // Characters that end a URL's path or start an escape, and one beyond ASCII, arrive as they are.
+    const QString sub = repo + u"/sub dir #1?%41 é"_s;
+    QDir().mkpath(sub);
     ASSERT_EQ(QProcess::execute(u"git"_s, {u"init"_s, u"-q"_s, repo}), 0);
     auto session = fixture.makeSession(fixture.home.path());
     QSignalSpy folders(session.get(), &TerminalSession::workingDirectoryChanged);
     session->start();
-    session->terminalView().terminal().send("cd \"$HOME/src/app/sub dir\"\r");
-    ASSERT_TRUE(waitUntil([&] { return session->workingDirectory() == repo + u"/sub dir"_s; }))
+    session->terminalView().terminal().send(u"cd \"$HOME/src/app/sub dir #1?%41 é\"\r"_s.toUtf8());
+    ASSERT_TRUE(waitUntil([&] { return session->workingDirectory() == sub; }))
         << session->workingDirectory().toStdString();
     EXPECT_EQ(session->repoName(), u"app"_s);
     session->terminalView().terminal().send("cd /\r");
@@ -159,7 +161,8 @@ TEST(TerminalSession, TypingDismissesAndTheSameScreenStaysQuiet)
     ManualClock clock;
     auto session = fixture.makeSession(fixture.home.path());
     session->start();
-    session->terminalView().terminal().send("printf 'Overwrite config? [y/N] '\r");
+    // The answer hint is spliced in by printf, so the echoed command line itself matches no rule.
+    session->terminalView().terminal().send("printf 'Overwrite config? [y/%s] ' N\r");
     ASSERT_TRUE(waitUntil([&] { return session->needsAttention(); }));
 
     QTest::keyClick(&session->terminalView(), Qt::Key_N);
@@ -173,11 +176,11 @@ TEST(TerminalSession, TypingDismissesAndTheSameScreenStaysQuiet)
     // The same question asked again within ten minutes stays dismissed; later it is raised again.
     session->terminalView().terminal().send("\r");
     clock.advance(5);
-    session->terminalView().terminal().send("clear; printf 'overwrite CONFIG?? [y/N] '\r");
+    session->terminalView().terminal().send("clear; printf 'overwrite CONFIG?? [y/%s] ' N\r");
     QTest::qWait(400);
     EXPECT_FALSE(session->needsAttention());
     clock.advance(601);
-    session->terminalView().terminal().send("\rclear; printf 'Overwrite config? [y/N] '\r");
+    session->terminalView().terminal().send("\rclear; printf 'Overwrite config? [y/%s] ' N\r");
     EXPECT_TRUE(waitUntil([&] { return session->needsAttention(); }));
 }
 
@@ -431,4 +434,332 @@ TEST(TerminalSession, FindsThePullRequestOfTheFoldersBranch)
     EXPECT_EQ(session->pullRequest()->number, 42);
     EXPECT_EQ(session->pullRequest()->title, u"Add it"_s);
     EXPECT_EQ(session->pullRequest()->host, PullRequestInfo::Host::github);
+}
+
+TEST(TerminalSession, OnlyKeysThatReachTheProgramCountAsTyping)
+{
+    SessionFixture fixture;
+    auto session = fixture.makeSession(fixture.home.path());
+    session->start();
+    AttentionSignal signal;
+    signal.kind = AttentionKind::yesNo;
+    signal.triggerLine = u"Proceed? [y/N]"_s;
+    session->raise(signal);
+    ASSERT_TRUE(session->needsAttention());
+
+    struct Press {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Press silent[] = {
+        {"Ctrl alone, to see links", Qt::Key_Control, Qt::NoModifier},
+        {"Shift alone", Qt::Key_Shift, Qt::NoModifier},
+        {"Alt alone", Qt::Key_Alt, Qt::NoModifier},
+        {"Super alone", Qt::Key_Meta, Qt::NoModifier},
+        {"scrolling the history", Qt::Key_PageUp, Qt::ShiftModifier},
+    };
+    for (const Press& press : silent) {
+        SCOPED_TRACE(press.name);
+        QTest::keyClick(&session->terminalView(), press.key, press.modifiers);
+        EXPECT_TRUE(session->needsAttention());
+    }
+    QTest::keyClick(&session->terminalView(), Qt::Key_N);
+    EXPECT_FALSE(session->needsAttention());
+}
+
+TEST(TerminalSession, APromptPrintedWhileTypingIsFoundOnceTheTypingWindowEnds)
+{
+    SessionFixture fixture;
+    ManualClock clock;
+    auto session = fixture.makeSession(fixture.home.path());
+    session->start();
+    QTest::keyClick(&session->terminalView(), Qt::Key_Space);
+    session->terminalView().terminal().send("printf 'Continue? [y/%s] ' N\r");
+    ASSERT_TRUE(SessionFixture::screenShows(*session, u"Continue? [y/N]"_s));
+    EXPECT_FALSE(session->needsAttention());
+    // The screen stays as it is; the check made when the 4 s are over finds the prompt.
+    clock.advance(TerminalSession::userInputSuppressionWindow + 0.5);
+    ASSERT_TRUE(waitUntil([&] { return session->needsAttention(); }));
+    EXPECT_EQ(session->attentionSignal()->kind, AttentionKind::yesNo);
+}
+
+TEST(TerminalSession, ACancelledAgentQuestionStopsHoldingTheTerminal)
+{
+    SessionFixture fixture;
+    auto session = fixture.makeSession(fixture.home.path());
+    Directory directory(*session);
+    VelkAskFileWatcher watcher(directory, &fixture.policyStore, runDirectoryPath());
+    watcher.start();
+    session->start();
+    session->terminalView().terminal().send("velk ask --question='Deploy to staging?'; echo \"[rc=$?]\"\r");
+    ASSERT_TRUE(waitUntil([&] { return session->currentExplicitReqId().has_value(); }));
+    const QString id = *session->currentExplicitReqId();
+
+    // Ctrl+C ends the tool: nobody waits for the answer any more, and nothing is written for it.
+    session->terminalView().terminal().send("\x03");
+    ASSERT_TRUE(waitUntil([&] { return !session->currentExplicitReqId() && !session->needsAttention(); }));
+    EXPECT_EQ(session->status(), SessionStatus::running());
+    const RunFolder run(runDirectoryPath());
+    EXPECT_FALSE(QFile::exists(run.filePath(id, u".error")));
+    EXPECT_FALSE(QFile::exists(run.filePath(id, u".answer")));
+}
+
+TEST(TerminalSession, AnAgentQuestionIsDroppedWhenTheToolsTimeLimitHasPassed)
+{
+    SessionFixture fixture;
+    ManualClock clock;
+    auto session = fixture.makeSession(fixture.home.path());
+    QProcess asker;
+    asker.start(u"/usr/bin/sleep"_s, {u"1000"_s});
+    ASSERT_TRUE(asker.waitForStarted());
+    VelkAskRequest request;
+    request.id = u"req-%1-1-2-3"_s.arg(asker.processId());
+    request.question = u"Still there?"_s;
+    session->raiseExplicit(request);
+    ASSERT_EQ(session->currentExplicitReqId(), request.id);
+
+    clock.advance(TerminalSession::agentQuestionTimeLimit + 1);
+    EXPECT_TRUE(waitUntil([&] { return !session->currentExplicitReqId() && !session->needsAttention(); }));
+    asker.kill();
+    asker.waitForFinished();
+}
+
+TEST(TerminalSession, AScreenQuietForMoreThanFiveMinutesIsIdle)
+{
+    SessionFixture fixture;
+    ManualClock clock;
+    auto session = fixture.makeSession(fixture.home.path());
+    session->start();
+    ASSERT_TRUE(waitUntil([&] { return session->lastContentChangeAt().isValid(); }));
+    const QDateTime changed = session->lastContentChangeAt();
+    const std::pair<qint64, int> cases[] = {{299'999, 1}, {300'000, 1}, {300'001, 3}, {300'500, 3}};
+    for (const auto& [quietMs, bucket] : cases)
+        EXPECT_EQ(session->sidebarBucket(changed.addMSecs(quietMs)), bucket) << quietMs;
+}
+
+TEST(TerminalSession, OnlyTheNewestPullRequestLookupWritesAndNoneOutlivesTheSession)
+{
+    SessionFixture fixture;
+    const auto makeRepo = [&](const QString& name) {
+        const QString repo = fixture.home.filePath(name);
+        QDir().mkpath(repo);
+        const auto git = [&](const QStringList& arguments) {
+            return QProcess::execute(u"git"_s, QStringList{u"-C"_s, repo} + arguments);
+        };
+        EXPECT_EQ(git({u"init"_s, u"-q"_s}), 0);
+        EXPECT_EQ(git({u"checkout"_s, u"-q"_s, u"-b"_s, u"feature/pr"_s}), 0);
+        EXPECT_EQ(git({u"remote"_s, u"add"_s, u"origin"_s, u"git@github.com:me/"_s + name + u".git"_s}), 0);
+        return repo;
+    };
+    const QString slow = makeRepo(u"slow"_s);
+    const QString fast = makeRepo(u"fast"_s);
+
+    // gh answers pull request 1 in "slow" and 2 in "fast", each held back while a hold file exists.
+    const QString tools = fixture.home.filePath(u"tools"_s);
+    QDir().mkpath(tools);
+    QFile gh(tools + u"/gh"_s);
+    ASSERT_TRUE(gh.open(QIODevice::WriteOnly));
+    gh.write("#!/bin/sh\n"
+             "dir=$(dirname \"$0\"); name=$(basename \"$(pwd -P)\")\n"
+             "touch \"$dir/started-$name\"\n"
+             "while [ -e \"$dir/hold-$name\" ]; do sleep 0.02; done\n"
+             "[ \"$name\" = slow ] && n=1 || n=2\n"
+             "echo \"{\\\"number\\\":$n,\\\"url\\\":\\\"https://github.com/me/$name/pull/$n\\\",\\\"state\\\":\\\"OPEN\\\"}\"\n"
+             "touch \"$dir/answered-$name\"\n");
+    gh.close();
+    gh.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", tools.toLocal8Bit() + ":" + savedPath);
+    const auto marker = [&](const QString& name) -> QString { return tools + u'/' + name; };
+    const auto hold = [&](const QString& name) { QFile(marker(u"hold-"_s + name)).open(QIODevice::WriteOnly); };
+
+    hold(u"slow"_s);
+    auto session = fixture.makeSession(slow);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(marker(u"started-slow"_s)); }));
+    session->setWorkingDirectory(fast);
+    ASSERT_TRUE(waitUntil([&] { return session->pullRequest() && session->pullRequest()->number == 2; }));
+    // The older lookup answers last and is ignored.
+    QFile::remove(marker(u"hold-slow"_s));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(marker(u"answered-slow"_s)); }));
+    QTest::qWait(200);
+    EXPECT_EQ(session->pullRequest()->number, 2);
+
+    // A session closed while its lookup runs is never reached by the answer.
+    hold(u"fast"_s);
+    QFile::remove(marker(u"started-fast"_s));
+    QFile::remove(marker(u"answered-fast"_s));
+    session->refreshPullRequest();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(marker(u"started-fast"_s)); }));
+    session.reset();
+    QFile::remove(marker(u"hold-fast"_s));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(marker(u"answered-fast"_s)); }));
+    QTest::qWait(200);
+    qputenv("PATH", savedPath);
+}
+
+TEST(TerminalSession, MutingDismissesAndSilencesTheTerminalUntilResumed)
+{
+    SessionFixture fixture;
+    ManualClock clock;
+    auto session = fixture.makeSession(fixture.home.path());
+    const auto raiseOn = [&](const QString& line) {
+        AttentionSignal signal;
+        signal.kind = AttentionKind::yesNo;
+        signal.triggerLine = line;
+        session->raise(signal);
+        return session->needsAttention();
+    };
+    ASSERT_TRUE(raiseOn(u"First? [y/N]"_s));
+
+    session->setMonitoring(false);
+    EXPECT_FALSE(session->needsAttention());
+    EXPECT_EQ(fixture.policyStore.policy(session->id()), (sync::MonitoringPolicy{sync::MonitoringMode::off, false, false}));
+    EXPECT_TRUE(readFile(fixture.policyStore.modeFilePath(session->id())).contains(u"\"off\""_s));
+    clock.advance(10);
+    EXPECT_FALSE(raiseOn(u"Second? [y/N]"_s));
+
+    session->setMonitoring(true);
+    EXPECT_FALSE(fixture.policyStore.overrides().contains(session->id()));
+    EXPECT_TRUE(readFile(fixture.policyStore.modeFilePath(session->id())).contains(u"\"handleQuestions\""_s));
+    EXPECT_TRUE(raiseOn(u"Second? [y/N]"_s));
+
+    // Resuming only drops the terminal's own setting: a user-wide "off" still holds.
+    session->dismiss();
+    fixture.policyStore.setUserDefault({sync::MonitoringMode::off, false, false});
+    session->setMonitoring(false);
+    session->setMonitoring(true);
+    clock.advance(10);
+    EXPECT_FALSE(raiseOn(u"Third? [y/N]"_s));
+    fixture.policyStore.setUserDefault(sync::MonitoringPolicy::defaultPolicy);
+}
+
+TEST(TerminalSession, RaisesAreThrottledAndTheSameLineIsRaisedOnce)
+{
+    SessionFixture fixture;
+    ManualClock clock;
+    auto session = fixture.makeSession(fixture.home.path());
+    const auto signalOn = [](AttentionKind kind, const QString& line) {
+        AttentionSignal signal;
+        signal.kind = kind;
+        signal.triggerLine = line;
+        return signal;
+    };
+    const AttentionSignal first = signalOn(AttentionKind::yesNo, u"Keep? [y/N]"_s);
+    const AttentionSignal second = signalOn(AttentionKind::yesNo, u"Delete? [y/N]"_s);
+    const AttentionSignal sameLineOtherKind = signalOn(AttentionKind::generalInput, u"Delete? [y/N]"_s);
+
+    session->raise(first);
+    clock.advance(TerminalSession::raiseThrottle - 0.5);
+    session->raise(second);
+    EXPECT_EQ(session->attentionSignal()->triggerLine, first.triggerLine);
+    clock.advance(1);
+    session->raise(first);
+    EXPECT_EQ(fixture.notifications.count, 1);
+    session->raise(second);
+    EXPECT_EQ(session->attentionSignal()->triggerLine, second.triggerLine);
+    clock.advance(TerminalSession::raiseThrottle + 0.5);
+    session->raise(second);
+    EXPECT_EQ(fixture.notifications.count, 2);
+    session->raise(sameLineOtherKind);
+    EXPECT_EQ(session->attentionSignal()->kind, AttentionKind::generalInput);
+    EXPECT_EQ(fixture.notifications.count, 3);
+}
+
+TEST(TerminalSession, NoRaiseForTheTerminalTheUserIsLookingAt)
+{
+    SessionFixture fixture;
+    auto looked = fixture.makeSession(fixture.home.path());
+    auto elsewhere = fixture.makeSession(fixture.home.path());
+    VelkTerminalView& view = looked->terminalView();
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    FrontSession::setActiveSession(looked.get());
+
+    AttentionSignal signal;
+    signal.kind = AttentionKind::yesNo;
+    signal.triggerLine = u"Proceed? [y/N]"_s;
+    looked->raise(signal);
+    EXPECT_FALSE(looked->needsAttention());
+    elsewhere->raise(signal);
+    EXPECT_TRUE(elsewhere->needsAttention());
+
+    // Another tab in front: the user no longer sees this one.
+    FrontSession::setActiveSession(elsewhere.get());
+    looked->raise(signal);
+    EXPECT_TRUE(looked->needsAttention());
+    FrontSession::setActiveSession(nullptr);
+}
+
+TEST(TerminalSession, WithoutALanguageModelTheTrailingPromptHeuristicDecides)
+{
+    SessionFixture fixture;
+    ASSERT_FALSE(fixture.localLLM.isChosenBackendAvailable());
+    auto session = fixture.makeSession(fixture.home.path());
+    session->start();
+    session->terminalView().terminal().send("read -r -p 'Name of the new branch: ' name\r");
+    ASSERT_TRUE(waitUntil([&] { return session->needsAttention(); }));
+    EXPECT_EQ(session->attentionSignal()->source, AttentionSignal::Source::heuristic);
+}
+
+TEST(TerminalSession, TheDeferredCheckHoldsBack)
+{
+    SessionFixture fixture;
+    ManualClock clock;
+    auto backend = std::make_shared<ScriptedBackend>();
+    fixture.factory->backend = backend;
+    fixture.preference.useOllama(u"llama3"_s);
+    fixture.localLLM.configure();
+    // Output that no rule matches, on a cleared screen unlike any dismissed one: only the deferred
+    // check could raise it.
+    const QByteArray prompt = "clear; printf 'one\\ntwo\\nthree\\nbranch> '\r";
+
+    struct Case {
+        const char* name;
+        std::function<void(TerminalSession&)> prepare;
+    };
+    const Case cases[] = {
+        {"within 90 s of a dismissal",
+         [](TerminalSession& session) {
+             session.raiseNotifyOnly(u"ping"_s);
+             session.dismiss();
+         }},
+        {"while the user typed within 4 s",
+         [](TerminalSession& session) { QTest::keyClick(&session.terminalView(), Qt::Key_Space); }},
+        {"in a background tab", [](TerminalSession& session) { session.setPin(SessionPin::background); }},
+        {"with the language model off for the terminal",
+         [&](TerminalSession& session) {
+             fixture.policyStore.setOverride(session.id(), {sync::MonitoringMode::handleQuestions, false, true});
+         }},
+        {"while an agent question is pending",
+         [](TerminalSession& session) {
+             VelkAskRequest request;
+             request.id = u"pending"_s;
+             request.question = u"Which one?"_s;
+             session.raiseExplicit(request);
+         }},
+    };
+    std::vector<std::unique_ptr<TerminalSession>> held;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        held.push_back(fixture.makeSession(fixture.home.path()));
+        TerminalSession& session = *held.back();
+        session.start();
+        c.prepare(session);
+        session.terminalView().terminal().send(prompt);
+        ASSERT_TRUE(SessionFixture::screenShows(session, u"branch>"_s));
+    }
+    // Checks run in the order they were scheduled: once this one has asked the model, the others
+    // would have too.
+    auto control = fixture.makeSession(fixture.home.path());
+    control->start();
+    control->terminalView().terminal().send(prompt);
+    ASSERT_TRUE(waitUntil([&] { return control->needsAttention(); }));
+    EXPECT_EQ(backend->detectCalls, 1);
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(!held[i]->needsAttention() || held[i]->attentionSignal()->source != AttentionSignal::Source::llm);
+    }
 }
