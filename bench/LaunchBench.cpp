@@ -26,8 +26,10 @@ constexpr int runs = 10;
 constexpr qint64 giveUpMs = 20000;
 const QRgb markerColour = qRgb(255, 0, 255);
 
-// A prompt of eight blank cells on the marker colour.
-const QByteArray promptSetup = "PS1='\\[\\e[48;2;255;0;255m\\]        \\[\\e[0m\\] '\n";
+// The shell every terminal starts: prints a prompt of eight blank cells on colour 201 of the
+// 256-colour cube, which every terminal draws as #ff00ff (not every one draws 24-bit colours), and
+// waits. A real shell would add its start-up files' time (and the machine's) to every terminal.
+const QByteArray markerShell = "#!/bin/sh\nprintf '\\033[48;5;201m        \\033[0m '\nexec sleep 60\n";
 
 bool markerShown(const QImage& screen)
 {
@@ -49,15 +51,14 @@ QImage grab(QScreen& screen)
 std::optional<qint64> oneLaunch(QScreen& screen, const QString& program, const QStringList& arguments)
 {
     QTemporaryDir home;
-    for (const QString& name : {u".bashrc"_s, u".bash_profile"_s, u".profile"_s}) {
-        QFile file(home.filePath(name));
-        if (!file.open(QIODevice::WriteOnly))
-            return std::nullopt;
-        file.write(promptSetup);
-    }
+    QFile shell(home.filePath(u"marker-shell"_s));
+    if (!shell.open(QIODevice::WriteOnly) || shell.write(markerShell) != markerShell.size())
+        return std::nullopt;
+    shell.close();
+    shell.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"HOME"_s, home.path());
-    environment.insert(u"SHELL"_s, u"/bin/bash"_s);
+    environment.insert(u"SHELL"_s, shell.fileName());
     for (const auto& [name, folder] : {std::pair{u"XDG_CONFIG_HOME"_s, u".config"_s}, {u"XDG_DATA_HOME"_s, u".local/share"_s},
                                        {u"XDG_CACHE_HOME"_s, u".cache"_s}, {u"XDG_RUNTIME_DIR"_s, u"run"_s}}) {
         QDir(home.path()).mkpath(folder);
