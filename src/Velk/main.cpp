@@ -1,6 +1,8 @@
 #include <Velk/AgentChannel/RunFolder.h>
 #include <Velk/App/SingleInstance.h>
 #include <Velk/App/VelkApp.h>
+#include <Velk/Shell/DiagnosticsStartup.h>
+#include <Velk/Shell/ThemeStartup.h>
 #include <VelkSupport/LogMessageHandler.h>
 
 #include <QApplication>
@@ -29,6 +31,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Only the process that goes on to show windows reports its crashes and themes its windows.
+    velk::installDiagnostics();
+    velk::startAppearanceTheme();
     velk::VelkApp velkApp;
     instance.setNewWindowHandler([&velkApp] { velkApp.openWindow(); });
     velkApp.launch();

@@ -4,6 +4,7 @@
 #include <Velk/Attention/SelectionCapture.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Sessions/VelkTerminalView.h>
+#include <Velk/Shell/AppTheme.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
 
@@ -108,9 +109,9 @@ AppCommands::AppCommands(WindowStore& windows, Hooks hooks, QObject* parent)
         m_appearance.addAction(choice);
     }
     showStoredTheme();
-    connect(&appearanceAuto, &QAction::triggered, this, [this] { chooseTheme(u"auto"_s); });
-    connect(&appearanceLight, &QAction::triggered, this, [this] { chooseTheme(u"light"_s); });
-    connect(&appearanceDark, &QAction::triggered, this, [this] { chooseTheme(u"dark"_s); });
+    connect(&appearanceAuto, &QAction::triggered, this, [this] { chooseTheme(AppTheme::auto_); });
+    connect(&appearanceLight, &QAction::triggered, this, [this] { chooseTheme(AppTheme::light); });
+    connect(&appearanceDark, &QAction::triggered, this, [this] { chooseTheme(AppTheme::dark); });
 
     connect(&newNoteFromSelection, &QAction::triggered, this, [this] {
         const QString text = captureSelection();
@@ -161,9 +162,9 @@ void AppCommands::toggleOrientation()
     QSettings().setValue(WindowSessionModel::verticalTabsKey, model->verticalTabs());
 }
 
-void AppCommands::chooseTheme(const QString& raw)
+void AppCommands::chooseTheme(AppTheme theme)
 {
-    QSettings().setValue(appThemeKey, raw);
+    storeAppTheme(theme);
     showStoredTheme();
     if (m_hooks.applyTheme)
         m_hooks.applyTheme();
@@ -171,13 +172,17 @@ void AppCommands::chooseTheme(const QString& raw)
 
 void AppCommands::showStoredTheme()
 {
-    const QString raw = QSettings().value(appThemeKey).toString();
-    if (raw == u"light"_s)
+    switch (storedAppTheme()) {
+    case AppTheme::light:
         appearanceLight.setChecked(true);
-    else if (raw == u"dark"_s)
+        break;
+    case AppTheme::dark:
         appearanceDark.setChecked(true);
-    else
+        break;
+    case AppTheme::auto_:
         appearanceAuto.setChecked(true);
+        break;
+    }
 }
 
 QString AppCommands::captureSelection() const

@@ -9,6 +9,7 @@
 
 namespace velk {
 
+enum class AppTheme;
 class WindowStore;
 
 // The application's menu commands, each a QAction with its Linux key. Every window puts the same
@@ -20,11 +21,9 @@ class AppCommands : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr QLatin1StringView appThemeKey{"appTheme"};
-
     struct Hooks {
         std::function<void()> openNewWindow;
-        // Applies the theme just stored under "appTheme"; none until the theme can be applied live.
+        // Applies the theme just stored under "appTheme".
         std::function<void()> applyTheme;
         // The refusal of a selection command with nothing to capture.
         std::function<void()> beep;
@@ -62,7 +61,7 @@ public:
 private:
     void closeSelectedTab();
     void toggleOrientation();
-    void chooseTheme(const QString& raw);
+    void chooseTheme(AppTheme theme);
     void showStoredTheme();
     // The active window's selected text, or empty after a beep.
     QString captureSelection() const;

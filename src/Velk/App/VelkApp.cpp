@@ -13,6 +13,7 @@
 #include <Velk/Detection/NetworkLLMBackendFactory.h>
 #include <Velk/Sessions/SessionPersistence.h>
 #include <Velk/Sessions/SessionStore.h>
+#include <Velk/Shell/AppTheme.h>
 #include <Velk/Windows/WindowStore.h>
 
 #include <QApplication>
@@ -88,7 +89,7 @@ VelkApp::VelkApp()
     });
     m_commands = std::make_unique<AppCommands>(WindowStore::shared(),
                                                AppCommands::Hooks{.openNewWindow = [this] { openWindow(); },
-                                                                  .applyTheme = {},
+                                                                  .applyTheme = [] { applyAppTheme(storedAppTheme()); },
                                                                   .beep = [] { QApplication::beep(); }});
 
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),

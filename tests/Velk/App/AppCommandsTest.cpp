@@ -88,7 +88,7 @@ TEST(AppCommands, TabOrientationAndAppearanceAreStored)
 
     EXPECT_TRUE(fixture.commands.appearanceAuto.isChecked());
     fixture.commands.appearanceDark.trigger();
-    EXPECT_EQ(QSettings().value(AppCommands::appThemeKey).toString(), u"dark"_s);
+    EXPECT_EQ(QSettings().value(u"appTheme"_s).toString(), u"dark"_s);
     EXPECT_TRUE(fixture.commands.appearanceDark.isChecked());
     EXPECT_EQ(fixture.themesApplied, 1);
 
@@ -102,7 +102,7 @@ TEST(AppCommands, TabOrientationAndAppearanceAreStored)
         {u""_s, &AppCommands::appearanceAuto},
     };
     for (const auto& c : cases) {
-        QSettings().setValue(AppCommands::appThemeKey, c.stored);
+        QSettings().setValue(u"appTheme"_s, c.stored);
         AppCommands again(fixture.windows, {});
         EXPECT_TRUE((again.*c.shown).isChecked()) << c.stored.toStdString();
     }
