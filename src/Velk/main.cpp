@@ -1,13 +1,13 @@
-#include <Velk/Sessions/FrontSession.h>
-#include <Velk/Sessions/TerminalSession.h>
-#include <Velk/Sessions/VelkTerminalView.h>
+#include <Velk/AgentChannel/RunFolder.h>
+#include <Velk/App/SingleInstance.h>
+#include <Velk/App/VelkApp.h>
 #include <Velk/Shell/DiagnosticsStartup.h>
 #include <Velk/Shell/ThemeStartup.h>
-#include <Velk/Shell/VelkApp.h>
 #include <VelkSupport/LogMessageHandler.h>
 
 #include <QApplication>
-#include <QMainWindow>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -19,29 +19,23 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(u"Velk"_s);
     QApplication::setDesktopFileName(u"velk"_s);
     velk::installLogMessageHandler();
+
+    velk::SingleInstance instance(velk::velkDataPath());
+    switch (instance.claim()) {
+    case velk::SingleInstance::Claim::first:
+        break;
+    case velk::SingleInstance::Claim::handedOver:
+        return 0;
+    case velk::SingleInstance::Claim::holderNotAnswering:
+        std::fputs("velk-app: another Velk is running but does not answer\n", stderr);
+        return 1;
+    }
+
+    // Only the process that goes on to show windows reports its crashes and themes its windows.
     velk::installDiagnostics();
     velk::startAppearanceTheme();
-
     velk::VelkApp velkApp;
-    velk::TerminalSession& session = velkApp.firstSession();
-    velk::VelkTerminalView& view = session.terminalView();
-
-    QMainWindow window;
-    window.setCentralWidget(&view);
-    window.resize(view.sizeHint());
-    const auto showTitle = [&window, &session] { window.setWindowTitle(session.displayTitle()); };
-    showTitle();
-    QObject::connect(&session, &velk::TerminalSession::titleChanged, &window, showTitle);
-    QObject::connect(&session, &velk::TerminalSession::customizationChanged, &window, showTitle);
-    // The window lives as long as the one terminal it shows.
-    QObject::connect(&view.terminal(), &velk::term::Terminal::finished, &app, &QApplication::quit);
-
-    view.setSessionActive(true);
-    velk::FrontSession::setActiveSession(&session);
-    window.show();
-    view.setFocus();
-    const int status = QApplication::exec();
-    // The session owns its view; the window must not delete it.
-    window.takeCentralWidget();
-    return status;
+    instance.setNewWindowHandler([&velkApp] { velkApp.openWindow(); });
+    velkApp.launch();
+    return QApplication::exec();
 }

@@ -11,7 +11,7 @@ trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "
 
 HOME=$home SHELL=/bin/bash XDG_RUNTIME_DIR=$home "$app" >"$home/app.log" 2>&1 &
 pid=$!
-window=$(timeout 20 xdotool search --sync --pid "$pid" --class 'velk' | head -1 || true)
+window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" --class 'velk' | head -1 || true)
 if [ -z "$window" ]; then
   echo "FAIL: no window appeared"; cat "$home/app.log"; exit 1
 fi

@@ -1,0 +1,146 @@
+// Time from starting a terminal program to its shell's first prompt on screen, for velk-app and
+// whichever other terminals are installed, each started ten times in a fresh home. The prompt is a
+// block of a colour nothing else draws; the screen is grabbed until that colour shows. Run under
+// an X server, e.g. tests/run-under-xvfb build/bench/velk-bench-launch build/src/Velk/velk-app.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int runs = 10;
+constexpr qint64 giveUpMs = 20000;
+const QRgb markerColour = qRgb(255, 0, 255);
+
+// The shell every terminal starts: prints a prompt of eight blank cells on colour 201 of the
+// 256-colour cube, which every terminal draws as #ff00ff (not every one draws 24-bit colours), and
+// waits. A real shell would add its start-up files' time (and the machine's) to every terminal.
+const QByteArray markerShell = "#!/bin/sh\nprintf '\\033[48;5;201m        \\033[0m '\nexec sleep 60\n";
+
+bool markerShown(const QImage& screen)
+{
+    // Cells are several pixels wide and high: every third pixel of every third row finds a block.
+    for (int y = 0; y < screen.height(); y += 3) {
+        const auto* row = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+        for (int x = 0; x < screen.width(); x += 3)
+            if ((row[x] & 0xffffff) == (markerColour & 0xffffff))
+                return true;
+    }
+    return false;
+}
+
+QImage grab(QScreen& screen)
+{
+    return screen.grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+std::optional<qint64> oneLaunch(QScreen& screen, const QString& program, const QStringList& arguments)
+{
+    QTemporaryDir home;
+    QFile shell(home.filePath(u"marker-shell"_s));
+    if (!shell.open(QIODevice::WriteOnly) || shell.write(markerShell) != markerShell.size())
+        return std::nullopt;
+    shell.close();
+    shell.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, home.path());
+    environment.insert(u"SHELL"_s, shell.fileName());
+    for (const auto& [name, folder] : {std::pair{u"XDG_CONFIG_HOME"_s, u".config"_s}, {u"XDG_DATA_HOME"_s, u".local/share"_s},
+                                       {u"XDG_CACHE_HOME"_s, u".cache"_s}, {u"XDG_RUNTIME_DIR"_s, u"run"_s}}) {
+        QDir(home.path()).mkpath(folder);
+        environment.insert(name, home.filePath(folder));
+    }
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    std::optional<qint64> elapsed;
+    while (clock.elapsed() < giveUpMs && process.state() != QProcess::NotRunning) {
+        if (markerShown(grab(screen))) {
+            elapsed = clock.elapsed();
+            break;
+        }
+    }
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    // The next run starts on a screen without the last one's window.
+    QElapsedTimer gone;
+    gone.start();
+    while (markerShown(grab(screen)) && gone.elapsed() < 5000)
+        QThread::msleep(20);
+    return elapsed;
+}
+
+void measure(QScreen& screen, const QString& name, const QString& program, const QStringList& arguments)
+{
+    std::vector<qint64> times;
+    for (int run = 0; run < runs; ++run)
+        if (const std::optional<qint64> elapsed = oneLaunch(screen, program, arguments))
+            times.push_back(*elapsed);
+    if (times.empty()) {
+        std::printf("%-16s no prompt seen\n", qPrintable(name));
+        return;
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%-16s median %4lld ms  min %4lld  max %4lld  (%zu of %d runs)\n", qPrintable(name),
+                static_cast<long long>(times[times.size() / 2]), static_cast<long long>(times.front()),
+                static_cast<long long>(times.back()), times.size(), runs);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s VELK_APP\n", argv[0]);
+        return 2;
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || markerShown(grab(*screen))) {
+        std::fprintf(stderr, "needs an X screen that does not show the marker colour already\n");
+        return 1;
+    }
+    measure(*screen, u"velk-app"_s, QString::fromLocal8Bit(argv[1]), {});
+    // foot draws only on Wayland, so under an X server it never shows a prompt. Debian names st "stterm".
+    const struct {
+        QString name;
+        QStringList executables;
+        QStringList arguments;
+    } others[] = {
+        {u"foot"_s, {u"foot"_s}, {}},
+        {u"st"_s, {u"st"_s, u"stterm"_s}, {}},
+        {u"xfce4-terminal"_s, {u"xfce4-terminal"_s}, {u"--disable-server"_s}},
+    };
+    for (const auto& other : others) {
+        QString path;
+        for (const QString& executable : other.executables)
+            if (path.isEmpty())
+                path = QStandardPaths::findExecutable(executable);
+        if (path.isEmpty())
+            std::printf("%-16s not installed\n", qPrintable(other.name));
+        else
+            measure(*screen, other.name, path, other.arguments);
+    }
+    return 0;
+}

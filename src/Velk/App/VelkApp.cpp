@@ -1,0 +1,144 @@
+#include "VelkApp.h"
+
+#include "AppCommands.h"
+#include "VelkWindow.h"
+
+#include <Velk/AgentChannel/AgentIntegrationInstaller.h>
+#include <Velk/AgentChannel/MonitoringPolicyStore.h>
+#include <Velk/AgentChannel/RunFolder.h>
+#include <Velk/AgentChannel/VelkAskFileWatcher.h>
+#include <Velk/Detection/Keychain.h>
+#include <Velk/Detection/LLMPreference.h>
+#include <Velk/Detection/LocalLLM.h>
+#include <Velk/Detection/NetworkLLMBackendFactory.h>
+#include <Velk/Sessions/SessionPersistence.h>
+#include <Velk/Sessions/SessionStore.h>
+#include <Velk/Shell/AppTheme.h>
+#include <Velk/Windows/WindowStore.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <utility>
+
+using namespace std::chrono_literals;
+
+namespace velk {
+
+namespace {
+
+constexpr auto finishLaunchingAnyway = 2s;
+
+// Runs its action once, on the turn of the event loop after the window's first paint, then goes.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget& window, std::function<void()> action)
+        : QObject(&window)
+        , m_action(std::move(action))
+    {
+        window.installEventFilter(this);
+    }
+
+    void fire()
+    {
+        if (!m_action)
+            return;
+        const std::function<void()> action = std::exchange(m_action, {});
+        deleteLater();
+        action();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_action) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, &FirstPaint::fire);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+VelkApp::VelkApp()
+{
+    m_sessionStore = std::make_unique<SessionStore>();
+    SessionStore::setShared(m_sessionStore.get());
+    m_policyStore = std::make_unique<MonitoringPolicyStore>(runDirectoryPath());
+    m_sessionStore->setMonitoringPolicyStore(m_policyStore.get());
+    // Terminals may look for a model as soon as their output arrives; the backend is built later.
+    m_keychain = std::make_unique<Keychain>();
+    m_preference = std::make_unique<LLMPreference>(*m_keychain, LLMPreference::Deployment::fromEnvironment());
+    LLMPreference::setShared(m_preference.get());
+    m_localLLM = std::make_unique<LocalLLM>(*m_preference, std::make_unique<NetworkLLMBackendFactory>());
+    LocalLLM::setShared(m_localLLM.get());
+
+    WindowStore::shared().setKeyWindowIdentifier([]() -> std::optional<QString> {
+        const QWidget* window = QApplication::activeWindow();
+        const QVariant identifier = window ? window->property(VelkWindow::idProperty.data()) : QVariant();
+        if (!identifier.isValid())
+            return std::nullopt;
+        return identifier.toString();
+    });
+    m_commands = std::make_unique<AppCommands>(WindowStore::shared(),
+                                               AppCommands::Hooks{.openNewWindow = [this] { openWindow(); },
+                                                                  .applyTheme = [] { applyAppTheme(storedAppTheme()); },
+                                                                  .beep = [] { QApplication::beep(); }});
+
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
+                     [] { SessionPersistence::shared().flushNow(); });
+}
+
+VelkApp::~VelkApp()
+{
+    // Windows hold the terminal views of sessions: they go first. Requests stop reaching sessions
+    // before the sessions go, and the sessions go before the services they use.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<VelkWindow*>(window))
+            delete window;
+    WindowStore::shared().setKeyWindowIdentifier({});
+    m_fileWatcher.reset();
+    SessionStore::setShared(nullptr);
+    m_sessionStore.reset();
+    LocalLLM::setShared(nullptr);
+    m_localLLM.reset();
+    LLMPreference::setShared(nullptr);
+}
+
+void VelkApp::launch()
+{
+    VelkWindow& first = openWindow();
+    auto* painted = new FirstPaint(first, [this] { finishLaunching(); });
+    // A window that is never painted (started minimised, say) must not hold the rest back for long.
+    QTimer::singleShot(finishLaunchingAnyway, painted, &FirstPaint::fire);
+}
+
+VelkWindow& VelkApp::openWindow(WindowID id)
+{
+    auto* window = new VelkWindow(id, *m_sessionStore, *m_commands);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return *window;
+}
+
+void VelkApp::finishLaunching()
+{
+    m_localLLM->configure();
+    m_localLLM->prewarm();
+
+    AgentIntegrationInstaller::installCommandLineTool();
+    AgentIntegrationInstaller::installAgentSkills();
+
+    m_fileWatcher = std::make_unique<VelkAskFileWatcher>(*m_sessionStore, m_policyStore.get(), runDirectoryPath());
+    m_fileWatcher->start();
+}
+
+} // namespace velk

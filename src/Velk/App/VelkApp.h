@@ -1,0 +1,53 @@
+#pragma once
+
+#include <Velk/Windows/WindowID.h>
+
+#include <memory>
+
+namespace velk {
+
+class AppCommands;
+class Keychain;
+class LLMPreference;
+class LocalLLM;
+class MonitoringPolicyStore;
+class SessionStore;
+class VelkAskFileWatcher;
+class VelkWindow;
+
+// The application's long-lived services and its windows. Made in the order the rest relies on:
+// the session store (which reopens the tabs of the last run, so restored shells start without a
+// policy store), then the monitoring-policy store handed to it, the language-model objects and the
+// menu commands. What the first window does not need (building and warming the model backend,
+// Velk's tool and agent skill, the run-folder watcher) waits for finishLaunching, which main calls
+// once the first window has been painted. The
+// session files are written out when the application is about to quit. Made once, after the
+// QApplication; GUI thread.
+class VelkApp {
+public:
+    VelkApp();
+    ~VelkApp();
+    VelkApp(const VelkApp&) = delete;
+    VelkApp& operator=(const VelkApp&) = delete;
+
+    SessionStore& sessionStore() { return *m_sessionStore; }
+    AppCommands& commands() { return *m_commands; }
+
+    // Opens the first window and finishes launching once it has been painted.
+    void launch();
+    // Opens and shows a window for the identity; a window closed by the user deletes itself.
+    VelkWindow& openWindow(WindowID id = WindowID::make());
+
+private:
+    void finishLaunching();
+
+    std::unique_ptr<SessionStore> m_sessionStore;
+    std::unique_ptr<MonitoringPolicyStore> m_policyStore;
+    std::unique_ptr<AppCommands> m_commands;
+    std::unique_ptr<Keychain> m_keychain;
+    std::unique_ptr<LLMPreference> m_preference;
+    std::unique_ptr<LocalLLM> m_localLLM;
+    std::unique_ptr<VelkAskFileWatcher> m_fileWatcher;
+};
+
+} // namespace velk

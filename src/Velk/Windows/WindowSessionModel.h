@@ -1,0 +1,99 @@
+#pragma once
+
+#include "TabEntry.h"
+#include "WindowID.h"
+
+#include <Velk/Sessions/ViewMode.h>
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+namespace velk {
+
+class BrowserSession;
+class SessionStore;
+class TerminalSession;
+class WelcomeTabModel;
+class WindowStore;
+
+// One window's tabs and what its main area shows. Tabs name sessions of the one session store by
+// identifier; the model never owns a session, so closing a window ends nothing, and a terminal
+// ends only when the last registered window showing it closes its tab. Creating a tab selects it,
+// adopting one does not; closing the selected tab selects the last tab left, else triage.
+// GUI thread.
+//
+// Signals fire only on a real change; changed re-announces every change of the session store.
+class WindowSessionModel : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr QLatin1StringView verticalTabsKey{"verticalTabs"};
+
+    // `windows` is the registry asked whether another window still shows a terminal being closed.
+    WindowSessionModel(WindowID id, SessionStore& store, WindowStore& windows, QObject* parent = nullptr);
+    ~WindowSessionModel() override;
+
+    WindowID id() const { return m_id; }
+    SessionStore& store() const { return m_store; }
+    const QList<TabEntry>& tabs() const { return m_tabs; }
+    ViewMode viewMode() const { return m_viewMode; }
+    void setViewMode(const ViewMode& mode);
+    void setTabs(QList<TabEntry> tabs);
+    bool verticalTabs() const { return m_verticalTabs; }
+    void setVerticalTabs(bool vertical);
+    WelcomeTabModel* welcomeModel() const { return m_welcomeModel.get(); }
+
+    TerminalSession* activeSession() const;
+    BrowserSession* activeBrowserSession() const;
+    std::optional<QUuid> selectedTabID() const;
+    // True only for the terminal or browser tab shown; the welcome tab never counts.
+    bool isSelected(const QUuid& id) const;
+    bool holds(const QUuid& id) const;
+    QList<TerminalSession*> terminalSessions() const;
+    QList<BrowserSession*> browserSessions() const;
+    int waitingCount() const;
+
+    TerminalSession& newTerminal(const std::optional<QString>& title = std::nullopt,
+                                 const std::optional<QString>& cwd = std::nullopt,
+                                 const std::optional<QString>& command = std::nullopt);
+    BrowserSession& newBrowserTab(const std::optional<QUrl>& url = std::nullopt);
+    // Adopts an existing session at the index clamped to the list; an identifier already here is ignored.
+    void insertTab(const QUuid& sessionID, qsizetype index);
+    void select(const TabEntry& tab);
+    void selectNextTab();
+    void selectPreviousTab();
+    void selectFallbackTab();
+    void closeTerminalTab(const QUuid& id);
+    void closeBrowserTab(const QUuid& id);
+    void closeWelcomeTab();
+    void openWelcomeTab();
+    void openBrowserPane(TerminalSession& session);
+    // Puts a terminal where the browser tab was, with the browser's page in its right-hand pane.
+    TerminalSession& openTerminal(BrowserSession& replacing, const std::optional<QString>& command = std::nullopt);
+
+Q_SIGNALS:
+    void tabsChanged();
+    void viewModeChanged();
+    void verticalTabsChanged();
+    void welcomeModelChanged();
+    void changed();
+
+private:
+    // Removes every tab carrying the identifier.
+    void removeTabs(const QUuid& id);
+    std::optional<qsizetype> indexOf(const QUuid& id) const;
+
+    WindowID m_id;
+    SessionStore& m_store;
+    WindowStore& m_windows;
+    QList<TabEntry> m_tabs;
+    ViewMode m_viewMode = ViewMode::triage();
+    bool m_verticalTabs = false;
+    std::unique_ptr<WelcomeTabModel> m_welcomeModel;
+};
+
+} // namespace velk

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "WindowID.h"
+
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QUuid>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace velk {
+
+class WindowSessionModel;
+
+// Which windows are open and what each shows, for code outside a window's views: menu commands,
+// the request watcher, notification actions. Also carries the hand-over of a tab to a window being
+// opened, and whether a window already took the tabs restored at launch. One per process; GUI
+// thread; not observable (nothing redraws when it changes).
+class WindowStore {
+public:
+    // A session waiting for the window being opened under a given identity.
+    struct PendingAdoption {
+        QUuid sessionID;
+        std::optional<QPoint> origin;
+    };
+
+    static WindowStore& shared();
+
+    // The identifier of the application's key window, or none when no window has the keyboard
+    // (the window system is asked; tests set their own).
+    using KeyWindowIdentifier = std::function<std::optional<QString>()>;
+    void setKeyWindowIdentifier(KeyWindowIdentifier identifier) { m_keyWindowIdentifier = std::move(identifier); }
+
+    // Stores the model under its identity, replacing any earlier entry, or removes the entry.
+    void registerModel(WindowSessionModel& model);
+    void removeModel(const WindowID& id);
+    WindowSessionModel* model(const WindowID& id) const;
+    // In the order of registration.
+    QList<WindowSessionModel*> models() const;
+
+    // The key window's model when the key window is a Velk window (none when that window has no
+    // model); otherwise the first registered model.
+    WindowSessionModel* activeWindowModel() const;
+    QList<WindowSessionModel*> windowModels(const QUuid& sessionID) const;
+
+    bool didConsumeRestore() const { return m_didConsumeRestore; }
+
+    void setPendingAdoption(const WindowID& id, PendingAdoption adoption) { m_pendingAdoption[id] = adoption; }
+    // Removes and returns what waits for the window.
+    std::optional<PendingAdoption> takePendingAdoption(const WindowID& id);
+
+    // The window that came on screen last (not necessarily the key window); empty once it is gone.
+    WindowSessionModel* currentWindowModel() const;
+
+    // What a window does when it comes on screen: registers, then adopts the tab handed to it, or,
+    // as the run's first window, takes the restored sessions (or a new "Terminal 1").
+    void handleAppear(WindowSessionModel& model);
+
+private:
+    std::vector<std::pair<WindowID, QPointer<WindowSessionModel>>> m_models;
+    bool m_didConsumeRestore = false;
+    std::map<WindowID, PendingAdoption> m_pendingAdoption;
+    KeyWindowIdentifier m_keyWindowIdentifier;
+    QPointer<WindowSessionModel> m_currentWindowModel;
+};
+
+} // namespace velk

@@ -1,0 +1,231 @@
+#include "WindowFixture.h"
+
+#include <Velk/Browser/BrowserController.h>
+#include <Velk/Browser/BrowserSession.h>
+#include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Windows/WelcomeTabModel.h>
+
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace velk;
+using velk::test::WindowFixture;
+
+namespace {
+
+// Tabs of every kind, for the selection rules: terminal, browser, welcome, terminal.
+struct MixedTabs {
+    explicit MixedTabs(WindowSessionModel& model)
+    {
+        model.insertTab(terminal, 0);
+        browser = model.newBrowserTab().id();
+        model.openWelcomeTab();
+        welcome = model.welcomeModel()->id();
+        model.insertTab(lastTerminal, 3);
+    }
+    QUuid terminal = QUuid::createUuid();
+    QUuid browser;
+    QUuid welcome;
+    QUuid lastTerminal = QUuid::createUuid();
+};
+
+QList<QUuid> ids(const WindowSessionModel& model)
+{
+    QList<QUuid> list;
+    for (const TabEntry& tab : model.tabs())
+        list.append(tab.id);
+    return list;
+}
+
+} // namespace
+
+TEST(WindowSessionModel, NextAndPreviousWalkEveryKindOfTabAndWrap)
+{
+    WindowFixture fixture;
+    WindowSessionModel& model = fixture.makeWindow();
+    const MixedTabs tabs(model);
+    const struct {
+        ViewMode from;
+        bool next;
+        ViewMode to;
+    } cases[] = {
+        {ViewMode::terminal(tabs.terminal), true, ViewMode::browser(tabs.browser)},
+        {ViewMode::browser(tabs.browser), true, ViewMode::welcome(tabs.welcome)},
+        {ViewMode::welcome(tabs.welcome), true, ViewMode::terminal(tabs.lastTerminal)},
+        {ViewMode::terminal(tabs.lastTerminal), true, ViewMode::terminal(tabs.terminal)},
+        {ViewMode::terminal(tabs.terminal), false, ViewMode::terminal(tabs.lastTerminal)},
+        {ViewMode::welcome(tabs.welcome), false, ViewMode::browser(tabs.browser)},
+        {ViewMode::triage(), true, ViewMode::terminal(tabs.terminal)},
+        {ViewMode::triage(), false, ViewMode::terminal(tabs.lastTerminal)},
+        {ViewMode::plan(), true, ViewMode::terminal(tabs.terminal)},
+        // A selection the window does not hold counts as none.
+        {ViewMode::terminal(QUuid::createUuid()), true, ViewMode::terminal(tabs.terminal)},
+        {ViewMode::terminal(QUuid::createUuid()), false, ViewMode::terminal(tabs.lastTerminal)},
+    };
+    for (const auto& c : cases) {
+        model.setViewMode(c.from);
+        c.next ? model.selectNextTab() : model.selectPreviousTab();
+        EXPECT_TRUE(model.viewMode() == c.to) << "from tab " << ids(model).indexOf(c.from.id) << (c.next ? " next" : " previous");
+    }
+
+    WindowSessionModel& empty = fixture.makeWindow();
+    empty.selectNextTab();
+    empty.selectPreviousTab();
+    EXPECT_TRUE(empty.viewMode() == ViewMode::triage());
+}
+
+TEST(WindowSessionModel, ClosingTheSelectedTabSelectsTheLastTabNotItsNeighbour)
+{
+    WindowFixture fixture;
+    const QUuid a = QUuid::createUuid(), b = QUuid::createUuid(), c = QUuid::createUuid(), d = QUuid::createUuid();
+    const struct {
+        QUuid selected;
+        QUuid closed;
+        ViewMode expected;
+    } cases[] = {
+        {b, b, ViewMode::terminal(d)},
+        {b, a, ViewMode::terminal(b)},
+        {d, d, ViewMode::terminal(c)},
+    };
+    for (const auto& test : cases) {
+        WindowSessionModel& model = fixture.makeWindow();
+        for (const QUuid& id : {a, b, c, d})
+            model.insertTab(id, 99);
+        model.select(TabEntry::terminal(test.selected));
+        model.closeTerminalTab(test.closed);
+        EXPECT_FALSE(model.holds(test.closed));
+        EXPECT_TRUE(model.viewMode() == test.expected);
+    }
+
+    WindowSessionModel& single = fixture.makeWindow();
+    BrowserSession& only = single.newBrowserTab();
+    single.closeBrowserTab(only.id());
+    EXPECT_TRUE(single.viewMode() == ViewMode::triage());
+    EXPECT_TRUE(single.tabs().isEmpty());
+}
+
+TEST(WindowSessionModel, AdoptingClampsTheIndexIgnoresDuplicatesAndDoesNotSelect)
+{
+    WindowFixture fixture;
+    const QUuid first = QUuid::createUuid(), second = QUuid::createUuid();
+    const QUuid browser = fixture.store.newBrowserTab().id();
+    const QUuid early = QUuid::createUuid(), late = QUuid::createUuid();
+    WindowSessionModel& model = fixture.makeWindow();
+    model.insertTab(first, 0);
+    model.insertTab(second, 1);
+    const struct {
+        QUuid id;
+        qsizetype index;
+        QList<QUuid> expected;
+    } cases[] = {
+        {early, -5, {early, first, second}},
+        {late, 99, {early, first, second, late}},
+        {first, 0, {early, first, second, late}},
+        {browser, 2, {early, first, browser, second, late}},
+    };
+    for (const auto& c : cases) {
+        model.insertTab(c.id, c.index);
+        EXPECT_EQ(ids(model), c.expected) << "index " << c.index;
+    }
+    EXPECT_EQ(model.tabs().at(2), TabEntry::browser(browser));
+    EXPECT_EQ(model.tabs().at(0), TabEntry::terminal(early));
+    EXPECT_TRUE(model.viewMode() == ViewMode::triage());
+}
+
+TEST(WindowSessionModel, ATerminalEndsOnlyWhenNoRegisteredWindowStillShowsIt)
+{
+    WindowFixture fixture;
+    WindowSessionModel& first = fixture.makeWindow();
+    WindowSessionModel& second = fixture.makeWindow();
+    WindowSessionModel& unregistered = fixture.makeWindow(false);
+    TerminalSession& session = first.newTerminal();
+    const QUuid id = session.id();
+    const qint32 pid = WindowFixture::childPid(session);
+    second.insertTab(id, 0);
+    unregistered.insertTab(id, 0);
+    EXPECT_EQ(fixture.windows.windowModels(id), (QList<WindowSessionModel*>{&first, &second}));
+
+    first.closeTerminalTab(id);
+    EXPECT_EQ(fixture.windows.windowModels(id), QList<WindowSessionModel*>{&second});
+    ASSERT_NE(fixture.store.session(id), nullptr);
+    EXPECT_FALSE(WindowFixture::processGone(pid));
+    EXPECT_TRUE(first.viewMode() == ViewMode::triage());
+
+    // A window that is not registered (closed, or not on screen yet) keeps nothing alive.
+    second.closeTerminalTab(id);
+    EXPECT_EQ(fixture.store.session(id), nullptr);
+    EXPECT_TRUE(velk::test::waitUntil([pid] { return WindowFixture::processGone(pid); }));
+    EXPECT_TRUE(unregistered.holds(id));
+}
+
+TEST(WindowSessionModel, ABrowserTabEndsEvenWhileAnotherWindowListsIt)
+{
+    WindowFixture fixture;
+    WindowSessionModel& first = fixture.makeWindow();
+    WindowSessionModel& second = fixture.makeWindow();
+    const QUuid id = first.newBrowserTab(QUrl(u"https://example.org/"_s)).id();
+    second.insertTab(id, 0);
+    first.closeBrowserTab(id);
+    EXPECT_EQ(fixture.store.browserSession(id), nullptr);
+    EXPECT_TRUE(second.holds(id));
+    EXPECT_TRUE(second.browserSessions().isEmpty());
+}
+
+TEST(WindowSessionModel, ABrowserTabTurnsIntoATerminalInItsPlaceWithThePageInThePane)
+{
+    WindowFixture fixture;
+    WindowSessionModel& model = fixture.makeWindow();
+    model.newBrowserTab();
+    model.newBrowserTab();
+    BrowserSession& third = model.newBrowserTab(QUrl(u"http://127.0.0.1:5173/app"_s));
+    const QUuid thirdID = third.id();
+    model.select(model.tabs().first());
+
+    TerminalSession& terminal = model.openTerminal(third, u"npm run dev"_s);
+    ASSERT_EQ(model.tabs().size(), 3);
+    EXPECT_EQ(model.tabs().at(2), TabEntry::terminal(terminal.id()));
+    EXPECT_FALSE(model.holds(thirdID));
+    EXPECT_EQ(fixture.store.browserSession(thirdID), nullptr);
+    EXPECT_TRUE(model.viewMode() == ViewMode::terminal(terminal.id()));
+    EXPECT_EQ(terminal.title(), u"Npm Run Dev"_s);
+    ASSERT_NE(terminal.paneBrowser(), nullptr);
+    EXPECT_EQ(terminal.browserController().url(), QUrl(u"http://127.0.0.1:5173/app"_s));
+
+    BrowserSession& blank = *model.browserSessions().first();
+    TerminalSession& plain = model.openTerminal(blank);
+    EXPECT_EQ(model.tabs().at(0), TabEntry::terminal(plain.id()));
+    ASSERT_NE(plain.paneBrowser(), nullptr);
+    EXPECT_TRUE(plain.browserController().url().isEmpty());
+}
+
+TEST(WindowSessionModel, TheWelcomeTabIsOneTabSelectedButNeverCountsAsSelected)
+{
+    WindowFixture fixture;
+    WindowSessionModel& model = fixture.makeWindow();
+    model.openWelcomeTab();
+    model.openWelcomeTab();
+    ASSERT_EQ(model.tabs().size(), 1);
+    const QUuid welcome = model.welcomeModel()->id();
+    EXPECT_EQ(model.tabs().first(), TabEntry::welcome(welcome));
+    EXPECT_TRUE(model.viewMode() == ViewMode::welcome(welcome));
+    EXPECT_EQ(model.selectedTabID(), welcome);
+    EXPECT_FALSE(model.isSelected(welcome));
+
+    model.closeWelcomeTab();
+    EXPECT_EQ(model.welcomeModel(), nullptr);
+    EXPECT_TRUE(model.tabs().isEmpty());
+    EXPECT_TRUE(model.viewMode() == ViewMode::triage());
+}
+
+TEST(WindowSessionModel, ANewWindowShowsTriageAndReadsTheStoredTabOrientation)
+{
+    WindowFixture fixture;
+    EXPECT_FALSE(fixture.makeWindow().verticalTabs());
+    QSettings().setValue(WindowSessionModel::verticalTabsKey, true);
+    WindowSessionModel& model = fixture.makeWindow();
+    EXPECT_TRUE(model.verticalTabs());
+    EXPECT_TRUE(model.viewMode() == ViewMode::triage());
+    EXPECT_TRUE(model.tabs().isEmpty());
+}

@@ -1,0 +1,105 @@
+#include "WindowFixture.h"
+
+#include <Velk/Browser/BrowserSession.h>
+#include <Velk/Sessions/TerminalSession.h>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace velk;
+using velk::test::WindowFixture;
+
+TEST(WindowStore, TheActiveModelIsTheKeyWindowsElseTheFirstRegistered)
+{
+    WindowFixture fixture;
+    EXPECT_EQ(fixture.windows.activeWindowModel(), nullptr);
+    EXPECT_TRUE(fixture.windows.windowModels(QUuid::createUuid()).isEmpty());
+
+    WindowSessionModel& first = fixture.makeWindow();
+    WindowSessionModel& second = fixture.makeWindow();
+    const QString unregistered = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const struct {
+        std::optional<QString> keyWindow;
+        WindowSessionModel* expected;
+    } cases[] = {
+        {std::nullopt, &first},
+        {second.id().value.toString(QUuid::WithoutBraces).toUpper(), &second},
+        {first.id().value.toString(QUuid::WithoutBraces).toUpper(), &first},
+        // The settings window and dialogs carry no window identity.
+        {u"settings"_s, &first},
+        // A Velk window without a registered model gives none, whatever else is registered.
+        {unregistered, nullptr},
+    };
+    for (const auto& c : cases) {
+        fixture.windows.setKeyWindowIdentifier([&c] { return c.keyWindow; });
+        EXPECT_EQ(fixture.windows.activeWindowModel(), c.expected) << c.keyWindow.value_or(u"none"_s).toStdString();
+    }
+
+    fixture.windows.setKeyWindowIdentifier({});
+    fixture.windows.removeModel(first.id());
+    EXPECT_EQ(fixture.windows.activeWindowModel(), &second);
+}
+
+TEST(WindowStore, TheFirstWindowTakesTheRestoredSessionsAndLaterOnesStartOnTriage)
+{
+    WindowFixture fixture;
+    TerminalSession& one = fixture.store.newTab();
+    const QUuid browser = fixture.store.newBrowserTab().id();
+    TerminalSession& two = fixture.store.newTab();
+
+    WindowSessionModel& first = fixture.makeWindow(false);
+    fixture.windows.handleAppear(first);
+    EXPECT_TRUE(fixture.windows.didConsumeRestore());
+    EXPECT_EQ(first.tabs(), (QList<TabEntry>{TabEntry::terminal(one.id()), TabEntry::terminal(two.id()),
+                                             TabEntry::browser(browser)}));
+    EXPECT_TRUE(first.viewMode() == ViewMode::terminal(one.id()));
+    EXPECT_EQ(fixture.windows.currentWindowModel(), &first);
+    EXPECT_EQ(fixture.windows.activeWindowModel(), &first);
+
+    WindowSessionModel& second = fixture.makeWindow(false);
+    fixture.windows.handleAppear(second);
+    EXPECT_TRUE(second.tabs().isEmpty());
+    EXPECT_TRUE(second.viewMode() == ViewMode::triage());
+    EXPECT_EQ(fixture.windows.currentWindowModel(), &second);
+    EXPECT_EQ(fixture.windows.models(), (QList<WindowSessionModel*>{&first, &second}));
+}
+
+TEST(WindowStore, OnlyBrowserTabsRestoredSelectsTheFirstBrowserTab)
+{
+    WindowFixture fixture;
+    const QUuid browser = fixture.store.newBrowserTab().id();
+    WindowSessionModel& first = fixture.makeWindow(false);
+    fixture.windows.handleAppear(first);
+    EXPECT_TRUE(first.viewMode() == ViewMode::browser(browser));
+}
+
+TEST(WindowStore, TheFirstWindowOfAnEmptyRunGetsTerminalOne)
+{
+    WindowFixture fixture;
+    WindowSessionModel& first = fixture.makeWindow(false);
+    fixture.windows.handleAppear(first);
+    ASSERT_EQ(first.terminalSessions().size(), 1);
+    EXPECT_EQ(first.terminalSessions().first()->title(), u"Terminal 1"_s);
+    EXPECT_TRUE(first.viewMode() == ViewMode::terminal(first.terminalSessions().first()->id()));
+}
+
+TEST(WindowStore, AWindowOpenedForAHandedOverTabShowsItFirstAndSelected)
+{
+    WindowFixture fixture;
+    const QUuid restored = fixture.store.newBrowserTab().id();
+    const QUuid moved = fixture.store.newBrowserTab().id();
+    const WindowID target = WindowID::make();
+    fixture.windows.setPendingAdoption(target, {moved, std::nullopt});
+
+    auto adopting = std::make_unique<WindowSessionModel>(target, fixture.store, fixture.windows);
+    fixture.windows.handleAppear(*adopting);
+    EXPECT_EQ(adopting->tabs(), QList<TabEntry>{TabEntry::browser(moved)});
+    EXPECT_TRUE(adopting->viewMode() == ViewMode::browser(moved));
+    EXPECT_FALSE(fixture.windows.didConsumeRestore());
+    EXPECT_FALSE(fixture.windows.takePendingAdoption(target));
+
+    // The restored sessions still go to the first window that arrives without a hand-over.
+    WindowSessionModel& first = fixture.makeWindow(false);
+    fixture.windows.handleAppear(first);
+    EXPECT_TRUE(first.holds(restored));
+}
