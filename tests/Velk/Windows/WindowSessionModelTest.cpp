@@ -142,6 +142,8 @@ TEST(WindowSessionModel, ATerminalEndsOnlyWhenNoRegisteredWindowStillShowsIt)
     WindowSessionModel& unregistered = fixture.makeWindow(false);
     TerminalSession& session = first.newTerminal();
     const QUuid id = session.id();
+    // The shell starts once the event loop turns, so its process id is known only then.
+    ASSERT_TRUE(velk::test::waitUntil([&] { return WindowFixture::childPid(session) > 0; }));
     const qint32 pid = WindowFixture::childPid(session);
     second.insertTab(id, 0);
     unregistered.insertTab(id, 0);
