@@ -177,6 +177,8 @@ struct FailureCase {
     // The error as the log line shows it; a transport error only by its start.
     QString error;
     bool errorIsPrefix = false;
+    // A reply that takes long to send on a busy machine; only its size may end it.
+    bool slowToSend = false;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out)
@@ -195,7 +197,12 @@ TEST_P(PemmicanRunFailure, IsLoggedAndMakesTheServiceUnavailable)
         server.setCreateReply(describeRunner, *c.create);
     if (c.read)
         server.setReadReply(describeRunner, *c.read);
-    PemmicanLLM backend(apiKey, server.baseUrl(), runners(), shortLimits());
+    PemmicanLimits limits = shortLimits();
+    if (c.slowToSend) {
+        limits.request.idle = 10s;
+        limits.request.total = 60s;
+    }
+    PemmicanLLM backend(apiKey, server.baseUrl(), runners(), limits);
     test::LogCapture log{"velk.detection"};
 
     EXPECT_EQ(QCoro::waitFor(backend.describeActivity(u"ctest"_s)), std::nullopt);
@@ -248,7 +255,7 @@ const FailureCase failureCases[] = {
      uR"(undecodable("the run's output has the wrong shape"))"_s},
     {"read_output_null", {}, document(R"({"status":"success","output":null})"),
      uR"(undecodable("the run's output has the wrong shape"))"_s},
-    {"read_huge", {}, Reply::json(200, QByteArray(9 * 1024 * 1024, ' ')), u"The reply was longer than"_s, true},
+    {"read_huge", {}, Reply::json(200, QByteArray(9 * 1024 * 1024, ' ')), u"The reply was longer than"_s, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryRow, PemmicanRunFailure, ::testing::ValuesIn(failureCases),
