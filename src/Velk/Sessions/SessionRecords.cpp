@@ -34,7 +34,9 @@ Expected<std::optional<QUrl>, DecodeError> optionalUrl(const QJsonObject& object
     if (!*text || (*text)->isEmpty())
         return std::optional<QUrl>();
     const QUrl url(**text, QUrl::TolerantMode);
-    if (!url.isValid())
+    // A page is reopened only from a whole URL; a relative one (a scheme that does not parse is one)
+    // would not even read back the same from the text it is saved as.
+    if (!url.isValid() || url.isRelative())
         return std::optional<QUrl>();
     return std::optional<QUrl>(url);
 }
