@@ -46,6 +46,7 @@ TEST(SessionRecords, APageReopensOnlyFromAWholeUrlThatReadsBackEqual)
     const Case cases[] = {
         {u"https://example.com/a b?q=1#top"_s, true},
         {u"file:///tmp/my%20notes.md"_s, true},
+        {u"https:#/a b?c#d"_s, true},
         {u"file       :/  M"_s, false},
         {u"####file :/x"_s, false},
         {u"notes.md"_s, false},
