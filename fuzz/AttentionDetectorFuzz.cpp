@@ -9,25 +9,34 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
-constexpr std::chrono::milliseconds budget{10};
+constexpr std::chrono::nanoseconds budget = std::chrono::milliseconds(10);
 
-// The fastest of three runs, so that a busy machine does not pass for a slow rule.
-template <class Call>
-std::chrono::steady_clock::duration fastestOfThree(Call call)
+// The processor time of this thread, so that waiting for a core on a busy machine never counts.
+std::chrono::nanoseconds threadTime()
 {
-    auto fastest = std::chrono::steady_clock::duration::max();
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// The fastest of three runs: the first one also compiles the rules' patterns for this process.
+template <class Call>
+std::chrono::nanoseconds fastestOfThree(Call call)
+{
+    auto fastest = std::chrono::nanoseconds::max();
     for (int run = 0; run < 3 && fastest > budget; ++run) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = threadTime();
         call();
-        fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+        fastest = std::min(fastest, threadTime() - start);
     }
     return fastest;
 }
 
-void checkBudget(const char* what, std::chrono::steady_clock::duration took)
+void checkBudget(const char* what, std::chrono::nanoseconds took)
 {
     if (took <= budget)
         return;
