@@ -61,8 +61,14 @@ std::optional<QUrl> fileUrlFromPathText(const QString& text)
             return std::nullopt;
         return url;
     }
-    if (text.startsWith(u'/'))
-        return QUrl::fromLocalFile(text);
+    if (text.startsWith(u'/')) {
+        // Qt reads "//name/..." as a network share on host "name"; on Linux any run of leading
+        // slashes names the root, so "//tmp/x" is the file "/tmp/x".
+        qsizetype slashes = 1;
+        while (slashes < text.size() && text[slashes] == u'/')
+            ++slashes;
+        return QUrl::fromLocalFile(text.sliced(slashes - 1));
+    }
     QString folder = QDir::currentPath();
     if (!folder.endsWith(u'/'))
         folder.append(u'/');

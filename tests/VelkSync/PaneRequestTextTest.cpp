@@ -88,6 +88,10 @@ TEST(FileUrlFromPathText, PathsAreTakenAsTheyStand)
         {u"/tmp/100%41.md"_s, u"/tmp/100%41.md"_s},
         {u"/tmp/../etc/./x.md"_s, u"/tmp/../etc/./x.md"_s},
         {u"/tmp/dir/"_s, u"/tmp/dir/"_s},
+        // Leading slashes beyond the first name no network host.
+        {u"//tmp/notes.md"_s, u"/tmp/notes.md"_s},
+        {u"///etc//x.md"_s, u"/etc//x.md"_s},
+        {u"//["_s, u"/["_s},
         {u"~/notes.md"_s, here + u"/~/notes.md"_s},
         {u"docs/../x.md"_s, here + u"/docs/../x.md"_s},
         {u"FILE:///tmp/x.md"_s, here + u"/FILE:///tmp/x.md"_s},

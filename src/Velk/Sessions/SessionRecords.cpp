@@ -33,8 +33,12 @@ Expected<std::optional<QUrl>, DecodeError> optionalUrl(const QJsonObject& object
         return unexpected(text.error());
     if (!*text || (*text)->isEmpty())
         return std::optional<QUrl>();
-    const QUrl url(**text, QUrl::TolerantMode);
-    if (!url.isValid())
+    // Taken as it reads back from the text it is saved as: Qt keeps some characters as given (a "#"
+    // inside the fragment) that its encoded text spells otherwise, and would never compare equal.
+    const QUrl url(QUrl(**text, QUrl::TolerantMode).toString(QUrl::FullyEncoded), QUrl::TolerantMode);
+    // A page is reopened only from a whole URL; a relative one (a scheme that does not parse is one)
+    // would not even read back the same from the text it is saved as.
+    if (!url.isValid() || url.isRelative())
         return std::optional<QUrl>();
     return std::optional<QUrl>(url);
 }

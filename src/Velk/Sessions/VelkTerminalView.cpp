@@ -216,8 +216,11 @@ QMenu* VelkTerminalView::createContextMenu()
         {u"Tomorrow Morning"_s, ReminderPreset::tomorrowMorning},
         {u"Next Week"_s, ReminderPreset::nextWeek},
     };
-    for (const auto& [title, preset] : presets)
-        remind->addAction(title, this, [this, preset] { captureRemind(preset); })->setEnabled(selected);
+    for (const auto& [title, preset] : presets) {
+        // A lambda may not capture a structured binding before C++20's fix, which clang 14 lacks.
+        const ReminderPreset chosen = preset;
+        remind->addAction(title, this, [this, chosen] { captureRemind(chosen); })->setEnabled(selected);
+    }
     remind->addSeparator();
     remind->addAction(u"Pick Time…"_s, this, [this] { captureRemind(ReminderPreset::pickTime); })->setEnabled(selected);
     return menu;

@@ -1,8 +1,11 @@
 #include <Velk/Sessions/PullRequestInfo.h>
+#include <Velk/Sessions/SessionRecords.h>
 #include <Velk/Sessions/SessionStatus.h>
 #include <Velk/Sessions/ViewMode.h>
 
 #include <gtest/gtest.h>
+
+#include <QJsonObject>
 
 using namespace Qt::StringLiterals;
 using namespace velk;
@@ -32,4 +35,28 @@ TEST(SessionValueTypes, PullRequestHostTextRoundTrips)
         EXPECT_EQ(pullRequestHostFromString(toString(host)), host);
     EXPECT_EQ(pullRequestHostFromString(u"GitHub"), std::nullopt);
     EXPECT_EQ(pullRequestHostFromString(u""), std::nullopt);
+}
+
+TEST(SessionRecords, APageReopensOnlyFromAWholeUrlThatReadsBackEqual)
+{
+    struct Case {
+        QString text;
+        bool kept;
+    };
+    const Case cases[] = {
+        {u"https://example.com/a b?q=1#top"_s, true},
+        {u"file:///tmp/my%20notes.md"_s, true},
+        {u"https:#/a b?c#d"_s, true},
+        {u"file       :/  M"_s, false},
+        {u"####file :/x"_s, false},
+        {u"notes.md"_s, false},
+        {u"http://exa mple.com/"_s, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const auto record = openTabRecordFromJson(QJsonObject{{u"cwd"_s, u"/tmp"_s}, {u"paneURL"_s, c.text}});
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->paneURL.has_value(), c.kept);
+        EXPECT_EQ(openTabRecordFromJson(toJson(*record)), record);
+    }
 }

@@ -121,7 +121,7 @@ TEST(TerminalSession, ExitStatusEndsTheSession)
         SCOPED_TRACE(command.toStdString());
         auto session = fixture.makeSession(fixture.home.path(), command);
         session->start();
-        EXPECT_TRUE(waitUntil([&] { return session->status() == expected; }));
+        EXPECT_TRUE(waitUntil([&, &wanted = expected] { return session->status() == wanted; }));
     }
 }
 
