@@ -107,9 +107,14 @@ ScrollbackLine ScrollbackLine::fromRow(const ScreenRow& row)
     const size_t total = runBytes + offsetBytes + text.size();
     if (total > 0) {
         line.m_data = std::make_unique_for_overwrite<char[]>(total);
-        std::memcpy(line.m_data.get(), runs.data(), runBytes);
-        std::memcpy(line.m_data.get() + runBytes, offsets.data(), offsetBytes);
-        std::memcpy(line.m_data.get() + runBytes + offsetBytes, text.data(), text.size());
+        // An empty container may hand out a null pointer, which memcpy must never see, even for no bytes.
+        const auto copy = [](char* to, const void* from, size_t bytes) {
+            if (bytes > 0)
+                std::memcpy(to, from, bytes);
+        };
+        copy(line.m_data.get(), runs.data(), runBytes);
+        copy(line.m_data.get() + runBytes, offsets.data(), offsetBytes);
+        copy(line.m_data.get() + runBytes + offsetBytes, text.data(), text.size());
     }
     return line;
 }
