@@ -9,6 +9,17 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// The write must reach the processor: the undefined-behaviour sanitizer would stop the probe first.
+__attribute__((no_sanitize("undefined"))) void writeThroughNull()
+{
+    int* volatile nowhere = nullptr;
+    *nowhere = 42;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -16,8 +27,7 @@ int main(int argc, char** argv)
         return 2;
     const char* how = argv[2];
     if (std::strcmp(how, "segv") == 0) {
-        int* volatile nowhere = nullptr;
-        *nowhere = 42;
+        writeThroughNull();
     } else if (std::strcmp(how, "abort") == 0) {
         std::abort();
     } else if (std::strcmp(how, "bus") == 0) {

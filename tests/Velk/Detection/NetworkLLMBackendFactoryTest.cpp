@@ -77,6 +77,9 @@ TEST(NetworkLLMBackendFactory, MakesAPemmicanBackendAndProbesIt)
     ASSERT_TRUE(test::waitUntil([&] { return server.requests().size() == 1; }));
     EXPECT_EQ(server.requests().at(0).path, QByteArray("/pm/api/runners"));
     EXPECT_EQ(server.requests().at(0).header("Authorization"), QByteArray("Bearer pmk_factory"));
+    // The probe's answer arrives after the request: the backend counts the service as reachable.
+    const auto pemmican = std::dynamic_pointer_cast<PemmicanLLM>(backend);
+    EXPECT_TRUE(test::waitUntil([&] { return pemmican->lastReachable(); }));
 }
 
 } // namespace
