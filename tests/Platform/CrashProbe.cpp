@@ -9,13 +9,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace {
 
-// The write must reach the processor: the undefined-behaviour sanitizer would stop the probe first.
-__attribute__((no_sanitize("undefined"))) void writeThroughNull()
+// A real protection fault through a pointer the compiler cannot see as invalid, so neither the
+// optimiser nor the undefined-behaviour sanitizer takes the write away.
+void writeToAnInaccessiblePage()
 {
-    int* volatile nowhere = nullptr;
-    *nowhere = 42;
+    void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED)
+        std::_Exit(3);
+    *static_cast<volatile int*>(page) = 42;
 }
 
 } // namespace
@@ -27,7 +32,7 @@ int main(int argc, char** argv)
         return 2;
     const char* how = argv[2];
     if (std::strcmp(how, "segv") == 0) {
-        writeThroughNull();
+        writeToAnInaccessiblePage();
     } else if (std::strcmp(how, "abort") == 0) {
         std::abort();
     } else if (std::strcmp(how, "bus") == 0) {
