@@ -132,6 +132,7 @@ VelkWindow& VelkApp::openWindow(WindowID id)
 void VelkApp::finishLaunching()
 {
     m_localLLM->configure();
+    // The warm-up runs on by itself; nothing waits for it.
     m_localLLM->prewarm();
 
     AgentIntegrationInstaller::installCommandLineTool();

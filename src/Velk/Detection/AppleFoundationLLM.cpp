@@ -120,10 +120,10 @@ bool AppleFoundationLLM::isAvailable() const
     return m_model->isAvailable();
 }
 
-void AppleFoundationLLM::prewarm()
+QCoro::Task<void> AppleFoundationLLM::prewarm()
 {
     if (!m_model->isAvailable() || m_warmSession)
-        return;
+        co_return;
     m_warmSession = m_model->makeSession(LLMPrompts::warmUp());
     m_warmSession->prewarm();
 }

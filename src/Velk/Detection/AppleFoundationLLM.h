@@ -54,7 +54,7 @@ public:
     explicit AppleFoundationLLM(std::shared_ptr<OnDeviceModel> model);
 
     bool isAvailable() const override;
-    void prewarm() override;
+    QCoro::Task<void> prewarm() override;
     std::unique_ptr<LLMTextStream> summarizeQuestion(const QString& text) override;
     QCoro::Task<QStringList> suggestReplies(QString text) override;
     QCoro::Task<std::optional<QString>> describeActivity(QString text) override;

@@ -24,8 +24,9 @@ public:
 
     // Whether the backend can serve requests now, from state it already holds, without waiting.
     virtual bool isAvailable() const = 0;
-    // Starts whatever makes the first request fast; returns at once.
-    virtual void prewarm() = 0;
+    // Starts whatever makes the first request fast before returning; the task ends when the warm-up
+    // has, and may be dropped: the warm-up runs on by itself.
+    virtual QCoro::Task<void> prewarm() = 0;
     // One short sentence saying what the program on screen asks; each element replaces the one
     // before. Ends without elements when there is nothing to summarise or the backend cannot serve.
     virtual std::unique_ptr<LLMTextStream> summarizeQuestion(const QString& text) = 0;

@@ -117,11 +117,15 @@ bool LocalLLM::isAvailable() const
     return !isChosenBackendOnDevice() && isOnDeviceModelAvailable();
 }
 
-void LocalLLM::prewarm()
+QCoro::Task<void> LocalLLM::prewarm()
 {
-    m_backend->prewarm();
-    if (!isChosenBackendOnDevice())
-        m_appleBackend->prewarm();
+    // Both start before either is awaited, so they warm up side by side.
+    QCoro::Task<void> chosen = m_backend->prewarm();
+    if (!isChosenBackendOnDevice()) {
+        QCoro::Task<void> onDevice = m_appleBackend->prewarm();
+        co_await onDevice;
+    }
+    co_await chosen;
 }
 
 std::unique_ptr<LLMTextStream> LocalLLM::summarizeQuestion(const QString& text)

@@ -44,7 +44,7 @@ public:
 
     bool isAvailable() const override;
     // Warms the chosen backend, and the on-device one too when that is another.
-    void prewarm() override;
+    QCoro::Task<void> prewarm() override;
     std::unique_ptr<LLMTextStream> summarizeQuestion(const QString& text) override;
     QCoro::Task<QStringList> suggestReplies(QString text) override;
     QCoro::Task<std::optional<QString>> describeActivity(QString text) override;

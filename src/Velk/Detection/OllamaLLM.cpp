@@ -105,10 +105,10 @@ QCoro::Task<bool> OllamaLLM::probe(std::shared_ptr<Shared> shared)
     co_return shared->lastReachable;
 }
 
-void OllamaLLM::prewarm()
+QCoro::Task<void> OllamaLLM::prewarm()
 {
-    // The task runs on by itself; it holds the state it touches.
-    [[maybe_unused]] const QCoro::Task<void> task = probeThenWarmUp(m_shared);
+    // Static, holding the state it touches, so it runs on when the backend goes first.
+    return probeThenWarmUp(m_shared);
 }
 
 QCoro::Task<void> OllamaLLM::probeThenWarmUp(std::shared_ptr<Shared> shared)

@@ -50,8 +50,8 @@ public:
     std::unique_ptr<OllamaPullStream> pull(const QString& model);
 
     bool isAvailable() const override;
-    // Probes, then loads the model into the server's memory; returns at once.
-    void prewarm() override;
+    // Probes, then loads the model into the server's memory.
+    QCoro::Task<void> prewarm() override;
     std::unique_ptr<LLMTextStream> summarizeQuestion(const QString& text) override;
     QCoro::Task<QStringList> suggestReplies(QString text) override;
     QCoro::Task<std::optional<QString>> describeActivity(QString text) override;

@@ -178,10 +178,10 @@ QCoro::Task<bool> PemmicanLLM::probe(std::shared_ptr<Shared> shared)
     co_return shared->lastReachable;
 }
 
-void PemmicanLLM::prewarm()
+QCoro::Task<void> PemmicanLLM::prewarm()
 {
-    // The task runs on by itself; it holds the state it touches.
-    [[maybe_unused]] const QCoro::Task<bool> task = probe(m_shared);
+    // Static, holding the state it touches, so it runs on when the backend goes first.
+    co_await probe(m_shared);
 }
 
 namespace {

@@ -50,8 +50,8 @@ public:
     QCoro::Task<bool> probe();
 
     bool isAvailable() const override;
-    // Probes; returns at once.
-    void prewarm() override;
+    // Probes the service.
+    QCoro::Task<void> prewarm() override;
     std::unique_ptr<LLMTextStream> summarizeQuestion(const QString& text) override;
     QCoro::Task<QStringList> suggestReplies(QString text) override;
     QCoro::Task<std::optional<QString>> describeActivity(QString text) override;

@@ -23,7 +23,11 @@ public:
     std::optional<AttentionDetectionResult> detection;
 
     bool isAvailable() const override { return available; }
-    void prewarm() override { ++prewarms; }
+    QCoro::Task<void> prewarm() override
+    {
+        ++prewarms;
+        co_return;
+    }
     std::unique_ptr<LLMTextStream> summarizeQuestion(const QString& text) override
     {
         texts.append(text);

@@ -59,8 +59,8 @@ TEST(NetworkLLMBackendFactory, LocalLLMFallsBackWhenTheOllamaServerDoesNotAnswer
 
     // Warming probes again and loads the model even so.
     server.route("GET", "/api/tags", FakeOllamaServer::Reply::json(200, R"({"models":[{"name":"qwen2.5:3b"}]})"));
-    localLLM.prewarm();
-    ASSERT_TRUE(test::waitUntil([&] { return server.requests("POST", "/api/generate").size() == 1; }));
+    QCoro::waitFor(localLLM.prewarm());
+    ASSERT_EQ(server.requests("POST", "/api/generate").size(), 1);
     EXPECT_TRUE(localLLM.isChosenBackendAvailable());
     EXPECT_NE(localLLM.effectiveBackend(), localLLM.appleBackend());
 }

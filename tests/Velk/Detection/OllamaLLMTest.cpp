@@ -128,7 +128,7 @@ TEST_F(OllamaLLMTest, AnUnusableBaseURLSendsNothingAndServesNothing)
     EXPECT_FALSE(unusable.isAvailable());
     EXPECT_FALSE(QCoro::waitFor(unusable.probe()));
     EXPECT_FALSE(unusable.lastReachable());
-    unusable.prewarm();
+    QCoro::waitFor(unusable.prewarm());
     EXPECT_EQ(QCoro::waitFor(unusable.suggestReplies(u"Continue? [y/N]"_s)), QStringList());
     EXPECT_EQ(QCoro::waitFor(unusable.describeActivity(u""_s)), std::nullopt);
     EXPECT_EQ(QCoro::waitFor(unusable.detectAttention(u"Continue? [y/N]"_s)), std::nullopt);
@@ -177,9 +177,9 @@ TEST_F(OllamaLLMTest, PrewarmProbesThenLoadsTheModel)
 {
     server.route("POST", "/api/generate", Reply::json(500, R"({"error":"out of memory"})"));
 
-    backend.prewarm();
+    QCoro::waitFor(backend.prewarm());
 
-    ASSERT_TRUE(test::waitUntil([this] { return server.requests().size() == 2; }));
+    ASSERT_EQ(server.requests().size(), 2);
     const auto requests = server.requests();
     EXPECT_EQ(requests[0].path, QByteArray("/api/tags"));
     EXPECT_EQ(requests[1].method, QByteArray("POST"));
@@ -192,8 +192,8 @@ TEST_F(OllamaLLMTest, PrewarmProbesThenLoadsTheModel)
     EXPECT_TRUE(backend.isAvailable());
 
     OllamaLLM noModel(server.baseUrl(), u""_s, shortLimits());
-    noModel.prewarm();
-    ASSERT_TRUE(test::waitUntil([this] { return server.requests().size() == 3; }));
+    QCoro::waitFor(noModel.prewarm());
+    ASSERT_EQ(server.requests().size(), 3);
     EXPECT_EQ(server.requests().last().path, QByteArray("/api/tags"));
     EXPECT_EQ(server.requests("POST", "/api/generate").size(), 1);
 }

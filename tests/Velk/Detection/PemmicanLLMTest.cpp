@@ -122,7 +122,7 @@ TEST_F(PemmicanLLMTest, WhereTheKeyMayNotGoNothingIsSent)
         EXPECT_FALSE(refused.isAvailable());
         EXPECT_FALSE(QCoro::waitFor(refused.probe()));
         EXPECT_FALSE(refused.lastReachable());
-        refused.prewarm();
+        QCoro::waitFor(refused.prewarm());
         EXPECT_EQ(QCoro::waitFor(refused.detectAttention(u"Continue?"_s)), std::nullopt);
         EXPECT_EQ(QCoro::waitFor(refused.suggestReplies(u"Continue?"_s)), QStringList());
         EXPECT_EQ(QCoro::waitFor(refused.describeActivity(u"Continue?"_s)), std::nullopt);

@@ -329,7 +329,7 @@ struct ScriptedBackend : LLMBackend {
     int detectCalls = 0;
     QString lastPrompt;
     bool isAvailable() const override { return true; }
-    void prewarm() override {}
+    QCoro::Task<void> prewarm() override { co_return; }
     std::unique_ptr<LLMTextStream> summarizeQuestion(const QString&) override { return nullptr; }
     QCoro::Task<QStringList> suggestReplies(QString) override { co_return QStringList(); }
     QCoro::Task<std::optional<QString>> describeActivity(QString) override { co_return std::nullopt; }
