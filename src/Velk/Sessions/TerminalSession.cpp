@@ -24,7 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto pullRequestRefreshInterval = 60s;
 constexpr auto askerCheckInterval = 3s;
 
 std::function<QDateTime()>& clockFunction()
@@ -41,7 +40,18 @@ QString shellQuoted(const QString& text)
     return u'\'' + quoted + u'\'';
 }
 
+std::chrono::milliseconds& pullRequestRefreshInterval()
+{
+    static std::chrono::milliseconds interval = 60s;
+    return interval;
+}
+
 } // namespace
+
+void TerminalSession::setPullRequestRefreshInterval(std::chrono::milliseconds interval)
+{
+    pullRequestRefreshInterval() = interval;
+}
 
 void TerminalSession::setClock(std::function<QDateTime()> clock)
 {
@@ -65,8 +75,14 @@ TerminalSession::TerminalSession(const QUuid& id, const QString& title, const QS
 {
     refreshRepoName();
     refreshPullRequest();
-    m_pullRequestRefresh.setInterval(pullRequestRefreshInterval);
-    connect(&m_pullRequestRefresh, &QTimer::timeout, this, &TerminalSession::refreshPullRequest);
+    m_pullRequestRefresh.setInterval(pullRequestRefreshInterval());
+    connect(&m_pullRequestRefresh, &QTimer::timeout, this, [this] {
+        // A lookup still running for the same folder is as fresh as a new one would be; starting
+        // over would drop it, and a lookup slower than the interval would never answer.
+        if (m_pullRequestLookup && !m_pullRequestLookup->isFinished())
+            return;
+        refreshPullRequest();
+    });
     m_pullRequestRefresh.start();
     // Before any write-back can happen: applying a saved customization writes nothing.
     applyCustomization(m_workingDirectory);

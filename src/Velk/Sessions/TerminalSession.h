@@ -69,6 +69,9 @@ public:
     // and replaces itself with the command. The folder is quoted for the shell, the command is not.
     static QStringList launchArguments(const QString& workingDirectory, const QString& launchCommand);
 
+    // How often every session made afterwards looks its pull request up again (a minute); tests
+    // shorten it.
+    static void setPullRequestRefreshInterval(std::chrono::milliseconds interval);
     // Where "now" comes from; tests move it by hand.
     static void setClock(std::function<QDateTime()> clock);
     static QDateTime now();

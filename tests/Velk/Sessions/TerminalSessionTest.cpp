@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -402,9 +403,11 @@ TEST(TerminalSession, VelkAskFromTheShellIsAnsweredThroughTheSession)
     EXPECT_TRUE(SessionFixture::screenShows(*session, u"velk: the user dismissed the question"_s));
 }
 
-TEST(TerminalSession, FindsThePullRequestOfTheFoldersBranch)
+TEST(TerminalSession, FindsThePullRequestOfTheFoldersBranchAndRefreshesItOnItsOwn)
 {
     SessionFixture fixture;
+    TerminalSession::setPullRequestRefreshInterval(std::chrono::milliseconds(100));
+    const auto restoreInterval = qScopeGuard([] { TerminalSession::setPullRequestRefreshInterval(std::chrono::minutes(1)); });
     const QString repo = fixture.home.filePath(u"work/app"_s);
     QDir().mkpath(repo + u"/src"_s);
     const auto git = [&](const QStringList& arguments) {
@@ -418,7 +421,15 @@ TEST(TerminalSession, FindsThePullRequestOfTheFoldersBranch)
     QDir().mkpath(tools);
     QFile gh(tools + u"/gh"_s);
     ASSERT_TRUE(gh.open(QIODevice::WriteOnly));
-    gh.write("#!/bin/sh\necho '{\"number\":42,\"url\":\"https://github.com/me/app/pull/42\",\"title\":\"Add it\","
+    // The number comes from a file, so the test can change what the branch's pull request is.
+    const QString number = fixture.home.filePath(u"number"_s);
+    const auto setNumber = [&](const QByteArray& value) {
+        QFile file(number);
+        return file.open(QIODevice::WriteOnly) && file.write(value) == value.size();
+    };
+    ASSERT_TRUE(setNumber("42"));
+    gh.write("#!/bin/sh\nn=$(cat '" + number.toLocal8Bit() +
+             "')\necho '{\"number\":'$n',\"url\":\"https://github.com/me/app/pull/42\",\"title\":\"Add it\","
              "\"state\":\"OPEN\"}'\n");
     gh.close();
     gh.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -429,11 +440,15 @@ TEST(TerminalSession, FindsThePullRequestOfTheFoldersBranch)
     session->setWorkingDirectory(repo + u"/src"_s);
     EXPECT_EQ(session->repoName(), u"app"_s);
     EXPECT_TRUE(waitUntil([&] { return session->pullRequest().has_value(); }));
-    qputenv("PATH", savedPath);
     ASSERT_TRUE(session->pullRequest().has_value());
     EXPECT_EQ(session->pullRequest()->number, 42);
     EXPECT_EQ(session->pullRequest()->title, u"Add it"_s);
     EXPECT_EQ(session->pullRequest()->host, PullRequestInfo::Host::github);
+
+    // A pull request opened for the branch later shows up with nothing else happening.
+    ASSERT_TRUE(setNumber("43"));
+    EXPECT_TRUE(waitUntil([&] { return session->pullRequest() && session->pullRequest()->number == 43; }));
+    qputenv("PATH", savedPath);
 }
 
 TEST(TerminalSession, OnlyKeysThatReachTheProgramCountAsTyping)
