@@ -61,6 +61,7 @@ public:
     int cursorColumn() const { return m_cursor.column; }
     CursorShape cursorShape() const { return m_cursorShape; }
     bool isCursorBlinking() const { return m_cursorBlinking; }
+    bool isReverseVideo() const { return m_modes.reverseVideo; }
     KeyboardModes keyboardModes() const { return {m_modes.applicationCursorKeys, m_modes.applicationKeypad}; }
     MouseTracking mouseTracking() const { return m_modes.mouse; }
     // True between a program's begin and end markers of a synchronized update (mode 2026).

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPolygonF>
 
 #include <cmath>
 
@@ -52,7 +53,8 @@ struct GlyphBatch {
 } // namespace
 
 TerminalPainter::TerminalPainter()
-    : m_palette(TerminalPalette::dark())
+    : m_configured(TerminalPalette::dark())
+    , m_palette(m_configured)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(defaultPointSize);
@@ -77,6 +79,20 @@ void TerminalPainter::setFont(const QFont& font)
     m_glyphs.setFonts({m_regular, m_bold, m_italic, m_boldItalic}, m_cellWidth);
 }
 
+void TerminalPainter::setPalette(const TerminalPalette& palette)
+{
+    m_configured = palette;
+    m_palette = m_reversed ? palette.reversed() : palette;
+}
+
+void TerminalPainter::setReverseVideo(bool reversed)
+{
+    if (reversed == m_reversed)
+        return;
+    m_reversed = reversed;
+    setPalette(m_configured);
+}
+
 TerminalPainter::Resolved TerminalPainter::resolve(const CellStyle& style, bool selected) const
 {
     Resolved result{m_palette.resolve(style.foreground, true, style.bold),
@@ -88,6 +104,9 @@ TerminalPainter::Resolved TerminalPainter::resolve(const CellStyle& style, bool 
         if (result.background.alpha() == 0)
             result.background = m_palette.foreground;
     }
+    // Faint text shows whatever lies beneath through it, which also works over a translucent background.
+    if (style.dim)
+        result.foreground.setAlphaF(result.foreground.alphaF() / 2);
     return result;
 }
 
@@ -117,24 +136,29 @@ void TerminalPainter::paintRow(QPainter& painter, int row, const std::vector<Cel
         column = end;
     }
 
-    // The caret is a block under its cell's glyph.
-    if (marks.cursorColumn >= 0 && marks.cursorColumn < count) {
+    QRectF caretCell;
+    const bool hasCaret = marks.cursorColumn >= 0 && marks.cursorColumn < count;
+    if (hasCaret) {
         const int width = std::max<int>(cells[static_cast<size_t>(marks.cursorColumn)].width, 1);
-        painter.fillRect(QRectF(marks.cursorColumn * m_cellWidth, top, width * m_cellWidth, m_cellHeight), m_palette.cursor);
+        caretCell = QRectF(marks.cursorColumn * m_cellWidth, top, width * m_cellWidth, m_cellHeight);
     }
+    // A block caret lies under its cell's glyph, which takes the caret's text colour.
+    const bool blockCaret = hasCaret && marks.caret == Caret::block;
+    if (blockCaret)
+        painter.fillRect(caretCell, m_palette.cursor);
 
     GlyphBatch batch;
     const CellStyle* lastStyle = nullptr;
     QColor styleColor;
     for (int column = 0; column < count; ++column) {
         const Cell& cell = cells[static_cast<size_t>(column)];
-        if (cell.width == 0)
+        if (cell.width == 0 || cell.style.hidden)
             continue;
         if (!lastStyle || !(cell.style == *lastStyle)) {
             lastStyle = &cell.style;
             styleColor = resolve(cell.style, false).foreground;
         }
-        const QColor color = column == marks.cursorColumn ? m_palette.cursorText : styleColor;
+        const QColor color = blockCaret && column == marks.cursorColumn ? m_palette.cursorText : styleColor;
         const qreal x = column * m_cellWidth;
         for (const GlyphCache::Glyph& glyph : m_glyphs.glyphs(cell, glyphStyle(cell.style))) {
             if (glyph.font != batch.font || color != batch.color) {
@@ -145,10 +169,12 @@ void TerminalPainter::paintRow(QPainter& painter, int row, const std::vector<Cel
             batch.indexes.append(glyph.index);
             batch.positions.append(QPointF(x + glyph.offset.x(), baseline + glyph.offset.y()));
         }
-        if (cell.style.underline != 0 || cell.style.strike)
+        if (cell.style.underline != 0 || cell.style.strike || cell.style.overline)
             paintDecorations(painter, QRectF(x, top, cell.width * m_cellWidth, m_cellHeight), cell.style, color);
     }
     batch.draw(painter, m_glyphs);
+    if (hasCaret && !blockCaret)
+        paintCaret(painter, caretCell, marks.caret);
 
     if (marks.linkEnd > marks.linkStart) {
         const int y = top + m_ascent + 2;
@@ -161,13 +187,77 @@ void TerminalPainter::paintDecorations(QPainter& painter, const QRectF& cell, co
                                        const QColor& color) const
 {
     if (style.underline != 0) {
-        const qreal y = cell.top() + m_ascent + 2;
-        painter.fillRect(QRectF(cell.left(), y, cell.width(), 1), color);
-        if (style.underline == 2)
-            painter.fillRect(QRectF(cell.left(), y + 2, cell.width(), 1), color);
+        QColor lineColor = color;
+        if (!style.underlineColor.isDefault()) {
+            lineColor = m_palette.resolve(style.underlineColor, true, false);
+            lineColor.setAlphaF(color.alphaF());
+        }
+        paintUnderline(painter, cell, style.underline, lineColor);
     }
     if (style.strike)
         painter.fillRect(QRectF(cell.left(), cell.top() + m_cellHeight / 2.0, cell.width(), 1), color);
+    if (style.overline)
+        painter.fillRect(QRectF(cell.left(), cell.top(), cell.width(), 1), color);
+}
+
+void TerminalPainter::paintUnderline(QPainter& painter, const QRectF& cell, int kind, const QColor& color) const
+{
+    // Kept inside the cell, with room below for the second line of a double underline.
+    const qreal y = std::min(cell.top() + m_ascent + 2, cell.bottom() - 3);
+    // Patterns are laid out on whole pixels of the row, not of the cell, so neighbouring cells continue them.
+    const int first = static_cast<int>(std::floor(cell.left()));
+    const int end = static_cast<int>(std::ceil(cell.right()));
+    switch (kind) {
+    case 2:
+        painter.fillRect(QRectF(cell.left(), y, cell.width(), 1), color);
+        painter.fillRect(QRectF(cell.left(), y + 2, cell.width(), 1), color);
+        break;
+    case 3: {
+        // A zigzag of period 4 px between y - 1 and y + 1, clipped to the cell.
+        QPolygonF wave;
+        for (int x = first - first % 4; x <= end + 2; x += 2)
+            wave << QPointF(x, (x / 2) % 2 == 0 ? y - 1 : y + 1);
+        painter.save();
+        painter.setClipRect(cell);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(color, 1));
+        painter.drawPolyline(wave);
+        painter.restore();
+        break;
+    }
+    case 4:
+    case 5:
+        for (int x = first; x < end; ++x) {
+            const bool inked = kind == 4 ? x % 2 == 0 : x % 6 < 4;
+            if (inked)
+                painter.fillRect(QRectF(x, y, 1, 1).intersected(cell), color);
+        }
+        break;
+    default:
+        painter.fillRect(QRectF(cell.left(), y, cell.width(), 1), color);
+        break;
+    }
+}
+
+void TerminalPainter::paintCaret(QPainter& painter, const QRectF& cell, Caret caret) const
+{
+    constexpr qreal thickness = 2;
+    switch (caret) {
+    case Caret::underline:
+        painter.fillRect(QRectF(cell.left(), cell.bottom() - thickness, cell.width(), thickness), m_palette.cursor);
+        break;
+    case Caret::bar:
+        painter.fillRect(QRectF(cell.left(), cell.top(), thickness, cell.height()), m_palette.cursor);
+        break;
+    case Caret::outline:
+        painter.fillRect(QRectF(cell.left(), cell.top(), cell.width(), 1), m_palette.cursor);
+        painter.fillRect(QRectF(cell.left(), cell.bottom() - 1, cell.width(), 1), m_palette.cursor);
+        painter.fillRect(QRectF(cell.left(), cell.top(), 1, cell.height()), m_palette.cursor);
+        painter.fillRect(QRectF(cell.right() - 1, cell.top(), 1, cell.height()), m_palette.cursor);
+        break;
+    case Caret::block:
+        break;
+    }
 }
 
 } // namespace velk::term

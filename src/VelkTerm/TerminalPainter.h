@@ -18,10 +18,14 @@ namespace velk::term {
 // fallback fonts cannot push the grid apart.
 class TerminalPainter {
 public:
+    // How the caret looks: the program's shape while the terminal has the focus, an outline without it.
+    enum class Caret { block, underline, bar, outline };
+
     struct RowMarks {
         int selectionStart = 0; // cells in [selectionStart, selectionEnd) are selected
         int selectionEnd = 0;
         int cursorColumn = -1;  // -1: no caret on this row
+        Caret caret = Caret::block;
         int linkStart = 0;      // cells in [linkStart, linkEnd) are a highlighted link
         int linkEnd = 0;
     };
@@ -30,7 +34,10 @@ public:
 
     void setFont(const QFont& font);
     const QFont& font() const { return m_regular; }
-    void setPalette(const TerminalPalette& palette) { m_palette = palette; }
+    void setPalette(const TerminalPalette& palette);
+    // The screen-wide reverse video a program can turn on: default text and background trade places.
+    void setReverseVideo(bool reversed);
+    // The colours painted with, reverse video applied.
     const TerminalPalette& palette() const { return m_palette; }
 
     qreal cellWidth() const { return m_cellWidth; }
@@ -47,7 +54,11 @@ private:
 
     Resolved resolve(const CellStyle& style, bool selected) const;
     void paintDecorations(QPainter& painter, const QRectF& cell, const CellStyle& style, const QColor& color) const;
+    void paintUnderline(QPainter& painter, const QRectF& cell, int kind, const QColor& color) const;
+    void paintCaret(QPainter& painter, const QRectF& cell, Caret caret) const;
 
+    TerminalPalette m_configured;
+    bool m_reversed = false;
     TerminalPalette m_palette;
     QFont m_regular;
     QFont m_bold;

@@ -59,6 +59,14 @@ QColor TerminalPalette::resolve(const TerminalColor& color, bool isForeground, b
     return foreground;
 }
 
+TerminalPalette TerminalPalette::reversed() const
+{
+    TerminalPalette result = *this;
+    result.background = foreground;
+    result.foreground = background.alpha() == 0 ? cursorText : background;
+    return result;
+}
+
 TerminalPalette TerminalPalette::dark()
 {
     return make(darkNamed, 0xEDEBE8, 0x1c1c1f, 0x020805, 0x664a7ab0);

@@ -19,6 +19,9 @@ struct TerminalPalette {
     std::array<QColor, 16> named;
 
     QColor resolve(const TerminalColor& color, bool isForeground, bool bold) const;
+    // Default text and background traded; over a translucent background, text takes the caret's
+    // text colour since what shows through is not known.
+    TerminalPalette reversed() const;
 
     static TerminalPalette dark();
     static TerminalPalette light();

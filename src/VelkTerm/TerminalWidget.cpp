@@ -23,6 +23,7 @@ namespace velk::term {
 namespace {
 
 constexpr auto frameInterval = 16ms;
+constexpr auto caretBlinkInterval = 500ms;
 // How long painting waits for the end of a program's synchronized update before it paints anyway.
 constexpr auto synchronizedUpdateLimit = 150ms;
 constexpr int wheelLinesPerNotch = 3;
@@ -107,6 +108,11 @@ TerminalWidget::TerminalWidget(QWidget* parent)
     connect(&m_repaintTimer, &QTimer::timeout, this, &TerminalWidget::repaintDamage);
     connect(&m_terminal, &Terminal::outputProcessed, this, &TerminalWidget::processOutput);
     connect(&emulator(), &Emulator::displayOffsetChanged, this, [this] { scheduleRepaint(); });
+    m_caretBlink.setInterval(caretBlinkInterval);
+    connect(&m_caretBlink, &QTimer::timeout, this, [this] {
+        m_caretShown = !m_caretShown;
+        update(caretRowRect());
+    });
     m_sinceRepaint.start();
 }
 
@@ -254,6 +260,8 @@ void TerminalWidget::repaintDamage()
         m_synchronizedSince.invalidate();
     }
     m_sinceRepaint.restart();
+    // The program may have asked for another caret or moved it.
+    updateCaretBlink();
     const TerminalDamage damage = emulator().takeDamage();
     if (QAccessible::isActive()) {
         // Screen readers learn of new text at most once a frame, like the eye does.
@@ -279,11 +287,56 @@ QRect TerminalWidget::rowRect(int row) const
     return QRect(0, row * m_painter.cellHeight(), width(), m_painter.cellHeight());
 }
 
+QRect TerminalWidget::caretRowRect() const
+{
+    return rowRect(static_cast<int>(emulator().cursorRow() + emulator().displayOffset()));
+}
+
+TerminalPainter::Caret TerminalWidget::caretLook() const
+{
+    if (!hasFocus())
+        return TerminalPainter::Caret::outline;
+    switch (emulator().cursorShape()) {
+    case Emulator::CursorShape::underline: return TerminalPainter::Caret::underline;
+    case Emulator::CursorShape::bar: return TerminalPainter::Caret::bar;
+    case Emulator::CursorShape::block: break;
+    }
+    return TerminalPainter::Caret::block;
+}
+
+void TerminalWidget::updateCaretBlink()
+{
+    const bool blink = emulator().isCursorBlinking() && emulator().isCursorVisible() && hasFocus() && isVisible();
+    if (blink == m_caretBlink.isActive())
+        return;
+    if (blink) {
+        m_caretBlink.start();
+        return;
+    }
+    m_caretBlink.stop();
+    if (!m_caretShown) {
+        m_caretShown = true;
+        update(caretRowRect());
+    }
+}
+
+void TerminalWidget::showCaret()
+{
+    if (!m_caretBlink.isActive())
+        return;
+    m_caretBlink.start();
+    if (!m_caretShown) {
+        m_caretShown = true;
+        update(caretRowRect());
+    }
+}
+
 void TerminalWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const TerminalPalette& palette = m_painter.palette();
     const Emulator& screen = emulator();
+    m_painter.setReverseVideo(screen.isReverseVideo());
+    const TerminalPalette& palette = m_painter.palette();
     const int cellHeight = m_painter.cellHeight();
     // Damage comes as separate rows; painting the rows between them would cost a full frame.
     std::vector<bool> rows(static_cast<size_t>(screen.rows()), false);
@@ -296,7 +349,9 @@ void TerminalWidget::paintEvent(QPaintEvent* event)
             rows[static_cast<size_t>(row)] = true;
     }
 
-    const qint64 cursorRow = screen.isCursorVisible() ? screen.cursorRow() + screen.displayOffset() : -1;
+    const qint64 cursorRow =
+        screen.isCursorVisible() && m_caretShown ? screen.cursorRow() + screen.displayOffset() : -1;
+    const TerminalPainter::Caret caret = caretLook();
     for (int row = 0; row < screen.rows(); ++row) {
         if (!rows[static_cast<size_t>(row)])
             continue;
@@ -307,8 +362,10 @@ void TerminalWidget::paintEvent(QPaintEvent* event)
             marks.selectionStart = m_selection.start().line == line ? m_selection.start().column : 0;
             marks.selectionEnd = m_selection.end().line == line ? m_selection.end().column : screen.columns();
         }
-        if (row == cursorRow)
+        if (row == cursorRow) {
             marks.cursorColumn = screen.cursorColumn();
+            marks.caret = caret;
+        }
         if (m_hoveredLink && m_hoveredLink->line == line) {
             marks.linkStart = m_hoveredLink->firstColumn;
             marks.linkEnd = m_hoveredLink->endColumn;
@@ -345,9 +402,23 @@ bool TerminalWidget::event(QEvent* event)
             return true;
         }
     }
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         emulator().setFocused(event->type() == QEvent::FocusIn);
-    return QWidget::event(event);
+        // The caret's look tells whether keys go here.
+        update(caretRowRect());
+    }
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::Show:
+    case QEvent::Hide:
+        updateCaretBlink();
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 bool TerminalWidget::focusNextPrevChild(bool)
@@ -379,6 +450,7 @@ void TerminalWidget::keyPressEvent(QKeyEvent* event)
     }
     if (sendKeyEvent(event)) {
         scrollToBottom();
+        showCaret();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -48,6 +48,9 @@ public:
     void scrollLines(int lines); // positive: towards older output
     void scrollToBottom();
 
+    // A blinking caret blinks only while the terminal is shown and has the focus.
+    bool isCaretBlinking() const { return m_caretBlink.isActive(); }
+
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -88,6 +91,11 @@ private:
     void repaintDamage();
     void updateGridSize();
     QRect rowRect(int row) const;
+    QRect caretRowRect() const;
+    TerminalPainter::Caret caretLook() const;
+    void updateCaretBlink();
+    // Typing shows the caret at once and starts its blinking over.
+    void showCaret();
     TextPosition positionAt(QPointF point, TerminalSelection::Mode mode) const;
     void beginSelection(QPointF point, TerminalSelection::Mode mode);
     bool sendKeyEvent(QKeyEvent* event);
@@ -100,6 +108,8 @@ private:
     TerminalPainter m_painter;
     TerminalSelection m_selection;
     QTimer m_repaintTimer;
+    QTimer m_caretBlink;
+    bool m_caretShown = true;
     QElapsedTimer m_sinceRepaint;
     QElapsedTimer m_synchronizedSince;
     QElapsedTimer m_sinceDoubleClick;

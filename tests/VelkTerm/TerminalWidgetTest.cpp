@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -407,3 +410,157 @@ TEST(TerminalWidget, CtrlShowsLinksAndCtrlClickOpensThem)
 }
 
 #include "TerminalWidgetTest.moc"
+
+namespace {
+
+// The pixel rows of an area that differ from the background, and the inked columns of the first.
+struct Ink {
+    std::set<int> rows;
+    std::vector<int> columnsOnFirstRow;
+};
+
+Ink inkIn(const QImage& image, QRect area, const QColor& background)
+{
+    Ink ink;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y) != background)
+                ink.rows.insert(y);
+    if (!ink.rows.empty())
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, *ink.rows.begin()) != background)
+                ink.columnsOnFirstRow.push_back(x);
+    return ink;
+}
+
+} // namespace
+
+TEST(TerminalWidget, DrawsTheTextStylesProgramsAskFor)
+{
+    ShownTerminal terminal(false);
+    // One style per row; the decorations are drawn under blanks so nothing else inks the cells.
+    terminal.widget.emulator().feed("\x1b[?25l"
+                                    "\x1b[31m\u2588\u2588\u2588\u2588\x1b[0m\r\n"
+                                    "\x1b[2;31m\u2588\u2588\u2588\u2588\x1b[0m\r\n"
+                                    "\x1b[8;31m\u2588\u2588\u2588\u2588\x1b[0m\r\n"
+                                    "\x1b[53m        \x1b[0m\r\n"
+                                    "\x1b[4m        \x1b[0m\r\n"
+                                    "\x1b[4;58;2;0;255;0m        \x1b[0m\r\n"
+                                    "\x1b[4:3m        \x1b[0m\r\n"
+                                    "\x1b[4:4m        \x1b[0m\r\n"
+                                    "\x1b[4:5m        \x1b[0m");
+    const QImage image = terminal.widget.grab().toImage();
+    const auto& painter = terminal.widget.painter();
+    const QColor background = painter.palette().background;
+    const auto rowArea = [&](int row) {
+        return QRect(0, row * painter.cellHeight(), static_cast<int>(8 * painter.cellWidth()), painter.cellHeight());
+    };
+    const QColor red = image.pixelColor(terminal.cellCenter(0, 1));
+    const QColor faint = image.pixelColor(terminal.cellCenter(1, 1));
+    ASSERT_NE(red, background);
+    EXPECT_NE(faint, red);
+    EXPECT_NE(faint, background);
+    EXPECT_TRUE(inkIn(image, rowArea(2), background).rows.empty()) << "hidden text shows";
+
+    const Ink overline = inkIn(image, rowArea(3), background);
+    ASSERT_EQ(overline.rows.size(), 1u);
+    EXPECT_EQ(*overline.rows.begin(), rowArea(3).top());
+
+    const Ink single = inkIn(image, rowArea(4), background);
+    ASSERT_EQ(single.rows.size(), 1u);
+    EXPECT_EQ(image.pixelColor(5, *single.rows.begin()), painter.palette().foreground);
+
+    const Ink coloured = inkIn(image, rowArea(5), background);
+    ASSERT_EQ(coloured.rows.size(), 1u);
+    EXPECT_EQ(image.pixelColor(5, *coloured.rows.begin()), QColor(0, 255, 0));
+
+    EXPECT_GE(inkIn(image, rowArea(6), background).rows.size(), 2u) << "a curly underline is not straight";
+    // Dotted: every other pixel; dashed: runs with gaps. Neither is a solid line.
+    const int width = rowArea(7).width();
+    const Ink dotted = inkIn(image, rowArea(7), background);
+    const Ink dashed = inkIn(image, rowArea(8), background);
+    EXPECT_NEAR(static_cast<int>(dotted.columnsOnFirstRow.size()), width / 2, 2);
+    EXPECT_GT(static_cast<int>(dashed.columnsOnFirstRow.size()), width / 2);
+    EXPECT_LT(static_cast<int>(dashed.columnsOnFirstRow.size()), width - 4);
+}
+
+TEST(TerminalWidget, ReverseVideoTradesTextAndBackground)
+{
+    ShownTerminal terminal(false);
+    const auto& painter = terminal.widget.painter();
+    const QColor foreground = painter.palette().foreground;
+    const QColor background = painter.palette().background;
+    terminal.widget.emulator().feed("\x1b[?25l\x1b[?5h");
+    EXPECT_EQ(terminal.widget.grab().toImage().pixelColor(terminal.cellCenter(3, 3)), foreground);
+    terminal.widget.emulator().feed("\x1b[?5l");
+    EXPECT_EQ(terminal.widget.grab().toImage().pixelColor(terminal.cellCenter(3, 3)), background);
+}
+
+TEST(TerminalWidget, TheCaretTakesTheShapeAskedForAndBlinksOnlyWhenShownAndFocused)
+{
+    ShownTerminal terminal;
+    TerminalWidget& widget = terminal.widget;
+    widget.activateWindow();
+    widget.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
+    ASSERT_TRUE(waitUntil([&] { return widget.hasFocus(); }));
+    const auto& painter = widget.painter();
+    const QColor caret = painter.palette().cursor;
+    const QColor background = painter.palette().background;
+
+    // Each case asks for a steady caret, so the picture does not depend on the blink's phase.
+    struct Case {
+        const char* sequence;
+        velk::term::Emulator::CursorShape shape;
+        QPoint (*inked)(QRect cell); // a pixel the caret covers
+        QPoint (*clear)(QRect cell); // one it leaves alone
+    };
+    const Case cases[] = {
+        {"2", velk::term::Emulator::CursorShape::block, [](QRect c) { return c.center(); }, nullptr},
+        {"4", velk::term::Emulator::CursorShape::underline, [](QRect c) { return QPoint(c.center().x(), c.bottom()); },
+         [](QRect c) { return c.center(); }},
+        {"6", velk::term::Emulator::CursorShape::bar, [](QRect c) { return QPoint(c.left(), c.center().y()); },
+         [](QRect c) { return c.center(); }},
+    };
+    // The caret's cell without the pixels it shares with its neighbours.
+    const auto caretCell = [&] {
+        const auto& screen = widget.emulator();
+        const int left = static_cast<int>(std::ceil(screen.cursorColumn() * painter.cellWidth()));
+        const int right = static_cast<int>(std::floor((screen.cursorColumn() + 1) * painter.cellWidth())) - 1;
+        const int top = static_cast<int>(screen.cursorRow()) * painter.cellHeight();
+        return QRect(QPoint(left, top), QPoint(right, top + painter.cellHeight() - 1));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sequence);
+        QTest::keyClicks(&widget, u"clear; printf '\\033[%1 q'"_s.arg(QString::fromLatin1(c.sequence)));
+        QTest::keyClick(&widget, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] {
+            return widget.emulator().cursorShape() == c.shape && !widget.isCaretBlinking() &&
+                   widget.emulator().visibleRows().first().trimmed() == u"$"_s;
+        }));
+        const QImage image = widget.grab().toImage();
+        EXPECT_EQ(image.pixelColor(c.inked(caretCell())), caret);
+        if (c.clear) {
+            EXPECT_EQ(image.pixelColor(c.clear(caretCell())), background);
+        }
+    }
+
+    // Without the focus the caret is an outline: its middle shows what lies beneath.
+    widget.clearFocus();
+    ASSERT_TRUE(waitUntil([&] { return !widget.hasFocus(); }));
+    const QImage unfocused = widget.grab().toImage();
+    EXPECT_EQ(unfocused.pixelColor(caretCell().topLeft()), caret);
+    EXPECT_EQ(unfocused.pixelColor(caretCell().center()), background);
+
+    // A blinking caret blinks with the focus, and stops when the terminal is hidden.
+    widget.setFocus();
+    QTest::keyClicks(&widget, u"printf '\\033[1 q'"_s);
+    QTest::keyClick(&widget, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return widget.isCaretBlinking(); }));
+    widget.clearFocus();
+    EXPECT_FALSE(widget.isCaretBlinking());
+    widget.setFocus();
+    ASSERT_TRUE(waitUntil([&] { return widget.isCaretBlinking(); }));
+    widget.hide();
+    EXPECT_FALSE(widget.isCaretBlinking());
+}
