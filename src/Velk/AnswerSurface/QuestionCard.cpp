@@ -44,10 +44,10 @@ QFont sizedFont(int pixelSize, QFont::Weight weight, bool monospaced = false)
     return font;
 }
 
-void setTextColour(QWidget& widget, const DynamicColor& colour, qreal opacity = 1.0)
+void setTextColour(QWidget& widget, const DynamicColor& colour, Appearance appearance)
 {
     QPalette palette = widget.palette();
-    const QColor resolved = withOpacity(colour.resolve(appearanceOf(palette)), opacity);
+    const QColor resolved = colour.resolve(appearance);
     palette.setColor(QPalette::WindowText, resolved);
     palette.setColor(QPalette::Text, resolved);
     widget.setPalette(palette);
@@ -118,6 +118,8 @@ QuestionCard::QuestionCard(QuestionCardModel& model, QWidget* parent)
     m_chipLayout->setContentsMargins(0, 0, 0, 0);
     m_chipLayout->setSpacing(8);
     m_chipStrip->setWidget(m_chipRow);
+    // The strip shows the card's glass through it.
+    m_chipRow->setAutoFillBackground(false);
     column->addWidget(m_chipStrip);
 
     auto* well = new ReplyWell(this);
@@ -167,11 +169,11 @@ void QuestionCard::focusReplyFieldSoon()
 
 void QuestionCard::showContent()
 {
-    setTextColour(*m_headline, Palette::textPrimary());
-    setTextColour(*m_reasonRow, Palette::textSecondary());
+    const Appearance appearance = appearanceOf(palette());
+    setTextColour(*m_headline, Palette::textPrimary(), appearance);
     for (QLabel* label : m_reasonRow->findChildren<QLabel*>())
-        setTextColour(*label, Palette::textSecondary());
-    setTextColour(*m_reply, Palette::textPrimary());
+        setTextColour(*label, Palette::textSecondary(), appearance);
+    setTextColour(*m_reply, Palette::textPrimary(), appearance);
 
     m_headline->setVisible(m_model.showsHeadline());
     m_headline->setText(m_model.summary().value_or(QString()));

@@ -38,7 +38,7 @@ VelkWindow::VelkWindow(WindowID id, SessionStore& store, AppCommands& commands,
 
     connect(m_model.get(), &WindowSessionModel::viewModeChanged, this, &VelkWindow::showViewMode);
     connect(m_model.get(), &WindowSessionModel::changed, this, [this] {
-        showViewMode();
+        showTitle();
         m_commands.refreshEnabled();
     });
     showViewMode();
@@ -112,10 +112,16 @@ void VelkWindow::changeEvent(QEvent* event)
     m_commands.refreshEnabled();
 }
 
+void VelkWindow::showTitle()
+{
+    const TerminalSession* shown = m_model->activeSession();
+    setWindowTitle(shown ? shown->displayTitle() : u"Velk"_s);
+}
+
 void VelkWindow::showViewMode()
 {
+    showTitle();
     TerminalSession* shown = m_model->activeSession();
-    setWindowTitle(shown ? shown->displayTitle() : u"Velk"_s);
     if (shown && isActiveWindow())
         FrontSession::setActiveSession(shown);
     m_commands.refreshEnabled();

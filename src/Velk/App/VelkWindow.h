@@ -40,6 +40,7 @@ protected:
 private:
     void buildMenus(AppCommands& commands);
     void showViewMode();
+    void showTitle();
 
     std::unique_ptr<WindowSessionModel> m_model;
     AppCommands& m_commands;

@@ -38,9 +38,16 @@ protected:
         gradient.setColorAt(0, withOpacity(canvas, 0));
         gradient.setColorAt(1, withOpacity(canvas, 0.85));
         painter.fillRect(rect(), gradient);
-        // The card's shadow: black at 0.35, spread 24 below an offset of 12.
+        // The card's shadow: black at 0.35, spread 24 below an offset of 12, only around the card:
+        // the glass would show it through.
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(cardGeometry.translated(-pos())).translated(0, 12);
+        const QRectF cardRect = QRectF(cardGeometry.translated(-pos()));
+        QPainterPath outside;
+        outside.addRect(QRectF(rect()));
+        QPainterPath cardPath;
+        cardPath.addRoundedRect(cardRect, QuestionCard::cornerRadius, QuestionCard::cornerRadius);
+        painter.setClipPath(outside.subtracted(cardPath));
+        const QRectF card = cardRect.translated(0, 12);
         constexpr int steps = 8;
         for (int step = steps; step >= 1; --step) {
             const qreal spread = 24.0 * step / steps;
