@@ -122,7 +122,8 @@ void VelkApp::launch()
 
 VelkWindow& VelkApp::openWindow(WindowID id)
 {
-    auto* window = new VelkWindow(id, *m_sessionStore, *m_commands);
+    auto* window =
+        new VelkWindow(id, *m_sessionStore, *m_commands, [this](const WindowID& other) { openWindow(other); });
     window->show();
     window->raise();
     window->activateWindow();

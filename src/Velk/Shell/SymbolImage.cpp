@@ -1,6 +1,9 @@
 #include "SymbolImage.h"
 
 #include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -9,9 +12,31 @@ using namespace Qt::StringLiterals;
 
 namespace velk {
 
+namespace {
+
+// Symbol name → Lucide icon name, read once from the bundled table.
+const QHash<QString, QString>& lucideTable()
+{
+    static const QHash<QString, QString> table = [] {
+        QHash<QString, QString> names;
+        QFile file(u":/symbols/symbols.json"_s);
+        if (!file.open(QIODevice::ReadOnly))
+            return names;
+        const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+        for (auto entry = object.begin(); entry != object.end(); ++entry)
+            names.insert(entry.key(), entry.value().toString());
+        return names;
+    }();
+    return table;
+}
+
+} // namespace
+
 QString SymbolImage::resourcePath(const QString& symbolName)
 {
-    const QString path = u":/icons/"_s + symbolName + u".svg"_s;
+    const auto lucide = lucideTable().constFind(symbolName);
+    const QString path = lucide != lucideTable().constEnd() ? u":/symbols/lucide/"_s + *lucide + u".svg"_s
+                                                            : u":/icons/"_s + symbolName + u".svg"_s;
     return QFile::exists(path) ? path : QString();
 }
 

@@ -9,8 +9,9 @@ class QPainter;
 
 namespace velk {
 
-// The bundled icon set that stands in for the system symbols and the agents' images: each name
-// maps to one SVG drawing under the ":/icons/" resource prefix, drawn in a single colour.
+// The bundled drawings that stand in for the system symbols and the agents' images, drawn in a
+// single colour: a symbol name in the table ":/symbols/symbols.json" is drawn by the Lucide icon it
+// names; any other name by Velk's own drawing of that name under ":/icons/".
 class SymbolImage {
 public:
     SymbolImage() = delete;

@@ -1,0 +1,155 @@
+#include "QuestionCardModel.h"
+
+#include <Velk/Detection/LLMBackend.h>
+#include <Velk/Detection/LLMTextStream.h>
+
+#include <QCoro/QCoroTask>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+using Source = AttentionSignal::Source;
+
+QCoro::Task<> fetchSuggestions(QPointer<QuestionCardModel> model, std::shared_ptr<LLMBackend> backend, QString text,
+                               std::function<void(const QStringList&)> done)
+{
+    const QStringList replies = co_await backend->suggestReplies(text);
+    if (model)
+        done(replies);
+}
+
+} // namespace
+
+QuestionCardModel::QuestionCardModel(BackendSource backend, QObject* parent)
+    : QObject(parent)
+    , m_backendSource(std::move(backend))
+{
+}
+
+QuestionCardModel::~QuestionCardModel() = default;
+
+QString QuestionCardModel::modelText(const QStringList& previewLines)
+{
+    return previewLines.mid(std::max<qsizetype>(0, previewLines.size() - modelLines)).join(u'\n');
+}
+
+QStringList QuestionCardModel::uniqueReplies(const QStringList& replies)
+{
+    QStringList unique;
+    for (const QString& reply : replies)
+        if (!unique.contains(reply))
+            unique.append(reply);
+    return unique;
+}
+
+void QuestionCardModel::show(const AttentionSignal& signal, const QStringList& previewLines)
+{
+    const bool sameSignal = m_signal && m_signal->id == signal.id;
+    m_signal = signal;
+    if (!sameSignal) {
+        ++m_generation;
+        m_summaryStream.reset();
+        loadSummary(previewLines);
+        loadSuggestions(previewLines);
+    }
+    Q_EMIT contentChanged();
+}
+
+void QuestionCardModel::loadSummary(const QStringList& previewLines)
+{
+    if (m_signal->source == Source::explicitRequest) {
+        m_summary = m_signal->question;
+        return;
+    }
+    const std::shared_ptr<LLMBackend> backend = m_backendSource ? m_backendSource() : nullptr;
+    if (!backend)
+        return;
+    m_summaryStream = backend->summarizeQuestion(modelText(previewLines));
+    connect(m_summaryStream.get(), &LLMTextStream::textReceived, this, [this](const QString& text) {
+        m_summary = text;
+        Q_EMIT contentChanged();
+    });
+}
+
+void QuestionCardModel::loadSuggestions(const QStringList& previewLines)
+{
+    if (m_signal->source == Source::explicitRequest) {
+        m_suggestions = m_signal->options;
+        return;
+    }
+    const std::shared_ptr<LLMBackend> backend = m_backendSource ? m_backendSource() : nullptr;
+    if (!backend)
+        return;
+    const quint64 generation = m_generation;
+    fetchSuggestions(this, backend, modelText(previewLines), [this, generation](const QStringList& replies) {
+        if (generation != m_generation)
+            return;
+        const QStringList unique = uniqueReplies(replies);
+        if (unique.isEmpty())
+            return;
+        m_suggestions = unique;
+        Q_EMIT contentChanged();
+    });
+}
+
+bool QuestionCardModel::showsReason() const
+{
+    return m_signal && m_signal->source != Source::explicitRequest && m_signal->debugReason &&
+           !m_signal->debugReason->isEmpty();
+}
+
+QString QuestionCardModel::reason() const
+{
+    return showsReason() ? *m_signal->debugReason : QString();
+}
+
+QString QuestionCardModel::chipLabel(const QString& suggestion)
+{
+    return suggestion.isEmpty() ? u"\u21B5"_s : suggestion;
+}
+
+bool QuestionCardModel::masksReply() const
+{
+    return m_signal && m_signal->kind == AttentionKind::password;
+}
+
+void QuestionCardModel::setReplyText(const QString& text)
+{
+    if (m_replyText == text)
+        return;
+    m_replyText = text;
+    Q_EMIT replyTextChanged(text);
+}
+
+bool QuestionCardModel::canSend() const
+{
+    return !m_replyText.trimmed().isEmpty();
+}
+
+void QuestionCardModel::submitReply()
+{
+    const QString answer = m_replyText.trimmed();
+    if (answer.isEmpty())
+        return;
+    Q_EMIT answered(answer);
+    setReplyText(QString());
+}
+
+void QuestionCardModel::sendSuggestion(int index)
+{
+    if (index < 0 || index >= m_suggestions.size())
+        return;
+    const QString suggestion = m_suggestions.at(index);
+    Q_EMIT answered(suggestion);
+    setReplyText(QString());
+}
+
+void QuestionCardModel::dismiss()
+{
+    Q_EMIT dismissed();
+}
+
+} // namespace velk

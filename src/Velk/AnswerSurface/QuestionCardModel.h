@@ -1,0 +1,83 @@
+#pragma once
+
+#include <Velk/Detection/AttentionSignal.h>
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velk {
+
+class LLMBackend;
+class LLMTextStream;
+
+// What the question card shows and sends for one waiting terminal, free of any widget. An agent's
+// own question is shown as asked, with its options as replies; for a question read from the
+// screen the language model summarises the last screen lines into the headline (streamed, each
+// element replacing the one before) and suggests replies, repeats dropped. The card hands every
+// answer and the dismissal to its host; it never hides itself and never logs what it sends.
+// GUI thread.
+class QuestionCardModel : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int modelLines = 25;
+    using BackendSource = std::function<std::shared_ptr<LLMBackend>()>;
+
+    // `backend` is asked each time a signal's work starts, so a change of backend applies to the
+    // next signal.
+    QuestionCardModel(BackendSource backend, QObject* parent = nullptr);
+    ~QuestionCardModel() override;
+
+    // The last 25 lines (all when fewer) joined by line feeds, neither trimmed nor dropped.
+    static QString modelText(const QStringList& previewLines);
+    // First occurrences in order, compared exactly.
+    static QStringList uniqueReplies(const QStringList& replies);
+
+    // Shows a signal with the screen lines of the moment. A signal with another id restarts the
+    // summary and the suggestions; what an earlier signal left stays until they replace it.
+    void show(const AttentionSignal& signal, const QStringList& previewLines);
+    const std::optional<AttentionSignal>& signal() const { return m_signal; }
+
+    const std::optional<QString>& summary() const { return m_summary; }
+    bool showsHeadline() const { return m_summary && !m_summary->isEmpty(); }
+    bool showsReason() const;
+    QString reason() const;
+    const QStringList& suggestions() const { return m_suggestions; }
+    // An empty reply is sent as a bare Return and shown as "↵".
+    static QString chipLabel(const QString& suggestion);
+    bool masksReply() const;
+
+    const QString& replyText() const { return m_replyText; }
+    void setReplyText(const QString& text);
+    bool canSend() const;
+
+    void submitReply();
+    void sendSuggestion(int index);
+    void dismiss();
+
+Q_SIGNALS:
+    void contentChanged();
+    void replyTextChanged(const QString& text);
+    void answered(const QString& answer);
+    void dismissed();
+
+private:
+    void loadSummary(const QStringList& previewLines);
+    void loadSuggestions(const QStringList& previewLines);
+
+    BackendSource m_backendSource;
+    std::optional<AttentionSignal> m_signal;
+    std::optional<QString> m_summary;
+    QStringList m_suggestions;
+    QString m_replyText;
+    std::unique_ptr<LLMTextStream> m_summaryStream;
+    // Tells a suggestion answer which signal's work it belongs to.
+    quint64 m_generation = 0;
+};
+
+} // namespace velk

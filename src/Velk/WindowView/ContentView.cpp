@@ -1,0 +1,277 @@
+#include "ContentView.h"
+
+#include "MarkdownSplitPane.h"
+#include "SidebarResizer.h"
+#include "TerminalContainerView.h"
+#include "WindowDragArea.h"
+
+#include <Velk/AnswerSurface/EmptyTriageView.h>
+#include <Velk/Browser/BrowserSession.h>
+#include <Velk/Sessions/SessionStore.h>
+#include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Sessions/VelkTerminalView.h>
+#include <Velk/Shell/Palette.h>
+#include <Velk/Windows/WindowSessionModel.h>
+#include <Velk/Windows/WindowStore.h>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QTabBar>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+QString browserTitle(const BrowserSession& browser)
+{
+    if (browser.customTitle() && !browser.customTitle()->isEmpty())
+        return *browser.customTitle();
+    if (!browser.title().isEmpty() && browser.title() != u"New Tab"_s)
+        return browser.title();
+    if (browser.url() && !browser.url()->host().isEmpty())
+        return browser.url()->host();
+    return u"New Tab"_s;
+}
+
+} // namespace
+
+ContentView::ContentView(WindowSessionModel& model, std::function<void(const WindowID&)> openWindow, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_openWindow(std::move(openWindow))
+{
+    setMinimumSize(minimumSize);
+
+    m_mainRegion = new QWidget(this);
+    auto* regionLayout = new QHBoxLayout(m_mainRegion);
+    regionLayout->setContentsMargins(0, 0, 0, 0);
+    regionLayout->setSpacing(0);
+    m_mainArea = new QWidget(m_mainRegion);
+    m_mainStack = new QStackedLayout(m_mainArea);
+    m_page = new QLabel(m_mainArea);
+    m_page->setAlignment(Qt::AlignCenter);
+    m_mainStack->addWidget(m_page);
+    m_emptyTriage = new EmptyTriageView(model, m_mainArea);
+    m_mainStack->addWidget(m_emptyTriage);
+    regionLayout->addWidget(m_mainArea, 1);
+    m_markdownPane = new MarkdownSplitPane(m_mainRegion);
+    regionLayout->addWidget(m_markdownPane);
+
+    m_chrome = new WindowDragArea(this);
+    auto* chromeLayout = new QHBoxLayout(m_chrome);
+    chromeLayout->setContentsMargins(12, 0, 12, 0);
+    m_tabStrip = new QTabBar(m_chrome);
+    m_tabStrip->setDocumentMode(true);
+    m_tabStrip->setExpanding(false);
+    m_tabStrip->setDrawBase(false);
+    m_tabStrip->setFocusPolicy(Qt::NoFocus);
+    m_tabStrip->setContextMenuPolicy(Qt::CustomContextMenu);
+    chromeLayout->addWidget(m_tabStrip, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    chromeLayout->addStretch(1);
+    m_resizer = new SidebarResizer(this);
+
+    connect(m_tabStrip, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < m_model.tabs().size())
+            m_model.select(m_model.tabs().at(index));
+    });
+    connect(m_tabStrip, &QWidget::customContextMenuRequested, this, &ContentView::showTabMenu);
+    connect(m_resizer, &SidebarResizer::widthChanged, this, &ContentView::layoutChrome);
+    connect(&m_model, &WindowSessionModel::tabsChanged, this, [this] {
+        syncContainers();
+        showTabs();
+    });
+    connect(&m_model, &WindowSessionModel::viewModeChanged, this, &ContentView::showViewMode);
+    connect(&m_model, &WindowSessionModel::verticalTabsChanged, this, &ContentView::layoutChrome);
+    connect(&m_model, &WindowSessionModel::changed, this, [this] {
+        syncContainers();
+        showTabs();
+    });
+    syncContainers();
+    showViewMode();
+    layoutChrome();
+}
+
+ContentView::~ContentView()
+{
+    // Containers hand the terminal views back to their sessions before the widgets go.
+    qDeleteAll(m_containers);
+}
+
+TerminalContainerView* ContentView::container(const QUuid& sessionID) const
+{
+    return m_containers.value(sessionID);
+}
+
+QRect ContentView::mainRegionGeometry() const
+{
+    return m_mainRegion->geometry();
+}
+
+void ContentView::syncContainers()
+{
+    QHash<QUuid, TerminalSession*> wanted;
+    for (TerminalSession* session : m_model.terminalSessions())
+        wanted.insert(session->id(), session);
+    for (auto entry = m_containers.begin(); entry != m_containers.end();) {
+        if (wanted.contains(entry.key()) && entry.value()->session()) {
+            ++entry;
+            continue;
+        }
+        delete entry.value();
+        entry = m_containers.erase(entry);
+    }
+    bool added = false;
+    for (TerminalSession* session : wanted) {
+        if (m_containers.contains(session->id()))
+            continue;
+        auto* container = new TerminalContainerView(*session, m_mainArea);
+        m_mainStack->addWidget(container);
+        m_containers.insert(session->id(), container);
+        added = true;
+    }
+    if (added || m_mainStack->currentWidget() == nullptr)
+        showViewMode();
+}
+
+void ContentView::showTabs()
+{
+    const QSignalBlocker blocker(m_tabStrip);
+    const QList<TabEntry>& tabs = m_model.tabs();
+    while (m_tabStrip->count() > tabs.size())
+        m_tabStrip->removeTab(m_tabStrip->count() - 1);
+    int selected = -1;
+    for (qsizetype index = 0; index < tabs.size(); ++index) {
+        const TabEntry& tab = tabs.at(index);
+        QString title = u"Welcome"_s;
+        if (tab.kind == TabEntry::Kind::terminal) {
+            const TerminalSession* session = m_model.store().session(tab.id);
+            title = session ? session->displayTitle() : QString();
+        } else if (tab.kind == TabEntry::Kind::browser) {
+            const BrowserSession* browser = m_model.store().browserSession(tab.id);
+            title = browser ? browserTitle(*browser) : QString();
+        }
+        if (index < m_tabStrip->count())
+            m_tabStrip->setTabText(int(index), title);
+        else
+            m_tabStrip->addTab(title);
+        if (tab.viewMode() == m_model.viewMode())
+            selected = int(index);
+    }
+    m_tabStrip->setCurrentIndex(selected);
+    m_tabStrip->setVisible(!tabs.isEmpty());
+}
+
+void ContentView::showViewMode()
+{
+    const ViewMode mode = m_model.viewMode();
+    TerminalContainerView* shown = mode.kind == ViewMode::Kind::terminal ? m_containers.value(mode.id) : nullptr;
+    for (TerminalContainerView* container : std::as_const(m_containers))
+        if (container != shown)
+            container->setActive(false);
+    if (shown) {
+        m_mainStack->setCurrentWidget(shown);
+        shown->setActive(true);
+        // On the next turn, once the container is laid out and visible.
+        QTimer::singleShot(0, shown, [shown] {
+            if (!shown->isActive() || !shown->session())
+                return;
+            VelkTerminalView& view = shown->session()->terminalView();
+            view.setSessionActive(true);
+            view.focusIfActive();
+        });
+    } else if (mode.kind == ViewMode::Kind::triage && m_model.terminalSessions().isEmpty()) {
+        m_mainStack->setCurrentWidget(m_emptyTriage);
+    } else {
+        QString text;
+        if (mode.kind == ViewMode::Kind::browser) {
+            const BrowserSession* browser = m_model.store().browserSession(mode.id);
+            text = browser ? browserTitle(*browser) : QString();
+        } else if (mode.kind == ViewMode::Kind::welcome) {
+            text = u"Welcome to Velk"_s;
+        } else if (mode.kind == ViewMode::Kind::triage) {
+            text = u"Triage"_s;
+        }
+        m_page->setText(text);
+        m_mainStack->setCurrentWidget(m_page);
+    }
+    if (!shown)
+        if (QWidget* focused = window()->focusWidget())
+            focused->clearFocus();
+    showTabs();
+}
+
+void ContentView::layoutChrome()
+{
+    const bool vertical = m_model.verticalTabs();
+    const int sidebarWidth = int(SidebarResizer::storedWidth());
+    m_tabStrip->setShape(vertical ? QTabBar::RoundedWest : QTabBar::RoundedNorth);
+    auto* chromeLayout = static_cast<QHBoxLayout*>(m_chrome->layout());
+    chromeLayout->setDirection(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    chromeLayout->setContentsMargins(vertical ? QMargins(0, 12, 0, 12) : QMargins(12, 0, 12, 0));
+    chromeLayout->setAlignment(m_tabStrip, vertical ? Qt::AlignTop | Qt::AlignHCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    if (vertical) {
+        m_chrome->setGeometry(sidebarInset, sidebarInset, sidebarWidth, height() - 2 * sidebarInset);
+        m_resizer->setGeometry(sidebarInset + sidebarWidth - 2, 0, SidebarResizer::stripWidth, height());
+        m_mainRegion->setGeometry(sidebarWidth + 2 * sidebarInset, 0, width() - sidebarWidth - 2 * sidebarInset,
+                                  height());
+    } else {
+        m_chrome->setGeometry(0, 0, width(), topBand);
+        m_mainRegion->setGeometry(0, topBand, width(), height() - topBand);
+    }
+    m_resizer->setVisible(vertical);
+    m_resizer->raise();
+    m_markdownPane->setTotalWidth(m_mainRegion->width());
+}
+
+void ContentView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutChrome();
+}
+
+void ContentView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const Appearance appearance = appearanceOf(palette());
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, Palette::chromeBackground().resolve(appearance));
+    gradient.setColorAt(1, Palette::chromeBackgroundAlt().resolve(appearance));
+    painter.fillRect(rect(), gradient);
+}
+
+void ContentView::showTabMenu(const QPoint& position)
+{
+    const int index = m_tabStrip->tabAt(position);
+    if (index < 0 || index >= m_model.tabs().size())
+        return;
+    const TabEntry tab = m_model.tabs().at(index);
+    if (tab.kind == TabEntry::Kind::welcome)
+        return;
+    QMenu menu(this);
+    QAction* move = menu.addAction(u"Move to New Window"_s);
+    if (menu.exec(m_tabStrip->mapToGlobal(position)) == move)
+        moveToNewWindow(tab.id);
+}
+
+void ContentView::moveToNewWindow(const QUuid& sessionID)
+{
+    const WindowID id = WindowID::make();
+    const bool wasSelected = m_model.isSelected(sessionID);
+    QList<TabEntry> tabs = m_model.tabs();
+    tabs.removeIf([&sessionID](const TabEntry& tab) { return tab.id == sessionID; });
+    m_model.setTabs(std::move(tabs));
+    if (wasSelected)
+        m_model.selectFallbackTab();
+    WindowStore::shared().setPendingAdoption(id, {sessionID, std::nullopt});
+    if (m_openWindow)
+        m_openWindow(id);
+}
+
+} // namespace velk

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <Velk/Windows/WindowID.h>
+
+#include <QHash>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QStackedLayout;
+class QTabBar;
+
+namespace velk {
+
+class EmptyTriageView;
+class MarkdownSplitPane;
+class SidebarResizer;
+class TerminalContainerView;
+class WindowDragArea;
+class WindowSessionModel;
+
+// The root view of a main window: the chrome gradient, the tab chrome (a band along the top, or a
+// sidebar with its resizer when tabs are vertical), the main area showing what the window's view
+// mode selects, and the window's Markdown pane. Every terminal tab keeps its container for as long
+// as the tab exists, so switching tabs restarts nothing; only the selected one is shown. When the
+// view mode changes, the keyboard goes to the terminal shown, or nowhere.
+//
+// Stand-ins until their own parts arrive: a plain tab bar is the top bar's tab strip and the
+// sidebar's list, and a text page shows browser tabs, the welcome tab, and triage while the window
+// has terminals (without terminals triage is the empty triage view).
+class ContentView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int topBand = 52;
+    static constexpr int sidebarInset = 6;
+    static constexpr QSize minimumSize{800, 520};
+
+    // `openWindow` opens a window for an identity; "Move to New Window" hands a tab to it.
+    ContentView(WindowSessionModel& model, std::function<void(const WindowID&)> openWindow, QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    WindowSessionModel& model() const { return m_model; }
+    // The container of a terminal tab of this window, or null.
+    TerminalContainerView* container(const QUuid& sessionID) const;
+    QRect mainRegionGeometry() const;
+    MarkdownSplitPane& markdownPane() const { return *m_markdownPane; }
+    QTabBar& tabStrip() const { return *m_tabStrip; }
+
+    // Hands the session's tab to a new window: the terminal moves with its process and screen.
+    void moveToNewWindow(const QUuid& sessionID);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void syncContainers();
+    void showTabs();
+    void showViewMode();
+    void layoutChrome();
+    void showTabMenu(const QPoint& position);
+
+    WindowSessionModel& m_model;
+    std::function<void(const WindowID&)> m_openWindow;
+    WindowDragArea* m_chrome = nullptr;
+    QTabBar* m_tabStrip = nullptr;
+    SidebarResizer* m_resizer = nullptr;
+    QWidget* m_mainRegion = nullptr;
+    QWidget* m_mainArea = nullptr;
+    QStackedLayout* m_mainStack = nullptr;
+    QLabel* m_page = nullptr;
+    EmptyTriageView* m_emptyTriage = nullptr;
+    MarkdownSplitPane* m_markdownPane = nullptr;
+    QHash<QUuid, TerminalContainerView*> m_containers;
+};
+
+} // namespace velk

@@ -1,0 +1,5 @@
+#include "Log.h"
+
+namespace velk {
+Q_LOGGING_CATEGORY(lcWindowView, "velk.window", QtInfoMsg)
+}

@@ -1,0 +1,68 @@
+#include "RightPaneSlot.h"
+
+#include "PaneWidths.h"
+#include "SplitDivider.h"
+
+#include <Velk/Sessions/TerminalSession.h>
+
+#include <QHBoxLayout>
+
+namespace velk {
+
+RightPaneSlot::RightPaneSlot(TerminalSession& session, QWidget* parent)
+    : QWidget(parent)
+    , m_session(&session)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_divider = new SplitDivider([this] { return m_session ? m_session->browserPaneWidth() : 0.0; },
+                                 [this] { return m_total; }, this);
+    layout->addWidget(m_divider);
+    auto* inset = new QWidget(this);
+    auto* insetLayout = new QHBoxLayout(inset);
+    const int margin = int(PaneWidths::paneInset);
+    insetLayout->setContentsMargins(margin, margin, margin, margin);
+    m_content = new QWidget(inset);
+    insetLayout->addWidget(m_content);
+    layout->addWidget(inset);
+    connect(m_divider, &SplitDivider::widthDragged, this, [this](double width) {
+        if (m_session)
+            m_session->setBrowserPaneWidth(width);
+        showPane();
+    });
+    connect(&session, &TerminalSession::paneChanged, this, &RightPaneSlot::showPane);
+    showPane();
+}
+
+bool RightPaneSlot::hasPane() const
+{
+    return m_session && (m_session->paneBrowser() || m_session->diagramSource());
+}
+
+void RightPaneSlot::setTotalWidth(double total)
+{
+    if (m_total == total)
+        return;
+    m_total = total;
+    showPane();
+}
+
+double RightPaneSlot::shownPaneWidth() const
+{
+    return m_session ? PaneWidths::shownPaneWidth(m_session->browserPaneWidth(), m_total) : 0;
+}
+
+void RightPaneSlot::showPane()
+{
+    if (!hasPane() || m_total <= 0) {
+        setVisible(false);
+        return;
+    }
+    if (m_session->browserPaneWidth() == 0)
+        m_session->setBrowserPaneWidth(PaneWidths::firstPaneWidth(m_total));
+    setFixedWidth(int(PaneWidths::divider + shownPaneWidth() + 2 * PaneWidths::paneInset));
+    setVisible(true);
+}
+
+} // namespace velk

@@ -1,0 +1,131 @@
+#include "TerminalContainerView.h"
+
+#include "InlineQuestionOverlay.h"
+#include "InlineQuestionPresenter.h"
+#include "MonitoringToggleButton.h"
+#include "RightPaneSlot.h"
+
+#include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Sessions/VelkTerminalView.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QTimer>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace velk {
+
+namespace {
+
+constexpr auto focusDelay = 50ms;
+
+} // namespace
+
+TerminalContainerView::TerminalContainerView(TerminalSession& session, QWidget* parent)
+    : QWidget(parent)
+    , m_session(&session)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_stack = new QWidget(this);
+    m_stack->setMinimumWidth(minimumTerminalWidth);
+    auto* stackLayout = new QHBoxLayout(m_stack);
+    stackLayout->setContentsMargins(8, 14, 8, 8);
+    layout->addWidget(m_stack, 1);
+    m_rightPane = new RightPaneSlot(session, this);
+    layout->addWidget(m_rightPane);
+
+    m_bell = new MonitoringToggleButton(session, m_stack);
+    m_overlay = new InlineQuestionOverlay(session, *m_stack);
+    m_stack->installEventFilter(this);
+}
+
+bool TerminalContainerView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_stack && event->type() == QEvent::Resize)
+        placeBell();
+    return false;
+}
+
+TerminalContainerView::~TerminalContainerView()
+{
+    releaseTerminalView();
+}
+
+void TerminalContainerView::setActive(bool active)
+{
+    if (m_active == active || !m_session)
+        return;
+    m_active = active;
+    if (active)
+        takeTerminalView();
+    m_session->terminalView().setSessionActive(active);
+    m_overlay->presenter().setActive(active);
+    if (active && isVisible())
+        focusTerminalSoon();
+}
+
+void TerminalContainerView::takeTerminalView()
+{
+    VelkTerminalView& view = m_session->terminalView();
+    if (view.parentWidget() == m_stack)
+        return;
+    // A terminal shown in two windows lives in the one whose tab was shown last.
+    m_stack->layout()->addWidget(&view);
+    view.show();
+    view.lower();
+    placeBell();
+}
+
+void TerminalContainerView::releaseTerminalView()
+{
+    if (!m_session)
+        return;
+    VelkTerminalView& view = m_session->terminalView();
+    if (view.parentWidget() != m_stack)
+        return;
+    m_stack->layout()->removeWidget(&view);
+    view.setParent(nullptr);
+}
+
+void TerminalContainerView::placeBell()
+{
+    m_bell->move(m_stack->width() - 14 - m_bell->width(), 18);
+    m_bell->raise();
+}
+
+void TerminalContainerView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_rightPane->setTotalWidth(width());
+}
+
+void TerminalContainerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_rightPane->setTotalWidth(width());
+    placeBell();
+    focusTerminalSoon();
+}
+
+void TerminalContainerView::focusTerminalSoon()
+{
+    QTimer::singleShot(focusDelay, this, [this] {
+        if (!m_session || !m_active)
+            return;
+        VelkTerminalView& view = m_session->terminalView();
+        if (!view.isSessionActive() || view.parentWidget() != m_stack)
+            return;
+        window()->raise();
+        window()->activateWindow();
+        // The card's reply field keeps the keyboard while a question waits.
+        if (!m_overlay->card())
+            view.setFocus(Qt::OtherFocusReason);
+    });
+}
+
+} // namespace velk

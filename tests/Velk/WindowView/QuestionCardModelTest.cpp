@@ -1,0 +1,149 @@
+#include "ScriptedLLMBackend.h"
+
+#include <Velk/AnswerSurface/QuestionCardModel.h>
+
+#include <support/WaitUntil.h>
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+namespace {
+
+using Source = AttentionSignal::Source;
+
+AttentionSignal signalFrom(Source source, std::optional<QString> question = std::nullopt, QStringList options = {})
+{
+    AttentionSignal signal;
+    signal.id = QUuid::createUuid();
+    signal.source = source;
+    signal.question = std::move(question);
+    signal.options = std::move(options);
+    return signal;
+}
+
+class QuestionCardModelTest : public ::testing::Test {
+protected:
+    std::shared_ptr<test::ScriptedLLMBackend> backend = std::make_shared<test::ScriptedLLMBackend>();
+    QuestionCardModel model{[this] { return backend; }};
+    QSignalSpy answers{&model, &QuestionCardModel::answered};
+};
+
+TEST_F(QuestionCardModelTest, AnAgentsQuestionShowsAsAskedWithItsOptionsAndNoModel)
+{
+    AttentionSignal signal = signalFrom(Source::explicitRequest, u"Deploy now?"_s, {u"Yes"_s, u"No"_s, u"Yes"_s, u""_s});
+    signal.debugReason = u"a reason"_s;
+    model.show(signal, {u"line"_s});
+    EXPECT_EQ(model.summary(), u"Deploy now?"_s);
+    EXPECT_TRUE(model.showsHeadline());
+    // The agent's options exactly, repeats and the empty one included.
+    EXPECT_EQ(model.suggestions(), (QStringList{u"Yes"_s, u"No"_s, u"Yes"_s, u""_s}));
+    EXPECT_FALSE(model.showsReason());
+    EXPECT_TRUE(backend->summaryTexts.isEmpty());
+    EXPECT_TRUE(backend->suggestionTexts.isEmpty());
+
+    model.show(signalFrom(Source::explicitRequest), {});
+    EXPECT_FALSE(model.showsHeadline());
+    EXPECT_TRUE(model.suggestions().isEmpty());
+}
+
+TEST_F(QuestionCardModelTest, AScreenQuestionStreamsItsSummaryAndDropsRepeatedReplies)
+{
+    backend->summaryElements = {u"The"_s, u"The installer asks"_s, u"The installer asks whether to proceed."_s};
+    backend->replies = {u"Yes"_s, u"yes"_s, u"Yes"_s, u" Yes"_s, u""_s, u"No"_s, u""_s};
+    QStringList headlines;
+    QObject::connect(&model, &QuestionCardModel::contentChanged, [&] {
+        if (model.summary() && (headlines.isEmpty() || headlines.last() != *model.summary()))
+            headlines.append(*model.summary());
+    });
+    QStringList lines;
+    for (int index = 0; index < 30; ++index)
+        lines.append(u"line %1"_s.arg(index));
+    model.show(signalFrom(Source::llm, u"Proceed?"_s), lines);
+    EXPECT_FALSE(model.showsHeadline()) << "nothing before the model's first element";
+
+    ASSERT_TRUE(test::waitUntil([&] { return !model.suggestions().isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return headlines.size() == 3; }));
+    EXPECT_EQ(headlines, backend->summaryElements);
+    EXPECT_EQ(model.summary(), u"The installer asks whether to proceed."_s);
+    // Exact repeats once, where they first came; case and blanks make other replies.
+    EXPECT_EQ(model.suggestions(), (QStringList{u"Yes"_s, u"yes"_s, u" Yes"_s, u""_s, u"No"_s}));
+    // The last 25 lines, as they are, one per line.
+    const QString expected = lines.mid(5).join(u'\n');
+    EXPECT_EQ(backend->summaryTexts, QStringList{expected});
+    EXPECT_EQ(backend->suggestionTexts, QStringList{expected});
+}
+
+TEST_F(QuestionCardModelTest, ANewSignalKeepsTheOldChipsUntilTheModelSuggestsSome)
+{
+    backend->replies = {u"y"_s};
+    model.show(signalFrom(Source::pattern, u"Continue?"_s), {u"a"_s});
+    ASSERT_TRUE(test::waitUntil([&] { return model.suggestions() == QStringList{u"y"_s}; }));
+    backend->replies = {};
+    model.show(signalFrom(Source::pattern, u"Again?"_s), {u"b"_s});
+    ASSERT_TRUE(test::waitUntil([&] { return backend->suggestionTexts.size() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.suggestions(), QStringList{u"y"_s});
+}
+
+TEST_F(QuestionCardModelTest, TheModelsReasonShowsOnlyForScreenQuestions)
+{
+    struct Case {
+        Source source;
+        std::optional<QString> reason;
+        bool shown;
+    };
+    for (const Case& c : {Case{Source::llm, u"prompt at the bottom"_s, true}, Case{Source::llm, u""_s, false},
+                          Case{Source::llm, std::nullopt, false},
+                          Case{Source::explicitRequest, u"prompt at the bottom"_s, false}}) {
+        AttentionSignal signal = signalFrom(c.source, u"Q?"_s);
+        signal.debugReason = c.reason;
+        model.show(signal, {});
+        EXPECT_EQ(model.showsReason(), c.shown);
+    }
+}
+
+TEST_F(QuestionCardModelTest, TypedRepliesAreTrimmedAndChipsSentAsTheyAre)
+{
+    model.show(signalFrom(Source::explicitRequest, u"Q?"_s, {u" keep spaces "_s, u""_s}), {});
+    model.setReplyText(u"   \n"_s);
+    EXPECT_FALSE(model.canSend());
+    model.submitReply();
+    EXPECT_EQ(answers.size(), 0);
+    EXPECT_EQ(model.replyText(), u"   \n"_s);
+
+    model.setReplyText(u"  yes \n"_s);
+    EXPECT_TRUE(model.canSend());
+    model.submitReply();
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers.at(0).at(0).toString(), u"yes"_s);
+    EXPECT_EQ(model.replyText(), u""_s);
+
+    model.setReplyText(u"typed"_s);
+    model.sendSuggestion(0);
+    model.sendSuggestion(1);
+    ASSERT_EQ(answers.size(), 3);
+    EXPECT_EQ(answers.at(1).at(0).toString(), u" keep spaces "_s);
+    EXPECT_EQ(answers.at(2).at(0).toString(), u""_s);
+    EXPECT_EQ(model.replyText(), u""_s);
+    EXPECT_EQ(QuestionCardModel::chipLabel(u""_s), u"\u21B5"_s);
+    EXPECT_EQ(QuestionCardModel::chipLabel(u"No"_s), u"No"_s);
+}
+
+TEST_F(QuestionCardModelTest, OnlyAPasswordPromptMasksTheReply)
+{
+    AttentionSignal signal = signalFrom(Source::pattern, u"Password:"_s);
+    signal.kind = AttentionKind::password;
+    model.show(signal, {});
+    EXPECT_TRUE(model.masksReply());
+    signal = signalFrom(Source::pattern, u"Proceed?"_s);
+    signal.kind = AttentionKind::yesNo;
+    model.show(signal, {});
+    EXPECT_FALSE(model.masksReply());
+}
+
+} // namespace
+} // namespace velk

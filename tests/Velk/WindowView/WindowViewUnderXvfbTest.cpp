@@ -1,0 +1,317 @@
+// The window's root view and its answer surface on a real display, with real shells on their
+// pseudo-terminals, the real velk tool and run-folder watcher, in a temporary home.
+#include "../Windows/WindowFixture.h"
+#include "ScriptedLLMBackend.h"
+
+#include <Velk/AgentChannel/AgentIntegrationInstaller.h>
+#include <Velk/AgentChannel/VelkAskFileWatcher.h>
+#include <Velk/AnswerSurface/GlassButton.h>
+#include <Velk/AnswerSurface/LightAttentionRow.h>
+#include <Velk/AnswerSurface/QuestionCard.h>
+#include <Velk/App/AppCommands.h>
+#include <Velk/App/VelkWindow.h>
+#include <Velk/Sessions/FrontSession.h>
+#include <Velk/Shell/StockWidgetPalette.h>
+#include <Velk/WindowView/ContentView.h>
+#include <Velk/WindowView/InlineQuestionOverlay.h>
+#include <Velk/WindowView/MarkdownSplitPane.h>
+#include <Velk/WindowView/MonitoringToggleButton.h>
+#include <Velk/WindowView/RightPaneSlot.h>
+#include <Velk/WindowView/SidebarResizer.h>
+#include <Velk/WindowView/TerminalContainerView.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+namespace {
+
+// Screenshots land next to the test binary, for a person to look at.
+QString screenshotPath(const QString& name)
+{
+    return QCoreApplication::applicationDirPath() + u"/window-view-"_s + name + u".png"_s;
+}
+
+class WindowViewUnderXvfb : public ::testing::Test, public test::WindowFixture {
+protected:
+    WindowViewUnderXvfb()
+    {
+        store.setMonitoringPolicyStore(&policyStore);
+        backend->summaryElements = {u"The"_s, u"The script asks"_s, u"The script asks whether to proceed."_s};
+        backend->replies = {u"yes"_s, u"no"_s, u"yes"_s, u"Yes"_s, u" yes"_s};
+        factory->backend = backend;
+        preference.useOllama(u"llama3"_s);
+        localLLM.configure();
+        QApplication::setPalette(stockWidgetPalette(Appearance::dark));
+    }
+    ~WindowViewUnderXvfb() override
+    {
+        for (const QPointer<VelkWindow>& window : m_windows)
+            delete window.data();
+        FrontSession::setActiveSession(nullptr);
+    }
+
+    VelkWindow& openWindow(WindowID id = WindowID::make())
+    {
+        auto* window = new VelkWindow(id, store, commands, [this](const WindowID& other) { openWindow(other); });
+        window->resize(1100, 720);
+        window->show();
+        m_windows.append(window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return *window;
+    }
+    // The shown terminal of a window, made when the window has none; ready for commands.
+    TerminalSession& shownTerminal(VelkWindow& window)
+    {
+        if (!window.model().activeSession())
+            window.model().newTerminal();
+        TerminalSession& session = *window.model().activeSession();
+        EXPECT_TRUE(test::waitUntil([&] { return container(window, session).isVisible(); }));
+        type(session, u"PS1='$ '\r"_s);
+        EXPECT_TRUE(waitForShell(session));
+        return session;
+    }
+    static TerminalContainerView& container(VelkWindow& window, TerminalSession& session)
+    {
+        return *window.contentView().container(session.id());
+    }
+    static QuestionCard* card(VelkWindow& window, TerminalSession& session)
+    {
+        return container(window, session).overlay().card();
+    }
+    static GlassButton* chip(QuestionCard& card, const QString& text)
+    {
+        for (GlassButton* chip : card.findChildren<GlassButton*>(u"replyChip"_s))
+            if (chip->text() == text && chip->isVisible())
+                return chip;
+        return nullptr;
+    }
+    static QStringList chipTexts(QuestionCard& card)
+    {
+        QStringList texts;
+        for (GlassButton* chip : card.findChildren<GlassButton*>(u"replyChip"_s))
+            texts.append(chip->text());
+        return texts;
+    }
+    static void typeInto(QWidget& widget, const QString& text)
+    {
+        QTest::keyClicks(&widget, text);
+    }
+    // The user is somewhere else: questions read from the screen of the terminal they look at are
+    // not raised.
+    static void lookAway() { FrontSession::setActiveSession(nullptr); }
+
+    std::shared_ptr<test::ScriptedLLMBackend> backend = std::make_shared<test::ScriptedLLMBackend>();
+    AppCommands commands{WindowStore::shared(), {}};
+    QList<QPointer<VelkWindow>> m_windows;
+};
+
+TEST_F(WindowViewUnderXvfb, AShellPromptRaisesTheCardWhichTypesTheReplyAndGoes)
+{
+    VelkWindow& window = openWindow();
+    TerminalSession& session = shownTerminal(window);
+    lookAway();
+    type(session, u"read -p \"Proceed? [Y/n] \" a; echo \"got:$a\"\r"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return card(window, session) != nullptr; }, std::chrono::seconds(30)));
+    QuestionCard& shown = *card(window, session);
+    // The streamed summary ends on its last element; repeated suggestions come once.
+    ASSERT_TRUE(test::waitUntil([&] { return chip(shown, u"no"_s) != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto* headline = shown.findChild<QLabel*>();
+        return headline && headline->text() == u"The script asks whether to proceed."_s;
+    }));
+    EXPECT_EQ(chipTexts(shown), (QStringList{u"yes"_s, u"no"_s, u"Yes"_s, u" yes"_s}));
+    // The reply field takes the keyboard.
+    ASSERT_TRUE(test::waitUntil([&] { return shown.replyField().hasFocus() || !window.isActiveWindow(); }));
+
+    for (Appearance appearance : {Appearance::dark, Appearance::light}) {
+        QApplication::setPalette(stockWidgetPalette(appearance));
+        QCoreApplication::processEvents();
+        const QString name = appearance == Appearance::dark ? u"card-dark"_s : u"card-light"_s;
+        EXPECT_TRUE(window.grab().save(screenshotPath(name))) << name.toStdString();
+    }
+
+    typeInto(shown.replyField(), u"yes"_s);
+    QTest::keyClick(&shown.replyField(), Qt::Key_Return);
+    ASSERT_TRUE(screenShows(session, u"got:yes"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return card(window, session) == nullptr; }));
+    EXPECT_FALSE(session.needsAttention());
+
+    // A chip sends its reply as it reads.
+    type(session, u"clear; read -p \"Continue? [y/N] \" b; echo \"chip:$b\"\r"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return card(window, session) != nullptr; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(test::waitUntil([&] { return chip(*card(window, session), u"no"_s) != nullptr; }));
+    QTest::mouseClick(chip(*card(window, session), u"no"_s), Qt::LeftButton);
+    ASSERT_TRUE(screenShows(session, u"chip:no"_s));
+    EXPECT_TRUE(test::waitUntil([&] { return card(window, session) == nullptr; }));
+}
+
+TEST_F(WindowViewUnderXvfb, AnAgentsQuestionIsAnsweredByChipOrDismissedByEscInItsOwnWindowOnly)
+{
+    const QString tool = AgentIntegrationInstaller::installCommandLineTool() + u"/velk"_s;
+    VelkAskFileWatcher watcher(store, &policyStore, runDirectoryPath());
+    watcher.start();
+    VelkWindow& first = openWindow();
+    TerminalSession& asker = shownTerminal(first);
+    const QString ask = tool + u" ask --question='Deploy now?' --options=Yes,No; echo \"exit:$?\"\r"_s;
+
+    type(asker, ask);
+    ASSERT_TRUE(test::waitUntil([&] { return card(first, asker) != nullptr; }, std::chrono::seconds(60)));
+    QuestionCard* shown = card(first, asker);
+    EXPECT_EQ(shown->findChild<QLabel*>()->text(), u"Deploy now?"_s);
+    EXPECT_EQ(chipTexts(*shown), (QStringList{u"Yes"_s, u"No"_s}));
+    EXPECT_TRUE(backend->summaryTexts.isEmpty()) << "an agent's own question asks no model";
+    QTest::mouseClick(chip(*shown, u"Yes"_s), Qt::LeftButton);
+    ASSERT_TRUE(screenShows(asker, u"Yes\n$ echo"_s) || screenShows(asker, u"exit:0"_s));
+    ASSERT_TRUE(screenShows(asker, u"exit:0"_s));
+    EXPECT_TRUE(test::waitUntil([&] { return card(first, asker) == nullptr; }));
+
+    // A second window with its own terminal, where Esc belongs to the program.
+    VelkWindow& second = openWindow();
+    TerminalSession& other = shownTerminal(second);
+    type(other, u"stty raw -echo; cat -v\r"_s);
+    type(asker, u"clear\r"_s + ask);
+    ASSERT_TRUE(test::waitUntil([&] { return card(first, asker) != nullptr; }, std::chrono::seconds(60)));
+    QTest::keyClick(&other.terminalView(), Qt::Key_Escape);
+    ASSERT_TRUE(screenShows(other, u"^["_s));
+    EXPECT_NE(card(first, asker), nullptr);
+    EXPECT_TRUE(asker.needsAttention());
+
+    // Esc in the card's window, wherever the keyboard is there, dismisses the question.
+    QTest::keyClick(&card(first, asker)->replyField(), Qt::Key_Escape);
+    ASSERT_TRUE(screenShows(asker, u"velk: the user dismissed the question"_s));
+    ASSERT_TRUE(screenShows(asker, u"exit:1"_s));
+    EXPECT_EQ(card(first, asker), nullptr);
+}
+
+TEST_F(WindowViewUnderXvfb, TheBellMutesTheTerminalAndRewritesItsModeFile)
+{
+    VelkWindow& window = openWindow();
+    TerminalSession& session = shownTerminal(window);
+    MonitoringToggleButton& bell = container(window, session).bell();
+    const QString modeFile = policyStore.modeFilePath(session.id());
+    EXPECT_EQ(bell.toolTip(), u"Mute triage assistant for this terminal"_s);
+    QTest::mouseClick(&bell, Qt::LeftButton);
+    EXPECT_EQ(policyStore.policy(session.id()).mode, sync::MonitoringMode::off);
+    EXPECT_TRUE(read(modeFile).contains("\"mode\":\"off\""));
+    EXPECT_EQ(bell.toolTip(), u"Resume triage assistant for this terminal"_s);
+    QTest::mouseClick(&bell, Qt::LeftButton);
+    EXPECT_EQ(policyStore.policy(session.id()).mode, sync::MonitoringMode::handleQuestions);
+    EXPECT_TRUE(read(modeFile).contains("\"mode\":\"handleQuestions\""));
+    EXPECT_EQ(bell.toolTip(), u"Mute triage assistant for this terminal"_s);
+}
+
+TEST_F(WindowViewUnderXvfb, SidePanesFollowTheirWidthRules)
+{
+    auto session = makeSession(home.path());
+    TerminalContainerView view(*session);
+    view.resize(1000, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_FALSE(view.rightPane().isVisible());
+    session->setDiagramSource(DiagramSource{DiagramSource::Inline{u"graph TD; a-->b"_s}});
+    EXPECT_EQ(session->browserPaneWidth(), 400);
+    EXPECT_EQ(view.rightPane().width(), 6 + 400 + 12);
+    // A container narrower than 566 leaves the pane its minimum.
+    view.rightPane().setTotalWidth(500);
+    EXPECT_EQ(view.rightPane().width(), 6 + 240 + 12);
+    EXPECT_EQ(session->browserPaneWidth(), 400) << "the stored width stays";
+
+    QSettings().setValue(MarkdownSplitPane::widthKey, 700);
+    MarkdownSplitPane markdown;
+    markdown.setTotalWidth(900);
+    EXPECT_FALSE(markdown.isVisibleTo(nullptr));
+    markdown.setOpen(true);
+    EXPECT_EQ(markdown.shownPaneWidth(), 574);
+    EXPECT_EQ(markdown.width(), 6 + 574 + 12);
+    markdown.setTotalWidth(500);
+    EXPECT_EQ(markdown.shownPaneWidth(), 240);
+    EXPECT_EQ(MarkdownSplitPane::storedWidth(), 700);
+}
+
+TEST_F(WindowViewUnderXvfb, TheSidebarResizerClampsWhatTheUserDrags)
+{
+    QSettings().setValue(WindowSessionModel::verticalTabsKey, true);
+    QSettings().setValue(SidebarResizer::widthKey, 300);
+    VelkWindow& window = openWindow();
+    QSettings().remove(WindowSessionModel::verticalTabsKey);
+    auto* resizer = window.contentView().findChild<SidebarResizer*>();
+    ASSERT_TRUE(resizer && resizer->isVisible());
+    EXPECT_EQ(window.contentView().mainRegionGeometry().left(), 300 + 12);
+    // The pointer's screen position: the strip itself moves as the sidebar widens.
+    const QPointF pressed = resizer->mapToGlobal(QPointF(4, 100));
+    const auto drag = [&](QEvent::Type type, int dx) {
+        const QPointF global = pressed + QPointF(dx, 0);
+        QMouseEvent event(type, resizer->mapFromGlobal(global), global, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(resizer, &event);
+    };
+    drag(QEvent::MouseButtonPress, 0);
+    drag(QEvent::MouseMove, 50);
+    drag(QEvent::MouseMove, 30);
+    EXPECT_EQ(SidebarResizer::storedWidth(), 330);
+    drag(QEvent::MouseMove, -400);
+    EXPECT_EQ(SidebarResizer::storedWidth(), 160);
+    drag(QEvent::MouseMove, 400);
+    EXPECT_EQ(SidebarResizer::storedWidth(), 420);
+    drag(QEvent::MouseButtonRelease, 400);
+    EXPECT_EQ(window.contentView().mainRegionGeometry().left(), 420 + 12);
+    QSettings().remove(SidebarResizer::widthKey);
+}
+
+TEST_F(WindowViewUnderXvfb, AWindowWithoutTerminalsOffersOneAndALightRowOnlyAcknowledges)
+{
+    VelkWindow& window = openWindow();
+    while (!window.model().tabs().isEmpty())
+        window.model().closeTerminalTab(window.model().tabs().first().id);
+    ASSERT_EQ(window.model().viewMode(), ViewMode::triage());
+    QAbstractButton* newTerminal = nullptr;
+    for (auto* button : window.contentView().findChildren<GlassButton*>())
+        if (button->text() == u"New Terminal"_s && button->isVisible())
+            newTerminal = button;
+    ASSERT_NE(newTerminal, nullptr);
+    QTest::mouseClick(newTerminal, Qt::LeftButton);
+    ASSERT_EQ(window.model().terminalSessions().size(), 1);
+    EXPECT_EQ(window.model().viewMode(), ViewMode::terminal(window.model().terminalSessions().first()->id()));
+
+    LightAttentionRow row(u"agent pinged: the build is done"_s);
+    row.resize(400, 100);
+    row.show();
+    QSignalSpy dismissed(&row, &LightAttentionRow::dismissRequested);
+    auto* dismiss = row.findChild<GlassButton*>();
+    ASSERT_NE(dismiss, nullptr);
+    EXPECT_EQ(dismiss->text(), u"Dismiss"_s);
+    QTest::mouseClick(dismiss, Qt::LeftButton);
+    EXPECT_EQ(dismissed.size(), 1);
+}
+
+TEST_F(WindowViewUnderXvfb, MoveToNewWindowKeepsTheSameShellProcess)
+{
+    VelkWindow& first = openWindow();
+    TerminalSession& session = shownTerminal(first);
+    const qint32 pid = childPid(session);
+    const int windowsBefore = int(m_windows.size());
+    first.contentView().moveToNewWindow(session.id());
+    ASSERT_EQ(int(m_windows.size()), windowsBefore + 1);
+    VelkWindow& second = *m_windows.last();
+    EXPECT_FALSE(first.model().holds(session.id()));
+    ASSERT_FALSE(second.model().tabs().isEmpty());
+    EXPECT_EQ(second.model().tabs().first().id, session.id());
+    EXPECT_EQ(second.model().viewMode(), ViewMode::terminal(session.id()));
+    EXPECT_EQ(childPid(session), pid);
+    ASSERT_TRUE(test::waitUntil([&] { return container(second, session).isVisible(); }));
+    type(session, u"echo still-$$\r"_s);
+    EXPECT_TRUE(screenShows(session, u"still-%1"_s.arg(pid)));
+}
+
+} // namespace
+} // namespace velk
