@@ -20,7 +20,7 @@ public:
     QStringList suggestionTexts;
 
     bool isAvailable() const override { return true; }
-    void prewarm() override {}
+    QCoro::Task<void> prewarm() override { co_return; }
     std::unique_ptr<LLMTextStream> summarizeQuestion(const QString& text) override
     {
         summaryTexts.append(text);
