@@ -1,0 +1,5 @@
+#include "Log.h"
+
+namespace velk::documents {
+Q_LOGGING_CATEGORY(lcDocuments, "velk.documents", QtInfoMsg)
+}

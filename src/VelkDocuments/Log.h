@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace velk::documents {
+Q_DECLARE_LOGGING_CATEGORY(lcDocuments)
+}
