@@ -54,22 +54,35 @@ bool isListItem(cmark_node* node)
     return cmark_node_get_type(node) == CMARK_NODE_ITEM || isTaskItem(node);
 }
 
-template <class Change>
-StyledText childRuns(cmark_node* node, Change change)
+// A node that sets attributes over the whole run of its children (emphasis, strong emphasis,
+// strikethrough, a link), with the one around it. Attributes are applied from the innermost node
+// outwards, so the outer node's win.
+struct Enclosing {
+    const Enclosing* outer = nullptr;
+    cmark_node* node = nullptr;
+    QUrl link;
+};
+
+void applyEnclosing(StyledRun& run, const Enclosing* enclosing)
 {
-    StyledText runs;
-    for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
-        for (StyledRun run : MarkdownRenderer::inlineRun(child)) {
-            change(run);
-            appendRun(runs, std::move(run));
+    for (; enclosing; enclosing = enclosing->outer) {
+        switch (cmark_node_get_type(enclosing->node)) {
+        case CMARK_NODE_EMPH:
+            run.font = TextFont{.pointSize = bodySize, .italic = true};
+            break;
+        case CMARK_NODE_STRONG:
+            run.font = TextFont{.pointSize = bodySize, .weight = FontWeight::semibold};
+            break;
+        case CMARK_NODE_LINK:
+            run.color = ColorRole::attention;
+            run.underline = true;
+            run.link = enclosing->link;
+            break;
+        default: // strikethrough, the only other kind in the chain
+            run.strikethrough = true;
+            break;
         }
     }
-    return runs;
-}
-
-StyledText childRuns(cmark_node* node)
-{
-    return childRuns(node, [](StyledRun&) {});
 }
 
 StyledText single(StyledRun run)
@@ -87,6 +100,47 @@ QUrl linkTarget(cmark_node* node)
         return {};
     const QUrl url(destination, QUrl::StrictMode);
     return url.isValid() ? url : QUrl();
+}
+
+// Appends the runs of an inline node; `enclosing` is the chain of nodes around it that style their
+// whole run, innermost first (none at the top of a block).
+void appendInline(StyledText& runs, cmark_node* node, const Enclosing* enclosing)
+{
+    StyledRun leaf;
+    switch (cmark_node_get_type(node)) {
+    case CMARK_NODE_TEXT:
+        leaf.text = text(cmark_node_get_literal(node));
+        break;
+    case CMARK_NODE_CODE:
+        leaf = StyledRun{.text = text(cmark_node_get_literal(node)),
+                         .font = TextFont{.monospaced = true, .pointSize = codeSize},
+                         .background = Fill{.role = ColorRole::controlBackground, .opacity = 0.6}};
+        break;
+    case CMARK_NODE_SOFTBREAK:
+        leaf.text = u" "_s;
+        break;
+    case CMARK_NODE_LINEBREAK:
+        leaf.text = u"\n"_s;
+        break;
+    case CMARK_NODE_HTML_INLINE:
+        leaf = StyledRun{.text = text(cmark_node_get_literal(node)),
+                         .font = TextFont{.monospaced = true, .pointSize = codeSize},
+                         .color = ColorRole::textSecondary};
+        break;
+    default: {
+        // Emphasis, strong emphasis, links and strikethrough style their children's runs; any other
+        // kind (an image among them) passes its children's runs on unchanged.
+        const cmark_node_type type = cmark_node_get_type(node);
+        const bool styles = type == CMARK_NODE_EMPH || type == CMARK_NODE_STRONG || type == CMARK_NODE_LINK
+            || hasTypeString(node, "strikethrough");
+        const Enclosing inner{.outer = enclosing, .node = node, .link = type == CMARK_NODE_LINK ? linkTarget(node) : QUrl()};
+        for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+            appendInline(runs, child, styles ? &inner : enclosing);
+        return;
+    }
+    }
+    applyEnclosing(leaf, enclosing);
+    appendRun(runs, std::move(leaf));
 }
 
 std::vector<BlockView> renderChildren(cmark_node* node)
@@ -191,6 +245,10 @@ BlockView html(cmark_node* node)
 QList<MarkdownRenderer::Block> MarkdownRenderer::blocks(const MarkdownDocument& document)
 {
     QList<Block> result;
+    qsizetype count = 0;
+    for (cmark_node* child = cmark_node_first_child(document.root()); child; child = cmark_node_next(child))
+        ++count;
+    result.reserve(count);
     for (cmark_node* child = cmark_node_first_child(document.root()); child; child = cmark_node_next(child)) {
         if (std::optional<BlockView> view = render(child))
             result.append(Block{.id = blockID(child), .view = std::move(*view)});
@@ -239,46 +297,17 @@ QString MarkdownRenderer::blockID(cmark_node* node)
 
 StyledText MarkdownRenderer::inlineContent(cmark_node* node)
 {
-    return childRuns(node);
+    StyledText runs;
+    for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+        appendInline(runs, child, nullptr);
+    return runs;
 }
 
 StyledText MarkdownRenderer::inlineRun(cmark_node* node)
 {
-    switch (cmark_node_get_type(node)) {
-    case CMARK_NODE_TEXT:
-        return single(StyledRun{.text = text(cmark_node_get_literal(node))});
-    case CMARK_NODE_EMPH:
-        return childRuns(node, [](StyledRun& run) { run.font = TextFont{.pointSize = bodySize, .italic = true}; });
-    case CMARK_NODE_STRONG:
-        return childRuns(node, [](StyledRun& run) {
-            run.font = TextFont{.pointSize = bodySize, .weight = FontWeight::semibold};
-        });
-    case CMARK_NODE_CODE:
-        return single(StyledRun{.text = text(cmark_node_get_literal(node)),
-                                .font = TextFont{.monospaced = true, .pointSize = codeSize},
-                                .background = Fill{.role = ColorRole::controlBackground, .opacity = 0.6}});
-    case CMARK_NODE_LINK: {
-        const QUrl target = linkTarget(node);
-        return childRuns(node, [&target](StyledRun& run) {
-            run.color = ColorRole::attention;
-            run.underline = true;
-            run.link = target;
-        });
-    }
-    case CMARK_NODE_SOFTBREAK:
-        return single(StyledRun{.text = u" "_s});
-    case CMARK_NODE_LINEBREAK:
-        return single(StyledRun{.text = u"\n"_s});
-    case CMARK_NODE_HTML_INLINE:
-        return single(StyledRun{.text = text(cmark_node_get_literal(node)),
-                                .font = TextFont{.monospaced = true, .pointSize = codeSize},
-                                .color = ColorRole::textSecondary});
-    default:
-        break;
-    }
-    if (hasTypeString(node, "strikethrough"))
-        return childRuns(node, [](StyledRun& run) { run.strikethrough = true; });
-    return childRuns(node);
+    StyledText runs;
+    appendInline(runs, node, nullptr);
+    return runs;
 }
 
 const Highlighter& MarkdownRenderer::sharedHighlighter()

@@ -1,0 +1,220 @@
+#include "MarkdownBlockList.h"
+
+#include "MarkdownBlockBuilder.h"
+
+#include <QEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace velk {
+
+using documents::BlockView;
+using documents::MarkdownRenderer;
+
+namespace {
+
+constexpr int blockSpacing = 12;
+constexpr int sidePadding = 22;
+constexpr int endPadding = 16;
+// Rough text metrics for blocks not built yet: average character width and line height.
+constexpr int estimatedCharacterWidth = 7;
+constexpr int estimatedLineHeight = 18;
+
+int textLines(const QString& text, int width)
+{
+    int lines = 0;
+    const int perLine = std::max(1, width / estimatedCharacterWidth);
+    for (const QStringView line : QStringView(text).split(u'\n'))
+        lines += 1 + int(line.size()) / perLine;
+    return lines;
+}
+
+} // namespace
+
+MarkdownBlockList::MarkdownBlockList(QWidget* parent)
+    : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalScrollBar()->setSingleStep(estimatedLineHeight * 2);
+}
+
+MarkdownBlockList::~MarkdownBlockList() = default;
+
+void MarkdownBlockList::setBlocks(QList<MarkdownRenderer::Block> blocks)
+{
+    // Widgets of blocks that come back unchanged are kept, by id.
+    QHash<QString, qsizetype> previous;
+    for (qsizetype i = 0; i < m_blocks.size(); ++i)
+        previous.insert(m_blocks[i].id, i);
+    std::vector<Entry> entries(size_t(blocks.size()));
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const auto found = previous.constFind(blocks[i].id);
+        if (found != previous.cend() && m_blocks[*found].view == blocks[i].view)
+            entries[size_t(i)] = std::exchange(m_entries[size_t(*found)], Entry{});
+        else
+            entries[size_t(i)].height = estimatedHeight(blocks[i].view);
+    }
+    for (Entry& stale : m_entries)
+        delete stale.widget;
+    m_blocks = std::move(blocks);
+    m_entries = std::move(entries);
+    relayout();
+}
+
+qsizetype MarkdownBlockList::builtBlockCount() const
+{
+    return std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& entry) { return !entry.widget.isNull(); });
+}
+
+QWidget* MarkdownBlockList::blockWidget(qsizetype index)
+{
+    if (index < 0 || index >= m_blocks.size())
+        return nullptr;
+    measure(index);
+    return m_entries[size_t(index)].widget;
+}
+
+int MarkdownBlockList::contentHeight() const
+{
+    int total = 2 * endPadding;
+    for (const Entry& entry : m_entries)
+        total += entry.height;
+    return total + blockSpacing * std::max(0, int(m_entries.size()) - 1);
+}
+
+int MarkdownBlockList::contentWidth() const
+{
+    return std::max(1, viewport()->width() - 2 * sidePadding);
+}
+
+int MarkdownBlockList::estimatedHeight(const BlockView& view) const
+{
+    const int width = contentWidth();
+    switch (view.kind) {
+    case BlockView::Kind::heading:
+    case BlockView::Kind::paragraph:
+    case BlockView::Kind::html:
+        return textLines(documents::plainText(view.text), width) * estimatedLineHeight + view.spaceAbove
+            + view.spaceBelow;
+    case BlockView::Kind::code:
+        return int(documents::plainText(view.text).count(u'\n') + 1) * estimatedLineHeight + 20;
+    case BlockView::Kind::table:
+        return int(view.rows.size()) * (estimatedLineHeight + 10) + 16;
+    case BlockView::Kind::rule:
+        return 17;
+    case BlockView::Kind::bulletList:
+    case BlockView::Kind::orderedList:
+    case BlockView::Kind::listItem:
+    case BlockView::Kind::quote:
+        break;
+    }
+    int total = 0;
+    for (const BlockView& child : view.children)
+        total += estimatedHeight(child) + 4;
+    return total;
+}
+
+void MarkdownBlockList::measure(qsizetype index)
+{
+    Entry& entry = m_entries[size_t(index)];
+    if (!entry.widget) {
+        entry.widget = MarkdownBlockBuilder::build(
+            m_blocks[index].view, [this](const QUrl& url) { Q_EMIT linkActivated(url); }, viewport());
+        entry.measured = false;
+    }
+    if (entry.measured)
+        return;
+    const int width = contentWidth();
+    int height = entry.widget->heightForWidth(width);
+    if (height < 0)
+        height = entry.widget->sizeHint().height();
+    entry.height = height;
+    entry.measured = true;
+}
+
+void MarkdownBlockList::relayout()
+{
+    if (m_inLayout)
+        return;
+    m_inLayout = true;
+    const int width = contentWidth();
+    if (width != m_measuredWidth) {
+        m_measuredWidth = width;
+        for (Entry& entry : m_entries)
+            entry.measured = false;
+    }
+
+    // The block at the top of the view stays where it is while blocks are measured around it.
+    const int scroll = verticalScrollBar()->value();
+    qsizetype anchor = 0;
+    int anchorTop = endPadding;
+    while (anchor + 1 < qsizetype(m_entries.size())
+           && anchorTop + m_entries[size_t(anchor)].height + blockSpacing <= scroll) {
+        anchorTop += m_entries[size_t(anchor)].height + blockSpacing;
+        ++anchor;
+    }
+    const int anchorOffset = scroll - anchorTop;
+
+    // Build and measure what the view shows, from the anchor down.
+    const int viewHeight = viewport()->height();
+    int reach = -anchorOffset;
+    for (qsizetype i = anchor; i < qsizetype(m_entries.size()) && reach < viewHeight; ++i) {
+        measure(i);
+        reach += m_entries[size_t(i)].height + blockSpacing;
+    }
+
+    std::vector<int> tops(m_entries.size());
+    int y = endPadding;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        tops[i] = y;
+        y += m_entries[i].height + blockSpacing;
+    }
+    const int total = contentHeight();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(viewHeight);
+    bar->setRange(0, std::max(0, total - viewHeight));
+    const int top = m_entries.empty() ? 0 : std::max(0, tops[size_t(anchor)] + anchorOffset);
+    bar->setValue(top);
+    const int value = bar->value();
+
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        QWidget* widget = m_entries[i].widget;
+        if (!widget)
+            continue;
+        const bool visible = tops[i] + m_entries[i].height >= value && tops[i] <= value + viewHeight;
+        if (visible && m_entries[i].measured) {
+            widget->setGeometry(sidePadding, tops[i] - value, width, m_entries[i].height);
+            widget->show();
+        } else {
+            widget->hide();
+        }
+    }
+    m_inLayout = false;
+}
+
+void MarkdownBlockList::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void MarkdownBlockList::scrollContentsBy(int, int)
+{
+    relayout();
+}
+
+bool MarkdownBlockList::viewportEvent(QEvent* event)
+{
+    // A block's widgets can change their size (fonts, palette): measure again.
+    if (event->type() == QEvent::LayoutRequest) {
+        for (Entry& entry : m_entries)
+            entry.measured = entry.measured && entry.widget && entry.widget->isVisible();
+        relayout();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+} // namespace velk

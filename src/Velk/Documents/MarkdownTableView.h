@@ -1,0 +1,30 @@
+#pragma once
+
+#include <VelkDocuments/MarkdownBlock.h>
+
+#include <QWidget>
+
+#include <functional>
+
+class QGridLayout;
+
+namespace velk {
+
+// A Markdown table: a grid of header and body cells inside a rounded border, the header row on a
+// faint band with a divider under it. Cells are placed by position and never aligned by the
+// delimiter row.
+class MarkdownTableView : public QWidget {
+    Q_OBJECT
+
+public:
+    MarkdownTableView(const documents::BlockView& table, const std::function<void(const QUrl&)>& onLink,
+                      QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QGridLayout* m_grid = nullptr;
+};
+
+} // namespace velk
