@@ -39,6 +39,17 @@ StyledTextLabel* label(const documents::StyledText& text, const StyledTextLabel:
     return result;
 }
 
+// Code and raw HTML end with the line feed of their last line, which would draw as an empty line.
+documents::StyledText withoutFinalLineFeed(documents::StyledText text)
+{
+    if (!text.isEmpty() && text.last().text.endsWith(u'\n')) {
+        text.last().text.chop(1);
+        if (text.last().text.isEmpty())
+            text.removeLast();
+    }
+    return text;
+}
+
 QVBoxLayout* stack(QWidget* owner, int spacing, QMargins margins = {})
 {
     auto* layout = new QVBoxLayout(owner);
@@ -109,7 +120,7 @@ QWidget* code(const BlockView& view, const LinkHandler& onLink, QWidget* parent,
         PaintedBox::Look{.fill = Fill{.role = ColorRole::controlBackground, .opacity = boxFillOpacity},
                          .cornerRadius = boxRadius},
         parent);
-    auto* text = label(view.text,
+    auto* text = label(withoutFinalLineFeed(view.text),
                        StyledTextLabel::Style{.font = view.font,
                                               .opacity = opacity,
                                               .wrap = false,
@@ -130,7 +141,7 @@ QWidget* code(const BlockView& view, const LinkHandler& onLink, QWidget* parent,
 
 QWidget* html(const BlockView& view, const LinkHandler& onLink, QWidget* parent, qreal opacity)
 {
-    return label(view.text,
+    return label(withoutFinalLineFeed(view.text),
                  StyledTextLabel::Style{.font = view.font,
                                         .color = view.color,
                                         .opacity = opacity,

@@ -10,7 +10,8 @@ TEST(SymbolImage, DrawsEveryBundledSymbolInTheGivenColourOnly)
     const QColor colour(0x12, 0x9A, 0xF0);
     for (const QString& name : {u"arrow.triangle.branch"_s, u"arrow.triangle.pull"_s, u"agent-claude"_s,
                                 u"agent-codex"_s, u"agent-opencode"_s, u"agent-cursor"_s, u"bell.fill"_s,
-                                u"bell.slash"_s, u"xmark"_s, u"arrow.up.circle.fill"_s}) {
+                                u"bell.slash"_s, u"xmark"_s, u"arrow.up.circle.fill"_s, u"link"_s,
+                                u"smallcircle.filled.circle"_s}) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_FALSE(SymbolImage::resourcePath(name).isEmpty());
         const QImage image = SymbolImage::render(name, QSize(10, 10), colour, 2.0);

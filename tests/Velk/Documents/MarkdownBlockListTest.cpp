@@ -1,0 +1,205 @@
+#include <Velk/Documents/MarkdownBlockList.h>
+#include <Velk/Documents/StyledTextLabel.h>
+#include <Velk/Shell/StockWidgetPalette.h>
+#include <VelkDocuments/MarkdownRenderer.h>
+
+#include <QDir>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+namespace {
+
+using documents::MarkdownDocument;
+using documents::MarkdownRenderer;
+
+const QByteArray fixture = R"(# Release notes with *emphasis*
+
+Soft line
+break and hard  
+break with ***x***, `inline code` and **a [link](https://example.com/a) inside**.
+
+- one
+- [ ] open task
+- [x] done task
+  1. nested
+  2. second
+
+0. zero
+1. one
+
+| Left | Centre | Right |
+| :--- | :----: | ----: |
+| a | `code` | ~~gone~~ |
+| longer cell | 2 | three |
+
+<div class="note">
+<b>raw</b>
+</div>
+
+![alt text](picture.png) and [doc](notes/other.md)
+
+```Swift
+// A long line scrolls sideways instead of wrapping, however narrow the pane is.
+func greet(name: String) -> String { if name.isEmpty { return "nobody" }; return Greeter.format(name) }
+```
+
+```json
+{"key": "value", "count": 12, "ok": true}
+```
+
+> A quoted remark
+> with a **bold** word.
+
+---
+
+Last paragraph.
+)";
+
+QList<MarkdownRenderer::Block> render(const QByteArray& markdown)
+{
+    return MarkdownRenderer::blocks(MarkdownDocument::parse(markdown));
+}
+
+QString screenshotPath(const QString& name)
+{
+    QDir().mkpath(QStringLiteral(VELK_SCREENSHOTS));
+    return QStringLiteral(VELK_SCREENSHOTS) + u"/"_s + name;
+}
+
+template <class T>
+QList<T*> visibleChildren(QWidget* root)
+{
+    QList<T*> result;
+    for (T* child : root->findChildren<T*>()) {
+        if (child->isVisibleTo(root))
+            result.append(child);
+    }
+    return result;
+}
+
+StyledTextLabel* labelWithText(QWidget* root, const QString& text)
+{
+    for (StyledTextLabel* label : root->findChildren<StyledTextLabel*>()) {
+        if (label->text().contains(text))
+            return label;
+    }
+    return nullptr;
+}
+
+TEST(MarkdownBlockList, DrawsTheFixtureInLightAndDark)
+{
+    MarkdownBlockList list;
+    list.resize(560, 1500);
+    list.show();
+    list.setBlocks(render(fixture));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    EXPECT_EQ(list.builtBlockCount(), list.blocks().size());
+    EXPECT_EQ(list.verticalScrollBar()->maximum(), 0) << list.contentHeight();
+
+    QImage previous;
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        list.setPalette(stockWidgetPalette(appearance));
+        QCoreApplication::processEvents();
+        const QImage image = list.grab().toImage();
+        const QString name = appearance == Appearance::light ? u"markdown-light.png"_s : u"markdown-dark.png"_s;
+        ASSERT_TRUE(image.save(screenshotPath(name)));
+        EXPECT_NE(image, previous);
+        previous = image;
+    }
+}
+
+TEST(MarkdownBlockList, CodeKeepsItsLinesAndTextWraps)
+{
+    MarkdownBlockList list;
+    list.resize(360, 1400);
+    list.show();
+    list.setBlocks(render(fixture));
+    StyledTextLabel* code = labelWithText(list.viewport(), u"func greet"_s);
+    StyledTextLabel* paragraph = labelWithText(list.viewport(), u"Soft line break"_s);
+    ASSERT_TRUE(code && paragraph);
+    EXPECT_GT(code->width(), list.viewport()->width()) << "the long line is not wrapped";
+    EXPECT_LE(paragraph->width(), list.viewport()->width());
+    EXPECT_GT(paragraph->heightForWidth(120), paragraph->heightForWidth(1000)) << "the paragraph wraps";
+    EXPECT_EQ(code->heightForWidth(120), code->heightForWidth(1000));
+}
+
+TEST(MarkdownBlockList, ClickOnALinkReportsItsTarget)
+{
+    MarkdownBlockList list;
+    list.resize(560, 1400);
+    list.show();
+    list.setBlocks(render(fixture));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    StyledTextLabel* label = labelWithText(list.viewport(), u"a link inside"_s);
+    ASSERT_TRUE(label);
+    QSignalSpy clicked(&list, &MarkdownBlockList::linkActivated);
+    // Find a point over the link: the cursor turns into a pointing hand there.
+    std::optional<QPoint> over;
+    for (int y = 2; y < label->height() && !over; y += 3) {
+        for (int x = 2; x < label->width() && !over; x += 4) {
+            QTest::mouseMove(label, QPoint(x, y));
+            if (label->cursor().shape() == Qt::PointingHandCursor)
+                over = QPoint(x, y);
+        }
+    }
+    ASSERT_TRUE(over);
+    QTest::mouseClick(label, Qt::LeftButton, {}, *over);
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked[0][0].toUrl(), QUrl(u"https://example.com/a"_s));
+    // Text that is no link reports nothing.
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(clicked.size(), 1);
+}
+
+QByteArray longDocument(int paragraphs)
+{
+    QByteArray text;
+    for (int i = 0; i < paragraphs; ++i)
+        text += "Paragraph " + QByteArray::number(i) + " of a long document.\n\n";
+    return text;
+}
+
+TEST(MarkdownBlockList, BuildsOnlyWhatScrollsIntoView)
+{
+    MarkdownBlockList list;
+    list.resize(500, 400);
+    list.show();
+    list.setBlocks(render(longDocument(2000)));
+    const qsizetype firstScreen = list.builtBlockCount();
+    EXPECT_GT(firstScreen, 0);
+    EXPECT_LT(firstScreen, 40);
+    EXPECT_NE(labelWithText(list.viewport(), u"Paragraph 0 "_s), nullptr);
+
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+    EXPECT_LT(list.builtBlockCount(), firstScreen + 40);
+    StyledTextLabel* last = labelWithText(list.viewport(), u"Paragraph 1999 "_s);
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_TRUE(list.viewport()->rect().intersects(QRect(last->mapTo(list.viewport(), QPoint()), last->size())));
+}
+
+TEST(MarkdownBlockList, UnchangedBlocksKeepTheirWidgetsAcrossReloads)
+{
+    MarkdownBlockList list;
+    list.resize(500, 800);
+    list.show();
+    list.setBlocks(render("# Title\n\nFirst.\n\nSecond.\n"));
+    QWidget* title = list.blockWidget(0);
+    const QPointer<QWidget> second = list.blockWidget(2);
+    // The second paragraph's text changes in place; the lines above stay as they are.
+    list.setBlocks(render("# Title\n\nFirst.\n\nSecond, edited.\n"));
+    EXPECT_EQ(list.blockWidget(0), title);
+    EXPECT_TRUE(second.isNull());
+    EXPECT_NE(labelWithText(list.viewport(), u"Second, edited."_s), nullptr);
+    EXPECT_EQ(labelWithText(list.viewport(), u"Second."_s), nullptr);
+}
+
+} // namespace
+} // namespace velk
