@@ -208,10 +208,12 @@ void MarkdownBlockList::scrollContentsBy(int, int)
 
 bool MarkdownBlockList::viewportEvent(QEvent* event)
 {
-    // A block's widgets can change their size (fonts, palette): measure again.
+    // A shown block's widgets may have changed their size (fonts): measure those again.
     if (event->type() == QEvent::LayoutRequest) {
-        for (Entry& entry : m_entries)
-            entry.measured = entry.measured && entry.widget && entry.widget->isVisible();
+        for (Entry& entry : m_entries) {
+            if (entry.widget && entry.widget->isVisible())
+                entry.measured = false;
+        }
         relayout();
     }
     return QAbstractScrollArea::viewportEvent(event);

@@ -201,5 +201,29 @@ TEST(MarkdownBlockList, UnchangedBlocksKeepTheirWidgetsAcrossReloads)
     EXPECT_EQ(labelWithText(list.viewport(), u"Second."_s), nullptr);
 }
 
+// Each level adds its indentation, marker column and gap to those of the levels around it.
+TEST(MarkdownBlockList, NestedListsIndentByTheirMarkerColumns)
+{
+    MarkdownBlockList list;
+    list.resize(500, 400);
+    list.show();
+    list.setBlocks(render("1. outer\n   - inner\n"));
+    QWidget* block = list.blockWidget(0);
+    ASSERT_TRUE(block);
+    QCoreApplication::processEvents();
+    const auto left = [block](const QString& text) {
+        StyledTextLabel* label = nullptr;
+        for (StyledTextLabel* candidate : block->findChildren<StyledTextLabel*>()) {
+            if (candidate->text() == text)
+                label = candidate;
+        }
+        return label ? label->mapTo(block, QPoint()).x() : -1;
+    };
+    EXPECT_EQ(left(u"1."_s), 16);
+    EXPECT_EQ(left(u"outer"_s), 16 + 22 + 8);
+    EXPECT_EQ(left(u"•"_s), 16 + 22 + 8 + 16);
+    EXPECT_EQ(left(u"inner"_s), 16 + 22 + 8 + 16 + 14 + 8);
+}
+
 } // namespace
 } // namespace velk
