@@ -40,8 +40,6 @@ public:
     // queries cannot be read or do not compile, or it has no highlights query.
     std::optional<Grammar> loadGrammar(const TSLanguage* language, const QString& name) const;
 
-    const QHash<QString, Grammar>& grammars() const { return m_grammars; }
-
 private:
     QString m_queryRoot;
     QHash<QString, Grammar> m_grammars;
