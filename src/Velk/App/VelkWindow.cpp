@@ -108,6 +108,7 @@ void VelkWindow::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !isActiveWindow())
         return;
+    m_content->reclaimShownTerminal();
     FrontSession::setActiveSession(m_model->activeSession());
     m_commands.refreshEnabled();
 }

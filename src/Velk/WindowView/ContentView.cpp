@@ -236,6 +236,13 @@ void ContentView::resizeEvent(QResizeEvent* event)
     layoutChrome();
 }
 
+void ContentView::reclaimShownTerminal()
+{
+    const ViewMode mode = m_model.viewMode();
+    if (TerminalContainerView* shown = mode.kind == ViewMode::Kind::terminal ? m_containers.value(mode.id) : nullptr)
+        shown->reclaimTerminalView();
+}
+
 void ContentView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -50,6 +50,8 @@ public:
     MarkdownSplitPane& markdownPane() const { return *m_markdownPane; }
     QTabBar& tabStrip() const { return *m_tabStrip; }
 
+    // When the window becomes active: its shown terminal comes back from another window showing it.
+    void reclaimShownTerminal();
     // Hands the session's tab to a new window: the terminal moves with its process and screen.
     void moveToNewWindow(const QUuid& sessionID);
 

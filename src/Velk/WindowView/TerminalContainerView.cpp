@@ -69,6 +69,12 @@ void TerminalContainerView::setActive(bool active)
         focusTerminalSoon();
 }
 
+void TerminalContainerView::reclaimTerminalView()
+{
+    if (m_active && m_session)
+        takeTerminalView();
+}
+
 void TerminalContainerView::takeTerminalView()
 {
     VelkTerminalView& view = m_session->terminalView();

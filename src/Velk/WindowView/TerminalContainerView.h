@@ -27,6 +27,10 @@ public:
     bool isActive() const { return m_active; }
     void setActive(bool active);
 
+    // Puts the session's terminal view back here when this tab is the one shown (another window
+    // showing the same terminal may have taken it).
+    void reclaimTerminalView();
+
     InlineQuestionOverlay& overlay() const { return *m_overlay; }
     RightPaneSlot& rightPane() const { return *m_rightPane; }
     MonitoringToggleButton& bell() const { return *m_bell; }

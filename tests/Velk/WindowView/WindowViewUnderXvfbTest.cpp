@@ -313,5 +313,18 @@ TEST_F(WindowViewUnderXvfb, MoveToNewWindowKeepsTheSameShellProcess)
     EXPECT_TRUE(screenShows(session, u"still-%1"_s.arg(pid)));
 }
 
+TEST_F(WindowViewUnderXvfb, ATerminalShownInTwoWindowsFollowsTheWindowInUse)
+{
+    VelkWindow& first = openWindow();
+    TerminalSession& session = shownTerminal(first);
+    VelkWindow& second = openWindow();
+    second.model().insertTab(session.id(), 0);
+    second.model().select(second.model().tabs().first());
+    ASSERT_TRUE(test::waitUntil([&] { return session.terminalView().window() == &second; }));
+    first.contentView().reclaimShownTerminal();
+    EXPECT_EQ(session.terminalView().window(), &first);
+    EXPECT_TRUE(session.terminalView().isVisible());
+}
+
 } // namespace
 } // namespace velk
