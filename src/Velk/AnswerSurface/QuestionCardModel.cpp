@@ -4,6 +4,7 @@
 #include <Velk/Detection/LLMTextStream.h>
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -39,9 +40,14 @@ QString QuestionCardModel::modelText(const QStringList& previewLines)
 QStringList QuestionCardModel::uniqueReplies(const QStringList& replies)
 {
     QStringList unique;
-    for (const QString& reply : replies)
-        if (!unique.contains(reply))
-            unique.append(reply);
+    QSet<QString> seen;
+    for (const QString& reply : replies) {
+        const QString key = reply.trimmed().toCaseFolded();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        unique.append(reply);
+    }
     return unique;
 }
 

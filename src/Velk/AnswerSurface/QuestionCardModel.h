@@ -35,7 +35,8 @@ public:
 
     // The last 25 lines (all when fewer) joined by line feeds, neither trimmed nor dropped.
     static QString modelText(const QStringList& previewLines);
-    // First occurrences in order, compared exactly.
+    // First occurrences in order. Replies that differ only in letter case or surrounding blanks look
+    // the same on a chip and mean the same to the program, so the first of them stands for all.
     static QStringList uniqueReplies(const QStringList& replies);
 
     // Shows a signal with the screen lines of the moment. A signal with another id restarts the

@@ -7,6 +7,7 @@
 #include <Velk/AnswerSurface/QuestionCardModel.h>
 #include <Velk/Detection/LocalLLM.h>
 #include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Sessions/VelkTerminalView.h>
 #include <Velk/Shell/Palette.h>
 
 #include <QEvent>
@@ -101,10 +102,14 @@ void InlineQuestionOverlay::showSignal()
     const std::optional<AttentionSignal>& signal = m_presenter->shownSignal();
     m_escFilter.reset();
     if (!signal || !m_session) {
+        // Once answered, the next keys belong to the terminal again, as they did before the card took them.
+        const bool cardHadKeyboard = m_card && m_card->isAncestorOf(m_stack.window()->focusWidget());
         delete m_card;
         m_card = nullptr;
         delete m_fade;
         m_fade = nullptr;
+        if (cardHadKeyboard && m_session)
+            m_session->terminalView().setFocus(Qt::OtherFocusReason);
         return;
     }
     if (!m_card) {

@@ -129,9 +129,9 @@ TEST_F(WindowViewUnderXvfb, AShellPromptRaisesTheCardWhichTypesTheReplyAndGoes)
         const auto* headline = shown.findChild<QLabel*>();
         return headline && headline->text() == u"The script asks whether to proceed."_s;
     }));
-    EXPECT_EQ(chipTexts(shown), (QStringList{u"yes"_s, u"no"_s, u"Yes"_s, u" yes"_s}));
+    EXPECT_EQ(chipTexts(shown), (QStringList{u"yes"_s, u"no"_s}));
     // The reply field takes the keyboard.
-    ASSERT_TRUE(test::waitUntil([&] { return shown.replyField().hasFocus() || !window.isActiveWindow(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return window.focusWidget() == &shown.replyField(); }));
 
     for (Appearance appearance : {Appearance::dark, Appearance::light}) {
         QApplication::setPalette(stockWidgetPalette(appearance));
@@ -145,6 +145,8 @@ TEST_F(WindowViewUnderXvfb, AShellPromptRaisesTheCardWhichTypesTheReplyAndGoes)
     ASSERT_TRUE(screenShows(session, u"got:yes"_s));
     ASSERT_TRUE(test::waitUntil([&] { return card(window, session) == nullptr; }));
     EXPECT_FALSE(session.needsAttention());
+    // The keyboard goes back to the terminal with the card.
+    EXPECT_EQ(window.focusWidget(), &session.terminalView());
 
     // A chip sends its reply as it reads.
     type(session, u"clear; read -p \"Continue? [y/N] \" b; echo \"chip:$b\"\r"_s);
