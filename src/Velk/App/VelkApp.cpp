@@ -7,6 +7,8 @@
 #include <Velk/AgentChannel/MonitoringPolicyStore.h>
 #include <Velk/AgentChannel/RunFolder.h>
 #include <Velk/AgentChannel/VelkAskFileWatcher.h>
+#include <Velk/Attention/NotificationManager.h>
+#include <Velk/Attention/RemindersCapture.h>
 #include <Velk/Detection/Keychain.h>
 #include <Velk/Detection/LLMPreference.h>
 #include <Velk/Detection/LocalLLM.h>
@@ -14,9 +16,12 @@
 #include <Velk/Sessions/SessionPersistence.h>
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Shell/AppTheme.h>
+#include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
+#include <Platform/DesktopNotifier.h>
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QTimer>
 #include <QWidget>
 
@@ -65,6 +70,19 @@ private:
     std::function<void()> m_action;
 };
 
+void raiseWindow(const WindowID& id)
+{
+    const QString identifier = id.value.toString(QUuid::WithoutBraces).toUpper();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->property(VelkWindow::idProperty.data()).toString() != identifier)
+            continue;
+        window->show();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+}
+
 } // namespace
 
 VelkApp::VelkApp()
@@ -92,6 +110,15 @@ VelkApp::VelkApp()
                                                                   .applyTheme = [] { applyAppTheme(storedAppTheme()); },
                                                                   .beep = [] { QApplication::beep(); }});
 
+    // Sessions raise attention as soon as their shells print; the notifications must be there first.
+    if (QDBusConnection::sessionBus().isConnected())
+        m_notifier = std::make_unique<platform::DesktopNotifier>(QDBusConnection::sessionBus());
+    m_notifications = std::make_unique<NotificationManager>(m_notifier.get(), m_sessionStore.get(),
+                                                            &WindowStore::shared(), &raiseWindow);
+    NotificationManager::setShared(m_notifications.get());
+    m_capture = std::make_unique<RemindersCapture>(RemindersCapture::desktopHooks());
+    SelectionCapture::setShared(m_capture.get());
+
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
                      [] { SessionPersistence::shared().flushNow(); });
 }
@@ -105,6 +132,8 @@ VelkApp::~VelkApp()
             delete window;
     WindowStore::shared().setKeyWindowIdentifier({});
     m_fileWatcher.reset();
+    SelectionCapture::setShared(nullptr);
+    NotificationManager::setShared(nullptr);
     SessionStore::setShared(nullptr);
     m_sessionStore.reset();
     LocalLLM::setShared(nullptr);
@@ -135,6 +164,7 @@ void VelkApp::finishLaunching()
     m_localLLM->configure();
     // The warm-up runs on by itself; nothing waits for it.
     m_localLLM->prewarm();
+    m_notifications->registerCategoriesIfAuthorized();
 
     AgentIntegrationInstaller::installCommandLineTool();
     AgentIntegrationInstaller::installAgentSkills();

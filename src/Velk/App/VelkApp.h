@@ -11,9 +11,15 @@ class Keychain;
 class LLMPreference;
 class LocalLLM;
 class MonitoringPolicyStore;
+class NotificationManager;
+class RemindersCapture;
 class SessionStore;
 class VelkAskFileWatcher;
 class VelkWindow;
+
+namespace platform {
+class DesktopNotifier;
+}
 
 // The application's long-lived services and its windows. Made in the order the rest relies on:
 // the session store (which reopens the tabs of the last run, so restored shells start without a
@@ -48,6 +54,9 @@ private:
     std::unique_ptr<LLMPreference> m_preference;
     std::unique_ptr<LocalLLM> m_localLLM;
     std::unique_ptr<VelkAskFileWatcher> m_fileWatcher;
+    std::unique_ptr<platform::DesktopNotifier> m_notifier;
+    std::unique_ptr<NotificationManager> m_notifications;
+    std::unique_ptr<RemindersCapture> m_capture;
 };
 
 } // namespace velk

@@ -1,32 +1,275 @@
 #include "NotificationManager.h"
 
 #include "Log.h"
+#include "NotificationCategory.h"
+#include "NotificationContent.h"
+
+#include <Platform/DesktopNotifier.h>
+#include <Velk/Sessions/SessionStore.h>
+#include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Windows/WindowSessionModel.h>
+#include <Velk/Windows/WindowStore.h>
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
 
 namespace velk {
 
 namespace {
 
-class LoggingNotificationManager final : public NotificationManager {
-public:
-    void notifyAttention(TerminalSession&) override
-    {
-        qCInfo(lcAttention) << "notifyAttention: no notification service yet, skipped";
-    }
-};
+// The name of Velk's desktop entry and icon, so the server can show and group its notifications.
+constexpr auto desktopEntry = "velk"_L1;
+constexpr auto appName = "Velk"_L1;
+// A notification stays until the user removes it or the next one of its terminal replaces it.
+constexpr int keepUntilRemoved = 0;
+constexpr uchar normalUrgency = 1;
 
-LoggingNotificationManager loggingManager;
 NotificationManager* installed = nullptr;
+
+QString boolText(bool value)
+{
+    return value ? u"true"_s : u"false"_s;
+}
+
+QString answerWord(const QString& actionKey)
+{
+    return actionKey == NotificationAction::yes || actionKey == NotificationAction::confirm ? u"y"_s : u"n"_s;
+}
+
+bool isAnswerAction(const QString& actionKey)
+{
+    return actionKey == NotificationAction::yes || actionKey == NotificationAction::confirm ||
+           actionKey == NotificationAction::no || actionKey == NotificationAction::cancel;
+}
 
 } // namespace
 
+NotificationManager::NotificationManager(platform::DesktopNotifier* notifier, SessionStore* sessions,
+                                         WindowStore* windows, RaiseWindow raiseWindow, QObject* parent)
+    : QObject(parent)
+    , m_notifier(notifier)
+    , m_sessions(sessions)
+    , m_windows(windows ? *windows : WindowStore::shared())
+    , m_raiseWindow(std::move(raiseWindow))
+{
+    if (!notifier)
+        return;
+    connect(notifier, &platform::DesktopNotifier::actionInvoked, this, &NotificationManager::handleAction);
+    connect(notifier, &platform::DesktopNotifier::replied, this, &NotificationManager::handleReply);
+    connect(notifier, &platform::DesktopNotifier::closed, this, &NotificationManager::handleClosed);
+}
+
+NotificationManager::~NotificationManager() = default;
+
 NotificationManager& NotificationManager::shared()
 {
-    return installed ? *installed : loggingManager;
+    static NotificationManager withoutService;
+    return installed ? *installed : withoutService;
 }
 
 void NotificationManager::setShared(NotificationManager* manager)
 {
     installed = manager;
+}
+
+void NotificationManager::notifyAttention(TerminalSession& session)
+{
+    const bool hasSignal = session.attentionSignal().has_value();
+    if (!m_notifier || !hasSignal) {
+        qCInfo(lcAttention).noquote()
+            << u"notifyAttention skipped — center=%1 signal=%2"_s.arg(boolText(!m_notifier.isNull()), boolText(hasSignal));
+        return;
+    }
+    // There is no permission to ask for first: without a server the post fails and says so.
+    post(session);
+}
+
+void NotificationManager::post(TerminalSession& session)
+{
+    if (!m_notifier || !session.attentionSignal())
+        return;
+    QPointer<NotificationManager> self(this);
+    QPointer<TerminalSession> target(&session);
+    m_notifier->capabilities([self, target](const QStringList& capabilities) {
+        if (self && target)
+            self->send(*target, capabilities);
+    });
+}
+
+void NotificationManager::send(TerminalSession& session, const QStringList& capabilities)
+{
+    // Answered while the server was asked what it can show: nothing to tell any more.
+    const std::optional<AttentionSignal> signal = session.attentionSignal();
+    if (!m_notifier || !signal)
+        return;
+    const NotificationContent content =
+        composeContent(session.title(), session.workingDirectory(), *signal, QDir::homePath());
+    const NotificationCategory category = categoryFor(signal->kind);
+    const bool inlineReply = capabilities.contains(u"inline-reply"_s);
+
+    platform::DesktopNotification notification;
+    notification.appName = appName;
+    notification.appIcon = desktopEntry;
+    notification.replacesId = m_notificationOfSession.value(session.id(), 0);
+    notification.summary = content.title;
+    // There is no subtitle: the question leads the body.
+    notification.body = content.subtitle ? *content.subtitle + u'\n' + content.body : content.body;
+    if (capabilities.contains(u"body-markup"_s))
+        notification.body = notification.body.toHtmlEscaped();
+    notification.actions = notificationActions(category, inlineReply);
+    notification.hints.insert(u"desktop-entry"_s, QString(desktopEntry));
+    notification.hints.insert(u"urgency"_s, QVariant::fromValue(normalUrgency));
+    if (capabilities.contains(u"sound"_s))
+        notification.hints.insert(u"sound-name"_s, u"message-new-instant"_s);
+    if (category == NotificationCategory::input && inlineReply) {
+        notification.hints.insert(u"x-kde-reply-placeholder-text"_s, u"type reply…"_s);
+        notification.hints.insert(u"x-kde-reply-submit-button-text"_s, u"Send"_s);
+    }
+    notification.expireTimeout = keepUntilRemoved;
+
+    const Posted posted{session.id(), signal->id};
+    QPointer<NotificationManager> self(this);
+    m_notifier->notify(notification, [self, posted, title = content.title](std::optional<uint> id, const QString& error) {
+        if (!self)
+            return;
+        if (!id) {
+            qCWarning(lcAttention).noquote() << u"notification post failed: "_s + error;
+            return;
+        }
+        const uint previous = self->m_notificationOfSession.value(posted.sessionId, 0);
+        if (previous != 0 && previous != *id)
+            self->m_posted.remove(previous);
+        self->m_notificationOfSession.insert(posted.sessionId, *id);
+        self->m_posted.insert(*id, posted);
+        self->m_acted.remove(*id);
+        qCInfo(lcAttention).noquote() << u"posted notification for "_s + title;
+    });
+}
+
+NotificationAuthorization NotificationManager::authorizationStatus() const
+{
+    return m_notifier && m_notifier->serverAvailable() ? NotificationAuthorization::authorized
+                                                       : NotificationAuthorization::denied;
+}
+
+void NotificationManager::requestAuthorization(std::function<void(bool)> done)
+{
+    if (!m_notifier) {
+        qCInfo(lcAttention) << "notifications disabled — no session bus";
+        done(false);
+        return;
+    }
+    const bool granted = authorizationStatus() == NotificationAuthorization::authorized;
+    qCInfo(lcAttention).noquote() << u"notification server available="_s + boolText(granted);
+    if (granted)
+        registerCategories();
+    done(granted);
+}
+
+void NotificationManager::registerCategoriesIfAuthorized()
+{
+    if (!m_notifier) {
+        qCInfo(lcAttention) << "notifications disabled — no session bus";
+        return;
+    }
+    if (authorizationStatus() == NotificationAuthorization::authorized)
+        registerCategories();
+}
+
+void NotificationManager::registerCategories()
+{
+    // The actions a notification carries follow from what the server can show, asked here once.
+    if (m_notifier)
+        m_notifier->capabilities([](const QStringList&) {});
+    qCInfo(lcAttention) << "notification categories registered";
+}
+
+void NotificationManager::focusWindow(const std::optional<QUuid>& sessionId)
+{
+    WindowSessionModel* model = nullptr;
+    if (sessionId) {
+        const QList<WindowSessionModel*> holding = m_windows.windowModels(*sessionId);
+        if (!holding.isEmpty())
+            model = holding.first();
+    }
+    if (!model)
+        model = m_windows.activeWindowModel();
+    if (!model)
+        return;
+    model->setViewMode(ViewMode::triage());
+    if (m_raiseWindow)
+        m_raiseWindow(model->id());
+}
+
+void NotificationManager::handleAction(uint id, const QString& actionKey)
+{
+    // The server broadcasts the actions of every application's notifications.
+    const auto found = m_posted.constFind(id);
+    if (found == m_posted.constEnd())
+        return;
+    const Posted posted = *found;
+    m_acted.insert(id);
+    if (isAnswerAction(actionKey))
+        answer(posted, actionKey, answerWord(actionKey));
+    else
+        focusWindow(posted.sessionId);
+}
+
+void NotificationManager::handleReply(uint id, const QString& text)
+{
+    const auto found = m_posted.constFind(id);
+    if (found == m_posted.constEnd())
+        return;
+    const Posted posted = *found;
+    m_acted.insert(id);
+    answer(posted, u"reply"_s, text.trimmed());
+}
+
+void NotificationManager::handleClosed(uint id, uint reason)
+{
+    const auto found = m_posted.constFind(id);
+    if (found == m_posted.constEnd())
+        return;
+    const Posted posted = *found;
+    const bool dismissedByUser = reason == platform::DesktopNotifier::closedByUser && !m_acted.contains(id);
+    m_posted.erase(found);
+    m_acted.remove(id);
+    if (m_notificationOfSession.value(posted.sessionId) == id)
+        m_notificationOfSession.remove(posted.sessionId);
+    if (!dismissedByUser)
+        return;
+    if (TerminalSession* session = waitingSession(posted, u"dismiss"_s))
+        session->dismiss();
+}
+
+TerminalSession* NotificationManager::waitingSession(const Posted& posted, const QString& actionKey) const
+{
+    TerminalSession* session = m_sessions ? m_sessions->session(posted.sessionId) : nullptr;
+    if (!session)
+        return nullptr;
+    const std::optional<AttentionSignal>& signal = session->attentionSignal();
+    if (!signal || signal->id != posted.signalId) {
+        qCInfo(lcAttention).noquote() << u"action '%1' dropped: %2 no longer waits on that question"_s.arg(
+            actionKey, session->title());
+        return nullptr;
+    }
+    return session;
+}
+
+void NotificationManager::answer(const Posted& posted, const QString& actionKey, const QString& text)
+{
+    TerminalSession* session = waitingSession(posted, actionKey);
+    if (!session)
+        return;
+    session->deliverAnswer(text);
+    // A typed reply may be a secret: only its length is logged.
+    if (actionKey == u"reply"_s)
+        qCInfo(lcAttention).noquote()
+            << u"action 'reply' → answered %1 chars on %2"_s.arg(QString::number(text.size()), session->title());
+    else
+        qCInfo(lcAttention).noquote()
+            << u"action '%1' → answered '%2' on %3"_s.arg(actionKey, text, session->title());
 }
 
 } // namespace velk

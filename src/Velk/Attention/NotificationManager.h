@@ -1,21 +1,90 @@
 #pragma once
 
+#include <Velk/Windows/WindowID.h>
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
 namespace velk {
 
+namespace platform {
+class DesktopNotifier;
+}
+
+class SessionStore;
 class TerminalSession;
+class WindowStore;
 
-// Posts the desktop notification of a terminal's attention signal. The process has one; until
-// notifications are wired to the desktop, the default only logs that it was asked.
-class NotificationManager {
+// Whether desktop notifications reach the user. Linux has no per-application permission: a
+// notification server on the session bus is all it takes.
+enum class NotificationAuthorization { denied, authorized };
+
+// Tells the desktop when a terminal waits for its user, one notification per terminal that the
+// next one of the same terminal replaces, and turns the answers given there into answers to the
+// terminal. An answer counts only while the terminal still waits on the question it was given for;
+// anything else it could type would land in whatever the terminal shows now. The process has one;
+// without a notification service every operation only logs. GUI thread.
+class NotificationManager : public QObject {
+    Q_OBJECT
+
 public:
-    virtual ~NotificationManager() = default;
+    // Brings the window with the identity to the front of the desktop.
+    using RaiseWindow = std::function<void(const WindowID&)>;
 
-    // Returns at once; nothing is reported back.
-    virtual void notifyAttention(TerminalSession& session) = 0;
+    // The notifier (none without a session bus) and the store of sessions may be absent.
+    explicit NotificationManager(platform::DesktopNotifier* notifier = nullptr, SessionStore* sessions = nullptr,
+                                 WindowStore* windows = nullptr, RaiseWindow raiseWindow = {},
+                                 QObject* parent = nullptr);
+    ~NotificationManager() override;
+
+    // Called right after a session raised an attention signal; returns at once.
+    virtual void notifyAttention(TerminalSession& session);
+    void post(TerminalSession& session);
+
+    NotificationAuthorization authorizationStatus() const;
+    // Completes with true when a notification server is there; learns what it can show.
+    void requestAuthorization(std::function<void(bool)> done);
+    void registerCategoriesIfAuthorized();
+    void registerCategories();
+
+    // Shows the triage view of the first window holding the session (else the active window) and
+    // brings that window forward.
+    void focusWindow(const std::optional<QUuid>& sessionId);
 
     static NotificationManager& shared();
-    // Tests install a double; nullptr restores the default.
+    // Tests install a double; nullptr restores the default, which has no notification service.
     static void setShared(NotificationManager* manager);
+
+private:
+    // What the server's notification stands for: the session and the signal it was posted for.
+    struct Posted {
+        QUuid sessionId;
+        QUuid signalId;
+    };
+
+    void send(TerminalSession& session, const QStringList& capabilities);
+    void handleAction(uint id, const QString& actionKey);
+    void handleReply(uint id, const QString& text);
+    void handleClosed(uint id, uint reason);
+    // The session, when it still waits on the notification's signal; otherwise logs why not.
+    TerminalSession* waitingSession(const Posted& posted, const QString& actionKey) const;
+    void answer(const Posted& posted, const QString& actionKey, const QString& text);
+
+    QPointer<platform::DesktopNotifier> m_notifier;
+    QPointer<SessionStore> m_sessions;
+    WindowStore& m_windows;
+    RaiseWindow m_raiseWindow;
+    QHash<QUuid, uint> m_notificationOfSession;
+    QHash<uint, Posted> m_posted;
+    // Notifications whose action was taken: the close the server sends after an action is not the
+    // user's dismissal.
+    QSet<uint> m_acted;
 };
 
 } // namespace velk

@@ -6,8 +6,8 @@
 
 namespace velk {
 
-// Where text selected in a terminal can be sent: a new note or a reminder. The process has one;
-// until notes and reminders are wired to the desktop, the default only logs that it was asked.
+// Where text selected in a terminal can be sent: a new note or a reminder. The process has one,
+// the desktop's task list and notes folder unless a test installs its own.
 class SelectionCapture {
 public:
     virtual ~SelectionCapture() = default;
@@ -17,7 +17,7 @@ public:
     virtual void createReminder(const QString& text, ReminderPreset preset) = 0;
 
     static SelectionCapture& shared();
-    // Tests install a double; nullptr restores the default.
+    // Tests install a double; nullptr restores the desktop's.
     static void setShared(SelectionCapture* capture);
 };
 

@@ -1,0 +1,104 @@
+#include "DesktopNotifier.h"
+
+#include "Log.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace velk::platform {
+
+namespace {
+
+constexpr auto interfaceName = "org.freedesktop.Notifications"_L1;
+// A server that does not answer within this long is treated as refusing; the caller only logs it.
+constexpr int callTimeoutMs = 10000;
+
+QDBusMessage methodCall(const QString& method)
+{
+    return QDBusMessage::createMethodCall(DesktopNotifier::serviceName, DesktopNotifier::objectPath, interfaceName,
+                                          method);
+}
+
+} // namespace
+
+DesktopNotifier::DesktopNotifier(QDBusConnection bus, QObject* parent)
+    : QObject(parent)
+    , m_bus(std::move(bus))
+{
+    // Naming the service makes QtDBus follow the name's owner and drop signals of every other sender.
+    const QString service = serviceName;
+    const QString path = objectPath;
+    m_bus.connect(service, path, interfaceName, u"ActionInvoked"_s, this, SLOT(receiveActionInvoked(uint,QString)));
+    m_bus.connect(service, path, interfaceName, u"NotificationReplied"_s, this, SLOT(receiveReplied(uint,QString)));
+    m_bus.connect(service, path, interfaceName, u"NotificationClosed"_s, this, SLOT(receiveClosed(uint,uint)));
+}
+
+bool DesktopNotifier::serverAvailable() const
+{
+    const QDBusConnectionInterface* bus = m_bus.interface();
+    if (!m_bus.isConnected() || !bus)
+        return false;
+    if (bus->isServiceRegistered(serviceName).value())
+        return true;
+    return bus->activatableServiceNames().value().contains(serviceName);
+}
+
+void DesktopNotifier::capabilities(std::function<void(const QStringList&)> done)
+{
+    if (m_capabilities) {
+        done(*m_capabilities);
+        return;
+    }
+    m_waitingForCapabilities.append(std::move(done));
+    if (m_waitingForCapabilities.size() > 1)
+        return;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(methodCall(u"GetCapabilities"_s), callTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QStringList> reply = *watcher;
+        if (reply.isError())
+            qCWarning(lcPlatform).noquote() << u"notification server capabilities unknown: "_s + reply.error().message();
+        m_capabilities = reply.isError() ? QStringList() : reply.value();
+        for (const auto& waiting : std::exchange(m_waitingForCapabilities, {}))
+            waiting(*m_capabilities);
+    });
+}
+
+void DesktopNotifier::notify(const DesktopNotification& notification, NotifyDone done)
+{
+    QDBusMessage call = methodCall(u"Notify"_s);
+    call << notification.appName << notification.replacesId << notification.appIcon << notification.summary
+         << notification.body << notification.actions << notification.hints << notification.expireTimeout;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        const QDBusPendingReply<uint> reply = *watcher;
+        if (reply.isError())
+            done(std::nullopt, reply.error().message());
+        else
+            done(reply.value(), QString());
+    });
+}
+
+void DesktopNotifier::receiveActionInvoked(uint id, const QString& actionKey)
+{
+    Q_EMIT actionInvoked(id, actionKey);
+}
+
+void DesktopNotifier::receiveReplied(uint id, const QString& text)
+{
+    Q_EMIT replied(id, text);
+}
+
+void DesktopNotifier::receiveClosed(uint id, uint reason)
+{
+    Q_EMIT closed(id, reason);
+}
+
+} // namespace velk::platform

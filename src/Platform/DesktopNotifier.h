@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace velk::platform {
+
+// One notification as a freedesktop notification server takes it.
+struct DesktopNotification {
+    QString appName;
+    // The server's id of the notification this one takes the place of; 0 for a new one.
+    uint replacesId = 0;
+    QString appIcon;
+    QString summary;
+    QString body;
+    // Pairs of action key and label.
+    QStringList actions;
+    QVariantMap hints;
+    // Milliseconds; 0 keeps it until the user removes it, -1 leaves it to the server.
+    int expireTimeout = -1;
+};
+
+// The client side of org.freedesktop.Notifications on one bus. Its three signals come only from the
+// connection that owns the service name: the bus carries the server's broadcasts to every client,
+// and any of them could send a look-alike that answers a terminal. Nothing here blocks on the
+// server. GUI thread.
+class DesktopNotifier : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr QLatin1StringView serviceName{"org.freedesktop.Notifications"};
+    static constexpr QLatin1StringView objectPath{"/org/freedesktop/Notifications"};
+    // NotificationClosed reasons.
+    static constexpr uint closedExpired = 1;
+    static constexpr uint closedByUser = 2;
+    static constexpr uint closedByCall = 3;
+
+    explicit DesktopNotifier(QDBusConnection bus, QObject* parent = nullptr);
+
+    // A server owns the name now, or the bus can start one. Asks the bus, not the server.
+    bool serverAvailable() const;
+    // The server's capabilities, asked once and then kept; an unanswered request counts as none.
+    void capabilities(std::function<void(const QStringList&)> done);
+    // Reports the server's id for the notification, or the server's error text.
+    using NotifyDone = std::function<void(std::optional<uint> id, const QString& error)>;
+    void notify(const DesktopNotification& notification, NotifyDone done);
+
+Q_SIGNALS:
+    void actionInvoked(uint id, const QString& actionKey);
+    void replied(uint id, const QString& text);
+    void closed(uint id, uint reason);
+
+private Q_SLOTS:
+    void receiveActionInvoked(uint id, const QString& actionKey);
+    void receiveReplied(uint id, const QString& text);
+    void receiveClosed(uint id, uint reason);
+
+private:
+    QDBusConnection m_bus;
+    std::optional<QStringList> m_capabilities;
+    QList<std::function<void(const QStringList&)>> m_waitingForCapabilities;
+};
+
+} // namespace velk::platform

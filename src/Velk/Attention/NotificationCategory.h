@@ -1,0 +1,29 @@
+#pragma once
+
+#include <Velk/Detection/AttentionKind.h>
+
+#include <QString>
+#include <QStringList>
+
+namespace velk {
+
+// The answers a notification offers, by the kind of question. The identifiers are the action keys
+// the notification server reports back.
+enum class NotificationCategory { yesno, confirm, input, password };
+
+struct NotificationAction {
+    static constexpr QLatin1StringView open{"default"};
+    static constexpr QLatin1StringView yes{"velk.action.yes"};
+    static constexpr QLatin1StringView no{"velk.action.no"};
+    static constexpr QLatin1StringView confirm{"velk.action.confirm"};
+    static constexpr QLatin1StringView cancel{"velk.action.cancel"};
+    // The key servers with inline replies expect; the reply itself comes as NotificationReplied.
+    static constexpr QLatin1StringView reply{"inline-reply"};
+};
+
+NotificationCategory categoryFor(AttentionKind kind);
+// Pairs of action key and label, the click on the notification first. The reply field is offered
+// only where the server can show one; elsewhere the click leads to the triage card's field.
+QStringList notificationActions(NotificationCategory category, bool inlineReply);
+
+} // namespace velk

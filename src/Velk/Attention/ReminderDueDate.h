@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ReminderPreset.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <optional>
+
+namespace velk {
+
+// When a reminder made at `now` with the preset is due, on the wall clock of `zone`; none for
+// pickTime, whose date the user picks. A wall-clock time that a daylight-saving change skips
+// becomes the first time after it that exists; one that occurs twice is its first occurrence.
+std::optional<QDateTime> reminderDueDate(ReminderPreset preset, const QDateTime& now, const QTimeZone& zone);
+
+} // namespace velk

@@ -1,0 +1,212 @@
+// Notifications through a freedesktop server of the test's own on the bus of dbus-run-session,
+// for prompts from a real shell on a pseudo-terminal.
+#include "FakeNotificationServer.h"
+
+#include "../Windows/WindowFixture.h"
+
+#include <Platform/DesktopNotifier.h>
+#include <Velk/Attention/NotificationManager.h>
+
+#include <support/LogCapture.h>
+
+#include <QDBusConnection>
+#include <QSignalSpy>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace velk;
+using velk::test::FakeNotificationServer;
+using velk::test::LogCapture;
+using velk::test::waitUntil;
+
+namespace {
+
+// A window with one terminal, a notification server and the manager between them.
+class NotificationFixture : public velk::test::WindowFixture {
+public:
+    explicit NotificationFixture(QStringList capabilities = {u"actions"_s, u"body"_s})
+        : server(std::move(capabilities))
+        , notifier(QDBusConnection::sessionBus())
+        , window(makeWindow())
+        , session(window.newTerminal())
+        , manager(&notifier, &store, &windows, [this](const WindowID& id) { raised.append(id); })
+    {
+        serverStarted = server.start();
+        NotificationManager::setShared(&manager);
+        waitForShell(session);
+        answers = home.filePath(u"answers.txt"_s);
+    }
+    ~NotificationFixture() { NotificationManager::setShared(nullptr); }
+
+    void type(const QString& command) { SessionStoreFixture::type(session, command); }
+    bool notifiedCount(qsizetype count)
+    {
+        return waitUntil([&] { return server.notified().size() == count; });
+    }
+    QString answered() const { return QString::fromUtf8(read(answers)); }
+    bool answersShow(const QString& text)
+    {
+        return waitUntil([&] { return answered().contains(text); });
+    }
+    // Every signal the server sent before this one has been handled once this returns true.
+    bool serverSignalsHandled()
+    {
+        constexpr uint marker = 4242424242u;
+        QSignalSpy spy(&notifier, &platform::DesktopNotifier::actionInvoked);
+        server.sendActionInvoked(marker, u"marker"_s);
+        return waitUntil([&] {
+            return std::any_of(spy.begin(), spy.end(), [](const QList<QVariant>& s) { return s.first().toUInt() == marker; });
+        });
+    }
+    // Types a command after everything sent so far and waits until the shell ran it: whatever an
+    // earlier step typed has reached the shell by then.
+    bool shellCaughtUp()
+    {
+        type(u"echo caught-$((20+1))-up\r"_s);
+        return screenShows(session, u"caught-21-up"_s);
+    }
+
+    FakeNotificationServer server;
+    bool serverStarted = false;
+    platform::DesktopNotifier notifier;
+    WindowSessionModel& window;
+    TerminalSession& session;
+    QList<WindowID> raised;
+    NotificationManager manager;
+    QString answers;
+};
+
+} // namespace
+
+TEST(NotificationDBus, AYesNoPromptIsPostedAnsweredFromTheNotificationAndTheNextOneReplacesIt)
+{
+    NotificationFixture fixture;
+    ASSERT_TRUE(fixture.serverStarted);
+    fixture.type(QStringLiteral("read -p 'Proceed with the upgrade? [Y/n] ' a; echo \"got:$a\" >> %1; "
+                                "read -p 'Delete the old files? [Y/n] ' b; echo \"again:$b\" >> %1\r")
+                     .arg(fixture.answers));
+    ASSERT_TRUE(fixture.notifiedCount(1));
+
+    const FakeNotificationServer::Notified first = fixture.server.notified().first();
+    EXPECT_EQ(first.appName, u"Velk"_s);
+    EXPECT_EQ(first.replacesId, 0u);
+    EXPECT_EQ(first.summary, fixture.session.title());
+    EXPECT_EQ(first.body, u"Proceed with the upgrade? [Y/n]\n[Y/n]"_s);
+    EXPECT_EQ(first.actions,
+              (QStringList{u"default"_s, QString(), u"velk.action.yes"_s, u"Yes"_s, u"velk.action.no"_s, u"No"_s}));
+    EXPECT_EQ(first.hints.value(u"desktop-entry"_s).toString(), u"velk"_s);
+    EXPECT_EQ(first.hints.value(u"urgency"_s).value<uchar>(), 1);
+    EXPECT_FALSE(first.hints.contains(u"sound-name"_s));
+    EXPECT_EQ(first.expireTimeout, 0);
+
+    fixture.server.sendActionInvoked(first.id, u"velk.action.yes"_s);
+    ASSERT_TRUE(fixture.answersShow(u"got:y\n"_s));
+
+    // The second question of the same terminal takes the first one's place on the desktop.
+    ASSERT_TRUE(fixture.notifiedCount(2));
+    const FakeNotificationServer::Notified second = fixture.server.notified().last();
+    EXPECT_EQ(second.replacesId, first.id);
+    EXPECT_TRUE(second.body.startsWith(u"Delete the old files?"_s));
+
+    fixture.server.sendActionInvoked(second.id, u"velk.action.no"_s);
+    ASSERT_TRUE(fixture.answersShow(u"again:n\n"_s));
+}
+
+TEST(NotificationDBus, SignalsFromAnotherClientOfTheBusAreIgnored)
+{
+    NotificationFixture fixture;
+    ASSERT_TRUE(fixture.serverStarted);
+    fixture.type(QStringLiteral("read -p 'Proceed? [Y/n] ' a; echo \"got:$a\" >> %1\r").arg(fixture.answers));
+    ASSERT_TRUE(fixture.notifiedCount(1));
+    const uint id = fixture.server.notified().first().id;
+    fixture.window.setViewMode(ViewMode::terminal(fixture.session.id()));
+
+    FakeNotificationServer::forgeActionInvoked(id, u"velk.action.yes"_s);
+    FakeNotificationServer::forgeClosed(id, platform::DesktopNotifier::closedByUser);
+    FakeNotificationServer::forgeActionInvoked(id, u"default"_s);
+    ASSERT_TRUE(fixture.serverSignalsHandled());
+    EXPECT_TRUE(fixture.raised.isEmpty());
+    EXPECT_TRUE(fixture.session.needsAttention());
+    EXPECT_EQ(fixture.window.viewMode(), ViewMode::terminal(fixture.session.id()));
+
+    // The server's own click is taken.
+    fixture.server.sendActionInvoked(id, u"default"_s);
+    ASSERT_TRUE(waitUntil([&] { return !fixture.raised.isEmpty(); }));
+    EXPECT_EQ(fixture.raised, QList<WindowID>{fixture.window.id()});
+    EXPECT_EQ(fixture.window.viewMode(), ViewMode::triage());
+    EXPECT_TRUE(fixture.session.needsAttention());
+    EXPECT_EQ(fixture.answered(), QString());
+}
+
+TEST(NotificationDBus, AnInlineReplyTypesItsTrimmedText)
+{
+    NotificationFixture fixture({u"actions"_s, u"body"_s, u"inline-reply"_s, u"body-markup"_s, u"sound"_s});
+    ASSERT_TRUE(fixture.serverStarted);
+    ASSERT_FALSE(fixture.localLLM.isChosenBackendAvailable());
+    fixture.type(QStringLiteral("read -r -p 'Name of the <new> branch: ' name; echo \"branch:$name\" >> %1\r")
+                     .arg(fixture.answers));
+    ASSERT_TRUE(fixture.notifiedCount(1));
+    const FakeNotificationServer::Notified notified = fixture.server.notified().first();
+    EXPECT_EQ(notified.actions, (QStringList{u"default"_s, QString(), u"inline-reply"_s, u"Reply"_s}));
+    EXPECT_EQ(notified.hints.value(u"x-kde-reply-placeholder-text"_s).toString(), u"type reply…"_s);
+    EXPECT_EQ(notified.hints.value(u"x-kde-reply-submit-button-text"_s).toString(), u"Send"_s);
+    EXPECT_EQ(notified.hints.value(u"sound-name"_s).toString(), u"message-new-instant"_s);
+    // The server reads the body as markup: the prompt's brackets stay text.
+    EXPECT_TRUE(notified.body.startsWith(u"Name of the &lt;new&gt; branch:"_s)) << notified.body.toStdString();
+
+    LogCapture log("velk.attention");
+    fixture.server.sendReplied(notified.id, u"  feature/ünïcode-x \n"_s);
+    ASSERT_TRUE(fixture.answersShow(u"branch:feature/ünïcode-x\n"_s));
+    EXPECT_TRUE(log.contains(u"action 'reply' → answered 17 chars on "_s + fixture.session.title()))
+        << log.lines().join(u'\n').toStdString();
+    EXPECT_FALSE(log.lines().join(u'\n').contains(u"feature"_s));
+}
+
+TEST(NotificationDBus, ClosingDismissesButNotRightAfterAnAction)
+{
+    NotificationFixture fixture;
+    ASSERT_TRUE(fixture.serverStarted);
+    fixture.type(QStringLiteral("read -p 'Proceed? [Y/n] ' a; read -p 'Overwrite the config? [Y/n] ' b; "
+                                "echo \"got:$a,$b\" >> %1\r")
+                     .arg(fixture.answers));
+    ASSERT_TRUE(fixture.notifiedCount(1));
+
+    // A click only shows the card; the close some servers send after any action is no dismissal.
+    const uint first = fixture.server.notified().first().id;
+    fixture.server.sendActionInvoked(first, u"default"_s);
+    fixture.server.sendClosed(first, platform::DesktopNotifier::closedByUser);
+    ASSERT_TRUE(fixture.serverSignalsHandled());
+    EXPECT_EQ(fixture.raised, QList<WindowID>{fixture.window.id()});
+    EXPECT_TRUE(fixture.session.needsAttention());
+
+    // Answered on the card; the next question's notification closed by the user dismisses it.
+    fixture.session.deliverAnswer(u"y"_s);
+    ASSERT_TRUE(fixture.notifiedCount(2));
+    ASSERT_TRUE(fixture.session.needsAttention());
+    fixture.server.sendClosed(fixture.server.notified().last().id, platform::DesktopNotifier::closedByUser);
+    EXPECT_TRUE(waitUntil([&] { return !fixture.session.needsAttention(); }));
+    EXPECT_EQ(fixture.answered(), QString());
+}
+
+TEST(NotificationDBus, AnActionForAnAnsweredQuestionTypesNothing)
+{
+    NotificationFixture fixture;
+    ASSERT_TRUE(fixture.serverStarted);
+    fixture.type(QStringLiteral("read -p 'Proceed? [Y/n] ' a; echo \"got:$a\" >> %1\r").arg(fixture.answers));
+    ASSERT_TRUE(fixture.notifiedCount(1));
+    const uint id = fixture.server.notified().first().id;
+
+    // Answered in the terminal's own card; the notification stays on the desktop.
+    fixture.session.deliverAnswer(u"y"_s);
+    ASSERT_TRUE(fixture.answersShow(u"got:y\n"_s));
+
+    LogCapture log("velk.attention");
+    fixture.server.sendActionInvoked(id, u"velk.action.no"_s);
+    ASSERT_TRUE(waitUntil([&] { return log.lines().join(u'\n').contains(u"dropped"_s); }));
+    ASSERT_TRUE(fixture.shellCaughtUp());
+    EXPECT_FALSE(fixture.session.terminalView().visibleLines().join(u'\n').contains(u"n: command not found"_s));
+    EXPECT_EQ(fixture.answered(), u"got:y\n"_s);
+}
