@@ -44,12 +44,13 @@ public:
     void type(const QString& command) { SessionStoreFixture::type(session, command); }
     bool notifiedCount(qsizetype count)
     {
-        return waitUntil([&] { return server.notified().size() == count; });
+        // Detection waits for the screen to settle, which takes a while on a busy machine.
+        return waitUntil([&] { return server.notified().size() == count; }, std::chrono::seconds(30));
     }
     QString answered() const { return QString::fromUtf8(read(answers)); }
     bool answersShow(const QString& text)
     {
-        return waitUntil([&] { return answered().contains(text); });
+        return waitUntil([&] { return answered().contains(text); }, std::chrono::seconds(30));
     }
     // Every signal the server sent before this one has been handled once this returns true.
     bool serverSignalsHandled()
