@@ -14,6 +14,11 @@ namespace velk::sync {
 
 namespace {
 
+using namespace std::chrono_literals;
+
+// How often the server sends a blank line while a long poll waits.
+constexpr auto heartbeat = 10'000ms;
+
 QByteArray compact(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -143,6 +148,43 @@ QCoro::Task<Expected<void, SyncError>> SyncDatabase::saveRecords(QList<SyncRecor
                                              u"Not saved: "_s + failed.join(u", "_s)));
     }
     co_return {};
+}
+
+QCoro::Task<Expected<QJsonValue, SyncError>> SyncDatabase::currentSequence() const
+{
+    auto request = SyncTransport::send(m_account, m_limits, "GET", databasePath());
+    auto response = co_await request;
+    if (!response)
+        co_return unexpected(response.error());
+    const QJsonValue sequence = response->json().object().value(u"update_seq"_s);
+    if (!sequenceCount(sequence))
+        co_return unexpected(SyncError::make(SyncError::serverRejectedRequest, u"The server named no sequence."_s));
+    co_return sequence;
+}
+
+QCoro::Task<Expected<SyncDatabase::ChangeNotices, SyncError>> SyncDatabase::waitForChanges(QJsonValue since) const
+{
+    QUrlQuery query;
+    query.addQueryItem(u"feed"_s, u"longpoll"_s);
+    query.addQueryItem(u"heartbeat"_s, QString::number(heartbeat.count()));
+    query.addQueryItem(u"since"_s, QString::fromLatin1(QUrl::toPercentEncoding(sequenceText(since))));
+    // Only the idle limit guards a long poll: the server's heartbeats keep it alive for as long as it waits.
+    const SyncTransport::TimeLimits limits{std::max(m_limits.idle, 3 * heartbeat), std::chrono::hours(24)};
+    auto request = SyncTransport::send(m_account, limits, "GET", databasePath() + u"/_changes"_s, query);
+    auto response = co_await request;
+    if (!response)
+        co_return unexpected(response.error());
+    const QJsonObject body = response->json().object();
+    ChangeNotices notices{{}, body.value(u"last_seq"_s)};
+    if (!sequenceCount(notices.lastSequence))
+        co_return unexpected(SyncError::make(SyncError::serverRejectedRequest, u"The server named no sequence."_s));
+    for (const QJsonValue& value : body.value(u"results"_s).toArray()) {
+        const QJsonObject change = value.toObject();
+        notices.notices.append({change.value(u"id"_s).toString(),
+                                change.value(u"changes"_s).toArray().first().toObject().value(u"rev"_s).toString(),
+                                change.value(u"deleted"_s).toBool()});
+    }
+    co_return notices;
 }
 
 QCoro::Task<Expected<SyncRecord, SyncError>> SyncDatabase::fetch(QString recordType, QString recordName) const

@@ -32,6 +32,17 @@ public:
         bool moreComing = false;
     };
 
+    // That a document changed, without its content.
+    struct ChangeNotice {
+        QString documentId;
+        QString revision;
+        bool deleted = false;
+    };
+    struct ChangeNotices {
+        QList<ChangeNotice> notices;
+        QJsonValue lastSequence;
+    };
+
     explicit SyncDatabase(SyncAccount account, SyncTransport::TimeLimits limits = {});
 
     const SyncAccount& account() const { return m_account; }
@@ -54,6 +65,12 @@ public:
     // anew) is changeTokenExpired. A changed record that cannot be read is logged and left out.
     QCoro::Task<Expected<ChangesRound, SyncError>> fetchChangesRound(std::optional<QJsonValue> token,
                                                                      int limit) const;
+
+    // The database's sequence now: where a subscription starts listening.
+    QCoro::Task<Expected<QJsonValue, SyncError>> currentSequence() const;
+    // Waits on the server until something changes after `since` (a long poll the server keeps alive
+    // with blank lines), then names what changed.
+    QCoro::Task<Expected<ChangeNotices, SyncError>> waitForChanges(QJsonValue since) const;
 
 private:
     QString databasePath() const;
