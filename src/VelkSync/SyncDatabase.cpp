@@ -47,6 +47,15 @@ QString sequenceText(const QJsonValue& sequence)
     return sequence.toString();
 }
 
+// A private field is never written in the clear, nor dropped from the record without a word.
+std::optional<SyncError> unsealable(const SyncRecord& record, const std::optional<SyncKey>& key)
+{
+    if (key || record.encryptedValues.isEmpty())
+        return std::nullopt;
+    return SyncError::make(SyncError::notAuthenticated,
+                           record.documentId() + u": there is no sync key to seal its private fields"_s);
+}
+
 SyncError unreadable(const SyncDocument::ReadError& error)
 {
     return SyncError::make(SyncError::serverRejectedRequest, error.documentId + u": "_s + error.reason);
@@ -90,6 +99,8 @@ QCoro::Task<Expected<void, SyncError>> SyncDatabase::ensureZone() const
 
 QCoro::Task<Expected<SyncRecord, SyncError>> SyncDatabase::save(SyncRecord record) const
 {
+    if (auto refused = unsealable(record, m_account.key))
+        co_return unexpected(std::move(*refused));
     const QJsonObject document = SyncDocument::fromRecord(record, m_account.key);
     auto request = SyncTransport::send(m_account, m_limits, "PUT", documentPath(record.documentId()), {},
                                        compact(document));
@@ -107,6 +118,10 @@ QCoro::Task<Expected<void, SyncError>> SyncDatabase::saveRecords(QList<SyncRecor
 {
     if (records.isEmpty())
         co_return {};
+    for (const SyncRecord& record : std::as_const(records)) {
+        if (auto refused = unsealable(record, m_account.key))
+            co_return unexpected(std::move(*refused));
+    }
     // The stored revisions first, so that each save replaces what is there instead of conflicting with it.
     QJsonArray keys;
     for (const SyncRecord& record : std::as_const(records))

@@ -18,7 +18,8 @@
 namespace velk::sync {
 
 // The record zone of one account: a database on a CouchDB server. Every operation is a coroutine on the
-// calling thread's event loop that fails with a SyncError; none retries. A handle is a plain value and
+// calling thread's event loop that fails with a SyncError; none retries. A record with encrypted values
+// is refused, unsent, when the account has no sync key. A handle is a plain value and
 // may be copied; an operation in flight keeps its own copy.
 class SyncDatabase {
 public:

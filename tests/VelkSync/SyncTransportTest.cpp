@@ -123,5 +123,25 @@ TEST(SyncTransport, LoginTravelsOnlyOverHttpsOrToThisMachineAndInOneHeaderLine)
     EXPECT_TRUE(fake.requests().isEmpty());
 }
 
+TEST(SyncTransport, PrivateFieldsAreNeverSentWithoutAKey)
+{
+    LoopbackHttpServer fake;
+    fake.replyWith(LoopbackHttpServer::Reply::json(201, R"({"ok":true,"rev":"1-a"})"));
+    SyncAccount account = accountFor(fake.url());
+    account.key.reset();
+    const SyncRecord answer{u"Answer"_s, u"A1"_s, std::nullopt, {}, {{u"text"_s, u"hunter2"_s}}};
+
+    const auto one = QCoro::waitFor(SyncDatabase(account).save(answer));
+    ASSERT_FALSE(one);
+    EXPECT_EQ(one.error().code, SyncError::notAuthenticated);
+    const auto batch = QCoro::waitFor(SyncDatabase(account).saveRecords({answer}));
+    ASSERT_FALSE(batch);
+    EXPECT_EQ(batch.error().code, SyncError::notAuthenticated);
+    EXPECT_TRUE(fake.requests().isEmpty());
+
+    // A record without private fields needs no key.
+    EXPECT_TRUE(QCoro::waitFor(SyncDatabase(account).save(SyncRecord{u"Presence"_s, u"default"_s, std::nullopt, {}, {}})));
+}
+
 } // namespace
 } // namespace velk::sync
