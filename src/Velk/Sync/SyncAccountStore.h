@@ -1,0 +1,34 @@
+#pragma once
+
+#include <Platform/SecretStore.h>
+#include <VelkSync/SyncAccount.h>
+
+#include <optional>
+
+namespace velk {
+
+// The sync account as the user set it up: the server, the database and the login name in Velk's
+// settings; the login's password and the sync key in the keyring, never in the settings file. Sync
+// stays off (no account) until all of them but the key are there. The key is kept as base64 text, the
+// form it is shown in for pairing a companion. Reads the keyring synchronously, within its time-out.
+class SyncAccountStore {
+public:
+    static constexpr auto serviceName = "com.velk.app";
+    static constexpr auto serverURLKey = "sync.serverURL";
+    static constexpr auto databaseKey = "sync.database";
+    static constexpr auto loginKey = "sync.login";
+    static constexpr auto passwordAccount = "sync.password";
+    static constexpr auto keyAccount = "sync.key";
+
+    SyncAccountStore();
+    explicit SyncAccountStore(platform::SecretStore store);
+
+    // None until set up, or when the keyring cannot be read (logged); an unreadable key leaves the
+    // account without one, so private fields are neither read nor written.
+    std::optional<sync::SyncAccount> load() const;
+
+private:
+    platform::SecretStore m_store;
+};
+
+} // namespace velk
