@@ -12,6 +12,7 @@ class LLMPreference;
 class LocalLLM;
 class MonitoringPolicyStore;
 class SessionStore;
+class SettingsWindow;
 class VelkAskFileWatcher;
 class VelkWindow;
 
@@ -37,6 +38,8 @@ public:
     void launch();
     // Opens and shows a window for the identity; a window closed by the user deletes itself.
     VelkWindow& openWindow(WindowID id = WindowID::make());
+    // Shows the one settings window, made on first use, on the tab stored as selected.
+    void showSettings();
 
 private:
     void finishLaunching();
@@ -48,6 +51,7 @@ private:
     std::unique_ptr<LLMPreference> m_preference;
     std::unique_ptr<LocalLLM> m_localLLM;
     std::unique_ptr<VelkAskFileWatcher> m_fileWatcher;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
 };
 
 } // namespace velk
