@@ -68,9 +68,8 @@ AppCommands::AppCommands(WindowStore& windows, Hooks hooks, QObject* parent)
     setUp(remindPickTime, u"Pick Time…"_s, keys(ctrlShift | Qt::AltModifier | Qt::Key_R));
     setUp(welcome, u"Welcome to Velk"_s);
 
-    // The browser tab's address field and the settings window come with their own parts of Velk.
+    // The browser tab's address field comes with its own part of Velk.
     disableUntilBuilt(openLocation, u"Browser tabs have no address field yet"_s);
-    disableUntilBuilt(settings, u"The settings window is not available yet"_s);
 
     connect(&newWindow, &QAction::triggered, this, [this] {
         if (m_hooks.openNewWindow)
@@ -96,6 +95,10 @@ AppCommands::AppCommands(WindowStore& windows, Hooks hooks, QObject* parent)
     connect(&previousTerminal, &QAction::triggered, this, [this] {
         if (WindowSessionModel* model = m_windows.activeWindowModel())
             model->selectPreviousTab();
+    });
+    connect(&settings, &QAction::triggered, this, [this] {
+        if (m_hooks.openSettings)
+            m_hooks.openSettings();
     });
     connect(&quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
     connect(&toggleTabOrientation, &QAction::triggered, this, &AppCommands::toggleOrientation);

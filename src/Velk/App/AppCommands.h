@@ -27,6 +27,8 @@ public:
         std::function<void()> applyTheme;
         // The refusal of a selection command with nothing to capture.
         std::function<void()> beep;
+        // Shows the settings window on the tab stored as selected.
+        std::function<void()> openSettings;
     };
 
     AppCommands(WindowStore& windows, Hooks hooks, QObject* parent = nullptr);

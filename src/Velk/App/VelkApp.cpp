@@ -15,6 +15,7 @@
 #include <Velk/Detection/NetworkLLMBackendFactory.h>
 #include <Velk/Sessions/SessionPersistence.h>
 #include <Velk/Sessions/SessionStore.h>
+#include <Velk/Settings/SettingsWindow.h>
 #include <Velk/Shell/AppTheme.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
@@ -108,7 +109,8 @@ VelkApp::VelkApp()
     m_commands = std::make_unique<AppCommands>(WindowStore::shared(),
                                                AppCommands::Hooks{.openNewWindow = [this] { openWindow(); },
                                                                   .applyTheme = [] { applyAppTheme(storedAppTheme()); },
-                                                                  .beep = [] { QApplication::beep(); }});
+                                                                  .beep = [] { QApplication::beep(); },
+                                                                  .openSettings = [this] { showSettings(); }});
 
     // Sessions raise attention as soon as their shells print; the notifications must be there first.
     if (QDBusConnection::sessionBus().isConnected())
@@ -132,6 +134,7 @@ VelkApp::~VelkApp()
             delete window;
     WindowStore::shared().setKeyWindowIdentifier({});
     m_fileWatcher.reset();
+    m_settingsWindow.reset();
     SelectionCapture::setShared(nullptr);
     NotificationManager::setShared(nullptr);
     SessionStore::setShared(nullptr);
@@ -157,6 +160,31 @@ VelkWindow& VelkApp::openWindow(WindowID id)
     window->raise();
     window->activateWindow();
     return *window;
+}
+
+void VelkApp::showSettings()
+{
+    if (!m_settingsWindow) {
+        // The theme goes through the Appearance menu's own actions, so their check marks follow.
+        auto chooseTheme = [commands = m_commands.get()](AppTheme theme) {
+            switch (theme) {
+            case AppTheme::auto_:
+                commands->appearanceAuto.trigger();
+                return;
+            case AppTheme::light:
+                commands->appearanceLight.trigger();
+                return;
+            case AppTheme::dark:
+                commands->appearanceDark.trigger();
+                return;
+            }
+        };
+        m_settingsWindow = std::make_unique<SettingsWindow>(SettingsWindow::Services{
+            *m_preference, *m_keychain, *m_policyStore, SessionPersistence::shared(), std::move(chooseTheme)});
+    }
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
 }
 
 void VelkApp::finishLaunching()

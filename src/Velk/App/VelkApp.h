@@ -14,6 +14,7 @@ class MonitoringPolicyStore;
 class NotificationManager;
 class RemindersCapture;
 class SessionStore;
+class SettingsWindow;
 class VelkAskFileWatcher;
 class VelkWindow;
 
@@ -43,6 +44,8 @@ public:
     void launch();
     // Opens and shows a window for the identity; a window closed by the user deletes itself.
     VelkWindow& openWindow(WindowID id = WindowID::make());
+    // Shows the one settings window, made on first use, on the tab stored as selected.
+    void showSettings();
 
 private:
     void finishLaunching();
@@ -57,6 +60,7 @@ private:
     std::unique_ptr<platform::DesktopNotifier> m_notifier;
     std::unique_ptr<NotificationManager> m_notifications;
     std::unique_ptr<RemindersCapture> m_capture;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
 };
 
 } // namespace velk

@@ -12,7 +12,9 @@
 #include <Velk/Browser/BrowserSession.h>
 #include <Velk/Detection/AttentionDetector.h>
 #include <Velk/Documents/DiagramController.h>
+#include <Velk/Settings/MonitoringMenu.h>
 
+#include <QMenu>
 #include <QProcessEnvironment>
 #include <QUrl>
 
@@ -129,6 +131,12 @@ void TerminalSession::start()
             [this](const QByteArray& chunk) { m_scanner->feed(chunk); });
     connect(m_view.get(), &VelkTerminalView::snapshotUpdated, this, &TerminalSession::processSnapshot);
     connect(m_view.get(), &VelkTerminalView::userInput, this, &TerminalSession::handleUserInput);
+    m_view->setContextMenuExtension([this](QMenu& menu) {
+        if (!m_policyStore)
+            return;
+        menu.addSeparator();
+        menu.addMenu(new MonitoringMenu(*m_policyStore, id(), &menu));
+    });
     connect(m_view.get(), &VelkTerminalView::selectionStateChanged, this, [this](bool selected) {
         if (selected == m_hasSelection)
             return;

@@ -223,6 +223,8 @@ QMenu* VelkTerminalView::createContextMenu()
     }
     remind->addSeparator();
     remind->addAction(u"Pick Time…"_s, this, [this] { captureRemind(ReminderPreset::pickTime); })->setEnabled(selected);
+    if (m_menuExtension)
+        m_menuExtension(*menu);
     return menu;
 }
 

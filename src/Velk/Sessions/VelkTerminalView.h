@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class QMenu;
 
 namespace velk {
@@ -37,6 +39,8 @@ public:
     // The context menu as it stands now (enabled items follow the selection and the clipboard);
     // the caller owns it.
     QMenu* createContextMenu();
+    // Adds the owner's own items at the end of every context menu.
+    void setContextMenuExtension(std::function<void(QMenu&)> extension) { m_menuExtension = std::move(extension); }
 
 Q_SIGNALS:
     void snapshotUpdated(const QStringList& lines);
@@ -57,6 +61,7 @@ private:
     QTimer m_snapshotTimer;
     bool m_sessionActive = false;
     bool m_lastSelectionState = false;
+    std::function<void(QMenu&)> m_menuExtension;
 };
 
 } // namespace velk

@@ -10,6 +10,7 @@
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Sessions/VelkTerminalView.h>
+#include <Velk/Settings/MonitoringMenu.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
@@ -263,6 +264,11 @@ void ContentView::showTabMenu(const QPoint& position)
         return;
     QMenu menu(this);
     QAction* move = menu.addAction(u"Move to New Window"_s);
+    if (MonitoringPolicyStore* policies = m_model.store().monitoringPolicyStore();
+        policies && tab.kind == TabEntry::Kind::terminal) {
+        menu.addSeparator();
+        menu.addMenu(new MonitoringMenu(*policies, tab.id, &menu));
+    }
     if (menu.exec(m_tabStrip->mapToGlobal(position)) == move)
         moveToNewWindow(tab.id);
 }

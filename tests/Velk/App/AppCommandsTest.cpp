@@ -25,7 +25,7 @@ struct RecordingCapture : SelectionCapture {
 struct CommandsFixture : WindowFixture {
     CommandsFixture()
         : commands(windows, {.openNewWindow = [this] { ++windowsOpened; }, .applyTheme = [this] { ++themesApplied; },
-                             .beep = [this] { ++beeps; }})
+                             .beep = [this] { ++beeps; }, .openSettings = [this] { ++settingsOpened; }})
     {
         SelectionCapture::setShared(&capture);
     }
@@ -34,9 +34,19 @@ struct CommandsFixture : WindowFixture {
     int windowsOpened = 0;
     int themesApplied = 0;
     int beeps = 0;
+    int settingsOpened = 0;
     RecordingCapture capture;
     AppCommands commands;
 };
+
+TEST(AppCommandsSettingsTest, SettingsOpensTheSettingsWindowWithCtrlComma)
+{
+    CommandsFixture fixture;
+    EXPECT_TRUE(fixture.commands.settings.isEnabled());
+    EXPECT_EQ(fixture.commands.settings.shortcut(), QKeySequence(u"Ctrl+,"_s));
+    fixture.commands.settings.trigger();
+    EXPECT_EQ(fixture.settingsOpened, 1);
+}
 
 } // namespace
 

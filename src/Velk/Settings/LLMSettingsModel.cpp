@@ -1,0 +1,311 @@
+#include "LLMSettingsModel.h"
+
+#include "ByteCountText.h"
+
+#include <Velk/Detection/Keychain.h>
+#include <Velk/Detection/LLMPreference.h>
+#include <Velk/Detection/OllamaPullStream.h>
+
+#include <QPointer>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+bool isHealthyMode(LLMPreferenceMode mode)
+{
+    return mode == LLMPreferenceMode::automatic || mode == LLMPreferenceMode::ollama;
+}
+
+} // namespace
+
+QList<LLMSettingsModel::BackendRow> LLMSettingsModel::backendRows()
+{
+    return {
+        {u"On-device model (not available on Linux)"_s, LLMPreferenceMode::apple, false},
+        {u"Auto (prefer Ollama if running)"_s, LLMPreferenceMode::automatic, true},
+        {u"Ollama"_s, LLMPreferenceMode::ollama, true},
+        {u"Pemmican (cloud · gpt-5.4-nano)"_s, LLMPreferenceMode::pemmican, true},
+    };
+}
+
+LLMSettingsModel::LLMSettingsModel(LLMPreference& preference, Keychain& keychain, OllamaLimits limits, QObject* parent)
+    : QObject(parent)
+    , m_preference(preference)
+    , m_keychain(keychain)
+    , m_limits(limits)
+{
+    connect(&m_preference, &LLMPreference::modeChanged, this, &LLMSettingsModel::changed);
+    connect(&m_preference, &LLMPreference::ollamaModelChanged, this, &LLMSettingsModel::changed);
+    connect(&m_preference, &LLMPreference::pemmicanBaseURLChanged, this, &LLMSettingsModel::changed);
+    connect(&m_preference, &LLMPreference::debugDetectReasonChanged, this, &LLMSettingsModel::changed);
+    // Each edit of the address probes the new one; the probe of the address before no longer counts.
+    connect(&m_preference, &LLMPreference::ollamaBaseURLChanged, this, [this] {
+        probe();
+        Q_EMIT changed();
+    });
+}
+
+LLMSettingsModel::~LLMSettingsModel() = default;
+
+void LLMSettingsModel::shown()
+{
+    probe();
+}
+
+void LLMSettingsModel::hidden()
+{
+    ++m_probeGeneration;
+}
+
+void LLMSettingsModel::probe()
+{
+    const int generation = ++m_probeGeneration;
+    // The task runs on by itself; the generation tells it whether its answer still counts.
+    [[maybe_unused]] auto task = runProbe(generation, m_preference.ollamaBaseURL());
+}
+
+bool LLMSettingsModel::probeStillCounts(int generation, const QString& url) const
+{
+    return generation == m_probeGeneration && url == m_preference.ollamaBaseURL();
+}
+
+QCoro::Task<void> LLMSettingsModel::runProbe(int generation, QString url)
+{
+    const QPointer<LLMSettingsModel> self(this);
+    m_probing = true;
+    m_installedModels.clear();
+    m_lastProbeError.reset();
+    Q_EMIT changed();
+
+    OllamaLLM client(url, m_preference.ollamaModel(), m_limits);
+    const bool ok = co_await client.probe();
+    if (!self || !probeStillCounts(generation, url))
+        co_return;
+    m_reachable = ok;
+    if (!ok) {
+        m_installedModels.clear();
+        m_lastProbeError = u"Couldn't reach Ollama at "_s + url + u". Is the Ollama app running?"_s;
+        m_probing = false;
+        Q_EMIT changed();
+        co_return;
+    }
+    QStringList names = co_await client.listModels();
+    if (!self || !probeStillCounts(generation, url))
+        co_return;
+    m_installedModels = std::move(names);
+    if (m_preference.mode() == LLMPreferenceMode::ollama && m_preference.ollamaModel().isEmpty()
+        && !m_installedModels.isEmpty())
+        m_preference.useOllama(m_installedModels.first());
+    m_probing = false;
+    Q_EMIT changed();
+}
+
+void LLMSettingsModel::startPull(const QString& model)
+{
+    // Deleting a stream closes its connection.
+    m_pullStream.reset();
+    m_pullError.reset();
+    m_pullStatus = u"starting"_s;
+    m_pullCompleted = 0;
+    m_pullTotal = 0;
+    m_pullURL = m_preference.ollamaBaseURL();
+    m_pullModel = model;
+    OllamaLLM client(m_pullURL, model, m_limits);
+    m_pullStream = client.pull(model);
+    connect(m_pullStream.get(), &OllamaPullStream::progressReceived, this, &LLMSettingsModel::pullProgressed);
+    connect(m_pullStream.get(), &OllamaPullStream::finished, this, &LLMSettingsModel::pullFinished);
+    connect(m_pullStream.get(), &OllamaPullStream::failed, this, &LLMSettingsModel::pullFailed);
+    Q_EMIT changed();
+}
+
+void LLMSettingsModel::cancelPull()
+{
+    m_pullStream.reset();
+    m_pullStatus.reset();
+    Q_EMIT changed();
+}
+
+void LLMSettingsModel::pullProgressed(const PullProgress& progress)
+{
+    m_pullStatus = progress.status;
+    if (progress.completed)
+        m_pullCompleted = *progress.completed;
+    if (progress.total)
+        m_pullTotal = *progress.total;
+    Q_EMIT changed();
+}
+
+// The stream finishes only after the server said "success".
+void LLMSettingsModel::pullFinished()
+{
+    endPull();
+    if (m_preference.ollamaBaseURL() != m_pullURL) {
+        m_pullError = u"Base URL changed during pull — re-probe to refresh."_s;
+        Q_EMIT changed();
+        return;
+    }
+    // A backend the user chose while the download ran stays chosen; the model is remembered for later.
+    if (isHealthyMode(m_preference.mode()))
+        m_preference.useOllama(m_pullModel);
+    else
+        m_preference.setOllamaModelSelection(m_pullModel);
+    Q_EMIT changed();
+    probe();
+}
+
+void LLMSettingsModel::pullFailed(const OllamaFailure& failure)
+{
+    endPull();
+    m_pullError = u"Pull failed: "_s + describe(failure);
+    Q_EMIT changed();
+}
+
+// Called from the stream's own signal, so it is deleted once that returns.
+void LLMSettingsModel::endPull()
+{
+    if (m_pullStream)
+        m_pullStream.release()->deleteLater();
+    m_pullStatus.reset();
+}
+
+QString LLMSettingsModel::pullProgressText() const
+{
+    const QString status = m_pullStatus.value_or(u"starting"_s);
+    if (m_pullTotal < 1)
+        return status;
+    return status + u" — "_s + byteCountText(m_pullCompleted) + u" / "_s + byteCountText(m_pullTotal);
+}
+
+QString LLMSettingsModel::modeDescription() const
+{
+    switch (m_preference.mode()) {
+    case LLMPreferenceMode::automatic:
+        return u"Velk uses Ollama when it's running, otherwise falls back to Apple's on-device model."_s;
+    case LLMPreferenceMode::apple:
+        return u"Velk uses Apple's on-device model. Built into macOS, very fast, occasionally raises false-positive prompts."_s;
+    case LLMPreferenceMode::ollama:
+        return u"Velk uses your Ollama install. If Ollama is not running, the app falls back to Apple's basic model and shows a banner."_s;
+    case LLMPreferenceMode::pemmican:
+        return u"Velk uses Pemmican's hosted gpt-5.4-nano. Sends each terminal snapshot to "_s + pemmicanDomain()
+            + u"; per-call latency is higher than local but classification quality is better."_s;
+    case LLMPreferenceMode::unset:
+        break;
+    }
+    return {};
+}
+
+bool LLMSettingsModel::showsPemmicanSection() const
+{
+    return m_preference.mode() == LLMPreferenceMode::pemmican;
+}
+
+bool LLMSettingsModel::showsOllamaSection() const
+{
+    return isHealthyMode(m_preference.mode());
+}
+
+QString LLMSettingsModel::pemmicanDomain() const
+{
+    return QUrl(m_preference.deployment().pemmicanBaseURL).host();
+}
+
+// No key is built into Velk: an installation may provide a shared one, otherwise each user pastes their own.
+QString LLMSettingsModel::pemmicanFooter() const
+{
+    if (m_preference.deployment().sharedPemmicanKey.isEmpty())
+        return u"Velk calls Pemmican runners (gpt-5.4-nano) per detection with your own API key — create one at "_s
+            + pemmicanDomain() + u" → Keys."_s;
+    return u"Velk calls Pemmican runners (gpt-5.4-nano) per detection. Ships with a shared API key by default — paste your own from "_s
+        + pemmicanDomain() + u" → Keys to bill against your account."_s;
+}
+
+QString LLMSettingsModel::apiKey() const
+{
+    return m_keychain.read(Keychain::Account::pemmican).value_or(QString());
+}
+
+void LLMSettingsModel::saveAPIKey(const QString& text)
+{
+    m_keychain.save(text.trimmed(), Keychain::Account::pemmican);
+    Q_EMIT changed();
+    Q_EMIT m_preference.backendConfigurationChanged();
+}
+
+QString LLMSettingsModel::apiKeyPlaceholder() const
+{
+    if (!m_preference.usesSharedPemmicanKey())
+        return u"your key is saved in the keyring"_s;
+    if (m_preference.deployment().sharedPemmicanKey.isEmpty())
+        return u"paste your Pemmican API key"_s;
+    return u"leave blank to use shared Velk key"_s;
+}
+
+std::optional<QString> LLMSettingsModel::apiKeyNotice() const
+{
+    if (!m_preference.usesSharedPemmicanKey())
+        return std::nullopt;
+    if (m_preference.deployment().sharedPemmicanKey.isEmpty())
+        return u"No API key: Pemmican is unavailable until you paste your own key."_s;
+    return u"Using the shared Velk API key. Calls are billed to the Velk maintainer. Paste your own key to use your account."_s;
+}
+
+QString LLMSettingsModel::pemmicanBaseURLPlaceholder() const
+{
+    return m_preference.deployment().pemmicanBaseURL;
+}
+
+QString LLMSettingsModel::ollamaFooter() const
+{
+    return u"Velk talks to Ollama over HTTP. Default install runs on "_s
+        + QString::fromLatin1(LLMPreference::defaultOllamaBaseURL) + u'.';
+}
+
+QList<LLMSettingsModel::ModelRow> LLMSettingsModel::modelRows() const
+{
+    const QString current = m_preference.ollamaModel();
+    QList<ModelRow> rows;
+    if (current.isEmpty())
+        rows.append({u"— pick a model —"_s, QString()});
+    for (const QString& name : m_installedModels)
+        rows.append({name, name});
+    if (!current.isEmpty() && !m_installedModels.contains(current))
+        rows.append({current + u" (not installed)"_s, current});
+    return rows;
+}
+
+LLMSettingsModel::Line LLMSettingsModel::status() const
+{
+    if (!m_reachable)
+        return {u"Not reachable"_s, Tone::orange};
+    if (m_preference.mode() == LLMPreferenceMode::automatic || !m_preference.ollamaModel().isEmpty())
+        return {u"Reachable"_s, Tone::green};
+    return {u"Needs model"_s, Tone::orange};
+}
+
+std::optional<LLMSettingsModel::Line> LLMSettingsModel::notice() const
+{
+    if (m_lastProbeError)
+        return Line{*m_lastProbeError, Tone::red};
+    if (m_preference.mode() == LLMPreferenceMode::ollama && m_preference.ollamaModel().isEmpty() && m_reachable)
+        return Line{u"Ollama is reachable but no model is selected. Detection is using Apple basic until you pick one."_s,
+                    Tone::orange};
+    return std::nullopt;
+}
+
+bool LLMSettingsModel::showsDownloadBlock() const
+{
+    return m_reachable && !m_installedModels.contains(QString::fromLatin1(recommendedModel));
+}
+
+QString LLMSettingsModel::pullButtonTitle() const
+{
+    if (pulling())
+        return u"Pulling…"_s;
+    return u"Pull "_s + QString::fromLatin1(recommendedModel) + u" (~1.9 GB)"_s;
+}
+
+} // namespace velk

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <Velk/Detection/LLMPreferenceMode.h>
+#include <Velk/Detection/OllamaLLM.h>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace velk {
+
+class Keychain;
+class LLMPreference;
+class OllamaPullStream;
+
+// Everything the Detection settings pane shows and does, without widgets: which backend rows and
+// sections appear, the Pemmican key kept in the keyring, the Ollama server's state found by a probe
+// and the download of the recommended model. Every setting lives in LLMPreference or the keyring;
+// this object only holds what the server told it. Each probe and download talks to its own short-
+// lived client for the address set when it started, and a result that arrives after the address
+// changed, or after a newer probe started or the pane went away, changes nothing. GUI thread.
+class LLMSettingsModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto recommendedModel = "qwen2.5:3b";
+
+    struct BackendRow {
+        QString text;
+        LLMPreferenceMode mode;
+        bool enabled;
+    };
+    // The backend picker's rows, in order; the on-device model does not exist on Linux.
+    static QList<BackendRow> backendRows();
+
+    enum class Tone { secondary, green, orange, red };
+    struct Line {
+        QString text;
+        Tone tone;
+        friend bool operator==(const Line&, const Line&) = default;
+    };
+    struct ModelRow {
+        QString text;
+        QString model;
+        friend bool operator==(const ModelRow&, const ModelRow&) = default;
+    };
+
+    LLMSettingsModel(LLMPreference& preference, Keychain& keychain, OllamaLimits limits = {}, QObject* parent = nullptr);
+    ~LLMSettingsModel() override;
+
+    LLMPreference& preference() const { return m_preference; }
+
+    // The pane came on screen: probe whatever backend is chosen.
+    void shown();
+    // The pane went away: the running probe no longer counts; a download goes on.
+    void hidden();
+
+    bool probing() const { return m_probing; }
+    bool reachable() const { return m_reachable; }
+    const QStringList& installedModels() const { return m_installedModels; }
+    const std::optional<QString>& lastProbeError() const { return m_lastProbeError; }
+    // Starts a probe of the current address; the one before it no longer counts.
+    void probe();
+    void testConnection() { probe(); }
+
+    bool pulling() const { return m_pullStream != nullptr; }
+    const std::optional<QString>& pullStatus() const { return m_pullStatus; }
+    qint64 pullCompleted() const { return m_pullCompleted; }
+    qint64 pullTotal() const { return m_pullTotal; }
+    const std::optional<QString>& pullError() const { return m_pullError; }
+    void startPull(const QString& model);
+    // Stops the download and closes its connection; shows no error.
+    void cancelPull();
+    // "<status>" alone while the size is unknown, else "<status> — <done> / <total>".
+    QString pullProgressText() const;
+
+    // Under the backend picker.
+    QString modeDescription() const;
+    bool showsPemmicanSection() const;
+    bool showsOllamaSection() const;
+
+    QString pemmicanFooter() const;
+    // What the keyring holds for Pemmican, the empty text when nothing.
+    QString apiKey() const;
+    // Stores the key trimmed (the empty text removes it) and rebuilds the backend.
+    void saveAPIKey(const QString& text);
+    QString apiKeyPlaceholder() const;
+    // The line under the key field while the user has no key of their own.
+    std::optional<QString> apiKeyNotice() const;
+    QString pemmicanBaseURLPlaceholder() const;
+
+    QString ollamaFooter() const;
+    // A picker while the server listed models, else a free text field.
+    bool showsModelPicker() const { return !m_installedModels.isEmpty(); }
+    QList<ModelRow> modelRows() const;
+    // The status light and its word.
+    Line status() const;
+    // The red probe error, or the orange "no model" note.
+    std::optional<Line> notice() const;
+    bool showsDownloadBlock() const;
+    QString pullButtonTitle() const;
+    bool showsProgressBar() const { return pulling() && m_pullTotal >= 1; }
+
+Q_SIGNALS:
+    // Any of the above may read differently.
+    void changed();
+
+private:
+    bool probeStillCounts(int generation, const QString& url) const;
+    QCoro::Task<void> runProbe(int generation, QString url);
+    void pullProgressed(const PullProgress& progress);
+    void pullFinished();
+    void pullFailed(const OllamaFailure& failure);
+    void endPull();
+    QString pemmicanDomain() const;
+
+    LLMPreference& m_preference;
+    Keychain& m_keychain;
+    OllamaLimits m_limits;
+
+    int m_probeGeneration = 0;
+    bool m_probing = false;
+    bool m_reachable = false;
+    QStringList m_installedModels;
+    std::optional<QString> m_lastProbeError;
+
+    std::unique_ptr<OllamaPullStream> m_pullStream;
+    QString m_pullURL;
+    QString m_pullModel;
+    std::optional<QString> m_pullStatus;
+    qint64 m_pullCompleted = 0;
+    qint64 m_pullTotal = 0;
+    std::optional<QString> m_pullError;
+};
+
+} // namespace velk

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QBoxLayout;
+class QColor;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace velk {
+
+// The pieces every settings pane is made of: titled sections stacked from the top, wrapping
+// explanatory texts in the secondary colour, and lines coloured by their meaning.
+namespace settingsForm {
+
+// A point size given against a 13-point body text, for this desktop's body text.
+qreal scaledPointSize(qreal points);
+// A section with a semibold header; returns the layout its rows go into.
+QVBoxLayout* addSection(QBoxLayout& pane, const QString& header);
+// A wrapping text of the given point size in the secondary colour.
+QLabel* addNote(QBoxLayout& layout, const QString& text, int pointSize);
+// Recolours a label's text; an invalid colour goes back to the palette's.
+void setTextColour(QLabel& label, const QColor& colour);
+// The pane's widgets in a scroll area, top-aligned.
+QWidget* scrolling(QWidget* pane);
+
+} // namespace settingsForm
+} // namespace velk

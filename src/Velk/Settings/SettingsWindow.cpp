@@ -1,0 +1,123 @@
+#include "SettingsWindow.h"
+
+#include "AppearanceSettingsModel.h"
+#include "AppearanceSettingsPane.h"
+#include "BrowserSettingsPane.h"
+#include "LLMSettingsModel.h"
+#include "LLMSettingsPane.h"
+#include "MonitoringSettingsView.h"
+#include "PlaceholderSettingsPane.h"
+#include "SettingsForm.h"
+#include "SettingsTabs.h"
+
+#include <Velk/Shell/Appearance.h>
+#include <Velk/Shell/Palette.h>
+#include <Velk/Shell/SymbolImage.h>
+
+#include <QEvent>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+SettingsWindow::SettingsWindow(Services services, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_detection(std::make_unique<LLMSettingsModel>(services.preference, services.keychain))
+    , m_appearance(std::make_unique<AppearanceSettingsModel>(services.persistence, std::move(services.chooseTheme)))
+{
+    setWindowTitle(u"Settings"_s);
+    setFixedSize(520, 460);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 6, 0, 0);
+    layout->setSpacing(0);
+    // A row of buttons with the symbol above the label, so all six tabs fit the fixed width.
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(2);
+    bar->addStretch(1);
+    m_buttons = new QButtonGroup(this);
+    m_pages = new QStackedWidget;
+
+    for (const SettingsTabs::Tab& tab : SettingsTabs::all()) {
+        QWidget* pane = nullptr;
+        if (tab.identifier == u"detection")
+            pane = settingsForm::scrolling(new LLMSettingsPane(*m_detection));
+        else if (tab.identifier == u"iphone")
+            pane = new PlaceholderSettingsPane(u"Answering from your phone is not available yet."_s);
+        else if (tab.identifier == u"triage")
+            pane = new MonitoringSettingsView(services.policyStore);
+        else if (tab.identifier == u"yarrow")
+            pane = new PlaceholderSettingsPane(u"Yarrow settings are not available yet."_s);
+        else if (tab.identifier == u"browser")
+            pane = new BrowserSettingsPane;
+        else
+            pane = new AppearanceSettingsPane(*m_appearance);
+        pane->setObjectName(tab.identifier);
+        m_pages->addWidget(pane);
+
+        auto* button = new QToolButton;
+        button->setText(tab.label);
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(20, 20));
+        button->setMinimumWidth(72);
+        m_buttons->addButton(button, int(m_pages->count() - 1));
+        bar->addWidget(button);
+    }
+    bar->addStretch(1);
+    layout->addLayout(bar);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    layout->addWidget(line);
+    layout->addWidget(m_pages, 1);
+    refreshIcons();
+
+    connect(m_buttons, &QButtonGroup::idClicked, this,
+            [](int index) { SettingsTabs::shared().select(SettingsTabs::all()[index].identifier); });
+    connect(&SettingsTabs::shared(), &SettingsTabs::selectedChanged, this, &SettingsWindow::showSelected);
+    showSelected();
+}
+
+void SettingsWindow::showSelected()
+{
+    const int index = SettingsTabs::shared().selectedIndex();
+    m_pages->setCurrentIndex(index);
+    m_buttons->button(index)->setChecked(true);
+}
+
+QWidget* SettingsWindow::currentPane() const
+{
+    return m_pages->currentWidget();
+}
+
+QAbstractButton* SettingsWindow::tabButton(int index) const
+{
+    return m_buttons->button(index);
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+void SettingsWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        refreshIcons();
+}
+
+void SettingsWindow::refreshIcons()
+{
+    const QColor colour = Palette::textPrimary().resolve(appearanceOf(palette()));
+    for (int index = 0; index < m_pages->count(); ++index) {
+        const QImage image = SymbolImage::render(SettingsTabs::all()[index].symbol, QSize(20, 20), colour, devicePixelRatioF());
+        m_buttons->button(index)->setIcon(QIcon(QPixmap::fromImage(image)));
+    }
+}
+
+} // namespace velk

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <Velk/Shell/AppTheme.h>
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QButtonGroup;
+class QAbstractButton;
+class QStackedWidget;
+
+namespace velk {
+
+class AppearanceSettingsModel;
+class Keychain;
+class LLMPreference;
+class LLMSettingsModel;
+class MonitoringPolicyStore;
+class SessionPersistence;
+
+// The application's one settings window: six tabs of a fixed size, the shown one kept in
+// SettingsTabs, so a tab chosen elsewhere shows at once, also while the window is open. Every
+// pane stores each change the moment it is made; there is nothing to save or apply.
+class SettingsWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        LLMPreference& preference;
+        Keychain& keychain;
+        MonitoringPolicyStore& policyStore;
+        SessionPersistence& persistence;
+        // Stores and applies a theme as the Appearance menu does.
+        std::function<void(AppTheme)> chooseTheme;
+    };
+
+    explicit SettingsWindow(Services services, QWidget* parent = nullptr);
+    ~SettingsWindow() override;
+
+    QWidget* currentPane() const;
+    // The toolbar button that shows the tab at `index` of SettingsTabs::all().
+    QAbstractButton* tabButton(int index) const;
+    LLMSettingsModel& detection() const { return *m_detection; }
+
+private:
+    void refreshIcons();
+    void changeEvent(QEvent* event) override;
+
+    std::unique_ptr<LLMSettingsModel> m_detection;
+    std::unique_ptr<AppearanceSettingsModel> m_appearance;
+    void showSelected();
+
+    QButtonGroup* m_buttons = nullptr;
+    QStackedWidget* m_pages = nullptr;
+};
+
+} // namespace velk

@@ -1,0 +1,93 @@
+#include "../Detection/SettingsHome.h"
+
+#include <support/KeyringDaemon.h>
+
+#include <Velk/Detection/Keychain.h>
+#include <Velk/Detection/LLMPreference.h>
+#include <Velk/Settings/LLMSettingsModel.h>
+#include <Velk/Settings/LLMSettingsPane.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+namespace {
+
+// The Pemmican key field over a real keyring on a private session bus.
+class PemmicanKeyFieldTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { keyring = std::make_unique<test::KeyringDaemon>(); }
+    static void TearDownTestSuite() { keyring.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(keyring->isReady());
+        keychain.remove(Keychain::Account::pemmican);
+        QSettings().setValue(LLMPreference::modeKey, u"pemmican"_s);
+    }
+
+    QLineEdit& keyField(QWidget& pane) const
+    {
+        for (QLineEdit* field : pane.findChildren<QLineEdit*>())
+            if (field->echoMode() == QLineEdit::Password)
+                return *field;
+        throw std::runtime_error("no key field");
+    }
+
+    static inline std::unique_ptr<test::KeyringDaemon> keyring;
+    test::SettingsHome home;
+    Keychain keychain;
+};
+
+TEST_F(PemmicanKeyFieldTest, ATypedKeyLandsTrimmedInTheKeyringAndNowhereElse)
+{
+    LLMPreference preference(keychain, LLMPreference::Deployment{u"https://runner.example/api"_s, {}});
+    LLMSettingsModel model(preference, keychain);
+    LLMSettingsPane pane(model);
+    QSignalSpy rebuilds(&preference, &LLMPreference::backendConfigurationChanged);
+    EXPECT_EQ(model.apiKeyPlaceholder(), u"paste your Pemmican API key"_s);
+    EXPECT_EQ(model.apiKeyNotice(), u"No API key: Pemmican is unavailable until you paste your own key."_s);
+
+    QLineEdit& field = keyField(pane);
+    QTest::keyClicks(&field, u"  pk-user-secret-42 "_s);
+    EXPECT_GE(rebuilds.count(), 1);
+    EXPECT_EQ(model.apiKeyNotice(), std::nullopt);
+    EXPECT_EQ(preference.pemmicanAPIKey(), u"pk-user-secret-42"_s);
+
+    // A keychain with nothing in memory asks the keyring itself.
+    EXPECT_EQ(Keychain().read(Keychain::Account::pemmican), u"pk-user-secret-42"_s);
+    QSettings().sync();
+    QFile conf(home.filePath(u".config/Velk/Velk.conf"_s));
+    ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(conf.readAll().contains("pk-user")) << "the key never reaches the settings file";
+
+    Q_EMIT field.editingFinished();
+    EXPECT_EQ(field.text(), u"pk-user-secret-42"_s) << "the field shows what the keyring holds";
+
+    field.selectAll();
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    EXPECT_EQ(Keychain().read(Keychain::Account::pemmican), std::nullopt) << "an empty field deletes the item";
+    EXPECT_TRUE(model.apiKeyNotice().has_value());
+}
+
+TEST_F(PemmicanKeyFieldTest, AnInstallationsSharedKeyIsOfferedUntilTheUserHasOne)
+{
+    LLMPreference preference(keychain, LLMPreference::Deployment{u"https://runner.example/api"_s, u"shared"_s});
+    LLMSettingsModel model(preference, keychain);
+    EXPECT_EQ(model.apiKeyPlaceholder(), u"leave blank to use shared Velk key"_s);
+    EXPECT_EQ(model.apiKeyNotice(),
+              u"Using the shared Velk API key. Calls are billed to the Velk maintainer. Paste your own key to use your account."_s);
+    model.saveAPIKey(u"pk-mine"_s);
+    EXPECT_EQ(model.apiKeyNotice(), std::nullopt);
+    EXPECT_EQ(model.apiKeyPlaceholder(), u"your key is saved in the keyring"_s);
+}
+
+} // namespace
+} // namespace velk

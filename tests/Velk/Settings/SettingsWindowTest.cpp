@@ -1,0 +1,138 @@
+#include "../Detection/SettingsHome.h"
+
+#include <Velk/AgentChannel/MonitoringPolicyStore.h>
+#include <Velk/AgentChannel/RunFolder.h>
+#include <Velk/Detection/Keychain.h>
+#include <Velk/Detection/LLMPreference.h>
+#include <Velk/Sessions/SessionPersistence.h>
+#include <Velk/Settings/LLMSettingsModel.h>
+#include <Velk/Settings/SettingsTabs.h>
+#include <Velk/Settings/SettingsWindow.h>
+#include <Velk/Shell/Appearance.h>
+#include <Velk/Shell/ThemeStartup.h>
+
+#include <support/FakeOllamaServer.h>
+#include <support/WaitUntil.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QAbstractButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+namespace {
+
+// The settings window on a real display (Xvfb), over real settings, policy and session files and a
+// fake Ollama server. With VELK_SCREENSHOT_DIR set, every tab is saved there in light and dark.
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { startAppearanceTheme(); }
+
+    void SetUp() override
+    {
+        QSettings().remove(u"settings.selectedTab"_s);
+        QSettings().setValue(LLMPreference::modeKey, u"ollama"_s);
+        QSettings().setValue(LLMPreference::ollamaBaseURLKey, server.baseUrl());
+        server.setModels({u"llama3.2:1b"_s, u"mistral:7b"_s});
+        preference = std::make_unique<LLMPreference>(keychain, LLMPreference::Deployment{});
+        window = std::make_unique<SettingsWindow>(SettingsWindow::Services{
+            *preference, keychain, policies, persistence, [](AppTheme theme) {
+                storeAppTheme(theme);
+                applyAppTheme(theme);
+            }});
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        storeAppTheme(AppTheme::auto_);
+        applyAppTheme(AppTheme::auto_);
+    }
+
+    void choose(const QString& theme)
+    {
+        for (QRadioButton* button : window->findChildren<QRadioButton*>())
+            if (button->text() == theme)
+                button->click();
+    }
+
+    test::SettingsHome home;
+    test::FakeOllamaServer server;
+    Keychain keychain;
+    MonitoringPolicyStore policies{runDirectoryPath()};
+    SessionPersistence persistence{home.filePath(u"data"_s)};
+    std::unique_ptr<LLMPreference> preference;
+    std::unique_ptr<SettingsWindow> window;
+};
+
+TEST_F(SettingsWindowTest, OpensOnDetectionAndFollowsATabChosenElsewhere)
+{
+    window->show();
+    EXPECT_EQ(window->size(), QSize(520, 460));
+    EXPECT_EQ(window->currentPane()->objectName(), u"detection"_s);
+    EXPECT_TRUE(window->tabButton(0)->isChecked());
+
+    SettingsTabs::shared().select(u"yarrow"_s);
+    EXPECT_EQ(window->currentPane()->objectName(), u"yarrow"_s);
+    EXPECT_TRUE(window->tabButton(3)->isChecked());
+
+    window->tabButton(4)->click();
+    EXPECT_EQ(window->currentPane()->objectName(), u"browser"_s);
+    EXPECT_EQ(QSettings().value(u"settings.selectedTab"_s).toString(), u"browser"_s);
+}
+
+TEST_F(SettingsWindowTest, ChoosingDarkRecoloursEveryOpenWindow)
+{
+    QWidget first;
+    QWidget second;
+    first.show();
+    second.show();
+    SettingsTabs::shared().select(u"appearance"_s);
+    window->show();
+    choose(u"Light"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return appearanceOf(first.palette()) == Appearance::light; }));
+
+    choose(u"Dark"_s);
+    EXPECT_EQ(QSettings().value(u"appTheme"_s).toString(), u"dark"_s);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return appearanceOf(first.palette()) == Appearance::dark && appearanceOf(second.palette()) == Appearance::dark
+            && appearanceOf(window->palette()) == Appearance::dark;
+    }));
+}
+
+TEST_F(SettingsWindowTest, EveryTabLooksRightInLightAndDark)
+{
+    const QString folder = qEnvironmentVariable("VELK_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VELK_SCREENSHOT_DIR is not set";
+    QDir().mkpath(folder);
+    window->show();
+    ASSERT_TRUE(test::waitUntil([&] { return window->detection().reachable() && !window->detection().probing(); }));
+    for (const QString& theme : {u"Light"_s, u"Dark"_s}) {
+        SettingsTabs::shared().select(u"appearance"_s);
+        choose(theme);
+        const Appearance wanted = theme == u"Dark" ? Appearance::dark : Appearance::light;
+        ASSERT_TRUE(test::waitUntil([&] { return appearanceOf(window->palette()) == wanted; }));
+        for (const SettingsTabs::Tab& tab : SettingsTabs::all()) {
+            SettingsTabs::shared().select(tab.identifier);
+            ASSERT_TRUE(test::waitUntil([&] { return window->detection().reachable() && !window->detection().probing(); }));
+            window->grab().save(folder + u'/' + tab.identifier + u'-' + theme.toLower() + u".png"_s);
+            if (auto* area = qobject_cast<QScrollArea*>(window->currentPane())) {
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                window->grab().save(folder + u'/' + tab.identifier + u"-end-"_s + theme.toLower() + u".png"_s);
+                area->verticalScrollBar()->setValue(0);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace velk
