@@ -1,6 +1,7 @@
 #include "BrowserFixture.h"
 
 #include <Velk/Browser/BrowserProfiles.h>
+#include <Velk/Browser/WebPage.h>
 #include <Velk/Sessions/DiagramSource.h>
 
 #include <QImage>
@@ -148,6 +149,24 @@ TEST(BrowserController, SelectorsReachThePageAsTheyWereWritten)
 
     for (const QString& selector : {u"#a\\:b"_s, u"[data-owner=\"it's\"]"_s, u"[data-owner='it\\'s']"_s, u".w-1\\/2"_s})
         EXPECT_TRUE(BrowserFixture::loaded(controller, selector)) << selector.toStdString();
+}
+
+TEST(BrowserController, PagesOpenNoDialogsWindowsOrOtherPrograms)
+{
+    BrowserFixture fixture;
+    fixture.page(u"/pushy"_s, R"(<body><script>
+        alert('hello');
+        document.title = [confirm('sure?'), prompt('name?', 'x'), window.open('/pushy') === null].join(' ');
+      </script></body>)");
+    BrowserController& controller = fixture.terminal().browserController();
+    controller.open(fixture.url(u"/pushy"_s), false);
+    ASSERT_TRUE(BrowserFixture::loaded(controller));
+    EXPECT_EQ(QCoro::waitFor(controller.pageTitle()), u"false  true"_s);
+
+    for (const QString& scheme : {u"http"_s, u"https"_s, u"HTTPS"_s, u"file"_s, u"about"_s, u"data"_s, u"blob"_s})
+        EXPECT_TRUE(WebPage::isLoadableScheme(scheme)) << scheme.toStdString();
+    for (const QString& scheme : {u"mailto"_s, u"ssh"_s, u"vscode"_s, u"javascript"_s, u"chrome"_s, u"view-source"_s})
+        EXPECT_FALSE(WebPage::isLoadableScheme(scheme)) << scheme.toStdString();
 }
 
 TEST(BrowserController, ReadsGiveTheAddressTitleAndVisibleText)
