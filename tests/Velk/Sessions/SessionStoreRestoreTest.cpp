@@ -95,7 +95,7 @@ TEST(SessionStoreRestore, QuitThenLaunchBringsBackTheSameTabs)
     EXPECT_EQ(tab->customTitle(), u"Docs"_s);
     EXPECT_EQ(tab->iconSymbolName(), u"book"_s);
     EXPECT_EQ(tab->tintColorID(), TabTint::rose);
-    EXPECT_TRUE(tab->controller()->url().isEmpty());
+    EXPECT_EQ(tab->controller()->webView(), nullptr);
 
     // The restore saves once: the missing folder has left the list.
     EXPECT_EQ(files.openTabs().size(), 2);
