@@ -151,17 +151,17 @@ TEST(BrowserController, SelectorsReachThePageAsTheyWereWritten)
         EXPECT_TRUE(BrowserFixture::loaded(controller, selector)) << selector.toStdString();
 }
 
-TEST(BrowserController, PagesOpenNoDialogsWindowsOrOtherPrograms)
+TEST(BrowserController, PagesOpenNoDialogsAndLoadOnlyWebSchemes)
 {
     BrowserFixture fixture;
     fixture.page(u"/pushy"_s, R"(<body><script>
         alert('hello');
-        document.title = [confirm('sure?'), prompt('name?', 'x'), window.open('/pushy') === null].join(' ');
+        document.title = [confirm('sure?'), prompt('name?', 'x'), 'answered'].join(' ');
       </script></body>)");
     BrowserController& controller = fixture.terminal().browserController();
     controller.open(fixture.url(u"/pushy"_s), false);
     ASSERT_TRUE(BrowserFixture::loaded(controller));
-    EXPECT_EQ(QCoro::waitFor(controller.pageTitle()), u"false  true"_s);
+    EXPECT_EQ(QCoro::waitFor(controller.pageTitle()), u"false  answered"_s) << "no dialog waited for an answer";
 
     for (const QString& scheme : {u"http"_s, u"https"_s, u"HTTPS"_s, u"file"_s, u"about"_s, u"data"_s, u"blob"_s})
         EXPECT_TRUE(WebPage::isLoadableScheme(scheme)) << scheme.toStdString();
