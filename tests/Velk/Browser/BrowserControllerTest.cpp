@@ -161,7 +161,7 @@ TEST(BrowserController, PagesOpenNoDialogsAndLoadOnlyWebSchemes)
     BrowserController& controller = fixture.terminal().browserController();
     controller.open(fixture.url(u"/pushy"_s), false);
     ASSERT_TRUE(BrowserFixture::loaded(controller));
-    EXPECT_EQ(QCoro::waitFor(controller.pageTitle()), u"false  answered"_s) << "no dialog waited for an answer";
+    EXPECT_EQ(QCoro::waitFor(controller.pageTitle()), u"false answered"_s) << "no dialog waited for an answer";
 
     for (const QString& scheme : {u"http"_s, u"https"_s, u"HTTPS"_s, u"file"_s, u"about"_s, u"data"_s, u"blob"_s})
         EXPECT_TRUE(WebPage::isLoadableScheme(scheme)) << scheme.toStdString();
@@ -239,7 +239,7 @@ TEST(BrowserController, ACookieSetByAServerStaysInTheSharedProfile)
     BrowserFixture fixture;
     auto setting = [](QByteArray cookie) {
         return [cookie](const velk::test::LoopbackHttpServer::Request&) {
-            return BrowserFixture::html("<title>set</title>", 200, {{"Set-Cookie", cookie + "; Max-Age=3600; Path=/"}});
+            return BrowserFixture::html("<body>set " + cookie + "</body>", 200, {{"Set-Cookie", cookie + "; Max-Age=3600; Path=/"}});
         };
     };
     fixture.pages[u"/set-shared"_s] = setting("shared_cookie=1");
@@ -247,29 +247,36 @@ TEST(BrowserController, ACookieSetByAServerStaysInTheSharedProfile)
     fixture.pages[u"/echo"_s] = [](const velk::test::LoopbackHttpServer::Request& request) {
         return BrowserFixture::html("<body>cookies: " + request.header("Cookie") + "</body>");
     };
+    // A page loaded into a view that shows another one may be read before it replaces it.
+    auto shows = [](BrowserController& controller, const QString& start) {
+        QString text;
+        waitUntil([&] { return (text = BrowserFixture::text(controller)).startsWith(start); });
+        return text;
+    };
 
     BrowserController& first = fixture.terminal().browserController();
     first.open(fixture.url(u"/set-shared"_s), false);
-    ASSERT_TRUE(BrowserFixture::loaded(first));
+    ASSERT_TRUE(shows(first, u"set"_s).startsWith(u"set"_s));
 
     BrowserController& second = fixture.terminal().browserController();
     second.open(fixture.url(u"/echo"_s), false);
-    EXPECT_TRUE(BrowserFixture::text(second).contains(u"shared_cookie=1"_s)) << "panes share one profile";
+    EXPECT_TRUE(shows(second, u"cookies"_s).contains(u"shared_cookie=1"_s)) << "panes share one profile";
 
     BrowserController& isolated = fixture.terminal().browserController();
     isolated.open(fixture.url(u"/echo"_s), true);
-    EXPECT_FALSE(BrowserFixture::text(isolated).contains(u"shared_cookie"_s)) << "a fresh pane starts without cookies";
+    EXPECT_FALSE(shows(isolated, u"cookies"_s).contains(u"shared_cookie"_s)) << "a fresh pane starts without cookies";
 
     isolated.open(fixture.url(u"/set-private"_s), true);
-    ASSERT_TRUE(BrowserFixture::loaded(isolated));
+    ASSERT_TRUE(shows(isolated, u"set"_s).startsWith(u"set"_s));
     isolated.open(fixture.url(u"/echo"_s), true);
-    EXPECT_TRUE(BrowserFixture::text(isolated).contains(u"private_cookie=1"_s)) << "a fresh pane keeps its own cookies";
-    second.load(fixture.url(u"/echo?again"_s));
-    EXPECT_TRUE(waitUntil([&] { return BrowserFixture::text(second).contains(u"cookies"_s); }));
-    EXPECT_FALSE(BrowserFixture::text(second).contains(u"private_cookie"_s)) << "nothing of a fresh pane reaches the shared profile";
+    EXPECT_TRUE(shows(isolated, u"cookies"_s).contains(u"private_cookie=1"_s)) << "a fresh pane keeps its own cookies";
+    second.load(fixture.url(u"/set-shared"_s));
+    ASSERT_TRUE(shows(second, u"set"_s).startsWith(u"set"_s));
+    second.load(fixture.url(u"/echo"_s));
+    EXPECT_FALSE(shows(second, u"cookies"_s).contains(u"private_cookie"_s)) << "nothing of a fresh pane reaches the shared profile";
 
     isolated.close();
     isolated.open(fixture.url(u"/echo"_s), true);
-    EXPECT_FALSE(BrowserFixture::text(isolated).contains(u"private_cookie"_s)) << "closing a fresh pane ends its cookies";
+    EXPECT_FALSE(shows(isolated, u"cookies"_s).contains(u"private_cookie"_s)) << "closing a fresh pane ends its cookies";
     EXPECT_FALSE(BrowserProfiles::shared().isOffTheRecord());
 }

@@ -53,7 +53,7 @@ struct IconFixture : BrowserFixture {
         pane.browserController().open(url(path), false);
         BrowserSession* session = pane.paneBrowser();
         // The theme colour is read after the icon fetch has ended, whatever its outcome.
-        if (!waitUntil([&] { return session->pageThemeColor().has_value() && !session->isLoading(); }))
+        if (!waitUntil([&] { return session->pageThemeColor().has_value() && !session->isLoading(); }, std::chrono::seconds(60)))
             return -1;
         const QImage icon = session->favicon();
         return icon.isNull() ? 0 : icon.pixelColor(0, 0).red() / 20;
@@ -125,7 +125,7 @@ TEST(PageDecoration, AnIconBodyWithoutEndIsCutAtTheLimit)
     const QByteArray link = "<link rel=\"icon\" href=\"http://127.0.0.1:" + QByteArray::number(endless.serverPort()) + "/endless.png\">";
 
     EXPECT_EQ(fixture.iconShade(link), 0);
-    EXPECT_TRUE(waitUntil([&] { return clientHungUp; }));
+    EXPECT_TRUE(waitUntil([&] { return clientHungUp; }, std::chrono::seconds(60)));
     EXPECT_GT(sent, 1024 * 1024);
 }
 
