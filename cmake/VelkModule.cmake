@@ -24,11 +24,16 @@ function(velk_add_module name)
   velk_set_flags(${name})
 endfunction()
 
-# velk_add_test_exe(NAME SOURCES ... LINK ... [GUI] [WRAP xvfb|dbus] [LABELS ...]):
+# What a test that makes web views needs to run as root on a machine without a GPU.
+set(VELK_WEB_TEST_ENVIRONMENT
+  "QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu")
+
+# velk_add_test_exe(NAME SOURCES ... LINK ... [GUI] [WEB] [WRAP xvfb|dbus] [LABELS ...]):
 # one GoogleTest executable. Plain executables get one ctest entry per test; WRAP runs the whole
 # executable under Xvfb or a private D-Bus session as a single ctest entry, labelled with the wrapper.
+# WEB gives its tests the web view environment.
 function(velk_add_test_exe name)
-  cmake_parse_arguments(ARG "GUI" "WRAP;TIMEOUT" "SOURCES;LINK;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;WEB" "WRAP;TIMEOUT" "SOURCES;LINK;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI OR ARG_WRAP STREQUAL "xvfb")
     target_link_libraries(${name} PRIVATE VelkTestMainGui)
@@ -41,6 +46,9 @@ function(velk_add_test_exe name)
     add_test(NAME ${name}
       COMMAND ${PROJECT_SOURCE_DIR}/tests/run-under-${ARG_WRAP} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_WRAP};${ARG_LABELS}" TIMEOUT 300)
+    if(ARG_WEB)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${VELK_WEB_TEST_ENVIRONMENT}")
+    endif()
   else()
     if(NOT ARG_TIMEOUT)
       set(ARG_TIMEOUT 120)
@@ -48,6 +56,11 @@ function(velk_add_test_exe name)
     set(properties TIMEOUT ${ARG_TIMEOUT})
     if(ARG_LABELS)
       list(APPEND properties LABELS "${ARG_LABELS}")
+    endif()
+    if(ARG_WEB)
+      # One value for the discovery script, which would split a plain list into separate properties.
+      string(REPLACE ";" "\\;" environment "${VELK_WEB_TEST_ENVIRONMENT}")
+      list(APPEND properties ENVIRONMENT "${environment}")
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
   endif()

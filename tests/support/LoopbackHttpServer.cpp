@@ -251,7 +251,7 @@ void LoopbackHttpServer::handle(QTcpSocket* socket, Request request)
 void LoopbackHttpServer::send(QTcpSocket* socket, const Reply& reply)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-    if (!hasHeaderIn(reply.headers, "content-length"))
+    if (!hasHeaderIn(reply.headers, "content-length") && !hasHeaderIn(reply.headers, "transfer-encoding"))
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     head += "Connection: close\r\n";
     for (const auto& [name, value] : reply.headers)

@@ -1,10 +1,73 @@
 #include "BrowserController.h"
 
+#include "BrowserProfiles.h"
 #include "BrowserSession.h"
+#include "PageScript.h"
+#include "WebPage.h"
 
+#include <Velk/Documents/DiagramController.h>
 #include <Velk/Sessions/TerminalSession.h>
 
+#include <QBuffer>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
 namespace velk {
+
+namespace {
+
+constexpr auto loadDeadline = 30s;
+constexpr auto loadPollInterval = 100ms;
+
+const auto noPaneOpen = u"no browser pane open"_s;
+const auto errorKey = u"__velk_err"_s;
+
+// The script's value as JSON text in a one-element array: a script that does not parse leaves no
+// array at all, while an expression whose value is undefined leaves an array holding nothing.
+QString evaluationScript(const QString& js)
+{
+    return u"[JSON.stringify((function(){ try { return ("_s + js
+        + u"); } catch (e) { return { __velk_err: e && e.message ? e.message : String(e) }; } })())]"_s;
+}
+
+// The document's ready state; "starting" for the empty document a new view shows before its first
+// page, unless that empty page is what the view was asked for.
+QString readyStateProbe(const QUrl& requested)
+{
+    if (requested.isEmpty() || requested == QUrl(u"about:blank"_s))
+        return u"document.readyState"_s;
+    return u"document.URL === 'about:blank' ? 'starting' : document.readyState"_s;
+}
+
+BrowserController::Evaluation evaluationOf(const PageScriptResult& result)
+{
+    if (!result.succeeded() || result.value->typeId() != QMetaType::QVariantList)
+        return {true, result.failure};
+    const QVariantList list = result.value->toList();
+    if (list.isEmpty() || list.first().typeId() != QMetaType::QString)
+        return {false, QString()};
+    const QString text = list.first().toString();
+    if (!text.contains(u"\"__velk_err\":"_s))
+        return {false, text};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonValue error = document.isObject() ? document.object().value(errorKey) : QJsonValue();
+    if (error.isString())
+        return {true, error.toString()};
+    return {false, text};
+}
+
+} // namespace
 
 BrowserController::BrowserController(TerminalSession* session, QObject* parent)
     : QObject(parent)
@@ -12,20 +75,100 @@ BrowserController::BrowserController(TerminalSession* session, QObject* parent)
 {
 }
 
-void BrowserController::load(const QUrl& url)
+BrowserController::~BrowserController()
 {
-    if (url == m_url)
+    dropWebView();
+}
+
+TerminalSession* BrowserController::session() const
+{
+    return m_session;
+}
+
+QWebEngineView* BrowserController::webView() const
+{
+    return m_webView;
+}
+
+WebPage* BrowserController::page() const
+{
+    return m_webView ? qobject_cast<WebPage*>(m_webView->page()) : nullptr;
+}
+
+bool BrowserController::usesSharedProfile() const
+{
+    return m_webView && !m_privateProfile;
+}
+
+void BrowserController::closeOtherPane()
+{
+    if (!m_session)
         return;
-    m_url = url;
-    Q_EMIT urlChanged(url);
+    if (m_session->diagramSource())
+        m_session->diagramController().close();
+}
+
+void BrowserController::open(const QUrl& url, bool fresh)
+{
+    closeOtherPane();
+    ensurePaneSession();
+    const bool privateAlready = m_session && m_session->browserIsFresh();
+    if (!m_webView || (fresh && !privateAlready))
+        replaceWebView(fresh);
+    m_requestedURL = url;
+    m_webView->load(url);
+}
+
+void BrowserController::showPane()
+{
+    closeOtherPane();
+    ensurePaneSession();
+}
+
+void BrowserController::ensurePaneSession()
+{
+    if (!m_session || m_session->paneBrowser())
+        return;
+    auto* pane = new BrowserSession(QUuid::createUuid(), u"New Tab"_s, std::nullopt, std::nullopt, std::nullopt,
+                                    std::nullopt, this, this);
+    pane->followWebViewOf(*this);
+    m_paneSession = pane;
+    m_session->setPaneBrowser(pane);
+}
+
+void BrowserController::replaceWebView(bool fresh)
+{
+    dropWebView();
+    QWebEngineProfile* profile = fresh ? BrowserProfiles::makePrivate() : &BrowserProfiles::shared();
+    auto* view = new QWebEngineView();
+    view->setPage(new WebPage(profile, view));
+    if (fresh) {
+        // The page goes with its view; its private profile may only go after it.
+        m_privateProfile = profile;
+        connect(view, &QObject::destroyed, profile, &QObject::deleteLater);
+    }
+    m_webView = view;
+    Q_EMIT webViewChanged(view);
+    if (m_session)
+        m_session->setBrowserIsFresh(fresh);
+}
+
+void BrowserController::dropWebView()
+{
+    if (QWebEngineView* view = m_webView.data()) {
+        m_webView = nullptr;
+        m_privateProfile = nullptr;
+        view->stop();
+        delete view;
+    }
 }
 
 void BrowserController::close()
 {
-    if (!m_url.isEmpty()) {
-        m_url.clear();
-        Q_EMIT urlChanged(m_url);
-    }
+    const bool hadView = m_webView;
+    dropWebView();
+    if (hadView)
+        Q_EMIT webViewChanged(nullptr);
     if (m_session) {
         m_session->setBrowserIsFresh(false);
         m_session->setPaneBrowser(nullptr);
@@ -35,13 +178,91 @@ void BrowserController::close()
     m_paneSession = nullptr;
 }
 
-BrowserSession* BrowserController::ensurePaneSession()
+void BrowserController::load(const QUrl& url)
 {
-    if (!m_paneSession)
-        m_paneSession = new BrowserSession(QUuid::createUuid(), this, this);
-    if (m_session)
-        m_session->setPaneBrowser(m_paneSession);
-    return m_paneSession;
+    if (!m_webView) {
+        open(url, false);
+        return;
+    }
+    m_requestedURL = url;
+    m_webView->load(url);
+}
+
+QCoro::Task<bool> BrowserController::waitForLoad(std::optional<QString> selector)
+{
+    if (!m_webView)
+        co_return false;
+    QPointer<BrowserController> self = this;
+    const auto deadline = std::chrono::steady_clock::now() + loadDeadline;
+    const QString selectorProbe = selector
+        ? u"document.querySelector("_s + javaScriptStringLiteral(*selector) + u") != null"_s
+        : QString();
+    while (true) {
+        if (!self || std::chrono::steady_clock::now() >= deadline || !self->m_webView)
+            co_return false;
+        QPointer<WebPage> current = self->page();
+        // A view that is still loading shows the document it is about to leave. A new view shows
+        // an empty document, complete as well, until its first page arrives.
+        const bool navigating = current->isLoading();
+        const PageScriptResult state = co_await runPageScript(current, readyStateProbe(self->m_requestedURL));
+        if (!navigating && state.text() == u"complete") {
+            if (!selector)
+                co_return true;
+            const PageScriptResult found = co_await runPageScript(current, selectorProbe);
+            if (found.succeeded() && found.value->typeId() == QMetaType::Bool && found.value->toBool())
+                co_return true;
+        }
+        co_await QCoro::sleepFor(loadPollInterval);
+    }
+}
+
+QString BrowserController::currentURLString() const
+{
+    if (!m_webView)
+        return QString();
+    const QUrl url = m_webView->url();
+    return url.isEmpty() ? QString() : url.toString(QUrl::FullyEncoded);
+}
+
+QCoro::Task<QString> BrowserController::readText(QString script)
+{
+    if (!m_webView)
+        co_return QString();
+    const PageScriptResult result = co_await runPageScript(page(), std::move(script));
+    co_return result.text();
+}
+
+QCoro::Task<QString> BrowserController::pageTitle()
+{
+    return readText(u"document.title"_s);
+}
+
+QCoro::Task<QString> BrowserController::pageText()
+{
+    return readText(u"document.body ? document.body.innerText : ''"_s);
+}
+
+std::optional<QByteArray> BrowserController::screenshotPNG() const
+{
+    if (!m_webView)
+        return std::nullopt;
+    const QImage image = m_webView->grab().toImage();
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return std::nullopt;
+    return png;
+}
+
+QCoro::Task<BrowserController::Evaluation> BrowserController::evaluate(QString js)
+{
+    if (!m_webView)
+        co_return Evaluation{true, noPaneOpen};
+    const PageScriptResult result = co_await runPageScript(page(), evaluationScript(js));
+    co_return evaluationOf(result);
 }
 
 } // namespace velk

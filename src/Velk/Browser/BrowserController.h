@@ -1,41 +1,90 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QUrl>
+
+#include <optional>
+
+class QWebEngineProfile;
+class QWebEngineView;
 
 namespace velk {
 
 class BrowserSession;
 class TerminalSession;
+class WebPage;
 
-// The browser of a terminal's right pane or of a standalone tab. Until the web view lands it
-// remembers the page it was asked to show. GUI thread.
+// The web view of one terminal's right-hand pane, and what agents do with it: open and close the
+// pane, load pages, wait for a page or an element, read the address, title and text, take a
+// screenshot and run a script. A standalone tab's controller has no terminal. The view is made by
+// the first page opened, on the shared profile or, for a private pane, on an off-the-record
+// profile of its own that lives as long as that view. GUI thread.
 class BrowserController : public QObject {
     Q_OBJECT
 
 public:
+    // Whether a script's text is the page's error or its value.
+    struct Evaluation {
+        bool isError = false;
+        QString text;
+        bool operator==(const Evaluation&) const = default;
+    };
+
     // `session` is the terminal that owns the pane, or null for a standalone tab.
     explicit BrowserController(TerminalSession* session, QObject* parent = nullptr);
+    ~BrowserController() override;
 
-    TerminalSession* session() const { return m_session; }
-    const QUrl& url() const { return m_url; }
+    TerminalSession* session() const;
+    // Absent until the first page is opened and after close(). The pane's view places it in its layout
+    // and hands it back (no parent) when it goes; the controller deletes it.
+    QWebEngineView* webView() const;
+    WebPage* page() const;
+    // Whether the current view's profile is the shared one.
+    bool usesSharedProfile() const;
 
-    void load(const QUrl& url);
-    // Drops the page; a pane's terminal forgets its browser.
+    // Opens the pane (closing the other side pane) and loads `url`, in a new private view when
+    // `fresh` asks for one and the pane is not private already.
+    void open(const QUrl& url, bool fresh);
+    // Opens the pane empty, without a view.
+    void showPane();
+    // The terminal's pane browser, made on first use and following this controller's view.
+    void ensurePaneSession();
     void close();
+    // Loads `url` in the current view, or opens the pane on the shared profile when there is none.
+    void load(const QUrl& url);
 
-    // The browser session of a terminal's pane, made on first use (fresh identifier, "New Tab",
-    // following this controller) and set as the terminal's pane browser. Owned by the controller.
-    BrowserSession* ensurePaneSession();
+    // Until the page is complete and, when given, `selector` matches: true when that happened within
+    // 30 s. Follows whatever view is current in each round.
+    QCoro::Task<bool> waitForLoad(std::optional<QString> selector);
+    QString currentURLString() const;
+    QCoro::Task<QString> pageTitle();
+    QCoro::Task<QString> pageText();
+    // The visible view as PNG; nothing without a view.
+    std::optional<QByteArray> screenshotPNG() const;
+    // The JSON text of the expression's value, or its error.
+    QCoro::Task<Evaluation> evaluate(QString js);
 
 Q_SIGNALS:
-    void urlChanged(const QUrl& url);
+    void webViewChanged(QWebEngineView* webView);
 
 private:
+    void closeOtherPane();
+    void replaceWebView(bool fresh);
+    void dropWebView();
+    QCoro::Task<QString> readText(QString script);
+
     QPointer<TerminalSession> m_session;
+    QPointer<QWebEngineView> m_webView;
+    // The private profile of the current view; null on the shared profile.
+    QPointer<QWebEngineProfile> m_privateProfile;
     QPointer<BrowserSession> m_paneSession;
-    QUrl m_url;
+    // The address last given to the view, which Qt reports only once the navigation has started.
+    QUrl m_requestedURL;
 };
 
 } // namespace velk

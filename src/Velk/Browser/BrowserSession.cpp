@@ -1,28 +1,64 @@
 #include "BrowserSession.h"
 
 #include "BrowserController.h"
+#include "BrowserProfiles.h"
+#include "PageDecoration.h"
+#include "WebPage.h"
 
-#include <Velk/Sessions/TerminalSession.h>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineView>
+
+using namespace Qt::StringLiterals;
 
 namespace velk {
 
-BrowserSession::BrowserSession(const QUuid& id, BrowserController* controller, QObject* parent)
+namespace {
+
+const auto newTabTitle = u"New Tab"_s;
+
+std::optional<QUrl> present(const QUrl& url)
+{
+    return url.isEmpty() ? std::nullopt : std::optional(url);
+}
+
+} // namespace
+
+BrowserSession::BrowserSession(const QUuid& id, const QString& title, const std::optional<QString>& customTitle,
+                               const std::optional<QUrl>& url, const std::optional<QString>& iconSymbolName,
+                               std::optional<sync::TabTint> tintColorID, BrowserController* controller, QObject* parent)
     : QObject(parent)
     , m_id(id)
+    , m_title(title)
+    , m_customTitle(customTitle)
+    , m_url(url)
+    , m_iconSymbolName(iconSymbolName)
+    , m_tintColorID(tintColorID)
     , m_controller(controller)
 {
-    // The page the controller shows is the session's address.
-    connect(controller, &BrowserController::urlChanged, this, [this](const QUrl& url) {
-        setUrl(url.isEmpty() ? std::nullopt : std::optional<QUrl>(url));
-    });
 }
+
+BrowserSession::~BrowserSession() = default;
 
 std::unique_ptr<BrowserSession> BrowserSession::makeStandalone(const QUuid& id)
 {
     auto* controller = new BrowserController(nullptr);
-    auto session = std::make_unique<BrowserSession>(id, controller);
+    auto session = std::make_unique<BrowserSession>(id, newTabTitle, std::nullopt, std::nullopt, std::nullopt,
+                                                    std::nullopt, controller);
     controller->setParent(session.get());
+    session->m_standalone = true;
     return session;
+}
+
+WebPage* BrowserSession::webPage()
+{
+    if (!m_standalone)
+        return nullptr;
+    if (!m_webPage) {
+        m_webPage = new WebPage(&BrowserProfiles::shared(), this);
+        trackWebPage(*m_webPage);
+    }
+    return m_webPage;
 }
 
 void BrowserSession::setTitle(const QString& title)
@@ -63,6 +99,249 @@ void BrowserSession::setTintColorID(std::optional<sync::TabTint> tint)
         return;
     m_tintColorID = tint;
     Q_EMIT tintColorIDChanged();
+}
+
+void BrowserSession::setLoading(bool loading)
+{
+    if (loading == m_isLoading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT loadingChanged();
+}
+
+void BrowserSession::setHistory(bool canGoBack, bool canGoForward)
+{
+    if (canGoBack == m_canGoBack && canGoForward == m_canGoForward)
+        return;
+    m_canGoBack = canGoBack;
+    m_canGoForward = canGoForward;
+    Q_EMIT historyChanged();
+}
+
+void BrowserSession::setFavicon(const QImage& favicon)
+{
+    if (favicon.isNull() && m_favicon.isNull())
+        return;
+    m_favicon = favicon;
+    Q_EMIT faviconChanged();
+}
+
+void BrowserSession::setPageThemeColor(const std::optional<QColor>& color)
+{
+    if (color == m_pageThemeColor)
+        return;
+    m_pageThemeColor = color;
+    Q_EMIT pageThemeColorChanged();
+}
+
+void BrowserSession::clearDecoration()
+{
+    setFavicon(QImage());
+    setPageThemeColor(std::nullopt);
+}
+
+void BrowserSession::requestAddressFocus()
+{
+    ++m_focusAddressToken;
+    Q_EMIT focusAddressTokenChanged();
+}
+
+QString BrowserSession::displayTitle() const
+{
+    if (m_customTitle && !m_customTitle->isEmpty())
+        return *m_customTitle;
+    if (!m_title.isEmpty() && m_title != newTabTitle)
+        return m_title;
+    if (m_url && !m_url->host().isEmpty())
+        return m_url->host();
+    return newTabTitle;
+}
+
+void BrowserSession::navigate(const QString& text)
+{
+    QString address = text.trimmed();
+    if (address.isEmpty())
+        return;
+    // Anything without a scheme is taken for an address, never for a search.
+    if (!address.contains(u"://"_s))
+        address.prepend(u"https://"_s);
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid())
+        return;
+    if (WebPage* page = webPage())
+        page->load(url);
+    else
+        m_controller->load(url);
+    setUrl(url);
+}
+
+void BrowserSession::goBack()
+{
+    if (WebPage* page = webPage()) {
+        QWebEngineHistory* history = page->history();
+        if (history->canGoBack())
+            history->goToItem(history->itemAt(history->currentItemIndex() - 1));
+    } else if (QWebEngineView* view = m_controller->webView()) {
+        view->back();
+    }
+}
+
+void BrowserSession::goForward()
+{
+    if (WebPage* page = webPage()) {
+        QWebEngineHistory* history = page->history();
+        if (history->canGoForward())
+            history->goToItem(history->itemAt(history->currentItemIndex() + 1));
+    } else if (QWebEngineView* view = m_controller->webView()) {
+        view->forward();
+    }
+}
+
+void BrowserSession::reload()
+{
+    if (WebPage* page = webPage()) {
+        const QWebEngineHistoryItem current = page->history()->currentItem();
+        if (current.isValid() && !current.url().isEmpty())
+            page->load(current.url());
+    } else if (QWebEngineView* view = m_controller->webView()) {
+        view->reload();
+    }
+}
+
+void BrowserSession::loadCurrentURL()
+{
+    if (!m_url)
+        return;
+    if (WebPage* page = webPage())
+        page->load(*m_url);
+    else
+        m_controller->load(*m_url);
+}
+
+void BrowserSession::followWebViewOf(BrowserController& controller)
+{
+    m_webViewSubscription = std::make_unique<QObject>();
+    connect(&controller, &BrowserController::webViewChanged, m_webViewSubscription.get(),
+            [this](QWebEngineView* view) { bind(view); });
+    bind(controller.webView());
+}
+
+void BrowserSession::bind(QWebEngineView* webView)
+{
+    m_observations = std::make_unique<QObject>();
+    if (!webView) {
+        setLoading(false);
+        setHistory(false, false);
+        return;
+    }
+    QWebEnginePage* page = webView->page();
+    QObject* context = m_observations.get();
+    // Each value is read when the page reports it and applied on a later turn; a session that has
+    // gone by then drops it.
+    auto later = [this](auto apply) { QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection); };
+    auto history = [this, later, page] {
+        later([this, back = page->history()->canGoBack(), forward = page->history()->canGoForward()] {
+            setHistory(back, forward);
+        });
+    };
+    auto title = [this, later, page] {
+        later([this, title = page->title()] {
+            if (!title.isEmpty())
+                setTitle(title);
+        });
+    };
+    auto address = [this, later, page, history] {
+        later([this, url = page->url()] { applyPaneURL(url); });
+        history();
+    };
+    auto loading = [this, later, page, history] {
+        later([this, loading = page->isLoading()] {
+            setLoading(loading);
+            if (!loading)
+                refreshFaviconAndThemeColor();
+        });
+        history();
+    };
+    connect(page, &QWebEnginePage::titleChanged, context, title);
+    connect(page, &QWebEnginePage::urlChanged, context, address);
+    connect(page, &QWebEnginePage::loadingChanged, context, loading);
+    title();
+    address();
+    loading();
+}
+
+void BrowserSession::applyPaneURL(const QUrl& reported)
+{
+    const std::optional<QUrl> url = present(reported);
+    if (url == m_url)
+        return;
+    setUrl(url);
+    // The old page's title and decoration do not belong to the new address.
+    setTitle(QString());
+    clearDecoration();
+}
+
+void BrowserSession::trackWebPage(WebPage& page)
+{
+    auto sync = [this] { QMetaObject::invokeMethod(this, &BrowserSession::syncFromWebPage, Qt::QueuedConnection); };
+    connect(&page, &QWebEnginePage::titleChanged, this, sync);
+    connect(&page, &QWebEnginePage::urlChanged, this, sync);
+    connect(&page, &QWebEnginePage::loadingChanged, this, sync);
+}
+
+void BrowserSession::syncFromWebPage()
+{
+    if (!m_webPage)
+        return;
+    WebPage& page = *m_webPage;
+    if (!page.title().isEmpty())
+        setTitle(page.title());
+    setLoading(page.isLoading());
+    const QWebEngineHistoryItem current = page.history()->currentItem();
+    if (current.isValid() && present(current.url()) != m_url) {
+        setUrl(present(current.url()));
+        clearDecoration();
+    }
+    setHistory(page.history()->canGoBack(), page.history()->canGoForward());
+    if (!m_isLoading && m_url)
+        refreshFaviconAndThemeColor();
+}
+
+void BrowserSession::refreshFaviconAndThemeColor()
+{
+    if (!m_url)
+        return;
+    QPointer<WebPage> page = m_webPage ? m_webPage.data() : m_controller->page();
+    if (!page)
+        return;
+    [[maybe_unused]] const QCoro::Task<> refresh = refreshDecoration(page);
+}
+
+QCoro::Task<> BrowserSession::refreshDecoration(QPointer<WebPage> page)
+{
+    QPointer<BrowserSession> self = this;
+    co_await updateFavicon(page);
+    if (self)
+        co_await self->updateThemeColor(page);
+}
+
+QCoro::Task<> BrowserSession::updateFavicon(QPointer<WebPage> page)
+{
+    QPointer<BrowserSession> self = this;
+    const std::optional<QUrl> address = co_await PageDecoration::faviconAddress(page);
+    if (!address)
+        co_return;
+    const QImage icon = co_await PageDecoration::fetchFavicon(*address);
+    if (self && !icon.isNull())
+        self->setFavicon(icon);
+}
+
+QCoro::Task<> BrowserSession::updateThemeColor(QPointer<WebPage> page)
+{
+    QPointer<BrowserSession> self = this;
+    const std::optional<QColor> color = co_await PageDecoration::themeColor(page);
+    if (self)
+        self->setPageThemeColor(color);
 }
 
 } // namespace velk

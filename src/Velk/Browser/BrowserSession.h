@@ -2,31 +2,48 @@
 
 #include <VelkSync/TabTint.h>
 
+#include <QCoro/QCoroTask>
+
+#include <QColor>
+#include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QUuid>
 
 #include <memory>
 #include <optional>
 
+class QWebEngineView;
+
 namespace velk {
 
 class BrowserController;
+class WebPage;
 
-// One browser tab or right-hand pane: its identity, title and decoration, and its controller,
-// whose page it follows. A standalone tab owns its controller; a pane session belongs to its
-// terminal's pane controller. Each setter emits its signal only on a real change. GUI thread.
+// The state of one browser surface, a standalone tab or the pane beside a terminal, copied from
+// the page behind it: title, address, loading and history flags, favicon and theme colour. A pane
+// follows its controller's web view and loads through the controller; a standalone tab has a page
+// of its own. Every copied value arrives on a later turn of the event loop, and each setter emits
+// only on a real change. GUI thread.
 class BrowserSession : public QObject {
     Q_OBJECT
 
 public:
-    BrowserSession(const QUuid& id, BrowserController* controller, QObject* parent = nullptr);
+    BrowserSession(const QUuid& id, const QString& title, const std::optional<QString>& customTitle,
+                   const std::optional<QUrl>& url, const std::optional<QString>& iconSymbolName,
+                   std::optional<sync::TabTint> tintColorID, BrowserController* controller, QObject* parent = nullptr);
+    ~BrowserSession() override;
 
-    // A standalone tab with a controller of its own and no terminal.
+    // A standalone tab titled "New Tab" with a controller of its own and no terminal. Its page is
+    // made when it is first needed, and loads nothing until asked.
     static std::unique_ptr<BrowserSession> makeStandalone(const QUuid& id);
 
     QUuid id() const { return m_id; }
     BrowserController* controller() const { return m_controller; }
+    bool isStandalone() const { return m_standalone; }
+    // A standalone tab's page, made on first use; null for a pane.
+    WebPage* webPage();
 
     QString title() const { return m_title; }
     void setTitle(const QString& title);
@@ -38,6 +55,32 @@ public:
     void setIconSymbolName(const std::optional<QString>& symbolName);
     std::optional<sync::TabTint> tintColorID() const { return m_tintColorID; }
     void setTintColorID(std::optional<sync::TabTint> tint);
+    bool isLoading() const { return m_isLoading; }
+    bool canGoBack() const { return m_canGoBack; }
+    bool canGoForward() const { return m_canGoForward; }
+    // Null when the page has none.
+    QImage favicon() const { return m_favicon; }
+    std::optional<QColor> pageThemeColor() const { return m_pageThemeColor; }
+    int focusAddressToken() const { return m_focusAddressToken; }
+    // Asks the tab's toolbar to focus its address field.
+    void requestAddressFocus();
+
+    // The custom title, else a page title other than "New Tab", else the address's host, else "New Tab".
+    QString displayTitle() const;
+
+    // Loads typed text as an address: "https://" goes in front of text without "://".
+    void navigate(const QString& text);
+    void goBack();
+    void goForward();
+    void reload();
+    void loadCurrentURL();
+
+    // A pane follows every view its controller publishes, starting with the current one.
+    void followWebViewOf(BrowserController& controller);
+    void bind(QWebEngineView* webView);
+
+    // Fetches the page's favicon, then reads its theme colour, once the page has an address.
+    void refreshFaviconAndThemeColor();
 
 Q_SIGNALS:
     void titleChanged();
@@ -45,15 +88,43 @@ Q_SIGNALS:
     void urlChanged();
     void iconSymbolNameChanged();
     void tintColorIDChanged();
+    void loadingChanged();
+    void historyChanged();
+    void faviconChanged();
+    void pageThemeColorChanged();
+    void focusAddressTokenChanged();
 
 private:
+    void trackWebPage(WebPage& page);
+    void syncFromWebPage();
+    void applyPaneURL(const QUrl& url);
+    void setLoading(bool loading);
+    void setHistory(bool canGoBack, bool canGoForward);
+    void setFavicon(const QImage& favicon);
+    void setPageThemeColor(const std::optional<QColor>& color);
+    void clearDecoration();
+    QCoro::Task<> refreshDecoration(QPointer<WebPage> page);
+    QCoro::Task<> updateFavicon(QPointer<WebPage> page);
+    QCoro::Task<> updateThemeColor(QPointer<WebPage> page);
+
     QUuid m_id;
-    BrowserController* m_controller;
-    QString m_title = QStringLiteral("New Tab");
+    QString m_title;
     std::optional<QString> m_customTitle;
     std::optional<QUrl> m_url;
+    bool m_isLoading = false;
+    bool m_canGoBack = false;
+    bool m_canGoForward = false;
     std::optional<QString> m_iconSymbolName;
     std::optional<sync::TabTint> m_tintColorID;
+    QImage m_favicon;
+    std::optional<QColor> m_pageThemeColor;
+    int m_focusAddressToken = 0;
+    BrowserController* m_controller;
+    bool m_standalone = false;
+    QPointer<WebPage> m_webPage;
+    // The connections to the bound view's page; deleting it ends them.
+    std::unique_ptr<QObject> m_observations;
+    std::unique_ptr<QObject> m_webViewSubscription;
 };
 
 } // namespace velk

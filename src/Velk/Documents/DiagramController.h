@@ -1,11 +1,11 @@
 #pragma once
 
+#include <Velk/Sessions/TerminalSession.h>
+
 #include <QObject>
 #include <QPointer>
 
 namespace velk {
-
-class TerminalSession;
 
 // The diagram pane of one terminal: shows the terminal's diagram source. Made on first use and
 // kept for the terminal's life. GUI thread.
@@ -20,6 +20,13 @@ public:
     }
 
     TerminalSession* session() const { return m_session; }
+
+    // Closes the diagram pane.
+    void close()
+    {
+        if (m_session)
+            m_session->setDiagramSource(std::nullopt);
+    }
 
 private:
     QPointer<TerminalSession> m_session;

@@ -199,10 +199,9 @@ BrowserSession& SessionStore::newBrowserTab(const std::optional<QUrl>& url)
 {
     auto owned = BrowserSession::makeStandalone(QUuid::createUuid());
     BrowserSession& browser = *owned;
+    // The page loads when its tab is first shown.
     browser.setUrl(url);
     appendBrowserSession(std::move(owned));
-    if (url)
-        browser.controller()->load(*url);
     return browser;
 }
 
@@ -280,8 +279,10 @@ void SessionStore::restore()
         TerminalSession& session = newTab(std::nullopt, record.cwd, std::nullopt);
         if (record.paneWidth)
             session.setBrowserPaneWidth(*record.paneWidth);
-        if (record.paneURL && record.paneURL->isValid())
-            session.browserController().ensurePaneSession()->setUrl(*record.paneURL);
+        if (record.paneURL && record.paneURL->isValid()) {
+            session.browserController().ensurePaneSession();
+            session.paneBrowser()->setUrl(*record.paneURL);
+        }
     }
     m_restoring = false;
     persistOpenTabs();

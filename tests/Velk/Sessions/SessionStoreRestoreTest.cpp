@@ -56,7 +56,8 @@ TEST(SessionStoreRestore, QuitThenLaunchBringsBackTheSameTabs)
         store.newTab(std::nullopt, gone);
         TerminalSession& paned = store.newTab(std::nullopt, withPane);
         paned.setBrowserPaneWidth(420);
-        paned.browserController().ensurePaneSession()->controller()->load(QUrl(u"http://localhost:5173/"_s));
+        paned.browserController().ensurePaneSession();
+        paned.paneBrowser()->setUrl(QUrl(u"http://localhost:5173/"_s));
         BrowserSession& tab = store.newBrowserTab(QUrl(u"https://example.com/docs"_s));
         tab.setCustomTitle(u"Docs"_s);
         tab.setIconSymbolName(u"book"_s);
@@ -84,7 +85,7 @@ TEST(SessionStoreRestore, QuitThenLaunchBringsBackTheSameTabs)
     EXPECT_EQ(restoredPane.paneBrowser()->url(), QUrl(u"http://localhost:5173/"_s));
     EXPECT_EQ(restoredPane.paneBrowser()->title(), u"New Tab"_s);
     EXPECT_FALSE(restoredPane.browserIsFresh());
-    EXPECT_TRUE(restoredPane.browserController().url().isEmpty()) << "nothing is loaded at launch";
+    EXPECT_EQ(restoredPane.browserController().webView(), nullptr) << "nothing is loaded at launch";
 
     ASSERT_EQ(store.browserSessions().size(), 1);
     BrowserSession* tab = store.browserSession(browserId);
@@ -94,7 +95,7 @@ TEST(SessionStoreRestore, QuitThenLaunchBringsBackTheSameTabs)
     EXPECT_EQ(tab->customTitle(), u"Docs"_s);
     EXPECT_EQ(tab->iconSymbolName(), u"book"_s);
     EXPECT_EQ(tab->tintColorID(), TabTint::rose);
-    EXPECT_TRUE(tab->controller()->url().isEmpty());
+    EXPECT_EQ(tab->controller()->webView(), nullptr);
 
     // The restore saves once: the missing folder has left the list.
     EXPECT_EQ(files.openTabs().size(), 2);

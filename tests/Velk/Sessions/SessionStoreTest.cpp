@@ -208,13 +208,13 @@ TEST(SessionStore, OpenTabsAreSavedWhenFolderOrPaneChangesButNotTitleOrStatus)
     session.setBrowserIsFresh(true);
     session.browserController().ensurePaneSession();
     EXPECT_EQ(files.openTabs(), marker);
-    session.paneBrowser()->controller()->load(QUrl(u"https://example.com/private"_s));
+    session.paneBrowser()->setUrl(QUrl(u"https://example.com/private"_s));
     ASSERT_NE(files.openTabs(), marker);
     session.setBrowserPaneWidth(380);
     EXPECT_EQ(files.openTabs(), (QList<OpenTabRecord>{{sub, std::nullopt, 380.0}}));
 
     session.setBrowserIsFresh(false);
-    session.paneBrowser()->controller()->load(QUrl(u"http://localhost:3000/a"_s));
+    session.paneBrowser()->setUrl(QUrl(u"http://localhost:3000/a"_s));
     EXPECT_EQ(files.openTabs(), (QList<OpenTabRecord>{{sub, QUrl(u"http://localhost:3000/a"_s), 380.0}}));
     session.browserController().close();
     EXPECT_EQ(session.paneBrowser(), nullptr);
@@ -230,7 +230,8 @@ TEST(SessionStore, BrowserTabsAreSavedFoundAndClosed)
     BrowserSession& page = store.newBrowserTab(QUrl(u"https://example.com/"_s));
     EXPECT_EQ(blank.title(), u"New Tab"_s);
     EXPECT_EQ(blank.url(), std::nullopt);
-    EXPECT_EQ(page.controller()->url(), QUrl(u"https://example.com/"_s));
+    EXPECT_EQ(page.url(), QUrl(u"https://example.com/"_s));
+    EXPECT_EQ(page.controller()->webView(), nullptr) << "the page loads when the tab is shown";
     EXPECT_EQ(page.controller()->session(), nullptr);
     EXPECT_EQ(store.browserSession(page.id()), &page);
     EXPECT_EQ(listed.count(), 2);
@@ -239,7 +240,7 @@ TEST(SessionStore, BrowserTabsAreSavedFoundAndClosed)
 
     page.setCustomTitle(u"Docs"_s);
     page.setTintColorID(TabTint::lilac);
-    blank.controller()->load(QUrl(u"https://example.org/next"_s));
+    blank.setUrl(QUrl(u"https://example.org/next"_s));
     EXPECT_EQ(fixture.persistence.browserTabs()[0].url, QUrl(u"https://example.org/next"_s));
     EXPECT_EQ(fixture.persistence.browserTabs()[1].customTitle, u"Docs"_s);
     EXPECT_EQ(fixture.persistence.browserTabs()[1].tintColorID, TabTint::lilac);

@@ -6,12 +6,16 @@
 #include <Velk/Windows/WelcomeTabModel.h>
 
 #include <QSettings>
+#include <QWebEngineView>
+
+#include <support/WaitUntil.h>
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace velk;
 using velk::test::WindowFixture;
+using velk::test::waitUntil;
 
 namespace {
 
@@ -193,13 +197,13 @@ TEST(WindowSessionModel, ABrowserTabTurnsIntoATerminalInItsPlaceWithThePageInThe
     EXPECT_TRUE(model.viewMode() == ViewMode::terminal(terminal.id()));
     EXPECT_EQ(terminal.title(), u"Npm Run Dev"_s);
     ASSERT_NE(terminal.paneBrowser(), nullptr);
-    EXPECT_EQ(terminal.browserController().url(), QUrl(u"http://127.0.0.1:5173/app"_s));
+    EXPECT_TRUE(waitUntil([&] { return terminal.browserController().currentURLString() == u"http://127.0.0.1:5173/app"_s; }));
 
     BrowserSession& blank = *model.browserSessions().first();
     TerminalSession& plain = model.openTerminal(blank);
     EXPECT_EQ(model.tabs().at(0), TabEntry::terminal(plain.id()));
     ASSERT_NE(plain.paneBrowser(), nullptr);
-    EXPECT_TRUE(plain.browserController().url().isEmpty());
+    EXPECT_EQ(plain.browserController().webView(), nullptr);
 }
 
 TEST(WindowSessionModel, TheWelcomeTabIsOneTabSelectedButNeverCountsAsSelected)

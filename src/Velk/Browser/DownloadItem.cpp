@@ -1,0 +1,50 @@
+#include "DownloadItem.h"
+
+namespace velk {
+
+DownloadItem::DownloadItem(QString filename, std::optional<QUrl> sourceURL, QObject* parent)
+    : QObject(parent)
+    , m_sourceURL(std::move(sourceURL))
+    , m_filename(std::move(filename))
+{
+}
+
+void DownloadItem::setFilename(const QString& filename)
+{
+    if (filename == m_filename)
+        return;
+    m_filename = filename;
+    Q_EMIT changed();
+}
+
+void DownloadItem::setPhase(const Phase& phase)
+{
+    if (phase == m_phase)
+        return;
+    m_phase = phase;
+    Q_EMIT changed();
+}
+
+void DownloadItem::setProgress(double fraction, qint64 receivedBytes)
+{
+    if (fraction == m_fractionCompleted && receivedBytes == m_receivedBytes)
+        return;
+    m_fractionCompleted = fraction;
+    m_receivedBytes = receivedBytes;
+    Q_EMIT changed();
+}
+
+void DownloadItem::setTotalBytes(qint64 totalBytes)
+{
+    if (totalBytes == m_totalBytes)
+        return;
+    m_totalBytes = totalBytes;
+    Q_EMIT changed();
+}
+
+void DownloadItem::setDestinationPath(const QString& path)
+{
+    m_destinationPath = path;
+}
+
+} // namespace velk

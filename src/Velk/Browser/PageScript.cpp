@@ -1,0 +1,103 @@
+#include "PageScript.h"
+
+#include "WebPage.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <coroutine>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+// A script with no value at all, not even undefined, never compiled or the page went away.
+const auto noValue = u"the script did not run"_s;
+
+struct PendingScript {
+    std::coroutine_handle<> waiter;
+    PageScriptResult result;
+    bool settled = false;
+    QMetaObject::Connection pageGone;
+};
+
+class PageScriptAwaiter {
+public:
+    PageScriptAwaiter(QPointer<WebPage> page, QString source)
+        : m_page(std::move(page))
+        , m_source(std::move(source))
+        , m_pending(std::make_shared<PendingScript>())
+    {
+    }
+
+    bool await_ready() const { return !m_page; }
+
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        m_pending->waiter = waiter;
+        const std::shared_ptr<PendingScript> pending = m_pending;
+        const quint64 errorsBefore = m_page->consoleErrorCount();
+        QPointer<WebPage> page = m_page;
+        // The page may be destroyed with the script in flight; its callback then never comes.
+        pending->pageGone = QObject::connect(m_page, &QObject::destroyed, QCoreApplication::instance(), [pending] {
+            settle(pending, PageScriptResult{std::nullopt, noValue});
+        });
+        m_page->runJavaScript(m_source, 0, [pending, page, errorsBefore](const QVariant& value) {
+            if (value.isValid()) {
+                settle(pending, PageScriptResult{value, {}});
+                return;
+            }
+            // The page reports a failure to its console before it answers.
+            const bool described = page && page->consoleErrorCount() > errorsBefore;
+            settle(pending, PageScriptResult{std::nullopt, described ? page->lastConsoleError() : noValue});
+        });
+    }
+
+    PageScriptResult await_resume() const
+    {
+        if (!m_page && !m_pending->settled)
+            return PageScriptResult{std::nullopt, noValue};
+        return m_pending->result;
+    }
+
+private:
+    // Resumes the waiter on a later turn of the event loop, never inside the page's own call.
+    static void settle(const std::shared_ptr<PendingScript>& pending, PageScriptResult result)
+    {
+        if (pending->settled)
+            return;
+        pending->settled = true;
+        QObject::disconnect(pending->pageGone);
+        pending->result = std::move(result);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [pending] { pending->waiter.resume(); }, Qt::QueuedConnection);
+    }
+
+    QPointer<WebPage> m_page;
+    QString m_source;
+    std::shared_ptr<PendingScript> m_pending;
+};
+
+} // namespace
+
+QString PageScriptResult::text() const
+{
+    return value && value->typeId() == QMetaType::QString ? value->toString() : QString();
+}
+
+QCoro::Task<PageScriptResult> runPageScript(QPointer<WebPage> page, QString source)
+{
+    co_return co_await PageScriptAwaiter(std::move(page), std::move(source));
+}
+
+QString javaScriptStringLiteral(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    // ["…"] without its brackets.
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+} // namespace velk
