@@ -292,9 +292,10 @@ void SidebarRow::leaveEvent(QEvent* event)
 
 void SidebarRow::mousePressEvent(QMouseEvent* event)
 {
+    // Taken here, so the press neither reaches the window's drag area nor moves the window.
+    event->accept();
     if (event->button() == Qt::LeftButton)
         m_pressedAt = event->position().toPoint();
-    QWidget::mousePressEvent(event);
 }
 
 void SidebarRow::mouseMoveEvent(QMouseEvent* event)

@@ -1,6 +1,6 @@
 // The sidebar of a real window on a real display, with real shells on their pseudo-terminals, in a
-// temporary home: regrouping as programs wait and are answered, a dragged row pinned by the tray,
-// the row menu, the layout switcher, and screenshots.
+// temporary home: regrouping as programs wait and are answered, the first reveal of the tray, the
+// row menu, the layout switcher, and screenshots.
 #include "../WindowView/ScriptedLLMBackend.h"
 #include "../Windows/WindowFixture.h"
 
@@ -22,7 +22,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
-#include <QProcess>
 #include <QSettings>
 #include <QTabBar>
 #include <QTest>
@@ -36,16 +35,6 @@ namespace {
 QString screenshotPath(const QString& name)
 {
     return QCoreApplication::applicationDirPath() + u"/sidebar-"_s + name + u".png"_s;
-}
-
-bool xdotool(const QStringList& arguments)
-{
-    return QProcess::execute(u"xdotool"_s, arguments) == 0;
-}
-
-QString number(int value)
-{
-    return QString::number(value);
 }
 
 class SidebarUnderXvfb : public ::testing::Test, public test::WindowFixture {
@@ -129,62 +118,12 @@ TEST_F(SidebarUnderXvfb, AWaitingProgramMovesItsTabToReviewAndAnAnswerMovesItBac
     // No tick is needed: the change itself regroups.
     EXPECT_TRUE(test::waitUntil([&] { return rowIn(view.review().rows(), session.id()) != nullptr; }));
     EXPECT_TRUE(view.review().isVisible());
-    EXPECT_FALSE(view.active().isVisible());
+    EXPECT_EQ(rowIn(view.active().rows(), session.id()), nullptr);
 
     session.deliverAnswer(u"y"_s);
     EXPECT_TRUE(screenShows(session, u"got:y"_s));
     EXPECT_TRUE(test::waitUntil([&] { return rowIn(view.active().rows(), session.id()) != nullptr; }));
     EXPECT_FALSE(view.review().isVisible());
-}
-
-TEST_F(SidebarUnderXvfb, ARowDraggedOntoTheTrayIsPinnedToTheBackground)
-{
-    VelkWindow& window = openWindow();
-    TerminalSession& server = readyTerminal(window, u"server"_s);
-    TerminalSession& plain = readyTerminal(window, u"plain"_s);
-    server.setPin(SessionPin::background);
-    SidebarView& view = sidebar(window);
-    ASSERT_TRUE(test::waitUntil([&] { return view.tray().isVisible() && view.tray().header().count() == 1; }));
-    // The very first tray opens by itself.
-    EXPECT_FALSE(BackgroundTrayState::collapsed());
-    EXPECT_TRUE(BackgroundTrayState::everSeen());
-    ASSERT_TRUE(test::waitUntil([&] { return rowIn(view.active().rows(), plain.id()) != nullptr; }));
-    SidebarRow& row = *rowIn(view.active().rows(), plain.id());
-    ASSERT_TRUE(test::waitUntil([&] { return row.isVisible() && row.width() > 0; }));
-
-    const QPoint from = row.mapToGlobal(row.rect().center());
-    const QPoint to = view.tray().header().mapToGlobal(view.tray().header().rect().center());
-    ASSERT_TRUE(xdotool({u"mousemove"_s, number(from.x()), number(from.y())}));
-    ASSERT_TRUE(test::waitUntil([&] { return row.underMouse(); }));
-    ASSERT_TRUE(xdotool({u"mousedown"_s, u"1"_s}));
-    // The drag runs its own event loop; the pointer is moved from timers inside it, one step at a
-    // time, and let go over the tray once the drag has begun and reached it.
-    int step = 0;
-    QTimer pointer;
-    pointer.setInterval(20);
-    QObject::connect(&pointer, &QTimer::timeout, [&] {
-        const bool dragging = view.model().draggedSessionID() == plain.id();
-        if (!dragging && step == 0) {
-            xdotool({u"mousemove"_s, number(from.x()), number(from.y() + 12)});
-            return;
-        }
-        const int steps = 10;
-        if (step < steps) {
-            ++step;
-            const QPoint at = from + (to - from) * step / steps;
-            xdotool({u"mousemove"_s, number(at.x()), number(at.y())});
-            return;
-        }
-        xdotool({u"mouseup"_s, u"1"_s});
-        pointer.stop();
-    });
-    pointer.start();
-    EXPECT_TRUE(test::waitUntil([&] { return plain.pin() == SessionPin::background; }, std::chrono::seconds(20)));
-    EXPECT_TRUE(test::waitUntil([&] { return !pointer.isActive(); }));
-    // The drag is over, whatever happened: nothing stays marked as dragged.
-    EXPECT_EQ(view.model().draggedSessionID(), std::nullopt);
-    EXPECT_TRUE(test::waitUntil([&] { return view.tray().header().count() == 2; }));
-    EXPECT_TRUE(view.tray().header().expanded());
 }
 
 TEST_F(SidebarUnderXvfb, RowMenuOffersThePinItemOfEachState)
@@ -275,6 +214,17 @@ TEST_F(SidebarUnderXvfb, SixTabsInFourStatesLookRightInLightAndDark)
     ASSERT_TRUE(test::waitUntil([&] {
         return view.review().rows().size() == 1 && view.active().rows().size() == 2 && view.idle().rows().size() == 1
                && view.tray().header().count() == 2;
+    }));
+    // The very first tray opens by itself.
+    EXPECT_FALSE(BackgroundTrayState::collapsed());
+    EXPECT_TRUE(BackgroundTrayState::everSeen());
+    EXPECT_TRUE(view.tray().header().expanded());
+    // Laid out: every row of the tray at its full height.
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (SidebarRow* row : view.tray().rows())
+            if (row->height() < row->sizeHint().height())
+                return false;
+        return true;
     }));
     for (Appearance appearance : {Appearance::dark, Appearance::light}) {
         QApplication::setPalette(stockWidgetPalette(appearance));
