@@ -12,6 +12,8 @@
 #include <Velk/Sessions/VelkTerminalView.h>
 #include <Velk/Settings/MonitoringMenu.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Sidebar/LayoutSwitcher.h>
+#include <Velk/Sidebar/SidebarView.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
 
@@ -76,6 +78,9 @@ ContentView::ContentView(WindowSessionModel& model, std::function<void(const Win
     m_tabStrip->setContextMenuPolicy(Qt::CustomContextMenu);
     chromeLayout->addWidget(m_tabStrip, 0, Qt::AlignLeft | Qt::AlignVCenter);
     chromeLayout->addStretch(1);
+    m_layoutSwitcher = new LayoutSwitcher(model, m_chrome);
+    chromeLayout->addWidget(m_layoutSwitcher, 0, Qt::AlignVCenter);
+    m_sidebar = new SidebarView(model, [this](const QUuid& id) { moveToNewWindow(id); }, m_chrome);
     m_resizer = new SidebarResizer(this);
 
     connect(m_tabStrip, &QTabBar::currentChanged, this, [this](int index) {
@@ -166,7 +171,7 @@ void ContentView::showTabs()
             selected = int(index);
     }
     m_tabStrip->setCurrentIndex(selected);
-    m_tabStrip->setVisible(!tabs.isEmpty());
+    m_tabStrip->setVisible(!tabs.isEmpty() && !m_model.verticalTabs());
 }
 
 void ContentView::showViewMode()
@@ -228,6 +233,10 @@ void ContentView::layoutChrome()
     }
     m_resizer->setVisible(vertical);
     m_resizer->raise();
+    m_sidebar->setGeometry(m_chrome->rect());
+    m_sidebar->setVisible(vertical);
+    m_layoutSwitcher->setVisible(!vertical);
+    m_tabStrip->setVisible(!m_model.tabs().isEmpty() && !vertical);
     m_markdownPane->setTotalWidth(m_mainRegion->width());
 }
 

@@ -16,8 +16,10 @@ class QTabBar;
 namespace velk {
 
 class EmptyTriageView;
+class LayoutSwitcher;
 class MarkdownSplitPane;
 class SidebarResizer;
+class SidebarView;
 class TerminalContainerView;
 class WindowDragArea;
 class WindowSessionModel;
@@ -28,8 +30,7 @@ class WindowSessionModel;
 // as the tab exists, so switching tabs restarts nothing; only the selected one is shown. When the
 // view mode changes, the keyboard goes to the terminal shown, or nowhere.
 //
-// Stand-ins until their own parts arrive: a plain tab bar is the top bar's tab strip and the
-// sidebar's list, and a text page shows browser tabs, the welcome tab, and triage while the window
+// Stand-ins until their own parts arrive: a plain tab bar is the top bar's tab strip, and a text page shows browser tabs, the welcome tab, and triage while the window
 // has terminals (without terminals triage is the empty triage view).
 class ContentView : public QWidget {
     Q_OBJECT
@@ -49,6 +50,7 @@ public:
     QRect mainRegionGeometry() const;
     MarkdownSplitPane& markdownPane() const { return *m_markdownPane; }
     QTabBar& tabStrip() const { return *m_tabStrip; }
+    SidebarView& sidebar() const { return *m_sidebar; }
 
     // When the window becomes active: its shown terminal comes back from another window showing it.
     void reclaimShownTerminal();
@@ -71,6 +73,8 @@ private:
     WindowDragArea* m_chrome = nullptr;
     QTabBar* m_tabStrip = nullptr;
     SidebarResizer* m_resizer = nullptr;
+    SidebarView* m_sidebar = nullptr;
+    LayoutSwitcher* m_layoutSwitcher = nullptr;
     QWidget* m_mainRegion = nullptr;
     QWidget* m_mainArea = nullptr;
     QStackedLayout* m_mainStack = nullptr;

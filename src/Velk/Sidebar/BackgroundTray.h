@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace velk {
+
+class SidebarRow;
+class TrayHeader;
+
+// The collapsible "Background" section at the foot of the sidebar: a header with the number of
+// background terminals that toggles the rows, and the rows (never dragged) while expanded. A tab
+// dropped anywhere on it goes to the pin action; the tray stays as it is on a drop. The first time
+// it ever has terminals it opens by itself.
+class BackgroundTray : public QWidget {
+    Q_OBJECT
+
+public:
+    BackgroundTray(std::function<bool(const QStringList&)> onDrop, QWidget* parent = nullptr);
+
+    void setRows(const QList<SidebarRow*>& rows);
+    const QList<SidebarRow*>& rows() const { return m_rows; }
+    TrayHeader& header() const { return *m_header; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void applyCollapsed();
+
+    std::function<bool(const QStringList&)> m_onDrop;
+    TrayHeader* m_header = nullptr;
+    QVBoxLayout* m_layout = nullptr;
+    QList<SidebarRow*> m_rows;
+};
+
+} // namespace velk

@@ -1,0 +1,37 @@
+#include "LayoutSwitcherButton.h"
+
+#include <Velk/Shell/Palette.h>
+#include <Velk/Shell/SymbolImage.h>
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace velk {
+
+LayoutSwitcherButton::LayoutSwitcherButton(QString symbolName, std::function<bool()> selected, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_symbolName(std::move(symbolName))
+    , m_selected(std::move(selected))
+{
+    setFixedSize(22, 18);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::ArrowCursor);
+}
+
+void LayoutSwitcherButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Appearance appearance = appearanceOf(palette());
+    const bool selected = m_selected();
+    if (selected) {
+        QPainterPath capsule;
+        capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        painter.fillPath(capsule, Palette::controlBackground().resolve(appearance));
+    }
+    const QColor colour = (selected ? Palette::textPrimary() : Palette::textSecondary()).resolve(appearance);
+    painter.drawImage(QRectF(6, 4, 10, 10),
+                      SymbolImage::render(m_symbolName, QSize(10, 10), colour, SymbolImage::targetPixelRatio(painter)));
+}
+
+} // namespace velk

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <Velk/Windows/TabEntry.h>
+
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+class QMimeData;
+class QHBoxLayout;
+
+namespace velk {
+
+class SidebarModel;
+class TerminalSession;
+class WindowSessionModel;
+
+// One tab in the vertical tab list, or one terminal in the background tray: a capsule with a
+// status icon, the title, a line of context (repository, pull request, agent) and a close button
+// shown while hovered or selected. Clicking selects the tab. Rows in the sections can be dragged
+// (onto the tray or a section to pin, onto another row to reorder); rows of the tray cannot.
+class SidebarRow : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Actions {
+        std::function<void(const QUuid&)> moveToNewWindow;
+    };
+
+    SidebarRow(WindowSessionModel& window, SidebarModel& sidebar, TabEntry tab, bool inTray, Actions actions,
+               QWidget* parent = nullptr);
+
+    const TabEntry& tab() const { return m_tab; }
+    bool isSelected() const;
+    QString tooltipText() const;
+    QString titleText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    // A drag started from this row ended, dropped or not.
+    void dragFinished();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    TerminalSession* terminal() const;
+    void refresh();
+    void rebuildBadges();
+    void select();
+    void close();
+    void startDrag();
+    // Moves the dragged tab of this window to this row's place; true when the drag is one.
+    bool reorderOnto(const QMimeData* data);
+    void paintIcon(QPainter& painter, const QRectF& frame) const;
+
+    WindowSessionModel& m_window;
+    SidebarModel& m_sidebar;
+    TabEntry m_tab;
+    bool m_inTray;
+    Actions m_actions;
+    bool m_hovered = false;
+    std::optional<QPoint> m_pressedAt;
+    QAbstractButton* m_closeButton = nullptr;
+    QWidget* m_badges = nullptr;
+    QHBoxLayout* m_badgeLayout = nullptr;
+};
+
+} // namespace velk

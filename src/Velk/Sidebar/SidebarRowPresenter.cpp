@@ -1,0 +1,152 @@
+#include "SidebarRowPresenter.h"
+
+#include <Velk/Browser/BrowserSession.h>
+#include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Shell/Palette.h>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+QString SidebarRowPresenter::rowTitle(const TerminalSession& session)
+{
+    if (session.customTitle() && !session.customTitle()->isEmpty())
+        return *session.customTitle();
+    if (session.detectedRole())
+        return session.detectedRole()->label();
+    return session.title();
+}
+
+const DynamicColor& SidebarRowPresenter::statusColor(const TerminalSession& session)
+{
+    if (session.needsAttention())
+        return Palette::attention();
+    switch (session.status().kind) {
+    case SessionStatus::Kind::launching:
+    case SessionStatus::Kind::completed:
+        return Palette::textSecondary();
+    case SessionStatus::Kind::running:
+        return Palette::positive();
+    case SessionStatus::Kind::waitingForInput:
+        return Palette::attention();
+    case SessionStatus::Kind::failed:
+        return Palette::negative();
+    }
+    return Palette::textSecondary();
+}
+
+bool SidebarRowPresenter::showsStatusBadge(const TerminalSession& session)
+{
+    return session.needsAttention() || session.status().kind != SessionStatus::Kind::running;
+}
+
+QString SidebarRowPresenter::helpText(const TerminalSession& session)
+{
+    QStringList parts;
+    if (const auto& role = session.detectedRole()) {
+        parts.append(role->label());
+        if (const auto port = role->port())
+            parts.append(u':' + QString::number(*port));
+    } else {
+        parts.append(session.title());
+    }
+    if (session.repoName())
+        parts.append(*session.repoName());
+    return parts.join(u" · "_s);
+}
+
+std::optional<QString> SidebarRowPresenter::leadingSymbol(const TerminalSession& session)
+{
+    if (session.iconSymbolName())
+        return session.iconSymbolName();
+    if (session.detectedRole())
+        return session.detectedRole()->symbolName();
+    if (session.pin() == SessionPin::background)
+        return u"pin.fill"_s;
+    return std::nullopt;
+}
+
+SidebarMenuEntry SidebarRowPresenter::pinItem(SessionPin pin, bool isBackground)
+{
+    using Action = SidebarMenuEntry::Action;
+    switch (pin) {
+    case SessionPin::auto_:
+        if (isBackground)
+            return {Action::pin, u"Pin out of Background"_s, SessionPin::foreground};
+        return {Action::pin, u"Pin to Background"_s, SessionPin::background};
+    case SessionPin::background:
+        return {Action::pin, u"Unpin from Background"_s, SessionPin::auto_};
+    case SessionPin::foreground:
+    case SessionPin::idle:
+        break;
+    }
+    return {Action::pin, u"Unpin (auto-detect)"_s, SessionPin::auto_};
+}
+
+QList<SidebarMenuEntry> SidebarRowPresenter::contextMenu(const TerminalSession& session)
+{
+    return contextMenu(session.pin(), session.isBackground(), session.pullRequest());
+}
+
+QList<SidebarMenuEntry> SidebarRowPresenter::contextMenu(SessionPin pin, bool isBackground,
+                                                         const std::optional<PullRequestInfo>& pullRequest)
+{
+    using Action = SidebarMenuEntry::Action;
+    QList<SidebarMenuEntry> entries{
+        {Action::moveToNewWindow, u"Move to New Window"_s, std::nullopt},
+        {Action::openBrowserInTab, u"Open Browser in Tab"_s, std::nullopt},
+        {},
+    };
+    if (pullRequest) {
+        entries.append({Action::openPullRequest, u"Open PR #%1 in Browser"_s.arg(pullRequest->number), std::nullopt});
+        entries.append(SidebarMenuEntry{});
+    }
+    entries.append(pinItem(pin, isBackground));
+    return entries;
+}
+
+bool SidebarRowPresenter::hasSecondLine(const TerminalSession& session)
+{
+    return session.repoName().has_value() || session.runningAgent().has_value();
+}
+
+QString browserRowTitle(const BrowserSession& browser)
+{
+    if (browser.customTitle() && !browser.customTitle()->isEmpty())
+        return *browser.customTitle();
+    if (!browser.title().isEmpty() && browser.title() != u"New Tab"_s)
+        return browser.title();
+    if (browser.url() && !browser.url()->host().isEmpty())
+        return browser.url()->host();
+    return u"New Tab"_s;
+}
+
+const DynamicColor& tabTintColor(sync::TabTint tint)
+{
+    switch (tint) {
+    case sync::TabTint::slate:
+        return Palette::tintSlate();
+    case sync::TabTint::aqua:
+        return Palette::tintAqua();
+    case sync::TabTint::mint:
+        return Palette::tintMint();
+    case sync::TabTint::citrus:
+        return Palette::tintCitrus();
+    case sync::TabTint::amber:
+        return Palette::tintAmber();
+    case sync::TabTint::coral:
+        return Palette::tintCoral();
+    case sync::TabTint::rose:
+        return Palette::tintRose();
+    case sync::TabTint::lilac:
+        break;
+    }
+    return Palette::tintLilac();
+}
+
+double tintWashOpacity(bool selected, bool hovered)
+{
+    return selected ? 0.18 : hovered ? 0.12 : 0.08;
+}
+
+} // namespace velk

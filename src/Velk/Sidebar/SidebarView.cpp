@@ -1,0 +1,230 @@
+#include "SidebarView.h"
+
+#include "BackgroundTray.h"
+#include "LayoutSwitcher.h"
+#include "SidebarRow.h"
+#include "SidebarRowPresenter.h"
+#include "SidebarSection.h"
+
+#include <Velk/Sessions/SessionStore.h>
+#include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Shell/Palette.h>
+#include <Velk/Windows/WindowSessionModel.h>
+
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+constexpr qreal cornerRadius = 16;
+
+// A divider that takes its thickness and is never seen.
+QWidget* invisibleDivider(QWidget* parent)
+{
+    auto* divider = new QWidget(parent);
+    divider->setFixedHeight(1);
+    return divider;
+}
+
+QHBoxLayout* paddedRow(QVBoxLayout* column, QMargins margins)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(margins);
+    row->setSpacing(6);
+    column->addLayout(row);
+    return row;
+}
+
+} // namespace
+
+SidebarView::SidebarView(WindowSessionModel& window, std::function<void(const QUuid&)> moveToNewWindow,
+                         QWidget* parent)
+    : QWidget(parent)
+    , m_window(window)
+    , m_moveToNewWindow(std::move(moveToNewWindow))
+    , m_model(window, TerminalSession::now())
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    paddedRow(column, {10, 9, 10, 8})->addStretch(1);   // triage pill and new-terminal button
+    paddedRow(column, {10, 0, 10, 8})->addStretch(1);   // Yarrow pills
+    column->addWidget(invisibleDivider(this));
+
+    auto* list = new QWidget;
+    auto* sections = new QVBoxLayout(list);
+    sections->setContentsMargins(8, 10, 8, 10);
+    sections->setSpacing(14);
+    auto pinTo = [this](SessionPin pin) {
+        return [this, pin](const QStringList& ids) { return m_model.applyPinDrop(pin, ids); };
+    };
+    m_review = new SidebarSection(u"Review"_s, pinTo(SessionPin::foreground), list);
+    m_active = new SidebarSection(u"Active"_s, pinTo(SessionPin::foreground), list);
+    m_idle = new SidebarSection(u"Idle"_s, pinTo(SessionPin::foreground), list);
+    for (SidebarSection* section : {m_review, m_active, m_idle})
+        sections->addWidget(section);
+    sections->addStretch(1);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidget(list);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    column->addWidget(m_scroll, 1);
+
+    m_trayBox = new QWidget(this);
+    auto* trayLayout = new QVBoxLayout(m_trayBox);
+    trayLayout->setContentsMargins(8, 0, 8, 6);
+    trayLayout->setSpacing(0);
+    m_tray = new BackgroundTray(pinTo(SessionPin::background), m_trayBox);
+    trayLayout->addWidget(m_tray);
+    trayLayout->addWidget(invisibleDivider(m_trayBox));
+    column->addWidget(m_trayBox);
+    m_switcher = new LayoutSwitcher(window, this);
+    auto* bottom = paddedRow(column, {10, 0, 10, 12});
+    bottom->setSpacing(0);
+    bottom->addWidget(m_switcher);
+    bottom->addStretch(1);
+
+    m_ticker.setInterval(tickInterval);
+    m_ticker.setTimerType(Qt::PreciseTimer);
+    connect(&m_ticker, &QTimer::timeout, this, &SidebarView::tick);
+    m_pendingRegroup.setSingleShot(true);
+    m_pendingRegroup.setInterval(0);
+    connect(&m_pendingRegroup, &QTimer::timeout, this, &SidebarView::regroup);
+    for (auto signal : {&WindowSessionModel::changed, &WindowSessionModel::tabsChanged,
+                        &WindowSessionModel::welcomeModelChanged})
+        connect(&window, signal, this, &SidebarView::scheduleRegroup);
+    // The border takes the shown terminal's tint.
+    connect(&window, &WindowSessionModel::viewModeChanged, this, qOverload<>(&QWidget::update));
+    regroup();
+}
+
+void SidebarView::scheduleRegroup()
+{
+    m_pendingRegroup.start();
+}
+
+void SidebarView::tick()
+{
+    m_model.setNow(TerminalSession::now());
+    regroup();
+}
+
+SidebarRow* SidebarView::rowFor(const TabEntry& tab, bool inTray)
+{
+    QHash<QUuid, SidebarRow*>& rows = inTray ? m_trayRows : m_rows;
+    SidebarRow*& row = rows[tab.id];
+    if (!row) {
+        row = new SidebarRow(m_window, m_model, tab, inTray, {m_moveToNewWindow});
+        connect(row, &SidebarRow::dragFinished, this, &SidebarView::scheduleRegroup);
+    }
+    return row;
+}
+
+void SidebarView::regroup()
+{
+    m_pendingRegroup.stop();
+    if (!m_model.draggedSessionID()) {
+        for (SidebarRow* row : std::as_const(m_retired))
+            row->deleteLater();
+        m_retired.clear();
+    }
+    const SidebarGroups groups = m_model.bucketedTabs();
+    QSet<QUuid> kept;
+    auto rowsOf = [&](const QList<TabEntry>& tabs) {
+        QList<SidebarRow*> rows;
+        for (const TabEntry& tab : tabs) {
+            // The welcome tab has a row only while the window has its welcome page.
+            if (tab.kind == TabEntry::Kind::welcome && !m_window.welcomeModel())
+                continue;
+            if (tab.kind == TabEntry::Kind::browser && !m_window.store().browserSession(tab.id))
+                continue;
+            rows.append(rowFor(tab, false));
+            kept.insert(tab.id);
+        }
+        return rows;
+    };
+    m_review->setRows(rowsOf(groups.review));
+    m_active->setRows(rowsOf(groups.active));
+    m_idle->setRows(rowsOf(groups.idle));
+
+    QList<SidebarRow*> trayRows;
+    QSet<QUuid> inTray;
+    for (TerminalSession* session : groups.background) {
+        trayRows.append(rowFor(TabEntry::terminal(session->id()), true));
+        inTray.insert(session->id());
+    }
+    m_tray->setRows(trayRows);
+    const bool trayShown = !trayRows.isEmpty();
+    m_trayBox->setVisible(trayShown);
+
+    auto dropStale = [this](QHash<QUuid, SidebarRow*>& rows, const QSet<QUuid>& wanted) {
+        for (auto entry = rows.begin(); entry != rows.end();) {
+            if (wanted.contains(entry.key())) {
+                ++entry;
+                continue;
+            }
+            SidebarRow* row = entry.value();
+            row->hide();
+            // The row a drag started from runs that drag: it goes once the drag is over.
+            if (m_model.draggedSessionID() == entry.key())
+                m_retired.append(row);
+            else
+                row->deleteLater();
+            entry = rows.erase(entry);
+        }
+    };
+    dropStale(m_rows, kept);
+    dropStale(m_trayRows, inTray);
+    update();
+}
+
+void SidebarView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    tick();
+    m_ticker.start();
+}
+
+void SidebarView::hideEvent(QHideEvent* event)
+{
+    m_ticker.stop();
+    QWidget::hideEvent(event);
+}
+
+void SidebarView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Appearance appearance = appearanceOf(palette());
+    const QRectF bounds = QRectF(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    QLinearGradient fill(bounds.topLeft(), bounds.bottomLeft());
+    fill.setColorAt(0, Palette::chromeBackground().resolve(appearance));
+    fill.setColorAt(1, Palette::chromeBackgroundAlt().resolve(appearance));
+    painter.fillPath(shape, fill);
+
+    QPainterPath border;
+    border.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    QLinearGradient stroke(bounds.topLeft(), bounds.bottomLeft());
+    stroke.setColorAt(0, withOpacity(Palette::separatorStrong().resolve(appearance), 0.75));
+    stroke.setColorAt(0.35, withOpacity(Palette::separator().resolve(appearance), 0.35));
+    stroke.setColorAt(1, withOpacity(Palette::separator().resolve(appearance), 0.08));
+    painter.strokePath(border, QPen(QBrush(stroke), 1));
+    if (const TerminalSession* shown = m_window.activeSession(); shown && shown->tintColorID())
+        painter.strokePath(border, QPen(withOpacity(tabTintColor(*shown->tintColorID()).resolve(appearance), 0.35), 1));
+}
+
+} // namespace velk

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "SidebarModel.h"
+
+#include <QHash>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class QScrollArea;
+
+namespace velk {
+
+class BackgroundTray;
+class LayoutSwitcher;
+class SidebarRow;
+class SidebarSection;
+class WindowSessionModel;
+
+// A window's vertical tab list: "Review", "Active" and "Idle" sections, the background tray and
+// the layout switcher, regrouped whenever the window or its sessions change and on a 30-second
+// tick (while shown) that moves the reference time on, so quiet terminals turn idle. The only
+// things it changes are a terminal's pin (a tab dropped on a section or the tray) and its own drag
+// state. The slots for the triage pill, the new-terminal button and the Yarrow rows stay empty
+// until those controls exist.
+class SidebarView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::seconds tickInterval{30};
+
+    SidebarView(WindowSessionModel& window, std::function<void(const QUuid&)> moveToNewWindow,
+                QWidget* parent = nullptr);
+
+    SidebarModel& model() { return m_model; }
+    SidebarSection& review() const { return *m_review; }
+    SidebarSection& active() const { return *m_active; }
+    SidebarSection& idle() const { return *m_idle; }
+    BackgroundTray& tray() const { return *m_tray; }
+    LayoutSwitcher& layoutSwitcher() const { return *m_switcher; }
+
+    // Sorts the tabs into their groups now.
+    void regroup();
+    // Moves the reference time to the session clock's now and regroups, as each tick does.
+    void tick();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    SidebarRow* rowFor(const TabEntry& tab, bool inTray);
+    void scheduleRegroup();
+
+    WindowSessionModel& m_window;
+    std::function<void(const QUuid&)> m_moveToNewWindow;
+    SidebarModel m_model;
+    QTimer m_ticker;
+    QTimer m_pendingRegroup;
+    SidebarSection* m_review = nullptr;
+    SidebarSection* m_active = nullptr;
+    SidebarSection* m_idle = nullptr;
+    BackgroundTray* m_tray = nullptr;
+    QWidget* m_trayBox = nullptr;
+    LayoutSwitcher* m_switcher = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QHash<QUuid, SidebarRow*> m_rows;
+    QHash<QUuid, SidebarRow*> m_trayRows;
+    QList<SidebarRow*> m_retired;
+};
+
+} // namespace velk

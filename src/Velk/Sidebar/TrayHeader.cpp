@@ -1,0 +1,90 @@
+#include "TrayHeader.h"
+
+#include <Velk/Shell/Palette.h>
+#include <Velk/Shell/SymbolImage.h>
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+QFont sized(QFont font, int pixels, QFont::Weight weight)
+{
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+TrayHeader::TrayHeader(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(u"Background"_s);
+    setAccessibleDescription(u"heading"_s);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void TrayHeader::setCount(int count)
+{
+    if (count == m_count)
+        return;
+    m_count = count;
+    update();
+}
+
+void TrayHeader::setExpanded(bool expanded)
+{
+    if (expanded == m_expanded)
+        return;
+    m_expanded = expanded;
+    update();
+}
+
+QSize TrayHeader::sizeHint() const
+{
+    return {160, 6 + QFontMetrics(sized(font(), 11, QFont::Medium)).height() + 6};
+}
+
+void TrayHeader::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Appearance appearance = appearanceOf(palette());
+    const QColor secondary = Palette::textSecondary().resolve(appearance);
+    const qreal middle = height() / 2.0;
+
+    painter.save();
+    painter.translate(12 + 4.5, middle);
+    painter.rotate(m_expanded ? 90 : 0);
+    painter.drawImage(QRectF(-4.5, -4.5, 9, 9), SymbolImage::render(u"chevron.right"_s, QSize(9, 9),
+                                                                    withOpacity(secondary, 0.85),
+                                                                    SymbolImage::targetPixelRatio(painter)));
+    painter.restore();
+
+    const QFont titleFont = sized(font(), 11, QFont::Medium);
+    painter.setFont(titleFont);
+    painter.setPen(withOpacity(secondary, 0.85));
+    painter.drawText(QRectF(12 + 9 + 6, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, u"Background"_s);
+
+    const QFont countFont = sized(font(), 10, QFont::DemiBold);
+    const QFontMetrics metrics(countFont);
+    const QString count = QString::number(m_count);
+    const QSizeF capsule(metrics.horizontalAdvance(count) + 12, metrics.height() + 4);
+    const QRectF capsuleRect(width() - 12 - capsule.width(), middle - capsule.height() / 2, capsule.width(),
+                             capsule.height());
+    QPainterPath path;
+    path.addRoundedRect(capsuleRect, capsule.height() / 2, capsule.height() / 2);
+    painter.fillPath(path, withOpacity(Palette::controlBackground().resolve(appearance), 0.6));
+    painter.setFont(countFont);
+    painter.setPen(withOpacity(secondary, 0.7));
+    painter.drawText(capsuleRect, Qt::AlignCenter, count);
+}
+
+} // namespace velk

@@ -1,0 +1,137 @@
+#include "../Windows/WindowFixture.h"
+
+#include <Velk/Browser/BrowserSession.h>
+#include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Sidebar/SidebarModel.h>
+#include <Velk/Windows/WelcomeTabModel.h>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace velk;
+using velk::test::WindowFixture;
+
+namespace {
+
+const detect::DetectedServerRole devServer{detect::DetectedServerRole::HttpServer{u"Vite"_s, 5173}};
+
+QList<QUuid> ids(const QList<TabEntry>& tabs)
+{
+    QList<QUuid> list;
+    for (const TabEntry& tab : tabs)
+        list.append(tab.id);
+    return list;
+}
+
+QList<QUuid> ids(const QList<TerminalSession*>& sessions)
+{
+    QList<QUuid> list;
+    for (const TerminalSession* session : sessions)
+        list.append(session->id());
+    return list;
+}
+
+} // namespace
+
+TEST(SidebarModel, GroupsEveryTabByWhatItNeedsKeepingTabOrder)
+{
+    WindowFixture fixture;
+    WindowSessionModel& window = fixture.makeWindow();
+    TerminalSession& finished = window.newTerminal(u"finished"_s, std::nullopt, u"true"_s);
+    TerminalSession& broken = window.newTerminal(u"broken"_s, std::nullopt, u"false"_s);
+    TerminalSession& asking = window.newTerminal(u"asking"_s);
+    TerminalSession& idlePinned = window.newTerminal(u"idle"_s);
+    TerminalSession& pinnedBack = window.newTerminal(u"pinned"_s);
+    TerminalSession& server = window.newTerminal(u"server"_s);
+    TerminalSession& fresh = window.newTerminal(u"fresh"_s);
+    const QUuid browser = window.newBrowserTab().id();
+    window.openWelcomeTab();
+    window.insertTab(QUuid::createUuid(), 99); // a terminal the store no longer holds
+    ASSERT_TRUE(test::waitUntil([&] { return finished.status() == SessionStatus::completed(0); }));
+    ASSERT_TRUE(test::waitUntil([&] { return broken.status() == SessionStatus::failed(); }));
+
+    asking.setPin(SessionPin::idle);
+    asking.raiseNotifyOnly(u"ping"_s);      // attention wins over an idle pin
+    idlePinned.setPin(SessionPin::idle);
+    pinnedBack.setPin(SessionPin::background);
+    server.setDetectedRole(devServer);
+    finished.setPin(SessionPin::foreground); // finished counts as idle even pinned to the front
+
+    SidebarModel model(window, QDateTime::currentDateTimeUtc());
+    const SidebarGroups groups = model.bucketedTabs();
+    EXPECT_EQ(ids(groups.review), QList<QUuid>{asking.id()});
+    EXPECT_EQ(ids(groups.active), (QList<QUuid>{fresh.id(), browser, window.welcomeModel()->id()}));
+    EXPECT_EQ(ids(groups.background), (QList<QUuid>{pinnedBack.id(), server.id()}));
+    EXPECT_EQ(ids(groups.idle), (QList<QUuid>{finished.id(), broken.id(), idlePinned.id()}));
+
+    // A finished terminal whose server is still detected stays in the tray.
+    finished.setPin(SessionPin::auto_);
+    finished.setDetectedRole(devServer);
+    EXPECT_EQ(ids(model.bucketedTabs().background), (QList<QUuid>{finished.id(), pinnedBack.id(), server.id()}));
+}
+
+TEST(SidebarModel, ARunningTerminalTurnsIdleOnlyAfterMoreThan300QuietSeconds)
+{
+    WindowFixture fixture;
+    WindowSessionModel& window = fixture.makeWindow();
+    TerminalSession& shell = window.newTerminal();
+    ASSERT_TRUE(fixture.waitForShell(shell));
+    SidebarModel model(window, QDateTime::currentDateTimeUtc().addYears(1));
+    // The screen monitor reads the prompt shortly after it is drawn.
+    ASSERT_TRUE(test::waitUntil([&] { return shell.lastContentChangeAt().isValid(); }));
+    const QDateTime changed = shell.lastContentChangeAt();
+    const struct {
+        qint64 quietSeconds;
+        bool idle;
+    } cases[] = {{0, false}, {299, false}, {300, false}, {301, true}, {100000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quietSeconds);
+        model.setNow(changed.addSecs(c.quietSeconds));
+        const SidebarGroups groups = model.bucketedTabs();
+        EXPECT_EQ(groups.idle.size(), c.idle ? 1 : 0);
+        EXPECT_EQ(groups.active.size(), c.idle ? 0 : 1);
+    }
+}
+
+TEST(SidebarModel, DropsPinOnlyTerminalsOfThisWindowThatChangeSides)
+{
+    WindowFixture fixture;
+    WindowSessionModel& window = fixture.makeWindow();
+    WindowSessionModel& other = fixture.makeWindow();
+    TerminalSession& plain = window.newTerminal();
+    TerminalSession& server = window.newTerminal();
+    TerminalSession& idle = window.newTerminal();
+    TerminalSession& elsewhere = other.newTerminal();
+    const QString browser = window.newBrowserTab().id().toString(QUuid::WithoutBraces);
+    server.setDetectedRole(devServer);
+    idle.setPin(SessionPin::idle);
+    auto text = [](const TerminalSession& session) { return session.id().toString(QUuid::WithoutBraces).toUpper(); };
+    SidebarModel model(window, QDateTime::currentDateTimeUtc());
+
+    const struct {
+        const char* what;
+        SessionPin target;
+        QStringList ids;
+        bool changed;
+        SessionPin plainPin;
+        SessionPin serverPin;
+    } cases[] = {
+        {"background onto the tray", SessionPin::background, {text(server)}, false, SessionPin::auto_, SessionPin::auto_},
+        {"foreground onto a section", SessionPin::foreground, {text(plain)}, false, SessionPin::auto_, SessionPin::auto_},
+        {"idle pin onto a section", SessionPin::foreground, {text(idle)}, false, SessionPin::auto_, SessionPin::auto_},
+        {"other window, browser, junk", SessionPin::background, {text(elsewhere), browser, u"junk"_s}, false,
+         SessionPin::auto_, SessionPin::auto_},
+        {"foreground tab onto the tray", SessionPin::background, {u"junk"_s, text(plain)}, true,
+         SessionPin::background, SessionPin::auto_},
+        {"server onto a section", SessionPin::foreground, {text(server)}, true, SessionPin::background,
+         SessionPin::foreground},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(model.applyPinDrop(c.target, c.ids), c.changed);
+        EXPECT_EQ(plain.pin(), c.plainPin);
+        EXPECT_EQ(server.pin(), c.serverPin);
+        EXPECT_EQ(idle.pin(), SessionPin::idle);
+        EXPECT_EQ(elsewhere.pin(), SessionPin::auto_);
+    }
+}

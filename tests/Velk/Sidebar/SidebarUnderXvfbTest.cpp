@@ -1,0 +1,238 @@
+// The sidebar of a real window on a real display, with real shells on their pseudo-terminals, in a
+// temporary home: regrouping as programs wait and are answered, the first reveal of the tray, the
+// row menu, the layout switcher, and screenshots.
+#include "../WindowView/ScriptedLLMBackend.h"
+#include "../Windows/WindowFixture.h"
+
+#include <Velk/App/AppCommands.h>
+#include <Velk/App/VelkWindow.h>
+#include <Velk/Sessions/FrontSession.h>
+#include <Velk/Shell/StockWidgetPalette.h>
+#include <Velk/Sidebar/BackgroundTray.h>
+#include <Velk/Sidebar/BackgroundTrayState.h>
+#include <Velk/Sidebar/LayoutSwitcher.h>
+#include <Velk/Sidebar/SidebarRow.h>
+#include <Velk/Sidebar/SidebarSection.h>
+#include <Velk/Sidebar/SidebarView.h>
+#include <Velk/Sidebar/TrayHeader.h>
+#include <Velk/WindowView/ContentView.h>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QSettings>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+namespace {
+
+QString screenshotPath(const QString& name)
+{
+    return QCoreApplication::applicationDirPath() + u"/sidebar-"_s + name + u".png"_s;
+}
+
+class SidebarUnderXvfb : public ::testing::Test, public test::WindowFixture {
+protected:
+    SidebarUnderXvfb()
+    {
+        store.setMonitoringPolicyStore(&policyStore);
+        factory->backend = backend;
+        preference.useOllama(u"llama3"_s);
+        localLLM.configure();
+        QApplication::setPalette(stockWidgetPalette(Appearance::dark));
+        QSettings().setValue(WindowSessionModel::verticalTabsKey, true);
+    }
+    ~SidebarUnderXvfb() override
+    {
+        for (const QPointer<VelkWindow>& window : m_windows)
+            delete window.data();
+        FrontSession::setActiveSession(nullptr);
+    }
+
+    VelkWindow& openWindow(WindowID id = WindowID::make())
+    {
+        auto* window = new VelkWindow(id, store, commands, [this](const WindowID& other) { openWindow(other); });
+        window->resize(1100, 720);
+        window->move(0, 0);
+        window->show();
+        m_windows.append(window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return *window;
+    }
+    TerminalSession& readyTerminal(VelkWindow& window, const QString& title)
+    {
+        TerminalSession& session = window.model().newTerminal(title);
+        type(session, u"PS1='$ '\r"_s);
+        EXPECT_TRUE(waitForShell(session));
+        return session;
+    }
+    static SidebarView& sidebar(VelkWindow& window) { return window.contentView().sidebar(); }
+    static SidebarRow* rowIn(const QList<SidebarRow*>& rows, const QUuid& id)
+    {
+        for (SidebarRow* row : rows)
+            if (row->tab().id == id)
+                return row;
+        return nullptr;
+    }
+    static QStringList menuTitles(SidebarRow& row)
+    {
+        QStringList titles;
+        // The menu runs its own loop; read it once it shows, then close it.
+        QTimer::singleShot(0, &row, [&titles] {
+            test::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions())
+                titles.append(action->isSeparator() ? u"—"_s : action->text());
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, row.rect().center(), row.mapToGlobal(row.rect().center()));
+        QApplication::sendEvent(&row, &event);
+        return titles;
+    }
+
+    std::shared_ptr<test::ScriptedLLMBackend> backend = std::make_shared<test::ScriptedLLMBackend>();
+    AppCommands commands{WindowStore::shared(), {}};
+    QList<QPointer<VelkWindow>> m_windows;
+};
+
+TEST_F(SidebarUnderXvfb, AWaitingProgramMovesItsTabToReviewAndAnAnswerMovesItBack)
+{
+    VelkWindow& window = openWindow();
+    ASSERT_TRUE(window.model().verticalTabs());
+    TerminalSession& session = readyTerminal(window, u"asks"_s);
+    SidebarView& view = sidebar(window);
+    ASSERT_TRUE(test::waitUntil([&] { return rowIn(view.active().rows(), session.id()) != nullptr; }));
+    EXPECT_FALSE(view.review().isVisible());
+
+    FrontSession::setActiveSession(nullptr);
+    type(session, u"read -p \"Proceed? [Y/n] \" a; echo \"got:$a\"\r"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return session.needsAttention(); }, std::chrono::seconds(30)));
+    // No tick is needed: the change itself regroups.
+    EXPECT_TRUE(test::waitUntil([&] { return rowIn(view.review().rows(), session.id()) != nullptr; }));
+    EXPECT_TRUE(view.review().isVisible());
+    EXPECT_EQ(rowIn(view.active().rows(), session.id()), nullptr);
+
+    session.deliverAnswer(u"y"_s);
+    EXPECT_TRUE(screenShows(session, u"got:y"_s));
+    EXPECT_TRUE(test::waitUntil([&] { return rowIn(view.active().rows(), session.id()) != nullptr; }));
+    EXPECT_FALSE(view.review().isVisible());
+}
+
+TEST_F(SidebarUnderXvfb, RowMenuOffersThePinItemOfEachState)
+{
+    VelkWindow& window = openWindow();
+    TerminalSession& session = readyTerminal(window, u"menu"_s);
+    SidebarView& view = sidebar(window);
+    const QStringList head{u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s};
+    const struct {
+        SessionPin pin;
+        bool server;
+        QString item;
+    } cases[] = {
+        {SessionPin::auto_, false, u"Pin to Background"_s},
+        {SessionPin::auto_, true, u"Pin out of Background"_s},
+        {SessionPin::background, false, u"Unpin from Background"_s},
+        {SessionPin::foreground, false, u"Unpin (auto-detect)"_s},
+        {SessionPin::idle, false, u"Unpin (auto-detect)"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        session.setPin(c.pin);
+        session.setDetectedRole(c.server ? std::optional(detect::DetectedServerRole{
+                                               detect::DetectedServerRole::HttpServer{u"Vite"_s, 5173}})
+                                         : std::nullopt);
+        SidebarRow* row = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            view.regroup();
+            for (const QList<SidebarRow*>& rows :
+                 {view.review().rows(), view.active().rows(), view.idle().rows(), view.tray().rows()})
+                if ((row = rowIn(rows, session.id())))
+                    return true;
+            return false;
+        }));
+        EXPECT_EQ(menuTitles(*row), head + QStringList{c.item});
+    }
+}
+
+TEST_F(SidebarUnderXvfb, TheLayoutSwitcherMovesTheTabsAndIsRememberedForNewWindows)
+{
+    QSettings().setValue(WindowSessionModel::verticalTabsKey, false);
+    VelkWindow& first = openWindow();
+    readyTerminal(first, u"one"_s);
+    EXPECT_FALSE(first.model().verticalTabs());
+    EXPECT_FALSE(sidebar(first).isVisible());
+
+    // The switcher in the top band: the second button puts the tabs in the sidebar.
+    auto switchers = first.contentView().findChildren<LayoutSwitcher*>();
+    LayoutSwitcher* top = nullptr;
+    for (LayoutSwitcher* switcher : switchers)
+        if (switcher->isVisible())
+            top = switcher;
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->verticalButton().toolTip(), u"Vertical Tabs (Ctrl+Shift+O)"_s);
+    QTest::mouseClick(&top->verticalButton(), Qt::LeftButton);
+    EXPECT_TRUE(first.model().verticalTabs());
+    EXPECT_TRUE(QSettings().value(WindowSessionModel::verticalTabsKey).toBool());
+    EXPECT_TRUE(test::waitUntil([&] { return sidebar(first).isVisible(); }));
+    EXPECT_FALSE(first.contentView().tabStrip().isVisible());
+
+    VelkWindow& second = openWindow();
+    EXPECT_TRUE(second.model().verticalTabs());
+    EXPECT_TRUE(test::waitUntil([&] { return sidebar(second).isVisible(); }));
+
+    // Back to the top band in the second window only; the first keeps its sidebar.
+    QTest::mouseClick(&sidebar(second).layoutSwitcher().horizontalButton(), Qt::LeftButton);
+    EXPECT_FALSE(second.model().verticalTabs());
+    EXPECT_TRUE(first.model().verticalTabs());
+    EXPECT_FALSE(QSettings().value(WindowSessionModel::verticalTabsKey).toBool());
+}
+
+TEST_F(SidebarUnderXvfb, SixTabsInFourStatesLookRightInLightAndDark)
+{
+    VelkWindow& window = openWindow();
+    TerminalSession& waiting = readyTerminal(window, u"claude — review"_s);
+    TerminalSession& server = readyTerminal(window, u"npm run dev"_s);
+    TerminalSession& tail = readyTerminal(window, u"tail -f app.log"_s);
+    TerminalSession& quiet = readyTerminal(window, u"old shell"_s);
+    readyTerminal(window, u"tests"_s);
+    TerminalSession& shown = readyTerminal(window, u"editor"_s);
+    FrontSession::setActiveSession(nullptr);
+    waiting.raiseNotifyOnly(u"agent has a question"_s);
+    server.setDetectedRole(detect::DetectedServerRole{detect::DetectedServerRole::HttpServer{u"Vite"_s, 5173}});
+    tail.setDetectedRole(detect::DetectedServerRole{detect::DetectedServerRole::LogTail{u"Log tail"_s}});
+    quiet.setPin(SessionPin::idle);
+    shown.setTintColorID(sync::TabTint::aqua);
+    SidebarView& view = sidebar(window);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return view.review().rows().size() == 1 && view.active().rows().size() == 2 && view.idle().rows().size() == 1
+               && view.tray().header().count() == 2;
+    }));
+    // The very first tray opens by itself.
+    EXPECT_FALSE(BackgroundTrayState::collapsed());
+    EXPECT_TRUE(BackgroundTrayState::everSeen());
+    EXPECT_TRUE(view.tray().header().expanded());
+    // Laid out: every row of the tray at its full height.
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (SidebarRow* row : view.tray().rows())
+            if (row->height() < row->sizeHint().height())
+                return false;
+        return true;
+    }));
+    for (Appearance appearance : {Appearance::dark, Appearance::light}) {
+        QApplication::setPalette(stockWidgetPalette(appearance));
+        QCoreApplication::processEvents();
+        const QString name = appearance == Appearance::dark ? u"dark"_s : u"light"_s;
+        EXPECT_TRUE(window.grab().save(screenshotPath(name))) << name.toStdString();
+    }
+}
+
+} // namespace
+} // namespace velk
