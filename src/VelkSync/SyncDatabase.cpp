@@ -177,7 +177,7 @@ QCoro::Task<Expected<QJsonValue, SyncError>> SyncDatabase::currentSequence() con
     co_return sequence;
 }
 
-QCoro::Task<Expected<SyncDatabase::ChangeNotices, SyncError>> SyncDatabase::waitForChanges(QJsonValue since) const
+QCoro::Task<Expected<SyncDatabase::ChangeNotices, SyncError>> SyncDatabase::waitForChanges(QJsonValue since, QPointer<QObject> scope) const
 {
     QUrlQuery query;
     query.addQueryItem(u"feed"_s, u"longpoll"_s);
@@ -185,7 +185,8 @@ QCoro::Task<Expected<SyncDatabase::ChangeNotices, SyncError>> SyncDatabase::wait
     query.addQueryItem(u"since"_s, QString::fromLatin1(QUrl::toPercentEncoding(sequenceText(since))));
     // Only the idle limit guards a long poll: the server's heartbeats keep it alive for as long as it waits.
     const SyncTransport::TimeLimits limits{std::max(m_limits.idle, 3 * heartbeat), std::chrono::hours(24)};
-    auto request = SyncTransport::send(m_account, limits, "GET", databasePath() + u"/_changes"_s, query);
+    auto request =
+        SyncTransport::send(m_account, limits, "GET", databasePath() + u"/_changes"_s, query, std::nullopt, scope);
     auto response = co_await request;
     if (!response)
         co_return unexpected(response.error());

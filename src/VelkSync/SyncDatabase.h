@@ -70,8 +70,8 @@ public:
     // The database's sequence now: where a subscription starts listening.
     QCoro::Task<Expected<QJsonValue, SyncError>> currentSequence() const;
     // Waits on the server until something changes after `since` (a long poll the server keeps alive
-    // with blank lines), then names what changed.
-    QCoro::Task<Expected<ChangeNotices, SyncError>> waitForChanges(QJsonValue since) const;
+    // with blank lines), then names what changed. Destroying `scope` gives up the wait.
+    QCoro::Task<Expected<ChangeNotices, SyncError>> waitForChanges(QJsonValue since, QPointer<QObject> scope = {}) const;
 
 private:
     QString databasePath() const;

@@ -19,16 +19,19 @@ SyncSubscription::SyncSubscription(SyncDatabase database, QString recordType, QS
 void SyncSubscription::start()
 {
     stop();
-    run(++m_generation);
+    m_pollScope = new QObject(this);
+    run(++m_generation, m_pollScope);
 }
 
 void SyncSubscription::stop()
 {
     ++m_generation;
     m_listening = false;
+    delete m_pollScope;
+    m_pollScope = nullptr;
 }
 
-QCoro::Task<void> SyncSubscription::run(quint64 generation)
+QCoro::Task<void> SyncSubscription::run(quint64 generation, QPointer<QObject> scope)
 {
     const QPointer<SyncSubscription> self(this);
     const SyncDatabase database = m_database;
@@ -43,9 +46,13 @@ QCoro::Task<void> SyncSubscription::run(quint64 generation)
     m_listening = true;
     QJsonValue position = *since;
     while (true) {
-        auto polling = database.waitForChanges(position);
+        ++m_pollsInFlight;
+        auto polling = database.waitForChanges(position, scope);
         auto changes = co_await polling;
-        if (!self || m_generation != generation)
+        if (!self)
+            co_return;
+        --m_pollsInFlight;
+        if (m_generation != generation)
             co_return;
         if (!changes) {
             m_listening = false;

@@ -3,6 +3,7 @@
 #include <VelkSync/SyncDatabase.h>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 namespace velk::sync {
@@ -27,6 +28,8 @@ public:
     const QString& subscriptionID() const { return m_subscriptionID; }
     // From the start until a failure or stop(): changes made from then on are reported.
     bool isListening() const { return m_listening; }
+    // A poll is open on the server; stop() gives it up, and it ends from the event loop.
+    bool isPolling() const { return m_pollsInFlight > 0; }
 
     void start();
     void stop();
@@ -36,7 +39,7 @@ Q_SIGNALS:
     void failed(const velk::sync::SyncError& error);
 
 private:
-    QCoro::Task<void> run(quint64 generation);
+    QCoro::Task<void> run(quint64 generation, QPointer<QObject> scope);
 
     SyncDatabase m_database;
     QString m_recordType;
@@ -45,6 +48,10 @@ private:
     bool m_listening = false;
     // Moves on every start and stop, so a poll of an earlier run reports nothing when it ends.
     quint64 m_generation = 0;
+    // The running poll's lifetime: deleting it abandons the poll, so a stopped subscription holds no
+    // connection open until the server's time-out.
+    QObject* m_pollScope = nullptr;
+    int m_pollsInFlight = 0;
 };
 
 } // namespace velk::sync

@@ -105,7 +105,7 @@ std::optional<SyncError> SyncTransport::errorForStatus(int status, const QByteAr
 
 QCoro::Task<Expected<SyncTransport::Response, SyncError>>
 SyncTransport::send(SyncAccount account, TimeLimits limits, QByteArray method, QString path, QUrlQuery query,
-                    std::optional<QByteArray> body)
+                    std::optional<QByteArray> body, QPointer<QObject> scope)
 {
     if (!account.isConfigured())
         co_return unexpected(SyncError::make(SyncError::notAuthenticated, u"Sync is not set up."_s));
@@ -148,6 +148,10 @@ SyncTransport::send(SyncAccount account, TimeLimits limits, QByteArray method, Q
     QObject::connect(exchangePointer, &HttpExchange::progressed, &idle, [&idle] { idle.start(); });
     idle.start(limits.idle);
     total.start(limits.total);
+    if (scope) {
+        QObject::connect(scope.data(), &QObject::destroyed, exchangePointer,
+                         [exchangePointer] { exchangePointer->abort(); });
+    }
 
     if (!exchangePointer->isFinished())
         co_await qCoro(exchangePointer, &HttpExchange::finished);

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QString>
 #include <QUrlQuery>
 
@@ -36,10 +37,12 @@ public:
 
     // `path` is appended to the server's address, already percent-encoded segment by segment. A status
     // outside 2xx is an error; the login goes only over https or to this machine, and never in a header
-    // that a control character would split.
+    // that a control character would split. When `scope` is destroyed the exchange is abandoned and ends
+    // with a failure, so whoever no longer wants the answer does not keep a connection open.
     static QCoro::Task<Expected<Response, SyncError>> send(SyncAccount account, TimeLimits limits,
                                                            QByteArray method, QString path, QUrlQuery query = {},
-                                                           std::optional<QByteArray> body = std::nullopt);
+                                                           std::optional<QByteArray> body = std::nullopt,
+                                                           QPointer<QObject> scope = {});
 
     // The error an HTTP status stands for; none for 2xx. `retryAfterHeader` is the Retry-After value.
     static std::optional<SyncError> errorForStatus(int status, const QByteArray& body,

@@ -52,6 +52,8 @@ TEST_F(SyncServerTest, SubscriptionFiresForNewRecordsOfItsTypeOnly)
 
     subscription.stop();
     EXPECT_FALSE(subscription.isListening());
+    // The poll held open on the server is given up, not left for the server's time-out.
+    EXPECT_TRUE(velk::test::waitUntil([&] { return !subscription.isPolling(); }));
 }
 
 TEST_F(SyncServerTest, SubscriptionThatCannotPollReportsTheFailure)
