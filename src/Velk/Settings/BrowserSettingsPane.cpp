@@ -2,6 +2,8 @@
 
 #include "SettingsForm.h"
 
+#include <Velk/Browser/BrowserPreference.h>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -19,9 +21,11 @@ BrowserSettingsPane::BrowserSettingsPane(QWidget* parent)
     pane->setContentsMargins(20, 16, 20, 16);
     QVBoxLayout* browser = addSection(*pane, u"Browser pane"_s);
     auto* allow = new QCheckBox(u"Allow agents to read browser content"_s);
-    allow->setChecked(m_model.allowAgentReads());
+    // The one preference the browser panes read, so a change reaches them at once.
+    BrowserPreference& preference = BrowserPreference::shared();
+    allow->setChecked(preference.allowAgentReads());
     browser->addWidget(allow);
-    connect(allow, &QCheckBox::toggled, this, [this](bool on) { m_model.setAllowAgentReads(on); });
+    connect(allow, &QCheckBox::toggled, &preference, &BrowserPreference::setAllowAgentReads);
     QLabel* footer = addNote(
         *browser,
         u"When on, agents using <code>velk browse</code> can read the page (URL, title, visible text), screenshot it, and run JavaScript. When off, they can only open / navigate / close — they can't see what the page contains."_s,

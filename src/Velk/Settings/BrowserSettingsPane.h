@@ -1,7 +1,5 @@
 #pragma once
 
-#include "BrowserSettingsModel.h"
-
 #include <QWidget>
 
 namespace velk {
@@ -11,9 +9,6 @@ class BrowserSettingsPane : public QWidget {
     Q_OBJECT
 public:
     explicit BrowserSettingsPane(QWidget* parent = nullptr);
-
-private:
-    BrowserSettingsModel m_model;
 };
 
 } // namespace velk

@@ -2,7 +2,6 @@
 
 #include <Velk/Sessions/SessionPersistence.h>
 #include <Velk/Settings/AppearanceSettingsModel.h>
-#include <Velk/Settings/BrowserSettingsModel.h>
 #include <Velk/Settings/SettingsTabs.h>
 
 #include <support/WaitUntil.h>
@@ -59,17 +58,6 @@ TEST_F(AppearanceSettingsTest, AnUnknownStoredThemeReadsAsAutoAndAChoiceGoesThro
     EXPECT_EQ(pane.theme(), AppTheme::dark);
     pane.setTheme(AppTheme::light);
     EXPECT_EQ(chosen, QList<AppTheme>{AppTheme::light});
-}
-
-TEST_F(AppearanceSettingsTest, TheBrowserSwitchIsOnUntilTurnedOff)
-{
-    BrowserSettingsModel pane;
-    EXPECT_TRUE(pane.allowAgentReads());
-    pane.setAllowAgentReads(false);
-    EXPECT_FALSE(pane.allowAgentReads());
-    EXPECT_EQ(QSettings().value(u"browser.allowAgentReads"_s).toBool(), false);
-    QSettings().setValue(u"browser.allowAgentReads"_s, 3);
-    EXPECT_TRUE(pane.allowAgentReads()) << "a value that is no Boolean means the default";
 }
 
 TEST_F(AppearanceSettingsTest, TheSelectedTabIsDetectionUntilAnotherIsStored)

@@ -2,6 +2,7 @@
 
 #include <Velk/AgentChannel/MonitoringPolicyStore.h>
 #include <Velk/AgentChannel/RunFolder.h>
+#include <Velk/Browser/BrowserPreference.h>
 #include <Velk/Detection/Keychain.h>
 #include <Velk/Detection/LLMPreference.h>
 #include <Velk/Sessions/SessionPersistence.h>
@@ -15,6 +16,7 @@
 #include <support/WaitUntil.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -87,6 +89,25 @@ TEST_F(SettingsWindowTest, OpensOnDetectionAndFollowsATabChosenElsewhere)
     window->tabButton(4)->click();
     EXPECT_EQ(window->currentPane()->objectName(), u"browser"_s);
     EXPECT_EQ(QSettings().value(u"settings.selectedTab"_s).toString(), u"browser"_s);
+}
+
+TEST_F(SettingsWindowTest, TheBrowserSwitchReachesTheBrowserPanesAtOnce)
+{
+    SettingsTabs::shared().select(u"browser"_s);
+    window->show();
+    QCheckBox* allow = nullptr;
+    for (QCheckBox* box : window->findChildren<QCheckBox*>())
+        if (box->text() == u"Allow agents to read browser content"_s)
+            allow = box;
+    ASSERT_NE(allow, nullptr);
+    BrowserPreference::shared().setAllowAgentReads(true);
+    allow->setChecked(true);
+
+    allow->click();
+    EXPECT_FALSE(BrowserPreference::shared().allowAgentReads());
+    EXPECT_EQ(QSettings().value(QString::fromLatin1(BrowserPreference::allowAgentReadsKey)).toBool(), false);
+    allow->click();
+    EXPECT_TRUE(BrowserPreference::shared().allowAgentReads());
 }
 
 TEST_F(SettingsWindowTest, ChoosingDarkRecoloursEveryOpenWindow)
