@@ -152,7 +152,10 @@ TEST(ServerDetector, RecognisesALogTailAndAWatcherByItsArguments)
         [](const auto& r) { return r.role == DetectedServerRole{DetectedServerRole::Watcher{u"TypeScript watcher"_s}}; },
         [](const auto&) {}));
 
-    tree.shell().type("\x03");
+    // Killed rather than interrupted: how the watcher ends does not matter here, and a typed Ctrl+C
+    // has failed to end it within the wait on a loaded machine.
+    for (const ProcInspector::ProcessRecord& record : ProcInspector::descendants(tree.shellPid()))
+        ::kill(record.pid, SIGKILL);
     ASSERT_TRUE(waitUntil([&] { return ProcInspector::descendants(tree.shellPid()).isEmpty(); }));
     tree.run(u"tail -f /dev/null"_s);
     EXPECT_TRUE(scanUntil(
