@@ -116,6 +116,25 @@ void HttpExchange::abort()
     finish(QNetworkReply::OperationCanceledError, u"The request was cancelled."_s);
 }
 
+void HttpExchange::setTimeLimits(std::chrono::milliseconds idle, std::chrono::milliseconds total)
+{
+    if (m_finished)
+        return;
+    m_idleLimit.setSingleShot(true);
+    m_totalLimit.setSingleShot(true);
+    connect(&m_idleLimit, &QTimer::timeout, this, &HttpExchange::expire, Qt::UniqueConnection);
+    connect(&m_totalLimit, &QTimer::timeout, this, &HttpExchange::expire, Qt::UniqueConnection);
+    connect(this, &HttpExchange::progressed, &m_idleLimit, qOverload<>(&QTimer::start), Qt::UniqueConnection);
+    m_idleLimit.start(idle);
+    m_totalLimit.start(total);
+}
+
+void HttpExchange::expire()
+{
+    m_timedOut = !m_finished;
+    finish(QNetworkReply::TimeoutError, u"The request timed out."_s);
+}
+
 void HttpExchange::writeRequest()
 {
     // The only write of the request: nothing below ever writes it again.
@@ -356,6 +375,8 @@ void HttpExchange::finish(QNetworkReply::NetworkError error, const QString& erro
     m_errorString = errorString;
     m_notHttp = notHttp;
     m_stage = Stage::done;
+    m_idleLimit.stop();
+    m_totalLimit.stop();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();

@@ -6,8 +6,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -54,6 +56,11 @@ public:
 
     // Closes the connection; the exchange finishes with OperationCanceledError unless it had finished.
     void abort();
+    // Ends the exchange with TimeoutError when no byte moves either way for `idle`, or when the whole
+    // exchange lasts longer than `total`, both counted from this call.
+    void setTimeLimits(std::chrono::milliseconds idle, std::chrono::milliseconds total);
+    // Whether a time limit ended the exchange.
+    bool timedOut() const { return m_timedOut; }
 
 Q_SIGNALS:
     void headReceived();
@@ -72,6 +79,7 @@ private:
     bool parseHead();
     bool parseBody();
     void finish(QNetworkReply::NetworkError error, const QString& errorString, bool notHttp = false);
+    void expire();
 
     enum class Stage { head, body, chunkSize, chunkData, chunkEnd, trailer, done };
 
@@ -88,6 +96,9 @@ private:
     Headers m_headers;
     bool m_finished = false;
     bool m_notHttp = false;
+    bool m_timedOut = false;
+    QTimer m_idleLimit;
+    QTimer m_totalLimit;
     QNetworkReply::NetworkError m_error = QNetworkReply::NoError;
     QString m_errorString;
 };

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QHostAddress>
 #include <QJsonObject>
-#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -132,22 +131,8 @@ SyncTransport::send(SyncAccount account, TimeLimits limits, QByteArray method, Q
         request.headers.emplaceBack("Content-Type", "application/json");
 
     const std::unique_ptr<HttpExchange, LaterDeleter> exchange(new HttpExchange(request));
-    // Both limits abort the exchange, which then finishes from the event loop.
-    bool timedOut = false;
-    QTimer idle;
-    QTimer total;
-    idle.setSingleShot(true);
-    total.setSingleShot(true);
     HttpExchange* const exchangePointer = exchange.get();
-    const auto expire = [exchangePointer, &timedOut] {
-        timedOut = true;
-        exchangePointer->abort();
-    };
-    QObject::connect(&idle, &QTimer::timeout, &idle, expire);
-    QObject::connect(&total, &QTimer::timeout, &total, expire);
-    QObject::connect(exchangePointer, &HttpExchange::progressed, &idle, [&idle] { idle.start(); });
-    idle.start(limits.idle);
-    total.start(limits.total);
+    exchangePointer->setTimeLimits(limits.idle, limits.total);
     if (scope) {
         QObject::connect(scope.data(), &QObject::destroyed, exchangePointer,
                          [exchangePointer] { exchangePointer->abort(); });
@@ -157,7 +142,7 @@ SyncTransport::send(SyncAccount account, TimeLimits limits, QByteArray method, Q
         co_await qCoro(exchangePointer, &HttpExchange::finished);
 
     const QNetworkReply::NetworkError error = exchangePointer->error();
-    if (timedOut && error == QNetworkReply::OperationCanceledError)
+    if (exchangePointer->timedOut())
         co_return unexpected(SyncError::make(SyncError::networkFailure, u"The sync server did not answer in time."_s));
     if (exchangePointer->wasNotHttp())
         co_return unexpected(SyncError::make(SyncError::networkFailure, u"The sync server's answer is not HTTP."_s));

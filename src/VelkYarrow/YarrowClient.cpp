@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <QNetworkReply>
-#include <QTimer>
 
 #include <algorithm>
 #include <mutex>
@@ -182,30 +181,15 @@ QCoro::Task<Expected<YarrowClient::Response, YarrowClientError>>
 YarrowClient::transfer(std::shared_ptr<YarrowSession> session, Request request)
 {
     const std::unique_ptr<HttpExchange, LaterDeleter> exchange(new HttpExchange(request));
-
-    // Both limits abort the exchange, which then finishes from the event loop: the coroutine never resumes,
-    // and frees these timers, from inside one of their own signals.
-    bool timedOut = false;
-    QTimer idle;
-    QTimer total;
-    idle.setSingleShot(true);
-    total.setSingleShot(true);
     HttpExchange* const exchangePointer = exchange.get();
-    const auto expire = [exchangePointer, &timedOut] {
-        timedOut = true;
-        exchangePointer->abort();
-    };
-    QObject::connect(&idle, &QTimer::timeout, &idle, expire);
-    QObject::connect(&total, &QTimer::timeout, &total, expire);
-    QObject::connect(exchangePointer, &HttpExchange::progressed, &idle, [&idle] { idle.start(); });
-    idle.start(session->timeouts().request);
-    total.start(std::min<std::chrono::milliseconds>(session->timeouts().resource, requestTimeLimit));
+    exchangePointer->setTimeLimits(session->timeouts().request,
+                                   std::min<std::chrono::milliseconds>(session->timeouts().resource, requestTimeLimit));
 
     if (!exchangePointer->isFinished())
         co_await qCoro(exchangePointer, &HttpExchange::finished);
 
     const QNetworkReply::NetworkError error = exchangePointer->error();
-    if (timedOut && error == QNetworkReply::OperationCanceledError)
+    if (exchangePointer->timedOut())
         co_return unexpected(YarrowClientError::transport(QNetworkReply::TimeoutError, u"The request timed out."_s));
     if (exchangePointer->wasNotHttp())
         co_return unexpected(YarrowClientError::http(0, u"non-HTTP response"_s));
