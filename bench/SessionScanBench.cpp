@@ -3,28 +3,21 @@
 // over a fixed period and shown as a percentage of one core. Everything lives in a temporary home.
 // Usage: velk-bench-sessions [seconds], 60 by default.
 
+#include "BenchHome.h"
+
 #include <Velk/AgentChannel/MonitoringPolicyStore.h>
 #include <Velk/AgentChannel/RunFolder.h>
-#include <Velk/Detection/Keychain.h>
-#include <Velk/Detection/LLMPreference.h>
-#include <Velk/Detection/LocalLLM.h>
-#include <Velk/Detection/NetworkLLMBackendFactory.h>
-#include <Velk/Sessions/SessionPersistence.h>
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Sessions/VelkTerminalView.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
-#include <string_view>
 
 #include <sys/resource.h>
 
@@ -57,15 +50,7 @@ void runEventLoopFor(std::chrono::milliseconds duration)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString path = name == std::string_view("HOME") ? home.path() : home.filePath(QString::fromLatin1(name));
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv(name, path.toLocal8Bit());
-    }
+    const velk::bench::BenchHome home;
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : defaultSeconds;
     if (seconds <= 0) {
@@ -73,13 +58,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    velk::SessionPersistence persistence(velk::velkDataPath());
-    velk::SessionPersistence::setShared(&persistence);
-    velk::Keychain keychain;
-    velk::LLMPreference preference(keychain, {});
-    velk::LLMPreference::setShared(&preference);
-    velk::LocalLLM localLLM(preference, std::make_unique<velk::NetworkLLMBackendFactory>());
-    velk::LocalLLM::setShared(&localLLM);
+    const velk::bench::BenchServices services;
     {
         velk::SessionStore store;
         velk::MonitoringPolicyStore policyStore(velk::runDirectoryPath());
@@ -100,8 +79,5 @@ int main(int argc, char** argv)
         std::printf("%d idle terminals (%d running), %.1f s: %.3f s of CPU, %.3f%% of one core\n", terminals, running,
                     elapsed, used, 100.0 * used / elapsed);
     }
-    velk::LocalLLM::setShared(nullptr);
-    velk::LLMPreference::setShared(nullptr);
-    velk::SessionPersistence::setShared(nullptr);
     return 0;
 }

@@ -3,13 +3,10 @@
 // hold against one frame at 60 Hz (16.7 ms). Everything lives in a temporary home.
 // Usage: velk-bench-sidebar [tabs], 200 by default.
 
+#include "BenchHome.h"
+
 #include <Velk/AgentChannel/MonitoringPolicyStore.h>
 #include <Velk/AgentChannel/RunFolder.h>
-#include <Velk/Detection/Keychain.h>
-#include <Velk/Detection/LLMPreference.h>
-#include <Velk/Detection/LocalLLM.h>
-#include <Velk/Detection/NetworkLLMBackendFactory.h>
-#include <Velk/Sessions/SessionPersistence.h>
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Sidebar/SidebarView.h>
@@ -17,29 +14,17 @@
 #include <Velk/Windows/WindowStore.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <string_view>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString path = name == std::string_view("HOME") ? home.path() : home.filePath(QString::fromLatin1(name));
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv(name, path.toLocal8Bit());
-    }
+    const velk::bench::BenchHome home;
     QApplication app(argc, argv);
     const int tabs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
     if (tabs <= 0) {
@@ -47,13 +32,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    velk::SessionPersistence persistence(velk::velkDataPath());
-    velk::SessionPersistence::setShared(&persistence);
-    velk::Keychain keychain;
-    velk::LLMPreference preference(keychain, {});
-    velk::LLMPreference::setShared(&preference);
-    velk::LocalLLM localLLM(preference, std::make_unique<velk::NetworkLLMBackendFactory>());
-    velk::LocalLLM::setShared(&localLLM);
+    const velk::bench::BenchServices services;
     {
         velk::SessionStore store;
         velk::MonitoringPolicyStore policyStore(velk::runDirectoryPath());
@@ -93,8 +72,5 @@ int main(int argc, char** argv)
                     milliseconds[milliseconds.size() / 2], milliseconds[milliseconds.size() * 95 / 100],
                     milliseconds.back(), milliseconds.size());
     }
-    velk::LocalLLM::setShared(nullptr);
-    velk::LLMPreference::setShared(nullptr);
-    velk::SessionPersistence::setShared(nullptr);
     return 0;
 }
