@@ -86,8 +86,10 @@ TEST(NotificationDBus, AYesNoPromptIsPostedAnsweredFromTheNotificationAndTheNext
 {
     NotificationFixture fixture;
     ASSERT_TRUE(fixture.serverStarted);
-    fixture.type(QStringLiteral("read -p 'Proceed with the upgrade? [Y/n] ' a; echo \"got:$a\" >> %1; "
-                                "read -p 'Delete the old files? [Y/n] ' b; echo \"again:$b\" >> %1\r")
+    // The typed commands quote the brackets apart: only the printed prompts may read as questions,
+    // never the echo of the command line before the shell runs it.
+    fixture.type(QStringLiteral("read -p 'Proceed with the upgrade? [Y/'n'] ' a; echo \"got:$a\" >> %1; "
+                                "read -p 'Delete the old files? [Y/'n'] ' b; echo \"again:$b\" >> %1\r")
                      .arg(fixture.answers));
     ASSERT_TRUE(fixture.notifiedCount(1));
 
@@ -120,7 +122,7 @@ TEST(NotificationDBus, SignalsFromAnotherClientOfTheBusAreIgnored)
 {
     NotificationFixture fixture;
     ASSERT_TRUE(fixture.serverStarted);
-    fixture.type(QStringLiteral("read -p 'Proceed? [Y/n] ' a; echo \"got:$a\" >> %1\r").arg(fixture.answers));
+    fixture.type(QStringLiteral("read -p 'Proceed? [Y/'n'] ' a; echo \"got:$a\" >> %1\r").arg(fixture.answers));
     ASSERT_TRUE(fixture.notifiedCount(1));
     const uint id = fixture.server.notified().first().id;
     fixture.window.setViewMode(ViewMode::terminal(fixture.session.id()));
@@ -170,7 +172,7 @@ TEST(NotificationDBus, ClosingDismissesButNotRightAfterAnAction)
 {
     NotificationFixture fixture;
     ASSERT_TRUE(fixture.serverStarted);
-    fixture.type(QStringLiteral("read -p 'Proceed? [Y/n] ' a; read -p 'Overwrite the config? [Y/n] ' b; "
+    fixture.type(QStringLiteral("read -p 'Proceed? [Y/'n'] ' a; read -p 'Overwrite the config? [Y/'n'] ' b; "
                                 "echo \"got:$a,$b\" >> %1\r")
                      .arg(fixture.answers));
     ASSERT_TRUE(fixture.notifiedCount(1));
@@ -196,7 +198,7 @@ TEST(NotificationDBus, AnActionForAnAnsweredQuestionTypesNothing)
 {
     NotificationFixture fixture;
     ASSERT_TRUE(fixture.serverStarted);
-    fixture.type(QStringLiteral("read -p 'Proceed? [Y/n] ' a; echo \"got:$a\" >> %1\r").arg(fixture.answers));
+    fixture.type(QStringLiteral("read -p 'Proceed? [Y/'n'] ' a; echo \"got:$a\" >> %1\r").arg(fixture.answers));
     ASSERT_TRUE(fixture.notifiedCount(1));
     const uint id = fixture.server.notified().first().id;
 

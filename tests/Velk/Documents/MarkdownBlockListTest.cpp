@@ -3,7 +3,9 @@
 #include <Velk/Shell/StockWidgetPalette.h>
 #include <VelkDocuments/MarkdownRenderer.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -140,11 +142,14 @@ TEST(MarkdownBlockList, ClickOnALinkReportsItsTarget)
     StyledTextLabel* label = labelWithText(list.viewport(), u"a link inside"_s);
     ASSERT_TRUE(label);
     QSignalSpy clicked(&list, &MarkdownBlockList::linkActivated);
-    // Find a point over the link: the cursor turns into a pointing hand there.
+    // Find a point over the link: the cursor turns into a pointing hand there. The move goes to
+    // the label directly: QTest::mouseMove warps the X pointer, whose event arrives when it will.
     std::optional<QPoint> over;
     for (int y = 2; y < label->height() && !over; y += 3) {
         for (int x = 2; x < label->width() && !over; x += 4) {
-            QTest::mouseMove(label, QPoint(x, y));
+            QMouseEvent hover(QEvent::MouseMove, QPointF(x, y), label->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(label, &hover);
             if (label->cursor().shape() == Qt::PointingHandCursor)
                 over = QPoint(x, y);
         }
