@@ -105,7 +105,9 @@ TEST(PageDecoration, AnIconBodyWithoutEndIsCutAtTheLimit)
     ASSERT_TRUE(endless.listen(QHostAddress::LocalHost));
     qint64 sent = 0;
     bool clientHungUp = false;
+    int connections = 0;
     QObject::connect(&endless, &QTcpServer::newConnection, [&] {
+        ++connections;
         QTcpSocket* socket = endless.nextPendingConnection();
         const QByteArray chunk = QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, 'x') + "\r\n";
         auto more = [socket, chunk, &sent] {
@@ -125,7 +127,8 @@ TEST(PageDecoration, AnIconBodyWithoutEndIsCutAtTheLimit)
     const QByteArray link = "<link rel=\"icon\" href=\"http://127.0.0.1:" + QByteArray::number(endless.serverPort()) + "/endless.png\">";
 
     EXPECT_EQ(fixture.iconShade(link), 0);
-    EXPECT_TRUE(waitUntil([&] { return clientHungUp; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(waitUntil([&] { return clientHungUp; }, std::chrono::seconds(60)))
+        << "connections: " << connections << ", bytes sent: " << sent;
     EXPECT_GT(sent, 1024 * 1024);
 }
 
