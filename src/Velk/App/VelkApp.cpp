@@ -17,6 +17,8 @@
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Settings/SettingsWindow.h>
 #include <Velk/Shell/AppTheme.h>
+#include <Velk/Sync/CloudSyncCoordinator.h>
+#include <Velk/Sync/SyncAccountStore.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
 #include <Platform/DesktopNotifier.h>
@@ -121,6 +123,8 @@ VelkApp::VelkApp()
     m_capture = std::make_unique<RemindersCapture>(RemindersCapture::desktopHooks());
     SelectionCapture::setShared(m_capture.get());
 
+    m_cloudSync = std::make_unique<CloudSyncCoordinator>(*m_sessionStore, std::nullopt, QDBusConnection::sessionBus());
+
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
                      [] { SessionPersistence::shared().flushNow(); });
 }
@@ -135,6 +139,7 @@ VelkApp::~VelkApp()
     WindowStore::shared().setKeyWindowIdentifier({});
     m_fileWatcher.reset();
     m_settingsWindow.reset();
+    m_cloudSync.reset();
     SelectionCapture::setShared(nullptr);
     NotificationManager::setShared(nullptr);
     SessionStore::setShared(nullptr);
@@ -180,7 +185,8 @@ void VelkApp::showSettings()
             }
         };
         m_settingsWindow = std::make_unique<SettingsWindow>(SettingsWindow::Services{
-            *m_preference, *m_keychain, *m_policyStore, SessionPersistence::shared(), std::move(chooseTheme)});
+            *m_preference, *m_keychain, *m_policyStore, SessionPersistence::shared(), std::move(chooseTheme),
+            m_cloudSync.get()});
     }
     m_settingsWindow->show();
     m_settingsWindow->raise();
@@ -199,6 +205,9 @@ void VelkApp::finishLaunching()
 
     m_fileWatcher = std::make_unique<VelkAskFileWatcher>(*m_sessionStore, m_policyStore.get(), runDirectoryPath());
     m_fileWatcher->start();
+
+    // Reading the keyring may take a moment; the first window is on screen by now.
+    m_cloudSync->setAccount(SyncAccountStore().loadWithKey());
 }
 
 } // namespace velk

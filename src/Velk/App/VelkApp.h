@@ -7,6 +7,7 @@
 namespace velk {
 
 class AppCommands;
+class CloudSyncCoordinator;
 class Keychain;
 class LLMPreference;
 class LocalLLM;
@@ -61,6 +62,8 @@ private:
     std::unique_ptr<NotificationManager> m_notifications;
     std::unique_ptr<RemindersCapture> m_capture;
     std::unique_ptr<SettingsWindow> m_settingsWindow;
+    // The phone companion's sync; its account is read from the keyring once the first window is up.
+    std::unique_ptr<CloudSyncCoordinator> m_cloudSync;
 };
 
 } // namespace velk

@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "NotificationCategory.h"
 #include "NotificationContent.h"
+#include "WaitingSession.h"
 
 #include <Platform/DesktopNotifier.h>
 #include <Velk/Sessions/SessionStore.h>
@@ -245,16 +246,7 @@ void NotificationManager::handleClosed(uint id, uint reason)
 
 TerminalSession* NotificationManager::waitingSession(const Posted& posted, const QString& actionKey) const
 {
-    TerminalSession* session = m_sessions ? m_sessions->session(posted.sessionId) : nullptr;
-    if (!session)
-        return nullptr;
-    const std::optional<AttentionSignal>& signal = session->attentionSignal();
-    if (!signal || signal->id != posted.signalId) {
-        qCInfo(lcAttention).noquote() << u"action '%1' dropped: %2 no longer waits on that question"_s.arg(
-            actionKey, session->title());
-        return nullptr;
-    }
-    return session;
+    return velk::waitingSession(m_sessions, posted.sessionId, posted.signalId, u"action '%1'"_s.arg(actionKey));
 }
 
 void NotificationManager::answer(const Posted& posted, const QString& actionKey, const QString& text)

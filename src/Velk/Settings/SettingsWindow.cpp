@@ -3,6 +3,8 @@
 #include "AppearanceSettingsModel.h"
 #include "AppearanceSettingsPane.h"
 #include "BrowserSettingsPane.h"
+#include "CloudSyncSettingsModel.h"
+#include "CloudSyncSettingsView.h"
 #include "LLMSettingsModel.h"
 #include "LLMSettingsPane.h"
 #include "MonitoringSettingsView.h"
@@ -29,6 +31,7 @@ SettingsWindow::SettingsWindow(Services services, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_detection(std::make_unique<LLMSettingsModel>(services.preference, services.keychain))
     , m_appearance(std::make_unique<AppearanceSettingsModel>(services.persistence, std::move(services.chooseTheme)))
+    , m_cloudSync(services.cloudSync ? std::make_unique<CloudSyncSettingsModel>(*services.cloudSync) : nullptr)
 {
     setWindowTitle(u"Settings"_s);
     setFixedSize(520, 460);
@@ -47,7 +50,8 @@ SettingsWindow::SettingsWindow(Services services, QWidget* parent)
         if (tab.identifier == u"detection")
             pane = settingsForm::scrolling(new LLMSettingsPane(*m_detection));
         else if (tab.identifier == u"iphone")
-            pane = new PlaceholderSettingsPane(u"Answering from your phone is not available yet."_s);
+            pane = m_cloudSync ? settingsForm::scrolling(new CloudSyncSettingsView(*m_cloudSync))
+                               : new PlaceholderSettingsPane(u"Answering from your phone is not available yet."_s);
         else if (tab.identifier == u"triage")
             pane = new MonitoringSettingsView(services.policyStore);
         else if (tab.identifier == u"yarrow")

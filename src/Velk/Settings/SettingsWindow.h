@@ -14,6 +14,8 @@ class QStackedWidget;
 namespace velk {
 
 class AppearanceSettingsModel;
+class CloudSyncCoordinator;
+class CloudSyncSettingsModel;
 class Keychain;
 class LLMPreference;
 class LLMSettingsModel;
@@ -33,6 +35,8 @@ public:
         SessionPersistence& persistence;
         // Stores and applies a theme as the Appearance menu does.
         std::function<void(AppTheme)> chooseTheme;
+        // The phone companion's page needs the application's sync; without it the page says so.
+        CloudSyncCoordinator* cloudSync = nullptr;
     };
 
     explicit SettingsWindow(Services services, QWidget* parent = nullptr);
@@ -49,6 +53,7 @@ private:
 
     std::unique_ptr<LLMSettingsModel> m_detection;
     std::unique_ptr<AppearanceSettingsModel> m_appearance;
+    std::unique_ptr<CloudSyncSettingsModel> m_cloudSync;
     void showSelected();
 
     QButtonGroup* m_buttons = nullptr;

@@ -26,6 +26,19 @@ public:
     // None until set up, or when the keyring cannot be read (logged); an unreadable key leaves the
     // account without one, so private fields are neither read nor written.
     std::optional<sync::SyncAccount> load() const;
+    // The account with its key, the key made first when the account is complete without one: a
+    // companion needs it from the moment there is somewhere to sync to.
+    std::optional<sync::SyncAccount> loadWithKey() const;
+
+    // The settings as the user typed them; empty texts when unset.
+    static QString storedText(const char* key);
+    static void storeText(const char* key, const QString& text);
+    // The login's password; the empty text removes it. False when the keyring refused (logged).
+    bool storePassword(const QString& password) const;
+    // The stored password, empty when there is none or it cannot be read.
+    QString password() const;
+    // The key a companion is paired with, made and kept in the keyring when there is none yet.
+    std::optional<sync::SyncKey> ensureKey() const;
 
 private:
     platform::SecretStore m_store;

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <Velk/Detection/AttentionSignal.h>
+#include <Velk/Sessions/SessionStatus.h>
+#include <VelkSync/SyncAccount.h>
+
+#include <QDBusConnection>
+#include <QList>
+#include <QObject>
+#include <QUuid>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace velk {
+
+class AnswerSubscriber;
+class PresenceMonitor;
+class PromptPublisher;
+class SessionMirror;
+class SessionStore;
+class TerminalSession;
+
+// Connects the terminal sessions to the phone companion through the user's sync server. While an
+// account is set up it owns the four sync components (presence, session mirror, prompt publisher,
+// answer intake), makes sure the database exists and starts the intake; it watches every session's
+// title, status, preview lines and attention signal and turns their changes into session records
+// (200 ms after a session's last change, and for every session when the list of sessions changes) and
+// prompts (a signal still current 300 ms after it came). The "Sync to iPhone" switch gates the
+// mirroring and the publishing; a prompt already on the phone is resolved whenever its signal goes
+// away or its session closes, whatever the switch says. GUI thread.
+class CloudSyncCoordinator : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto enabledKey = "velk.cloudSync.enabled";
+    static constexpr std::chrono::milliseconds sessionDebounce{200};
+    static constexpr std::chrono::milliseconds publishSuppressionWindow{300};
+
+    // Without an account nothing of the sync runs and the switch reads off.
+    CloudSyncCoordinator(SessionStore& sessions, std::optional<sync::SyncAccount> account, QDBusConnection bus,
+                         QObject* parent = nullptr);
+    ~CloudSyncCoordinator() override;
+
+    // The phone text of a session's status.
+    static QString statusString(const SessionStatus& status);
+
+    // Drops the components of the previous account, if any, and starts over with this one, reading the
+    // stored switch again.
+    void setAccount(std::optional<sync::SyncAccount> account);
+    const std::optional<sync::SyncAccount>& account() const { return m_account; }
+    bool isAvailable() const { return m_components != nullptr; }
+
+    bool enabled() const { return m_enabled; }
+    // The switch in memory; storing it is the settings page's job.
+    void setEnabled(bool enabled);
+
+    PresenceMonitor* presence() const;
+    SessionMirror* sessionMirror() const;
+    PromptPublisher* promptPublisher() const;
+    AnswerSubscriber* answerSubscriber() const;
+    // A signal of the session waits out the 300 ms before it is published.
+    bool isPublishPending(const QUuid& sessionId) const;
+
+Q_SIGNALS:
+    void enabledChanged(bool enabled);
+    void availabilityChanged(bool available);
+
+private:
+    struct Components;
+    struct Observed;
+
+    void createComponents();
+    void sessionsChanged();
+    void mirrorAll();
+    void observe(TerminalSession& session);
+    void mirror(TerminalSession& session);
+    void handleAttentionChange(const QUuid& sessionId);
+    void schedulePublish(Observed& observed, const AttentionSignal& signal);
+
+    SessionStore& m_sessions;
+    QDBusConnection m_bus;
+    std::optional<sync::SyncAccount> m_account;
+    std::unique_ptr<Components> m_components;
+    bool m_enabled = false;
+    QList<QUuid> m_sessionIds;
+    std::map<QUuid, std::unique_ptr<Observed>> m_observed;
+};
+
+} // namespace velk
