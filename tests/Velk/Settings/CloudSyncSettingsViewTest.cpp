@@ -71,9 +71,11 @@ TEST_F(CloudSyncSettingsViewTest, NotConfiguredTheSwitchIsOffAndSaysWhy)
     EXPECT_EQ(syncSwitch(page).text(), u"Sync to iPhone"_s);
     EXPECT_TRUE(showsText(page, *model.switchDisabledReason()));
     EXPECT_TRUE(showsText(page, u"iPhone Companion"_s));
-    for (QPushButton* button : page.findChildren<QPushButton*>())
-        if (button->text() == u"Test connection"_s)
+    for (QPushButton* button : page.findChildren<QPushButton*>()) {
+        if (button->text() == u"Test connection"_s) {
             EXPECT_FALSE(button->isEnabled());
+        }
+    }
     screenshots(page, u"not-configured"_s);
 }
 

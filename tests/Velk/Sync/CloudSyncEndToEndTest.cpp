@@ -5,6 +5,7 @@
 #include <Velk/Sync/AnswerSubscriber.h>
 #include <Velk/Sync/CloudSyncCoordinator.h>
 #include <Velk/Sync/PromptPublisher.h>
+#include <Velk/Sync/SessionMirror.h>
 #include <VelkSync/AnswerRecord.h>
 #include <VelkSync/PresenceRecord.h>
 #include <VelkSync/TerminalSessionRecord.h>

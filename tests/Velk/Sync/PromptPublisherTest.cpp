@@ -4,6 +4,7 @@
 #include <VelkSync/RecordFields.h>
 
 #include <support/LogCapture.h>
+
 #include <support/WaitUntil.h>
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ AttentionSignal signalOf(AttentionKind kind, std::optional<QString> context = st
     signal.id = QUuid::createUuid();
     signal.kind = kind;
     signal.triggerLine = u"Proceed? [Y/n]"_s;
-    signal.detectedAt = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890), QTimeZone::UTC);
+    signal.detectedAt = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890), Qt::UTC);
     signal.programContext = std::move(context);
     return signal;
 }
@@ -136,10 +137,11 @@ TEST_F(PromptPublisherTest, AClosedSessionsOpenPromptsEndWithIt)
     publisher.resolveSession(closing);
     ASSERT_TRUE(settled());
     for (const auto& prompt : records<sync::AttentionPromptRecord>()) {
-        if (prompt.sessionId == closing)
+        if (prompt.sessionId == closing) {
             EXPECT_EQ(prompt.resolvedBy, ResolvedBy::sessionEnded);
-        else
+        } else {
             EXPECT_FALSE(prompt.resolvedAt);
+        }
     }
 }
 
