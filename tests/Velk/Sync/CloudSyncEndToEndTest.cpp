@@ -10,6 +10,8 @@
 #include <VelkSync/PresenceRecord.h>
 #include <VelkSync/TerminalSessionRecord.h>
 
+#include <support/LogCapture.h>
+#include <support/LoopbackHttpServer.h>
 #include <support/WaitUntil.h>
 
 #include <QDBusConnection>
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -176,6 +179,42 @@ TEST_F(CloudSyncEndToEndTest, WithTheSwitchOffNothingIsPublishedOrMirrored)
     EXPECT_FALSE(coordinator->isAvailable());
     EXPECT_FALSE(coordinator->enabled());
     EXPECT_EQ(coordinator->promptPublisher(), nullptr);
+}
+
+TEST_F(CloudSyncEndToEndTest, AnAnswerWhosePromptCouldNotBeReadIsTypedOnTheNextPass)
+{
+    // Between Velk and the server: the server's news of new answers never comes, so the regular poll
+    // does the work, and the first read of a prompt meets a busy server.
+    test::LoopbackHttpServer proxy;
+    int promptReads = 0;
+    proxy.setHandler([&](const test::LoopbackHttpServer::Request& request) {
+        if (request.query && request.query->contains("feed=longpoll"))
+            return test::LoopbackHttpServer::Reply::stall();
+        if (request.method == "GET" && request.path.contains("/AttentionPrompt%3A") && ++promptReads == 1)
+            return test::LoopbackHttpServer::Reply::json(503, R"({"error":"unavailable","reason":"busy"})");
+        const auto answer = server.request(request.method, request.target, request.body);
+        return answer ? test::LoopbackHttpServer::Reply::json(answer->status, answer->body)
+                      : test::LoopbackHttpServer::Reply::reset();
+    });
+    sync::SyncAccount proxied = account();
+    proxied.serverURL = proxy.url();
+    TerminalSession& session = store.newTab(u"retry"_s);
+    ASSERT_TRUE(waitForShell(session));
+    CloudSyncCoordinator coordinator(store, proxied, QDBusConnection::sessionBus());
+    type(session, u"read -p 'Overwrite the config? [Y/n] ' a; echo \"got:$a\" > %1\r"_s.arg(answers));
+    std::optional<sync::AttentionPromptRecord> open;
+    ASSERT_TRUE(waitUntil([&] { return (open = openPrompt()).has_value(); }, detection));
+
+    test::LogCapture log("velk.cloudsync");
+    ASSERT_TRUE(answer(*open, u"y"_s));
+    ASSERT_TRUE(waitUntil([&] { return answered() == u"got:y\n"_s; }, detection)) << answered().toStdString();
+    EXPECT_GE(promptReads, 2);
+    const QStringList lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(u"AnswerSubscriber prompt fetch failed: "_s);
+    })) << lines.join(u'\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return prompt(open->promptId)->resolvedAt.has_value(); }));
+    EXPECT_EQ(prompt(open->promptId)->resolvedBy, ResolvedBy::ios);
 }
 
 TEST(CloudSyncStatus, TheStatusTextDependsOnTheCaseAlone)

@@ -118,9 +118,10 @@ TEST_F(SessionMirrorTest, AFailedBatchIsRetriedASecondLaterWithoutPuttingAnOlder
     ASSERT_TRUE(test::waitUntil([&] { return batches().size() == 2 && !mirror.isFlushing() && !mirror.hasPending(); }));
     // A second, give or take the timer's coarseness.
     EXPECT_GE(failedAt.msecsTo(QDateTime::currentDateTimeUtc()), 900);
-    EXPECT_EQ(log.count(u"SessionMirror flush failed: "_s), 0) << "the line carries the error's description";
-    EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
-                            [](const QString& line) { return line.startsWith(u"SessionMirror flush failed: "_s); }));
+    const QStringList lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(u"SessionMirror flush failed: "_s) && line.size() > 28;
+    })) << lines.join(u'\n').toStdString();
 
     const QByteArray retried = batches().last().body;
     EXPECT_TRUE(retried.contains("needs input"));
