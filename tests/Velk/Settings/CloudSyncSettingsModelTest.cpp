@@ -122,10 +122,12 @@ TEST_F(CloudSyncSettingsModelTest, TheConnectionTestSaysWhetherTheServerTakesThe
     EXPECT_FALSE(model.connectionStatus());
     // The coordinator makes the database when it starts; the test then finds it.
     ASSERT_TRUE(test::waitUntil([&] {
+        if (model.connectionStatus() && model.connectionStatus()->tone == Tone::green)
+            return true;
         if (!model.testing())
             model.testConnection();
-        return model.connectionStatus() && model.connectionStatus()->tone == Tone::green;
-    }));
+        return false;
+    })) << (model.connectionStatus() ? model.connectionStatus()->text.toStdString() : std::string());
     EXPECT_EQ(model.connectionStatus()->text, u"Connected"_s);
 }
 
