@@ -85,6 +85,7 @@ TEST_F(CloudSyncEndToEndTest, APromptReachesThePhoneAndThePhonesAnswerReachesThe
     auto coordinator = makeCoordinator();
     ASSERT_TRUE(coordinator->isAvailable() && coordinator->enabled());
 
+    // The typed commands quote the brackets apart, so only the printed prompts read as questions.
     // The first question is answered at the terminal at once, within the wait: it never reaches the phone.
     int raised = 0;
     QElapsedTimer sinceRaise;
@@ -98,7 +99,7 @@ TEST_F(CloudSyncEndToEndTest, APromptReachesThePhoneAndThePhonesAnswerReachesThe
             session.deliverAnswer(u"n"_s);
         }
     });
-    type(session, u"read -p 'Quick check? [Y/n] ' a; read -p 'Proceed with the upgrade? [Y/n] ' b; "
+    type(session, u"read -p 'Quick check? [Y/'n'] ' a; read -p 'Proceed with the upgrade? [Y/'n'] ' b; "
                   u"echo \"got:$a,$b\" > %1\r"_s.arg(answers));
 
     std::optional<sync::AttentionPromptRecord> open;
@@ -136,7 +137,7 @@ TEST_F(CloudSyncEndToEndTest, ClosingASessionEndsItsOpenPromptAndAnAnswerToItTyp
     TerminalSession& other = store.newTab(u"other"_s);
     ASSERT_TRUE(waitForShell(session) && waitForShell(other));
     auto coordinator = makeCoordinator();
-    type(session, u"read -p 'Deploy to production? [Y/n] ' a\r"_s);
+    type(session, u"read -p 'Deploy to production? [Y/'n'] ' a\r"_s);
     std::optional<sync::AttentionPromptRecord> open;
     ASSERT_TRUE(waitUntil([&] { return (open = openPrompt()).has_value(); }, detection));
 
@@ -165,7 +166,7 @@ TEST_F(CloudSyncEndToEndTest, WithTheSwitchOffNothingIsPublishedOrMirrored)
     auto coordinator = makeCoordinator();
     EXPECT_TRUE(coordinator->isAvailable());
     EXPECT_FALSE(coordinator->enabled());
-    type(session, u"read -p 'Proceed? [Y/n] ' a\r"_s);
+    type(session, u"read -p 'Proceed? [Y/'n'] ' a\r"_s);
     ASSERT_TRUE(waitUntil([&] { return session.needsAttention(); }, detection));
     // The presence record is written whatever the switch says: once it is there, the start-up is done.
     ASSERT_TRUE(waitUntil([&] { return !records<sync::PresenceRecord>().isEmpty(); }));
@@ -201,7 +202,7 @@ TEST_F(CloudSyncEndToEndTest, AnAnswerWhosePromptCouldNotBeReadIsTypedOnTheNextP
     TerminalSession& session = store.newTab(u"retry"_s);
     ASSERT_TRUE(waitForShell(session));
     CloudSyncCoordinator coordinator(store, proxied, QDBusConnection::sessionBus());
-    type(session, u"read -p 'Overwrite the config? [Y/n] ' a; echo \"got:$a\" > %1\r"_s.arg(answers));
+    type(session, u"read -p 'Overwrite the config? [Y/'n'] ' a; echo \"got:$a\" > %1\r"_s.arg(answers));
     std::optional<sync::AttentionPromptRecord> open;
     ASSERT_TRUE(waitUntil([&] { return (open = openPrompt()).has_value(); }, detection));
 
