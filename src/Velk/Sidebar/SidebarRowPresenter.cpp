@@ -96,12 +96,16 @@ QList<SidebarMenuEntry> SidebarRowPresenter::contextMenu(SessionPin pin, bool is
         {Action::moveToNewWindow, u"Move to New Window"_s, std::nullopt},
         {Action::openBrowserInTab, u"Open Browser in Tab"_s, std::nullopt},
         {},
+        {Action::triage, u"Triage"_s, std::nullopt},
+        {},
     };
     if (pullRequest) {
         entries.append({Action::openPullRequest, u"Open PR #%1 in Browser"_s.arg(pullRequest->number), std::nullopt});
         entries.append(SidebarMenuEntry{});
     }
     entries.append(pinItem(pin, isBackground));
+    entries.append(SidebarMenuEntry{});
+    entries.append({Action::remindMe, u"Remind Me About This Later"_s, std::nullopt});
     return entries;
 }
 
@@ -144,9 +148,34 @@ const DynamicColor& tabTintColor(sync::TabTint tint)
     return Palette::tintLilac();
 }
 
-double tintWashOpacity(bool selected, bool hovered)
+double tintWashOpacity(bool selected, double hovered)
 {
-    return selected ? 0.18 : hovered ? 0.12 : 0.08;
+    return selected ? 0.18 : 0.08 + (0.12 - 0.08) * hovered;
+}
+
+double titleOpacity(bool selected, double hovered)
+{
+    return selected ? 1.0 : 0.82 + (0.95 - 0.82) * hovered;
+}
+
+BrowserRowIcon browserRowIcon(bool loading, bool hasSymbol, bool hasFavicon)
+{
+    if (loading)
+        return BrowserRowIcon::spinner;
+    if (hasSymbol)
+        return BrowserRowIcon::symbol;
+    return hasFavicon ? BrowserRowIcon::favicon : BrowserRowIcon::globe;
+}
+
+QList<QPair<qreal, QColor>> sidebarBorderStops(std::optional<sync::TabTint> themeTint, Appearance appearance)
+{
+    if (themeTint) {
+        const QColor tint = tabTintColor(*themeTint).resolve(appearance);
+        return {{0, withOpacity(tint, 0.6)}, {0.35, withOpacity(tint, 0.28)}, {1, withOpacity(tint, 0.06)}};
+    }
+    return {{0, withOpacity(Palette::separatorStrong().resolve(appearance), 0.75)},
+            {0.35, withOpacity(Palette::separator().resolve(appearance), 0.35)},
+            {1, withOpacity(Palette::separator().resolve(appearance), 0.08)}};
 }
 
 } // namespace velk

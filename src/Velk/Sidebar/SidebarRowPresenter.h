@@ -2,7 +2,11 @@
 
 #include <Velk/AgentChannel/SessionPin.h>
 #include <Velk/Sessions/PullRequestInfo.h>
+#include <Velk/Shell/Appearance.h>
 #include <VelkSync/TabTint.h>
+
+#include <QColor>
+#include <QPair>
 
 #include <QList>
 #include <QString>
@@ -17,7 +21,7 @@ class TerminalSession;
 
 // One entry of a terminal row's context menu, top to bottom; a separator has no title.
 struct SidebarMenuEntry {
-    enum class Action { separator, moveToNewWindow, openBrowserInTab, openPullRequest, pin };
+    enum class Action { separator, moveToNewWindow, openBrowserInTab, triage, openPullRequest, pin, remindMe };
 
     Action action = Action::separator;
     QString title;
@@ -49,11 +53,23 @@ public:
     static bool hasSecondLine(const TerminalSession& session);
 };
 
+// The leading icon of a browser tab's row, first match wins: the spinner while the page loads, the
+// tab's own symbol, the page's favicon, else a globe.
+enum class BrowserRowIcon { spinner, symbol, favicon, globe };
+BrowserRowIcon browserRowIcon(bool loading, bool hasSymbol, bool hasFavicon);
+
+// The sidebar's 1-point border, top to bottom: stops at 0, 0.35 and 1 in the window's theme tint,
+// or in the separator colours without one.
+QList<QPair<qreal, QColor>> sidebarBorderStops(std::optional<sync::TabTint> themeTint, Appearance appearance);
+
 // A browser tab's title: its custom title, its page title, its host, else "New Tab".
 QString browserRowTitle(const BrowserSession& browser);
 // The colour of a tab tint.
 const DynamicColor& tabTintColor(sync::TabTint tint);
-// The tint wash behind a row: strongest when selected, lighter when hovered.
-double tintWashOpacity(bool selected, bool hovered);
+// The tint wash behind a row: strongest when selected, lighter when hovered; `hovered` runs from 0
+// to 1 while the pointer comes in.
+double tintWashOpacity(bool selected, double hovered);
+// The title's opacity, likewise.
+double titleOpacity(bool selected, double hovered);
 
 } // namespace velk
