@@ -1,7 +1,9 @@
 // The reminder's alert and date picker as the desktop shows them, read back from the display, in
 // light and dark.
+#include <Velk/Attention/RemindMeMenu.h>
 #include <Velk/Attention/RemindersCapture.h>
 #include <Velk/Attention/SessionRemindService.h>
+#include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Shell/StockWidgetPalette.h>
 
 #include <support/WaitUntil.h>
@@ -106,4 +108,16 @@ TEST(ReminderDialogs, TheAlertAndTheDatePickerArePaintedInLightAndDark)
         EXPECT_GT(colourCount(picker), 8);
         EXPECT_TRUE(picker.save(screenshotPath(u"picker-"_s + name)));
     }
+}
+
+TEST(ReminderDialogs, TheTerminalsReminderMenuOffersThePresetsThenPickTime)
+{
+    TerminalSession terminal(QUuid::createUuid(), u"build"_s, u"/srv/app"_s);
+    RemindMeMenu menu(terminal);
+    EXPECT_EQ(menu.title(), u"Remind Me About This Later"_s);
+    QStringList titles;
+    for (const QAction* item : menu.actions())
+        titles.append(item->isSeparator() ? u"—"_s : item->text());
+    EXPECT_EQ(titles, (QStringList{u"In 1 Hour"_s, u"This Evening"_s, u"Tomorrow Morning"_s, u"Next Week"_s, u"—"_s,
+                                   u"Pick Time…"_s}));
 }

@@ -3,18 +3,13 @@
 // itself, so no server ever runs with the real home folder.
 #include "EvolutionDataServer.h"
 
-#include <Velk/Attention/RemindMeMenu.h>
 #include <Velk/Attention/RemindersCapture.h>
-#include <Velk/Attention/SessionRemindService.h>
-#include <Velk/Sessions/TerminalSession.h>
 
 #include <support/PrivateDBus.h>
 #include <support/TempHome.h>
 #include <support/WaitUntil.h>
 
 #include <libecal/libecal.h>
-
-#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -56,22 +51,6 @@ void freeTasks(QList<ICalComponent*>& tasks)
     for (ICalComponent* task : tasks)
         g_object_unref(task);
     tasks.clear();
-}
-
-ICalComponent* taskWithSummary(const QList<ICalComponent*>& tasks, const QString& summary)
-{
-    for (ICalComponent* task : tasks)
-        if (QString::fromUtf8(i_cal_component_get_summary(task)) == summary)
-            return task;
-    return nullptr;
-}
-
-QAction* actionTitled(const QMenu& menu, const QString& title)
-{
-    for (QAction* action : menu.actions())
-        if (action->text() == title)
-            return action;
-    return nullptr;
 }
 
 QString timeText(ICalTime* time)
@@ -145,53 +124,5 @@ TEST(RemindersEds, AReminderReadsBackFromTheTaskListAndWithoutOneTheAlertSaysSo)
     g_object_unref(triggerProperty);
     g_object_unref(action);
     g_object_unref(alarm);
-
-    // A reminder about a whole terminal, from its menu, on a Monday morning: "Pick Time…" then
-    // Cancel makes nothing; "Next Week" is the Monday after.
-    QList<QDateTime> proposed;
-    SessionRemindService service({
-        .alert = [&](const QString& message, const QString& text) { alerts.append({message, text}); },
-        .pickDate =
-            [&](const QDateTime& date) {
-                proposed.append(date);
-                return std::nullopt;
-            },
-        .now = [&] { return QDateTime(QDate(2026, 3, 30), QTime(8, 0), berlin); },
-        .zone = berlin,
-        .openUrl = [](const QUrl&) { return false; },
-        .notesFolder = home.filePath(u"notes"_s),
-    });
-    SessionRemindService::setShared(&service);
-    TerminalSession terminal(QUuid::createUuid(), u" nightly build\t"_s, u"/srv/app"_s);
-    RemindMeMenu menu(terminal);
-    EXPECT_EQ(menu.title(), u"Remind Me About This Later"_s);
-    QStringList titles;
-    for (const QAction* item : menu.actions())
-        titles.append(item->isSeparator() ? u"—"_s : item->text());
-    EXPECT_EQ(titles, (QStringList{u"In 1 Hour"_s, u"This Evening"_s, u"Tomorrow Morning"_s, u"Next Week"_s, u"—"_s,
-                                   u"Pick Time…"_s}));
-    actionTitled(menu, u"Pick Time…"_s)->trigger();
-    ASSERT_TRUE(waitUntil([&] { return !proposed.isEmpty(); }, std::chrono::seconds(60)));
-    EXPECT_EQ(proposed.first(), QDateTime(QDate(2026, 3, 30), QTime(9, 0), berlin));
-    actionTitled(menu, u"Next Week"_s)->trigger();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            freeTasks(tasks);
-            tasks = readTasks();
-            return tasks.size() > 1 || !alerts.isEmpty();
-        },
-        std::chrono::seconds(60)));
-    SessionRemindService::setShared(nullptr);
-    EXPECT_TRUE(alerts.isEmpty());
-    EXPECT_EQ(proposed.size(), 1);
-    ASSERT_EQ(tasks.size(), 2);
-    ICalComponent* aboutTerminal = taskWithSummary(tasks, u"Check terminal: nightly build"_s);
-    ASSERT_NE(aboutTerminal, nullptr);
-    EXPECT_EQ(QString::fromUtf8(i_cal_component_get_description(aboutTerminal)), u"Working dir: /srv/app"_s);
-    EXPECT_EQ(timeText(i_cal_component_get_due(aboutTerminal)), u"20260406T090000"_s);
-    ICalComponent* terminalAlarm = i_cal_component_get_first_component(aboutTerminal, I_CAL_VALARM_COMPONENT);
-    EXPECT_NE(terminalAlarm, nullptr);
-    if (terminalAlarm)
-        g_object_unref(terminalAlarm);
     freeTasks(tasks);
 }

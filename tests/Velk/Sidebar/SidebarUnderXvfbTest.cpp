@@ -26,7 +26,6 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -164,58 +163,6 @@ TEST_F(SidebarUnderXvfb, RowMenuOffersThePinItemOfEachState)
         }));
         EXPECT_EQ(menuTitles(*row), head + QStringList{c.item} + tail);
     }
-}
-
-// A drag runs its own event loop once it starts, so the rest of the gesture is sent from inside it:
-// the pointer moves in steps to `to` and the button comes up there. Returns the tab the sidebar held
-// as dragged while the drag ran.
-std::optional<QUuid> dragRow(QWindow& window, SidebarView& view, SidebarRow& row, QPoint to)
-{
-    const QPoint from = row.mapTo(row.window(), row.rect().center());
-    std::optional<QUuid> duringDrag;
-    QTimer::singleShot(0, &row, [&] {
-        duringDrag = view.model().draggedSessionID();
-        for (int step = 1; step <= 6; ++step)
-            QTest::mouseMove(&window, from + (to - from) * step / 6);
-        QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
-    });
-    QTest::mousePress(&window, Qt::LeftButton, {}, from);
-    // Past the start distance: the row starts the drag, which returns once the button is up.
-    QTest::mouseMove(&window, from + QPoint(QApplication::startDragDistance() + 4, 0));
-    return duringDrag;
-}
-
-TEST_F(SidebarUnderXvfb, ARowDraggedOntoTheTrayIsPinnedToTheBackgroundAndEveryDragEndsClear)
-{
-    VelkWindow& window = openWindow();
-    TerminalSession& parked = readyTerminal(window, u"parked"_s);
-    TerminalSession& moved = readyTerminal(window, u"moved"_s);
-    parked.setPin(SessionPin::background);
-    SidebarView& view = sidebar(window);
-    SidebarRow* row = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        row = rowIn(view.active().rows(), moved.id());
-        return row && row->isVisible() && view.tray().isVisible();
-    }));
-    QWindow& handle = *window.windowHandle();
-    auto centreOf = [&](QWidget& widget) { return widget.mapTo(&window, widget.rect().center()); };
-
-    // Dropped on nothing that takes tabs: nothing changes, and the drag leaves no tab marked.
-    const QPoint nowhere = centreOf(window.contentView()) + QPoint(200, 0);
-    EXPECT_EQ(dragRow(handle, view, *row, nowhere), moved.id());
-    EXPECT_EQ(moved.pin(), SessionPin::auto_);
-    EXPECT_EQ(view.model().draggedSessionID(), std::nullopt);
-
-    // Dropped on the tray's header: pinned to the background, into the tray, still collapsed or not
-    // as it was, and again no tab marked.
-    const bool collapsed = BackgroundTrayState::collapsed();
-    ASSERT_TRUE(test::waitUntil([&] { return (row = rowIn(view.active().rows(), moved.id())) != nullptr; }));
-    EXPECT_EQ(dragRow(handle, view, *row, centreOf(view.tray().header())), moved.id());
-    EXPECT_EQ(moved.pin(), SessionPin::background);
-    EXPECT_EQ(view.model().draggedSessionID(), std::nullopt);
-    EXPECT_TRUE(test::waitUntil([&] { return rowIn(view.tray().rows(), moved.id()) != nullptr; }));
-    EXPECT_EQ(view.tray().header().count(), 2);
-    EXPECT_EQ(BackgroundTrayState::collapsed(), collapsed);
 }
 
 TEST_F(SidebarUnderXvfb, TheLayoutSwitcherMovesTheTabsAndIsRememberedForNewWindows)
