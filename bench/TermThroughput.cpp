@@ -207,6 +207,7 @@ void runProcess(const char* mode, const QString& path, qint64 size)
     qint64 received = 0;
     if (raw) {
         // Count bytes only: the emulator is cut off from the pty.
+        terminal->pty().setOutputHandler({});
         QObject::disconnect(&terminal->pty(), &Pty::outputReceived, nullptr, nullptr);
         QObject::connect(&terminal->pty(), &Pty::outputReceived, [&](const QByteArray& chunk) { received += chunk.size(); });
     }

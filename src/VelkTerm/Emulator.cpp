@@ -46,6 +46,7 @@ Emulator::~Emulator() = default;
 
 void Emulator::feed(QByteArrayView bytes)
 {
+    const Lock lock(m_mutex);
     const int row = m_cursor.row;
     const int column = m_cursor.column;
     m_parser.feed(bytes);
@@ -452,18 +453,21 @@ void Emulator::reply(const QByteArray& bytes)
 
 void Emulator::sendKey(TerminalKey key, KeyModifiers modifiers)
 {
+    const Lock lock(m_mutex);
     reply(KeyEncoder::key(key, modifiers, keyboardModes()));
     flushOutput();
 }
 
 void Emulator::sendText(QStringView text, KeyModifiers modifiers)
 {
+    const Lock lock(m_mutex);
     reply(KeyEncoder::text(text, modifiers));
     flushOutput();
 }
 
 void Emulator::paste(QStringView text)
 {
+    const Lock lock(m_mutex);
     QString cleaned = text.toString();
     // Line ends are typed as Enter would type them, and an ESC in the text could end the
     // bracketed paste early and make the rest run as typed commands.
@@ -480,6 +484,7 @@ void Emulator::paste(QStringView text)
 
 void Emulator::setFocused(bool focused)
 {
+    const Lock lock(m_mutex);
     if (!m_modes.focusReporting)
         return;
     reply(focused ? "\x1b[I" : "\x1b[O");
@@ -488,6 +493,7 @@ void Emulator::setFocused(bool focused)
 
 void Emulator::setDisplayOffset(int offset)
 {
+    const Lock lock(m_mutex);
     offset = std::clamp(offset, 0, m_alternate ? 0 : m_scrollback.size());
     if (offset == m_displayOffset)
         return;
@@ -498,6 +504,7 @@ void Emulator::setDisplayOffset(int offset)
 
 void Emulator::lineCells(LineNumber line, std::vector<Cell>& out) const
 {
+    const Lock lock(m_mutex);
     if (line >= firstScreenLine()) {
         out.assign(static_cast<size_t>(m_columns), Cell{});
         const qint64 index = line - firstScreenLine();
@@ -538,6 +545,7 @@ void Emulator::lineCells(LineNumber line, std::vector<Cell>& out) const
 
 QString Emulator::lineText(LineNumber line) const
 {
+    const Lock lock(m_mutex);
     QString text;
     if (line < firstScreenLine()) {
         if (line >= firstRetainedLine())
@@ -559,6 +567,7 @@ QString Emulator::lineText(LineNumber line) const
 
 bool Emulator::isLineWrapped(LineNumber line) const
 {
+    const Lock lock(m_mutex);
     if (line < firstRetainedLine())
         return false;
     if (line < firstScreenLine())
@@ -569,6 +578,7 @@ bool Emulator::isLineWrapped(LineNumber line) const
 
 QStringList Emulator::visibleRows() const
 {
+    const Lock lock(m_mutex);
     QStringList rows;
     rows.reserve(m_rows);
     for (int row = 0; row < m_rows; ++row)
@@ -578,6 +588,7 @@ QStringList Emulator::visibleRows() const
 
 QString Emulator::hyperlinkAt(TextPosition position) const
 {
+    const Lock lock(m_mutex);
     const qint64 index = position.line - firstScreenLine();
     if (index < 0 || index >= m_rows || position.column < 0 || position.column >= m_columns)
         return {};
@@ -589,6 +600,7 @@ QString Emulator::hyperlinkAt(TextPosition position) const
 
 TerminalDamage Emulator::takeDamage()
 {
+    const Lock lock(m_mutex);
     TerminalDamage taken = m_damage;
     m_damage.full = false;
     std::fill(m_damage.rows.begin(), m_damage.rows.end(), TerminalDamage::RowRange{});
