@@ -112,6 +112,9 @@ public:
     // The address of an OSC 8 hyperlink on the screen at the position, or empty.
     QString hyperlinkAt(TextPosition position) const;
 
+    // Holds the emulator still across several calls, e.g. to read a frame's rows as one state.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> hold() const { return std::unique_lock(m_mutex); }
+
     // Returns what changed on display since the last call and forgets it.
     TerminalDamage takeDamage();
 

@@ -13,7 +13,8 @@ namespace velk::term {
 
 namespace {
 
-constexpr size_t readChunkBytes = 64 * 1024;
+// Small enough that the emulator's lock, held while a chunk is parsed, is soon free for the GUI.
+constexpr size_t readChunkBytes = 16 * 1024;
 
 } // namespace
 
