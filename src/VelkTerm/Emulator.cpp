@@ -46,7 +46,8 @@ Emulator::~Emulator() = default;
 
 void Emulator::feed(QByteArrayView bytes)
 {
-    const Lock lock(m_mutex);
+    m_mutex.lockForFeeding();
+    const Lock lock(m_mutex, std::adopt_lock);
     const int row = m_cursor.row;
     const int column = m_cursor.column;
     m_parser.feed(bytes);
@@ -620,6 +621,11 @@ void Emulator::markRows(int firstRow, int lastRow, int firstColumn, int lastColu
     lastRow = std::min(lastRow, m_rows - 1);
     firstColumn = std::max(firstColumn, 0);
     lastColumn = std::min(lastColumn, m_columns - 1);
+    // A scroll of the whole screen marks every cell: said once, later marks cost nothing.
+    if (firstRow == 0 && lastRow == m_rows - 1 && firstColumn == 0 && lastColumn == m_columns - 1) {
+        markAll();
+        return;
+    }
     for (int row = firstRow; row <= lastRow; ++row) {
         TerminalDamage::RowRange& range = m_damage.rows[static_cast<size_t>(row)];
         if (!range.isDirty()) {

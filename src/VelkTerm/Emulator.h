@@ -5,6 +5,7 @@
 #include "KeyboardModes.h"
 #include "LineNumber.h"
 #include "ScreenGrid.h"
+#include "ScreenMutex.h"
 #include "ScrollbackBuffer.h"
 #include "TerminalDamage.h"
 #include "TerminalKey.h"
@@ -113,7 +114,7 @@ public:
     QString hyperlinkAt(TextPosition position) const;
 
     // Holds the emulator still across several calls, e.g. to read a frame's rows as one state.
-    [[nodiscard]] std::unique_lock<std::recursive_mutex> hold() const { return std::unique_lock(m_mutex); }
+    [[nodiscard]] std::unique_lock<ScreenMutex> hold() const { return std::unique_lock(m_mutex); }
 
     // Returns what changed on display since the last call and forgets it.
     TerminalDamage takeDamage();
@@ -127,7 +128,7 @@ Q_SIGNALS:
     void displayOffsetChanged(int offset);
 
 private:
-    using Lock = std::lock_guard<std::recursive_mutex>;
+    using Lock = std::lock_guard<ScreenMutex>;
 
     struct Charsets {
         std::array<char, 4> designations{'B', 'B', 'B', 'B'};
@@ -209,9 +210,7 @@ private:
     void markAll();
     void flushOutput();
 
-    // Recursive: public calls build on one another, and slots run from signals emitted under it
-    // may call back in.
-    mutable std::recursive_mutex m_mutex;
+    mutable ScreenMutex m_mutex;
     ControlParser m_parser;
     int m_rows;
     int m_columns;

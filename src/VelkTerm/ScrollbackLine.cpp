@@ -81,12 +81,17 @@ void ScrollbackLine::assign(const ScreenRow& row)
     char* out = textStart;
     // Most cells are one ASCII character each: those need no offsets and only a style check.
     size_t column = 0;
+    if (end > 0)
+        runs.push_back({0, cells[0].style});
+    PackedStyle style = end > 0 ? cells[0].style : PackedStyle{};
     for (; column < end; ++column) {
         const ScreenCell& cell = cells[column];
         if (cell.code >= 0x80 || cell.shape != ScreenCell::normal || cell.marks)
             break;
-        if (runs.empty() || !(cell.style == runs.back().style))
-            runs.push_back({static_cast<quint16>(column), cell.style});
+        if (!(cell.style == style)) {
+            style = cell.style;
+            runs.push_back({static_cast<quint16>(column), style});
+        }
         *out++ = cell.code == 0 ? ' ' : static_cast<char>(cell.code);
     }
     const bool simple = column == end;
