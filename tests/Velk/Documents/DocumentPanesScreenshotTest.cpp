@@ -19,6 +19,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -61,9 +63,16 @@ protected:
         return *m_window;
     }
     static QString name() { return GetParam() == Appearance::dark ? u"dark"_s : u"light"_s; }
-    static void save(QWidget& window, const QString& what)
+    // The web page draws outside the widget tree's own painting, so its picture is laid over the
+    // window's where the page sits.
+    static void save(QWidget& window, const QString& what, QWidget* page = nullptr)
     {
-        window.grab().save(QCoreApplication::applicationDirPath() + u"/document-panes-"_s + what + u"-"_s + name()
+        QPixmap picture = window.grab();
+        if (page) {
+            QPainter painter(&picture);
+            painter.drawPixmap(page->mapTo(&window, QPoint(0, 0)), page->grab());
+        }
+        picture.save(QCoreApplication::applicationDirPath() + u"/document-panes-"_s + what + u"-"_s + name()
                            + u".png"_s);
     }
     static bool pageDrew(DiagramController& controller)
@@ -85,7 +94,8 @@ protected:
 TEST_P(DocumentPanesScreenshot, MarkdownAndDiagramBesideATerminal)
 {
     VelkWindow& window = openWindow();
-    TerminalSession& terminal = window.model().newTerminal();
+    TerminalSession& terminal = window.model().activeSession() ? *window.model().activeSession()
+                                                               : window.model().newTerminal();
     ASSERT_TRUE(waitForShell(terminal));
     type(terminal, u"echo 'agent: plan written to plan.md'\r"_s);
 
@@ -104,7 +114,7 @@ TEST_P(DocumentPanesScreenshot, MarkdownAndDiagramBesideATerminal)
     RightPaneSlot& slot = window.contentView().container(terminal.id())->rightPane();
     ASSERT_TRUE(test::waitUntil([&] { return slot.isVisible() && slot.diagramPane(); }));
     ASSERT_TRUE(test::waitUntil([&] { return pageDrew(terminal.diagramController()); }, std::chrono::seconds(30)));
-    save(window, u"diagram"_s);
+    save(window, u"diagram"_s, terminal.diagramController().webView());
 
     // The pane's own close button takes it away, while its click is still being handled.
     QTest::mouseClick(&slot.diagramPane()->closeButton(), Qt::LeftButton);

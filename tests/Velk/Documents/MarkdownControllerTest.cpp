@@ -193,14 +193,17 @@ TEST_F(MarkdownControllerTest, ManyOpensLeaveNoDescriptorBehind)
     const auto descriptors = [] { return QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::System).size(); };
     write(u"a.md"_s, "# A\n");
     write(u"b.md"_s, "# B\n");
-    controller.open(url(u"a.md"_s));
-    ASSERT_TRUE(shows(u"A"_s));
+    const auto openMany = [&] {
+        for (int open = 0; open < 100; ++open)
+            controller.open(url(open % 2 ? u"a.md"_s : u"b.md"_s));
+        controller.open(url(u"a.md"_s));
+        EXPECT_TRUE(shows(u"A"_s));
+        settle();
+    };
+    // The first round also starts the reader threads, which keep a descriptor or two of their own.
+    openMany();
     const qsizetype before = descriptors();
-    for (int open = 0; open < 100; ++open)
-        controller.open(url(open % 2 ? u"a.md"_s : u"b.md"_s));
-    controller.open(url(u"a.md"_s));
-    ASSERT_TRUE(shows(u"A"_s));
-    settle();
+    openMany();
     EXPECT_EQ(descriptors(), before);
     // The last watch still reports.
     replace(u"a.md"_s, "# Again\n");
