@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QTest>
@@ -26,6 +27,8 @@
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -114,6 +117,16 @@ TEST_P(DocumentPanesScreenshot, MarkdownAndDiagramBesideATerminal)
     RightPaneSlot& slot = window.contentView().container(terminal.id())->rightPane();
     ASSERT_TRUE(test::waitUntil([&] { return slot.isVisible() && slot.diagramPane(); }));
     ASSERT_TRUE(test::waitUntil([&] { return pageDrew(terminal.diagramController()); }, std::chrono::seconds(30)));
+    // The page shows its drawing a frame or two after it is in the document.
+    const auto framed = [&] {
+        const QImage image = terminal.diagramController().webView()->grab().toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4)
+                colours.insert(image.pixel(x, y));
+        return colours.size() > 2;
+    };
+    EXPECT_TRUE(test::waitUntil(framed));
     save(window, u"diagram"_s, terminal.diagramController().webView());
 
     // The pane's own close button takes it away, while its click is still being handled.
