@@ -6,6 +6,8 @@
 #include "WindowDragArea.h"
 
 #include <Velk/AnswerSurface/EmptyTriageView.h>
+#include <Velk/Documents/MarkdownController.h>
+#include <Velk/Documents/MarkdownPaneView.h>
 #include <Velk/Browser/BrowserSession.h>
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
@@ -25,6 +27,7 @@
 #include <QStackedLayout>
 #include <QTabBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +69,12 @@ ContentView::ContentView(WindowSessionModel& model, std::function<void(const Win
     regionLayout->addWidget(m_mainArea, 1);
     m_markdownPane = new MarkdownSplitPane(m_mainRegion);
     regionLayout->addWidget(m_markdownPane);
+    MarkdownController& markdown = model.markdownController();
+    auto* markdownLayout = new QVBoxLayout(&m_markdownPane->content());
+    markdownLayout->setContentsMargins(0, 0, 0, 0);
+    markdownLayout->addWidget(new MarkdownPaneView(markdown, [&markdown] { markdown.close(); }, &m_markdownPane->content()));
+    connect(&markdown, &MarkdownController::pathChanged, this,
+            [this, &markdown] { m_markdownPane->setOpen(markdown.path().has_value()); });
 
     m_chrome = new WindowDragArea(this);
     auto* chromeLayout = new QHBoxLayout(m_chrome);

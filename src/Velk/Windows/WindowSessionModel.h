@@ -15,6 +15,7 @@
 namespace velk {
 
 class BrowserSession;
+class MarkdownController;
 class SessionStore;
 class TerminalSession;
 class WelcomeTabModel;
@@ -46,6 +47,10 @@ public:
     bool verticalTabs() const { return m_verticalTabs; }
     void setVerticalTabs(bool vertical);
     WelcomeTabModel* welcomeModel() const { return m_welcomeModel.get(); }
+    // The window's Markdown pane; opening a file in it closes the side panes of the window's terminals.
+    MarkdownController& markdownController() const { return *m_markdownController; }
+    // Closes the browser and diagram panes of every terminal of the window.
+    void closeSessionRightPanes();
 
     TerminalSession* activeSession() const;
     BrowserSession* activeBrowserSession() const;
@@ -94,6 +99,7 @@ private:
     ViewMode m_viewMode = ViewMode::triage();
     bool m_verticalTabs = false;
     std::unique_ptr<WelcomeTabModel> m_welcomeModel;
+    std::unique_ptr<MarkdownController> m_markdownController;
 };
 
 } // namespace velk
