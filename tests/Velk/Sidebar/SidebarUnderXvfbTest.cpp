@@ -133,7 +133,8 @@ TEST_F(SidebarUnderXvfb, RowMenuOffersThePinItemOfEachState)
     VelkWindow& window = openWindow();
     TerminalSession& session = readyTerminal(window, u"menu"_s);
     SidebarView& view = sidebar(window);
-    const QStringList head{u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s};
+    const QStringList head{u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s,       u"New Terminal Here"_s,
+                           u"New Claude Here"_s,   u"New Codex Here"_s,       u"—"_s};
     const struct {
         SessionPin pin;
         bool server;
