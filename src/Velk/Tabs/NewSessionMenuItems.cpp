@@ -39,6 +39,8 @@ NewSessionMenuItems::NewSessionMenuItems(QMenu& menu, WindowSessionModel& window
 void NewSessionMenuItems::rebuild()
 {
     m_menu.clear();
+    for (const QPointer<QMenu>& submenu : std::as_const(m_submenus))
+        delete submenu.data();
     m_submenus.clear();
     QAction* primary = m_menu.addAction(u"New Terminal"_s);
     // Shown beside the item only: the application's own command owns the key.

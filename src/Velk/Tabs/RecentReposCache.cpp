@@ -26,7 +26,7 @@ RecentReposCache& RecentReposCache::shared()
 
 void RecentReposCache::reload()
 {
-    if (m_watcher.isRunning()) {
+    if (std::exchange(m_loading, true)) {
         m_reloadAgain = true;
         return;
     }
@@ -37,6 +37,7 @@ void RecentReposCache::reload()
 void RecentReposCache::finish()
 {
     QList<RecentRepos::Entry> fresh = m_watcher.result();
+    m_loading = false;
     if (std::exchange(m_reloadAgain, false))
         reload();
     if (fresh == m_entries)

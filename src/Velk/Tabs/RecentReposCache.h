@@ -23,7 +23,8 @@ public:
     static RecentReposCache& shared();
 
     const QList<RecentRepos::Entry>& entries() const { return m_entries; }
-    bool isLoading() const { return m_watcher.isRunning(); }
+    // From a reload until its result is taken.
+    bool isLoading() const { return m_loading; }
     void reload();
 
 Q_SIGNALS:
@@ -35,6 +36,7 @@ private:
     QString m_projectsFolder;
     QList<RecentRepos::Entry> m_entries;
     QFutureWatcher<QList<RecentRepos::Entry>> m_watcher;
+    bool m_loading = false;
     bool m_reloadAgain = false;
 };
 

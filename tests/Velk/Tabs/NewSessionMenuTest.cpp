@@ -134,6 +134,11 @@ TEST_F(NewSessionMenu, RepositoriesOfTheSameNameAreTwoItemsToldApartByTheirToolt
 TEST_F(NewSessionMenu, NewClaudeInARepositoryRunsClaudeInANewTabThere)
 {
     installTool(u"claude"_s, "#!/bin/sh\necho \"fake-claude-ran-in:$(pwd)\"\nexec sleep 60\n");
+    // The agent runs in a login shell, which takes PATH from the profiles, as a user's tools do.
+    QFile profile(home.filePath(u".bash_profile"_s));
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+    profile.write("export PATH=\"" + tools().toLocal8Bit() + ":$PATH\"\n");
+    profile.close();
     WindowSessionModel& window = makeWindow();
     const QString repo = project(u"work/shop"_s);
     NewSessionMenuItems items(menu, window, {}, cache);

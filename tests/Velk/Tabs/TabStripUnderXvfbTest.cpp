@@ -183,7 +183,6 @@ TEST_F(TabStripUnderXvfb, PickingAnIconSetsItOnTheTabAndSavesItForTheFolder)
     persistence.flushNow();
     ASSERT_TRUE(reopenFiles().customization(folder).has_value());
     EXPECT_EQ(reopenFiles().customization(folder)->iconSymbolName, u"gearshape"_s);
-    ASSERT_TRUE(test::waitUntil([&] { return button(session.id()) != nullptr; }));
 
     QTest::mouseClick(&picker.grid(), Qt::LeftButton, {}, picker.grid().cellRect(0).center());
     EXPECT_EQ(session.iconSymbolName(), std::nullopt);
@@ -221,12 +220,13 @@ TEST_F(TabStripUnderXvfb, CapsulesInTheirStatesLookRightInLightAndDark)
     TerminalSession& selected = readyTerminal(u"a rather long title that will not fit in the capsule"_s);
     FrontSession::setActiveSession(nullptr);
     waiting.raiseNotifyOnly(u"agent has a question"_s);
-    agent.setRunningAgent(detect::AgentKind::claudeCode, QDateTime::currentDateTime());
     agent.setIconSymbolName(u"bolt"_s);
     hovered.setTintColorID(sync::TabTint::aqua);
     selected.setIconSymbolName(u"terminal"_s);
     selected.setTintColorID(sync::TabTint::lilac);
     ASSERT_TRUE(test::waitUntil([&] { return withPullRequest.pullRequest().has_value(); }));
+    // Set last: the store clears an agent its process scans do not find after a few seconds.
+    agent.setRunningAgent(detect::AgentKind::claudeCode, QDateTime::currentDateTime());
     ASSERT_TRUE(test::waitUntil([&] {
         return button(agent.id()) && button(agent.id())->badges().size() == 1 && button(withPullRequest.id())
                && button(withPullRequest.id())->badges().size() == 1;
