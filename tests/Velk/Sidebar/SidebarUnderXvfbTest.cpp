@@ -15,6 +15,7 @@
 #include <Velk/Sidebar/SidebarSection.h>
 #include <Velk/Sidebar/SidebarView.h>
 #include <Velk/Sidebar/TrayHeader.h>
+#include <Velk/Tabs/TabStrip.h>
 #include <Velk/WindowView/ContentView.h>
 
 #include <gtest/gtest.h>
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSettings>
-#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 

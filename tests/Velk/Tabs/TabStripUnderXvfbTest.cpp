@@ -120,6 +120,7 @@ TEST_F(TabStripUnderXvfb, ClickSelectsAndTheCloseButtonShowsOnlyWhenHoveredOrSel
     VelkWindow& window = openWindow();
     TerminalSession& first = readyTerminal(u"first"_s);
     TerminalSession& second = readyTerminal(u"second"_s);
+    const QUuid firstID = first.id();
     ASSERT_TRUE(window.contentView().tabStrip().isVisible());
     ASSERT_TRUE(test::waitUntil([&] { return button(first.id()) && button(second.id()); }));
     SessionTabButton& idle = *button(first.id());
@@ -139,10 +140,12 @@ TEST_F(TabStripUnderXvfb, ClickSelectsAndTheCloseButtonShowsOnlyWhenHoveredOrSel
     EXPECT_FALSE(shown.closeButton().isVisible());
 
     // The capsule goes with its tab once the click that closed it is over.
+    const qsizetype before = window.contentView().tabStrip().terminalButtons().size();
     QTest::mouseClick(&idle.closeButton(), Qt::LeftButton, {}, QRect(idle.closeButton().rect()).center());
-    EXPECT_FALSE(window.model().holds(first.id()));
+    EXPECT_FALSE(window.model().holds(firstID));
     EXPECT_TRUE(window.model().isSelected(second.id()));
-    EXPECT_TRUE(test::waitUntil([&] { return window.contentView().tabStrip().terminalButtons().size() == 1; }));
+    EXPECT_EQ(button(firstID), nullptr);
+    EXPECT_EQ(window.contentView().tabStrip().terminalButtons().size(), before - 1);
 }
 
 TEST_F(TabStripUnderXvfb, ALongTitleIsCutToOneLineOf160Pixels)
@@ -174,6 +177,7 @@ TEST_F(TabStripUnderXvfb, PickingAnIconSetsItOnTheTabAndSavesItForTheFolder)
     picker.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
     EXPECT_FALSE(picker.note().isVisible());
+    EXPECT_TRUE(picker.grab().save(screenshotPath(u"picker"_s)));
 
     picker.searchField().setText(u"  GEAR"_s);
     ASSERT_EQ(picker.grid().cellCount(), 4);
@@ -206,7 +210,6 @@ TEST_F(TabStripUnderXvfb, APickerOverALongListShowsSixHundredAndTheNote)
     picker.searchField().setText(u"s6"_s);
     EXPECT_EQ(picker.grid().cellCount(), 1 + 111);
     EXPECT_FALSE(picker.note().isVisible());
-    picker.grab().save(screenshotPath(u"picker"_s));
 }
 
 TEST_F(TabStripUnderXvfb, CapsulesInTheirStatesLookRightInLightAndDark)
