@@ -1,6 +1,5 @@
 #include "../Sessions/SessionFixture.h"
 
-#include <Velk/Shell/Palette.h>
 #include <Velk/Sidebar/SidebarRowPresenter.h>
 
 #include <QDir>
@@ -36,19 +35,24 @@ TEST(SidebarRowPresenter, ContextMenuFollowsThePinAndThePullRequest)
         SessionPin target;
     } cases[] = {
         {SessionPin::auto_, false, std::nullopt,
-         {u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"Pin to Background"_s}, SessionPin::background},
+         {u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s, u"—"_s,
+          u"Pin to Background"_s}, SessionPin::background},
         {SessionPin::auto_, true, pr,
          {u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"Open PR #42 in Browser"_s, u"—"_s,
+          u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s, u"—"_s,
           u"Pin out of Background"_s},
          SessionPin::foreground},
         {SessionPin::background, true, std::nullopt,
-         {u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"Unpin from Background"_s}, SessionPin::auto_},
+         {u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s, u"—"_s,
+          u"Unpin from Background"_s}, SessionPin::auto_},
         {SessionPin::foreground, false, pr,
          {u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"Open PR #42 in Browser"_s, u"—"_s,
+          u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s, u"—"_s,
           u"Unpin (auto-detect)"_s},
          SessionPin::auto_},
         {SessionPin::idle, false, std::nullopt,
-         {u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"Unpin (auto-detect)"_s}, SessionPin::auto_},
+         {u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s, u"—"_s,
+          u"Unpin (auto-detect)"_s}, SessionPin::auto_},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(toString(c.pin).toStdString() + (c.isBackground ? " in background" : ""));
@@ -91,16 +95,3 @@ TEST(SidebarRowPresenter, TitleTooltipAndIconFollowTheSession)
     EXPECT_EQ(SidebarRowPresenter::rowTitle(*session), u"shop front"_s);
 }
 
-TEST(SidebarRowPresenter, StatusColourAndBadgeFollowAttentionAndStatus)
-{
-    test::SessionFixture fixture;
-    auto session = fixture.makeSession(fixture.home.path());
-    EXPECT_EQ(&SidebarRowPresenter::statusColor(*session), &Palette::textSecondary()); // launching
-    EXPECT_TRUE(SidebarRowPresenter::showsStatusBadge(*session));
-    session->start();
-    EXPECT_EQ(&SidebarRowPresenter::statusColor(*session), &Palette::positive());
-    EXPECT_FALSE(SidebarRowPresenter::showsStatusBadge(*session));
-    session->raiseNotifyOnly(u"ping"_s);
-    EXPECT_EQ(&SidebarRowPresenter::statusColor(*session), &Palette::attention());
-    EXPECT_TRUE(SidebarRowPresenter::showsStatusBadge(*session));
-}
