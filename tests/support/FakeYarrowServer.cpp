@@ -41,7 +41,7 @@ QList<FakeYarrowServer::Request> FakeYarrowServer::requests(const QByteArray& me
 {
     QList<Request> matching;
     for (const Request& request : m_http.requests())
-        if (request.method == method && request.path.startsWith(prefix + pathPrefix))
+        if (request.method == method && request.path.startsWith(QByteArray(QByteArray(prefix) + pathPrefix)))
             matching.append(request);
     return matching;
 }
