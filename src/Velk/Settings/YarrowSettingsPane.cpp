@@ -75,10 +75,18 @@ YarrowSettingsPane::YarrowSettingsPane(YarrowSettingsModel& model, QWidget* pare
     statusTexts->setSpacing(2);
     m_statusTitle = new QLabel;
     m_statusTitle->setFont(sized(m_statusTitle->font(), 12, QFont::Medium));
+    // Under the title: an address in a fixed-width font, or a note that may show `code`.
+    m_statusAddress = new QLabel;
+    m_statusAddress->setTextFormat(Qt::PlainText);
+    m_statusAddress->setFont(sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), 11));
+    m_statusAddress->setForegroundRole(QPalette::PlaceholderText);
     m_statusDetail = new QLabel;
+    m_statusDetail->setTextFormat(Qt::MarkdownText);
     m_statusDetail->setWordWrap(true);
+    m_statusDetail->setFont(sized(m_statusDetail->font(), 11));
     m_statusDetail->setForegroundRole(QPalette::PlaceholderText);
     statusTexts->addWidget(m_statusTitle);
+    statusTexts->addWidget(m_statusAddress);
     statusTexts->addWidget(m_statusDetail);
     status->addLayout(statusTexts, 1);
     yarrow->addLayout(status);
@@ -196,12 +204,9 @@ void YarrowSettingsPane::refresh()
     const YarrowSettingsModel::StatusRow row = m_model.statusRow();
     paintDot(*m_statusDot, toneColour(int(row.tone)));
     m_statusTitle->setText(row.title);
-    m_statusDetail->setVisible(row.detail.has_value());
-    m_statusDetail->setTextFormat(row.monospacedDetail ? Qt::PlainText : Qt::MarkdownText);
-    m_statusDetail->setFont(row.monospacedDetail
-                                ? sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), 11)
-                                : sized(font(), 11));
-    m_statusDetail->setText(row.detail.value_or(QString()));
+    m_statusAddress->setVisible(row.detail && row.monospacedDetail);
+    m_statusDetail->setVisible(row.detail && !row.monospacedDetail);
+    (row.monospacedDetail ? m_statusAddress : m_statusDetail)->setText(row.detail.value_or(QString()));
 
     m_test->setEnabled(m_model.testEnabled());
     m_spinner->setVisible(m_model.testing());
@@ -226,6 +231,8 @@ void YarrowSettingsPane::refresh()
         m_appPicker->addItem(app.name, app.id);
     const auto selected = m_model.selectedAppId();
     m_appPicker->setCurrentIndex(selected ? m_appPicker->findData(*selected) : -1);
+    // Rows appear and go on every refresh: lay them out now, not after the next paint.
+    layout()->activate();
 }
 
 } // namespace velk

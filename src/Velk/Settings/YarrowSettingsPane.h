@@ -34,6 +34,7 @@ private:
     QLabel* m_statusDot = nullptr;
     QLabel* m_statusTitle = nullptr;
     QLabel* m_statusDetail = nullptr;
+    QLabel* m_statusAddress = nullptr;
     QPushButton* m_test = nullptr;
     QPushButton* m_recheck = nullptr;
     QProgressBar* m_spinner = nullptr;
