@@ -14,6 +14,17 @@
 // | ESC 8 with nothing saved keeps a garbage pen         | the home position and the default style          |
 // | C1 controls (U+0080..U+009F) drawn with width -1     | executed as controls, never drawn                |
 // | erased cells keep the whole pen (reverse, underline) | erased cells keep only the background colour     |
+// | IL / DL leave the cursor's column alone              | the cursor goes to the left margin               |
+// | DECSTBM with bottom not below top: full region, home | the sequence is ignored                          |
+// | ICH / DCH ignored on rows outside the scroll region  | done on any row                                  |
+// | CUU / CUD / CNL / CPL pass the region's margins      | stop at the margin the cursor is inside of       |
+// | REP stops at the margin; REP with nothing can hang   | wraps like printing; nothing printed, nothing    |
+// | the second half of an overwritten wide char is kept  | blanked                                          |
+// | cursor on a wide char's first half at the margin     | cursor in the last column                        |
+// | lines deleted at the top (DL) go to the scroll-back  | only lines scrolled off the screen               |
+// | ?47 ignored; ?1047 clears on entering                | ?47 keeps the screen; ?1047 clears on leaving    |
+// | ?1049l restores neither pen nor character sets       | both restored; one saved cursor for each screen  |
+// | DEC line drawing y, z as U+2A7D/E, some symbols kept | ≤ ≥ and the VT100 symbols (·, π, blank)          |
 #include "EscapeStreamGenerator.h"
 #include "LibvtermScreen.h"
 #include "ScreenSnapshot.h"
