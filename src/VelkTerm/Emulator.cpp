@@ -90,7 +90,7 @@ void Emulator::printAscii(const char* text, qsizetype length)
         length -= count;
         if (start + count >= m_columns) {
             m_cursor.column = m_columns - 1;
-            m_cursor.pendingWrap = m_modes.autowrap;
+            m_cursor.pendingWrap = true;
         } else {
             m_cursor.column = start + count;
         }
@@ -147,7 +147,7 @@ void Emulator::putCharacter(char32_t c, int width)
     markCursorRow(column, column + width - 1);
     if (column + width >= m_columns) {
         m_cursor.column = m_columns - 1;
-        m_cursor.pendingWrap = m_modes.autowrap;
+        m_cursor.pendingWrap = true;
     } else {
         m_cursor.column = column + width;
     }

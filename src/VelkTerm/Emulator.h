@@ -137,7 +137,9 @@ private:
     struct Cursor {
         int row = 0;
         int column = 0;
-        bool pendingWrap = false; // printed into the last column; the next character wraps first
+        // Printed into the last column: with autowrap the next character wraps first, and a combining
+        // mark always joins that column.
+        bool pendingWrap = false;
         PackedStyle style;
         Charsets charsets;
         bool originMode = false;
