@@ -19,6 +19,8 @@ class LLMPreference;
 class LLMSettingsModel;
 class MonitoringPolicyStore;
 class SessionPersistence;
+class YarrowPreference;
+class YarrowSettingsModel;
 
 // The application's one settings window: six tabs of a fixed size, the shown one kept in
 // SettingsTabs, so a tab chosen elsewhere shows at once, also while the window is open. Every
@@ -33,6 +35,7 @@ public:
         SessionPersistence& persistence;
         // Stores and applies a theme as the Appearance menu does.
         std::function<void(AppTheme)> chooseTheme;
+        YarrowPreference& yarrow;
     };
 
     explicit SettingsWindow(Services services, QWidget* parent = nullptr);
@@ -49,6 +52,7 @@ private:
 
     std::unique_ptr<LLMSettingsModel> m_detection;
     std::unique_ptr<AppearanceSettingsModel> m_appearance;
+    std::unique_ptr<YarrowSettingsModel> m_yarrow;
     void showSelected();
 
     QButtonGroup* m_buttons = nullptr;

@@ -18,6 +18,7 @@
 #include <Velk/Shell/LiquidGlassModifier.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
+#include <Velk/Tabs/NewSessionMenuModel.h>
 #include <Velk/Windows/WelcomeTabModel.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
@@ -227,11 +228,11 @@ void SidebarRow::paintIcon(QPainter& painter, const QRectF& frame) const
     const TerminalSession* session = terminal();
     if (!session)
         return;
-    const QColor status = SidebarRowPresenter::statusColor(*session).resolve(appearance);
+    const QColor status = SessionStatusStyle::statusColor(*session).resolve(appearance);
     if (session->iconSymbolName()) {
         drawSymbol(*session->iconSymbolName(),
                    session->tintColorID() ? tabTintColor(*session->tintColorID()).resolve(appearance) : status);
-        if (SidebarRowPresenter::showsStatusBadge(*session)) {
+        if (SessionStatusStyle::showsStatusBadge(*session)) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(status);
             painter.drawEllipse(QRectF(frame.right() - 2 + 2, frame.top() - 2 - 2, 4, 4));
@@ -433,6 +434,12 @@ void SidebarRow::contextMenuEvent(QContextMenuEvent* event)
             case SidebarMenuEntry::Action::openPullRequest:
                 if (QAction* open = PullRequestBadge::openInBrowserMenuItem(session->pullRequest(), &menu))
                     menu.addAction(open);
+                break;
+            case SidebarMenuEntry::Action::openHere:
+                connect(menu.addAction(entry.title), &QAction::triggered, this, [this, title = entry.title] {
+                    if (TerminalSession* shown = terminal())
+                        NewSessionMenuModel::openHere(m_window, *shown, title);
+                });
                 break;
             case SidebarMenuEntry::Action::pin:
                 connect(menu.addAction(entry.title), &QAction::triggered, this, [this, target = *entry.pinTarget] {

@@ -2,7 +2,7 @@
 
 #include <Velk/Browser/BrowserSession.h>
 #include <Velk/Sessions/TerminalSession.h>
-#include <Velk/Shell/Palette.h>
+#include <Velk/Tabs/NewSessionMenuModel.h>
 
 using namespace Qt::StringLiterals;
 
@@ -15,29 +15,6 @@ QString SidebarRowPresenter::rowTitle(const TerminalSession& session)
     if (session.detectedRole())
         return session.detectedRole()->label();
     return session.title();
-}
-
-const DynamicColor& SidebarRowPresenter::statusColor(const TerminalSession& session)
-{
-    if (session.needsAttention())
-        return Palette::attention();
-    switch (session.status().kind) {
-    case SessionStatus::Kind::launching:
-    case SessionStatus::Kind::completed:
-        return Palette::textSecondary();
-    case SessionStatus::Kind::running:
-        return Palette::positive();
-    case SessionStatus::Kind::waitingForInput:
-        return Palette::attention();
-    case SessionStatus::Kind::failed:
-        return Palette::negative();
-    }
-    return Palette::textSecondary();
-}
-
-bool SidebarRowPresenter::showsStatusBadge(const TerminalSession& session)
-{
-    return session.needsAttention() || session.status().kind != SessionStatus::Kind::running;
 }
 
 QString SidebarRowPresenter::helpText(const TerminalSession& session)
@@ -103,6 +80,9 @@ QList<SidebarMenuEntry> SidebarRowPresenter::contextMenu(SessionPin pin, bool is
         entries.append({Action::openPullRequest, u"Open PR #%1 in Browser"_s.arg(pullRequest->number), std::nullopt});
         entries.append(SidebarMenuEntry{});
     }
+    for (const auto& here : NewSessionMenuModel::hereItems())
+        entries.append({Action::openHere, here.title, std::nullopt});
+    entries.append(SidebarMenuEntry{});
     entries.append(pinItem(pin, isBackground));
     entries.append(SidebarMenuEntry{});
     entries.append({Action::remindMe, u"Remind Me About This Later"_s, std::nullopt});
@@ -123,29 +103,6 @@ QString browserRowTitle(const BrowserSession& browser)
     if (browser.url() && !browser.url()->host().isEmpty())
         return browser.url()->host();
     return u"New Tab"_s;
-}
-
-const DynamicColor& tabTintColor(sync::TabTint tint)
-{
-    switch (tint) {
-    case sync::TabTint::slate:
-        return Palette::tintSlate();
-    case sync::TabTint::aqua:
-        return Palette::tintAqua();
-    case sync::TabTint::mint:
-        return Palette::tintMint();
-    case sync::TabTint::citrus:
-        return Palette::tintCitrus();
-    case sync::TabTint::amber:
-        return Palette::tintAmber();
-    case sync::TabTint::coral:
-        return Palette::tintCoral();
-    case sync::TabTint::rose:
-        return Palette::tintRose();
-    case sync::TabTint::lilac:
-        break;
-    }
-    return Palette::tintLilac();
 }
 
 double tintWashOpacity(bool selected, double hovered)

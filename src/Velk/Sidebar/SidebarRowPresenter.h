@@ -3,6 +3,7 @@
 #include <Velk/AgentChannel/SessionPin.h>
 #include <Velk/Sessions/PullRequestInfo.h>
 #include <Velk/Shell/Appearance.h>
+#include <Velk/Tabs/SessionStatusStyle.h>
 #include <VelkSync/TabTint.h>
 
 #include <QColor>
@@ -16,12 +17,11 @@
 namespace velk {
 
 class BrowserSession;
-class DynamicColor;
 class TerminalSession;
 
 // One entry of a terminal row's context menu, top to bottom; a separator has no title.
 struct SidebarMenuEntry {
-    enum class Action { separator, moveToNewWindow, openBrowserInTab, triage, openPullRequest, pin, remindMe };
+    enum class Action { separator, moveToNewWindow, openBrowserInTab, triage, openPullRequest, openHere, pin, remindMe };
 
     Action action = Action::separator;
     QString title;
@@ -37,9 +37,6 @@ public:
 
     // The custom title when not empty, else the detected role's label, else the title.
     static QString rowTitle(const TerminalSession& session);
-    static const DynamicColor& statusColor(const TerminalSession& session);
-    // Whether the small dot at the corner of a custom symbol is drawn: needs the user, or not running.
-    static bool showsStatusBadge(const TerminalSession& session);
     // The tooltip: role (and ":port" for a server with one) or title, then the repository, joined by " · ".
     static QString helpText(const TerminalSession& session);
     // The leading symbol, or none for the plain status dot.
@@ -64,8 +61,6 @@ QList<QPair<qreal, QColor>> sidebarBorderStops(std::optional<sync::TabTint> them
 
 // A browser tab's title: its custom title, its page title, its host, else "New Tab".
 QString browserRowTitle(const BrowserSession& browser);
-// The colour of a tab tint.
-const DynamicColor& tabTintColor(sync::TabTint tint);
 // The tint wash behind a row: strongest when selected, lighter when hovered; `hovered` runs from 0
 // to 1 while the pointer comes in.
 double tintWashOpacity(bool selected, double hovered);

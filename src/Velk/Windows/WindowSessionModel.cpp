@@ -5,11 +5,14 @@
 
 #include <Velk/Browser/BrowserController.h>
 #include <Velk/Browser/BrowserSession.h>
+#include <Velk/Documents/DiagramController.h>
+#include <Velk/Documents/MarkdownController.h>
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Sidebar/SidebarRowPresenter.h>
 
+#include <QPointer>
 #include <QSettings>
 
 #include <algorithm>
@@ -23,7 +26,12 @@ WindowSessionModel::WindowSessionModel(WindowID id, SessionStore& store, WindowS
     , m_windows(windows)
     , m_verticalTabs(QSettings().value(verticalTabsKey, false).toBool())
     , m_themeTint(sync::tabTintFromString(QSettings().value(QStringLiteral("newTab.tint")).toString()))
+    , m_markdownController(std::make_unique<MarkdownController>())
 {
+    m_markdownController->setCloseOtherPanes([self = QPointer<WindowSessionModel>(this)] {
+        if (self)
+            self->closeSessionRightPanes();
+    });
     connect(&store, &SessionStore::changed, this, &WindowSessionModel::changed);
     connect(&store, &SessionStore::sessionsChanged, this, &WindowSessionModel::changed);
     connect(&store, &SessionStore::browserSessionsChanged, this, &WindowSessionModel::changed);
@@ -232,6 +240,16 @@ void WindowSessionModel::openWelcomeTab()
         setTabs(m_tabs + QList<TabEntry>{TabEntry::welcome(m_welcomeModel->id())});
     }
     setViewMode(ViewMode::welcome(m_welcomeModel->id()));
+}
+
+void WindowSessionModel::closeSessionRightPanes()
+{
+    for (TerminalSession* session : terminalSessions()) {
+        if (session->paneBrowser())
+            session->browserController().close();
+        if (session->diagramSource())
+            session->diagramController().close();
+    }
 }
 
 void WindowSessionModel::openBrowserPane(TerminalSession& session)

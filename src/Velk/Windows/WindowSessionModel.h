@@ -19,6 +19,7 @@
 namespace velk {
 
 class BrowserSession;
+class MarkdownController;
 class SessionStore;
 class TerminalSession;
 class WelcomeTabModel;
@@ -59,6 +60,10 @@ public:
     // opaque), or the fallback without one.
     QColor shadedChromeColor(double factor, const QColor& fallback, Appearance appearance) const;
     static QColor shade(const QColor& colour, double factor);
+    // The window's Markdown pane; opening a file in it closes the side panes of the window's terminals.
+    MarkdownController& markdownController() const { return *m_markdownController; }
+    // Closes the browser and diagram panes of every terminal of the window.
+    void closeSessionRightPanes();
 
     TerminalSession* activeSession() const;
     BrowserSession* activeBrowserSession() const;
@@ -112,6 +117,7 @@ private:
     std::unique_ptr<WelcomeTabModel> m_welcomeModel;
     std::optional<sync::TabTint> m_themeTint;
     QMetaObject::Connection m_pageColour;
+    std::unique_ptr<MarkdownController> m_markdownController;
 };
 
 } // namespace velk

@@ -1,6 +1,5 @@
 #include "../Sessions/SessionFixture.h"
 
-#include <Velk/Shell/Palette.h>
 #include <Velk/Sidebar/SidebarRowPresenter.h>
 
 #include <QDir>
@@ -37,13 +36,15 @@ TEST(SidebarRowPresenter, ContextMenuFollowsThePinAndThePullRequest)
         QStringList middle;
         SessionPin target;
     } cases[] = {
-        {SessionPin::auto_, false, std::nullopt, {u"Pin to Background"_s}, SessionPin::background},
-        {SessionPin::auto_, true, pr, {u"Open PR #42 in Browser"_s, u"—"_s, u"Pin out of Background"_s},
+        {SessionPin::auto_, false, std::nullopt, {u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s, u"—"_s, u"Pin to Background"_s}, SessionPin::background},
+        {SessionPin::auto_, true, pr, {u"Open PR #42 in Browser"_s, u"—"_s,
+          u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s, u"—"_s, u"Pin out of Background"_s},
          SessionPin::foreground},
-        {SessionPin::background, true, std::nullopt, {u"Unpin from Background"_s}, SessionPin::auto_},
-        {SessionPin::foreground, false, pr, {u"Open PR #42 in Browser"_s, u"—"_s, u"Unpin (auto-detect)"_s},
+        {SessionPin::background, true, std::nullopt, {u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s, u"—"_s, u"Unpin from Background"_s}, SessionPin::auto_},
+        {SessionPin::foreground, false, pr, {u"Open PR #42 in Browser"_s, u"—"_s,
+          u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s, u"—"_s, u"Unpin (auto-detect)"_s},
          SessionPin::auto_},
-        {SessionPin::idle, false, std::nullopt, {u"Unpin (auto-detect)"_s}, SessionPin::auto_},
+        {SessionPin::idle, false, std::nullopt, {u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s, u"—"_s, u"Unpin (auto-detect)"_s}, SessionPin::auto_},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(toString(c.pin).toStdString() + (c.isBackground ? " in background" : ""));
@@ -84,20 +85,6 @@ TEST(SidebarRowPresenter, TitleTooltipAndIconFollowTheSession)
     session->setCustomTitle(u"shop front"_s);
     EXPECT_EQ(SidebarRowPresenter::leadingSymbol(*session), u"globe"_s);
     EXPECT_EQ(SidebarRowPresenter::rowTitle(*session), u"shop front"_s);
-}
-
-TEST(SidebarRowPresenter, StatusColourAndBadgeFollowAttentionAndStatus)
-{
-    test::SessionFixture fixture;
-    auto session = fixture.makeSession(fixture.home.path());
-    EXPECT_EQ(&SidebarRowPresenter::statusColor(*session), &Palette::textSecondary()); // launching
-    EXPECT_TRUE(SidebarRowPresenter::showsStatusBadge(*session));
-    session->start();
-    EXPECT_EQ(&SidebarRowPresenter::statusColor(*session), &Palette::positive());
-    EXPECT_FALSE(SidebarRowPresenter::showsStatusBadge(*session));
-    session->raiseNotifyOnly(u"ping"_s);
-    EXPECT_EQ(&SidebarRowPresenter::statusColor(*session), &Palette::attention());
-    EXPECT_TRUE(SidebarRowPresenter::showsStatusBadge(*session));
 }
 
 TEST(SidebarRowPresenter, ABrowserRowSpinsWhileLoadingWhateverElseItHas)

@@ -15,6 +15,7 @@
 #include <Velk/Sidebar/SidebarSection.h>
 #include <Velk/Sidebar/SidebarView.h>
 #include <Velk/Sidebar/TrayHeader.h>
+#include <Velk/Tabs/TabStrip.h>
 #include <Velk/WindowView/ContentView.h>
 
 #include <gtest/gtest.h>
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSettings>
-#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -133,7 +133,8 @@ TEST_F(SidebarUnderXvfb, RowMenuOffersThePinItemOfEachState)
     VelkWindow& window = openWindow();
     TerminalSession& session = readyTerminal(window, u"menu"_s);
     SidebarView& view = sidebar(window);
-    const QStringList head{u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"Triage"_s, u"—"_s};
+    const QStringList head{u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"Triage"_s, u"—"_s,
+                           u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s, u"—"_s};
     const QStringList tail{u"—"_s, u"Remind Me About This Later"_s};
     const struct {
         SessionPin pin;
