@@ -113,9 +113,9 @@ TEST_F(SidebarUnderXvfb, AWaitingProgramMovesItsTabToReviewAndAnAnswerMovesItBac
     EXPECT_FALSE(view.review().isVisible());
 
     FrontSession::setActiveSession(nullptr);
-    // The typed command quotes the brackets apart: only the printed prompt may read as a question,
+    // The typed command builds its prompt with printf: only the printed prompt may read as a question,
     // never the echo of the command line before the program runs.
-    type(session, u"read -p \"Proceed? [Y/\"n\"] \" a; echo \"got:$a\"\r"_s);
+    type(session, u"read -p \"$(printf '%s? [Y/%s] ' Proceed n)\" a; echo \"got:$a\"\r"_s);
     ASSERT_TRUE(test::waitUntil([&] { return session.needsAttention(); }, std::chrono::seconds(30)));
     // No tick is needed: the change itself regroups.
     EXPECT_TRUE(test::waitUntil([&] { return rowIn(view.review().rows(), session.id()) != nullptr; }));
