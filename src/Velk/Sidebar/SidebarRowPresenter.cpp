@@ -2,6 +2,7 @@
 
 #include <Velk/Browser/BrowserSession.h>
 #include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Shell/Palette.h>
 #include <Velk/Tabs/NewSessionMenuModel.h>
 
 using namespace Qt::StringLiterals;

@@ -1,5 +1,6 @@
 #include "../Sessions/SessionFixture.h"
 
+#include <Velk/Shell/Palette.h>
 #include <Velk/Sidebar/SidebarRowPresenter.h>
 
 #include <QDir>
