@@ -50,7 +50,7 @@ SnapshotCell normalizedCell(SnapshotCell cell)
     if (cell.text.empty()) {
         // An erased cell shows its background only; what else the pen held cannot be seen.
         SnapshotCell erased;
-        erased.text = U" ";
+        erased.text.assign(1, U' ');
         erased.background = cell.background;
         return erased;
     }
