@@ -1,5 +1,5 @@
 // Pushes a corpus file through the terminal engine and prints MB/s:
-//   velk-bench-term CORPUS [parse|pty-raw|pty|widget|memory|frame]...
+//   velk-bench-term CORPUS [parse|pty-raw|pty|widget|memory|frame|keys]...
 // parse: the emulator alone, fed from memory (with its full scroll-back); pty-raw: `cat CORPUS` on a
 // pseudo-terminal, bytes read and dropped, the pty's limit; pty: the same into the emulator; widget:
 // the same into a shown TerminalWidget (offscreen platform unless QT_QPA_PLATFORM says otherwise),
@@ -7,7 +7,9 @@
 // fired at worst: how far the GUI fell behind. memory: the heap an emulator holding a full
 // scroll-back of the corpus takes beyond an empty one. With parse and pty-raw both run, their
 // ratio closes the report. frame: the time to paint a full screen of coloured code-like text, and
-// one or two changed rows, into an image.
+// one or two changed rows, into an image. keys: two shown terminals, `cat` on a cooked pty in one;
+// keys typed into it are timed until their echo is parsed and until it is painted, first with the
+// other terminal idle, then while the other cats the corpus over and over (a tab flooding).
 #include <VelkTerm/TerminalWidget.h>
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -207,6 +210,7 @@ void runProcess(const char* mode, const QString& path, qint64 size)
     qint64 received = 0;
     if (raw) {
         // Count bytes only: the emulator is cut off from the pty.
+        terminal->pty().setOutputHandler({});
         QObject::disconnect(&terminal->pty(), &Pty::outputReceived, nullptr, nullptr);
         QObject::connect(&terminal->pty(), &Pty::outputReceived, [&](const QByteArray& chunk) { received += chunk.size(); });
     }
@@ -225,6 +229,64 @@ void runProcess(const char* mode, const QString& path, qint64 size)
     if (widget)
         extra += QStringLiteral(", %1 paints (%2 per second)").arg(view->paints).arg(view->paints / (static_cast<double>(elapsed) / 1e9), 0, 'f', 1);
     report(mode, size, elapsed, extra);
+}
+
+void waitEvents(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void runKeys(const QString& path)
+{
+    const auto show = [](CountingWidget& view) {
+        const auto& painter = view.painter();
+        view.resize(static_cast<int>(std::ceil(benchColumns * painter.cellWidth())), benchRows * painter.cellHeight());
+        view.show();
+    };
+    const QStringList environment{QStringLiteral("TERM=xterm-256color")};
+    for (const bool flooding : {false, true}) {
+        CountingWidget typed;
+        CountingWidget flood;
+        show(typed);
+        show(flood);
+        QApplication::processEvents();
+        typed.terminal().start(QStringLiteral("/bin/cat"), {}, environment, QStringLiteral("/"));
+        if (flooding)
+            flood.terminal().start(QStringLiteral("/bin/sh"),
+                                   {QStringLiteral("-c"), QStringLiteral("while :; do cat \"$0\"; done"), path},
+                                   environment, QStringLiteral("/"));
+        waitEvents(500);
+        const LineNumber line = typed.emulator().firstScreenLine();
+        std::vector<double> parsed;
+        std::vector<double> painted;
+        constexpr int keys = 60;
+        for (int i = 0; i < keys; ++i) {
+            waitEvents(20);
+            const int paintsBefore = typed.paints;
+            QElapsedTimer timer;
+            timer.start();
+            typed.emulator().sendText(QString(QChar(u'a' + i % 26)));
+            while (typed.emulator().lineText(line).size() <= i && timer.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+            parsed.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            while (typed.paints == paintsBefore && timer.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+            painted.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }
+        std::printf("keys     %-24s echo parsed median %6.2f ms (worst %6.2f), painted median %6.2f ms (worst %6.2f)\n",
+                    flooding ? "another terminal floods" : "other terminal idle", median(parsed),
+                    *std::max_element(parsed.begin(), parsed.end()), median(painted),
+                    *std::max_element(painted.begin(), painted.end()));
+        std::fflush(stdout);
+    }
 }
 
 } // namespace
@@ -260,6 +322,8 @@ int main(int argc, char** argv)
             runFrame();
         else if (mode == u"memory")
             runMemory(corpus);
+        else if (mode == u"keys")
+            runKeys(path);
         else
             runProcess(qPrintable(mode), path, corpus.size());
     }

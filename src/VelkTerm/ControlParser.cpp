@@ -30,12 +30,33 @@ void ControlParser::feed(QByteArrayView bytes)
     const qsizetype size = bytes.size();
     qsizetype i = 0;
     while (i < size) {
-        if (m_state == State::ground && !m_decoder.isPending() && isPrintableAscii(data[i])) {
-            const qsizetype start = i;
-            while (i < size && isPrintableAscii(data[i]))
+        if (m_state == State::ground && !m_decoder.isPending()) {
+            const quint8 first = data[i];
+            if (isPrintableAscii(first)) {
+                const qsizetype start = i;
+                while (i < size && isPrintableAscii(data[i]))
+                    ++i;
+                m_handler.printAscii(reinterpret_cast<const char*>(data + start), i - start);
+                continue;
+            }
+            // The common cases in ground are taken here whole; anything unusual, or cut off by the
+            // end of the read, goes through the state machine byte by byte.
+            if (first < 0x20 && first != escapeByte && first != cancel && first != substitute) {
+                m_handler.execute(first);
                 ++i;
-            m_handler.printAscii(reinterpret_cast<const char*>(data + start), i - start);
-            continue;
+                continue;
+            }
+            if (first == escapeByte) {
+                if (const qsizetype next = wholeCsi(data, i, size); next > i) {
+                    i = next;
+                    continue;
+                }
+            } else if (first >= 0xC2) {
+                if (const qsizetype next = wholeCharacter(data, i, size); next > i) {
+                    i = next;
+                    continue;
+                }
+            }
         }
         if (m_state == State::osc) {
             // The bulk of a long string is copied in one go.
@@ -53,6 +74,73 @@ void ControlParser::feed(QByteArrayView bytes)
         }
         byte(data[i++]);
     }
+}
+
+qsizetype ControlParser::wholeCsi(const quint8* data, qsizetype i, qsizetype size)
+{
+    // ESC [ [marker] digits ; : ... final, all in this read and nothing unusual inside.
+    qsizetype at = i + 1;
+    if (at >= size || data[at] != '[')
+        return i;
+    ++at;
+    char marker = 0;
+    if (at < size && data[at] >= 0x3C && data[at] <= 0x3F) {
+        marker = static_cast<char>(data[at]);
+        ++at;
+    }
+    ControlParams& params = m_params;
+    params.count = 0;
+    params.subMask = 0;
+    int value = ControlParams::omitted;
+    bool started = false;
+    while (at < size) {
+        const quint8 c = data[at++];
+        if (c >= '0' && c <= '9') {
+            value = std::min(std::max(value, 0) * 10 + (c - '0'), ControlParams::maxValue);
+            started = true;
+        } else if (c == ';' || c == ':') {
+            if (params.count >= ControlParams::maxCount - 1)
+                return i;
+            params.values[static_cast<size_t>(params.count++)] = value;
+            if (c == ':')
+                params.subMask |= 1u << params.count;
+            value = ControlParams::omitted;
+            started = true;
+        } else if (c >= 0x40 && c <= 0x7E) {
+            if (started)
+                params.values[static_cast<size_t>(params.count++)] = value;
+            m_handler.csiDispatch(params, marker, 0, static_cast<char>(c));
+            return at;
+        } else {
+            return i;
+        }
+    }
+    return i;
+}
+
+qsizetype ControlParser::wholeCharacter(const quint8* data, qsizetype i, qsizetype size)
+{
+    // A well-formed two- or three-byte character that is not a C1 control.
+    const quint8 lead = data[i];
+    if (lead <= 0xDF) {
+        if (i + 1 >= size || (data[i + 1] & 0xC0) != 0x80)
+            return i;
+        const char32_t c = ((lead & 0x1Fu) << 6) | (data[i + 1] & 0x3Fu);
+        if (c < 0xA0)
+            return i;
+        m_handler.print(c);
+        return i + 2;
+    }
+    if (lead <= 0xEF) {
+        if (i + 2 >= size || (data[i + 1] & 0xC0) != 0x80 || (data[i + 2] & 0xC0) != 0x80)
+            return i;
+        const char32_t c = ((lead & 0x0Fu) << 12) | ((data[i + 1] & 0x3Fu) << 6) | (data[i + 2] & 0x3Fu);
+        if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
+            return i;
+        m_handler.print(c);
+        return i + 3;
+    }
+    return i;
 }
 
 void ControlParser::byte(quint8 byte)

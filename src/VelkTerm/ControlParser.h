@@ -76,6 +76,9 @@ private:
     void decoded(char32_t codePoint);
     void control(char32_t code);
     void byte(quint8 byte);
+    // Fast paths from ground: return where the sequence ended, or `i` to leave it to byte().
+    qsizetype wholeCsi(const quint8* data, qsizetype i, qsizetype size);
+    qsizetype wholeCharacter(const quint8* data, qsizetype i, qsizetype size);
     void enterEscape();
     void enterCsi();
     void csiByte(quint8 byte);

@@ -46,6 +46,8 @@ Emulator::~Emulator() = default;
 
 void Emulator::feed(QByteArrayView bytes)
 {
+    m_mutex.lockForFeeding();
+    const Lock lock(m_mutex, std::adopt_lock);
     const int row = m_cursor.row;
     const int column = m_cursor.column;
     m_parser.feed(bytes);
@@ -88,7 +90,7 @@ void Emulator::printAscii(const char* text, qsizetype length)
         length -= count;
         if (start + count >= m_columns) {
             m_cursor.column = m_columns - 1;
-            m_cursor.pendingWrap = m_modes.autowrap;
+            m_cursor.pendingWrap = true;
         } else {
             m_cursor.column = start + count;
         }
@@ -145,7 +147,7 @@ void Emulator::putCharacter(char32_t c, int width)
     markCursorRow(column, column + width - 1);
     if (column + width >= m_columns) {
         m_cursor.column = m_columns - 1;
-        m_cursor.pendingWrap = m_modes.autowrap;
+        m_cursor.pendingWrap = true;
     } else {
         m_cursor.column = column + width;
     }
@@ -219,7 +221,7 @@ void Emulator::scrollDown(int count)
 
 void Emulator::pushToScrollback(const ScreenRow& row)
 {
-    m_scrollback.push(ScrollbackLine::fromRow(row));
+    m_scrollback.pushRecycled().assign(row);
     ++m_linesScrolledOff;
     if (m_displayOffset > 0)
         m_displayOffset = std::min(m_displayOffset + 1, m_scrollback.size());
@@ -452,18 +454,21 @@ void Emulator::reply(const QByteArray& bytes)
 
 void Emulator::sendKey(TerminalKey key, KeyModifiers modifiers)
 {
+    const Lock lock(m_mutex);
     reply(KeyEncoder::key(key, modifiers, keyboardModes()));
     flushOutput();
 }
 
 void Emulator::sendText(QStringView text, KeyModifiers modifiers)
 {
+    const Lock lock(m_mutex);
     reply(KeyEncoder::text(text, modifiers));
     flushOutput();
 }
 
 void Emulator::paste(QStringView text)
 {
+    const Lock lock(m_mutex);
     QString cleaned = text.toString();
     // Line ends are typed as Enter would type them, and an ESC in the text could end the
     // bracketed paste early and make the rest run as typed commands.
@@ -480,6 +485,7 @@ void Emulator::paste(QStringView text)
 
 void Emulator::setFocused(bool focused)
 {
+    const Lock lock(m_mutex);
     if (!m_modes.focusReporting)
         return;
     reply(focused ? "\x1b[I" : "\x1b[O");
@@ -488,6 +494,7 @@ void Emulator::setFocused(bool focused)
 
 void Emulator::setDisplayOffset(int offset)
 {
+    const Lock lock(m_mutex);
     offset = std::clamp(offset, 0, m_alternate ? 0 : m_scrollback.size());
     if (offset == m_displayOffset)
         return;
@@ -498,6 +505,7 @@ void Emulator::setDisplayOffset(int offset)
 
 void Emulator::lineCells(LineNumber line, std::vector<Cell>& out) const
 {
+    const Lock lock(m_mutex);
     if (line >= firstScreenLine()) {
         out.assign(static_cast<size_t>(m_columns), Cell{});
         const qint64 index = line - firstScreenLine();
@@ -538,6 +546,7 @@ void Emulator::lineCells(LineNumber line, std::vector<Cell>& out) const
 
 QString Emulator::lineText(LineNumber line) const
 {
+    const Lock lock(m_mutex);
     QString text;
     if (line < firstScreenLine()) {
         if (line >= firstRetainedLine())
@@ -559,6 +568,7 @@ QString Emulator::lineText(LineNumber line) const
 
 bool Emulator::isLineWrapped(LineNumber line) const
 {
+    const Lock lock(m_mutex);
     if (line < firstRetainedLine())
         return false;
     if (line < firstScreenLine())
@@ -569,6 +579,7 @@ bool Emulator::isLineWrapped(LineNumber line) const
 
 QStringList Emulator::visibleRows() const
 {
+    const Lock lock(m_mutex);
     QStringList rows;
     rows.reserve(m_rows);
     for (int row = 0; row < m_rows; ++row)
@@ -578,6 +589,7 @@ QStringList Emulator::visibleRows() const
 
 QString Emulator::hyperlinkAt(TextPosition position) const
 {
+    const Lock lock(m_mutex);
     const qint64 index = position.line - firstScreenLine();
     if (index < 0 || index >= m_rows || position.column < 0 || position.column >= m_columns)
         return {};
@@ -589,6 +601,7 @@ QString Emulator::hyperlinkAt(TextPosition position) const
 
 TerminalDamage Emulator::takeDamage()
 {
+    const Lock lock(m_mutex);
     TerminalDamage taken = m_damage;
     m_damage.full = false;
     std::fill(m_damage.rows.begin(), m_damage.rows.end(), TerminalDamage::RowRange{});
@@ -608,6 +621,11 @@ void Emulator::markRows(int firstRow, int lastRow, int firstColumn, int lastColu
     lastRow = std::min(lastRow, m_rows - 1);
     firstColumn = std::max(firstColumn, 0);
     lastColumn = std::min(lastColumn, m_columns - 1);
+    // A scroll of the whole screen marks every cell: said once, later marks cost nothing.
+    if (firstRow == 0 && lastRow == m_rows - 1 && firstColumn == 0 && lastColumn == m_columns - 1) {
+        markAll();
+        return;
+    }
     for (int row = firstRow; row <= lastRow; ++row) {
         TerminalDamage::RowRange& range = m_damage.rows[static_cast<size_t>(row)];
         if (!range.isDirty()) {

@@ -5,6 +5,7 @@
 #include "KeyboardModes.h"
 #include "LineNumber.h"
 #include "ScreenGrid.h"
+#include "ScreenMutex.h"
 #include "ScrollbackBuffer.h"
 #include "TerminalDamage.h"
 #include "TerminalKey.h"
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace velk::term {
@@ -24,7 +26,10 @@ enum class MouseTracking { none, clicks, drags, motion };
 
 // An xterm-256color screen: bytes from the program go in, cells, rows, damage, title, folder
 // reports and bell come out, and key presses come back as bytes through outputReady. Lines that
-// scroll off the top are kept in a compact scroll-back ring. GUI thread; owned by Terminal.
+// scroll off the top are kept in a compact scroll-back ring. Owned by Terminal, which feeds it on
+// the terminal's reading thread while the GUI thread reads, types and resizes: every public call
+// holds the emulator's lock, so a reader sees the screen as it was between two chunks of output.
+// Signals from feed() are emitted on the feeding thread (queued to receivers on other threads).
 class Emulator : public QObject, private ControlHandler {
     Q_OBJECT
 
@@ -40,6 +45,7 @@ public:
              QObject* parent = nullptr);
     ~Emulator() override;
 
+    // Only resize() changes these, on the GUI thread.
     int rows() const { return m_rows; }
     int columns() const { return m_columns; }
     // Wrapped lines are re-wrapped to the new width, on screen and in the scroll-back.
@@ -54,31 +60,47 @@ public:
     // Reports focus changes to a program that asked for them (mode 1004).
     void setFocused(bool focused);
 
-    QString title() const { return m_title; }
-    bool isAlternateScreen() const { return m_alternate; }
-    bool isCursorVisible() const { return m_modes.cursorVisible; }
-    int cursorRow() const { return m_cursor.row; }
-    int cursorColumn() const { return m_cursor.column; }
-    CursorShape cursorShape() const { return m_cursorShape; }
-    bool isCursorBlinking() const { return m_cursorBlinking; }
-    bool isReverseVideo() const { return m_modes.reverseVideo; }
-    KeyboardModes keyboardModes() const { return {m_modes.applicationCursorKeys, m_modes.applicationKeypad}; }
-    MouseTracking mouseTracking() const { return m_modes.mouse; }
+    QString title() const { const Lock lock(m_mutex); return m_title; }
+    bool isAlternateScreen() const { const Lock lock(m_mutex); return m_alternate; }
+    bool isCursorVisible() const { const Lock lock(m_mutex); return m_modes.cursorVisible; }
+    int cursorRow() const { const Lock lock(m_mutex); return m_cursor.row; }
+    int cursorColumn() const { const Lock lock(m_mutex); return m_cursor.column; }
+    CursorShape cursorShape() const { const Lock lock(m_mutex); return m_cursorShape; }
+    bool isCursorBlinking() const { const Lock lock(m_mutex); return m_cursorBlinking; }
+    bool isReverseVideo() const { const Lock lock(m_mutex); return m_modes.reverseVideo; }
+    KeyboardModes keyboardModes() const
+    {
+        const Lock lock(m_mutex);
+        return {m_modes.applicationCursorKeys, m_modes.applicationKeypad};
+    }
+    MouseTracking mouseTracking() const { const Lock lock(m_mutex); return m_modes.mouse; }
     // True between a program's begin and end markers of a synchronized update (mode 2026).
-    bool isSynchronizedUpdate() const { return m_modes.synchronizedOutput; }
+    bool isSynchronizedUpdate() const { const Lock lock(m_mutex); return m_modes.synchronizedOutput; }
 
-    int scrollbackCount() const { return m_scrollback.size(); }
-    LineNumber firstRetainedLine() const { return {m_linesScrolledOff - m_scrollback.size()}; }
-    LineNumber firstScreenLine() const { return {m_linesScrolledOff}; }
+    int scrollbackCount() const { const Lock lock(m_mutex); return m_scrollback.size(); }
+    LineNumber firstRetainedLine() const
+    {
+        const Lock lock(m_mutex);
+        return {m_linesScrolledOff - m_scrollback.size()};
+    }
+    LineNumber firstScreenLine() const { const Lock lock(m_mutex); return {m_linesScrolledOff}; }
     LineNumber lastLine() const { return firstScreenLine() + (m_rows - 1); }
 
     // How many lines the view is scrolled back from the live screen; new output keeps the
     // scrolled-back text in place.
-    int displayOffset() const { return m_displayOffset; }
+    int displayOffset() const { const Lock lock(m_mutex); return m_displayOffset; }
     void setDisplayOffset(int offset);
 
-    LineNumber lineAtVisibleRow(int row) const { return firstScreenLine() + (row - m_displayOffset); }
-    qint64 visibleRowOfLine(LineNumber line) const { return line - firstScreenLine() + m_displayOffset; }
+    LineNumber lineAtVisibleRow(int row) const
+    {
+        const Lock lock(m_mutex);
+        return firstScreenLine() + (row - m_displayOffset);
+    }
+    qint64 visibleRowOfLine(LineNumber line) const
+    {
+        const Lock lock(m_mutex);
+        return line - firstScreenLine() + m_displayOffset;
+    }
 
     // Exactly columns() cells; blank ones for a line that is no longer kept.
     void lineCells(LineNumber line, std::vector<Cell>& out) const;
@@ -90,6 +112,9 @@ public:
     QStringList visibleRows() const;
     // The address of an OSC 8 hyperlink on the screen at the position, or empty.
     QString hyperlinkAt(TextPosition position) const;
+
+    // Holds the emulator still across several calls, e.g. to read a frame's rows as one state.
+    [[nodiscard]] std::unique_lock<ScreenMutex> hold() const { return std::unique_lock(m_mutex); }
 
     // Returns what changed on display since the last call and forgets it.
     TerminalDamage takeDamage();
@@ -103,6 +128,8 @@ Q_SIGNALS:
     void displayOffsetChanged(int offset);
 
 private:
+    using Lock = std::lock_guard<ScreenMutex>;
+
     struct Charsets {
         std::array<char, 4> designations{'B', 'B', 'B', 'B'};
         int shift = 0; // which of them GL points at
@@ -110,7 +137,9 @@ private:
     struct Cursor {
         int row = 0;
         int column = 0;
-        bool pendingWrap = false; // printed into the last column; the next character wraps first
+        // Printed into the last column: with autowrap the next character wraps first, and a combining
+        // mark always joins that column.
+        bool pendingWrap = false;
         PackedStyle style;
         Charsets charsets;
         bool originMode = false;
@@ -183,6 +212,7 @@ private:
     void markAll();
     void flushOutput();
 
+    mutable ScreenMutex m_mutex;
     ControlParser m_parser;
     int m_rows;
     int m_columns;

@@ -68,6 +68,7 @@ struct LogicalLine {
 
 void Emulator::resize(int rows, int columns)
 {
+    const Lock lock(m_mutex);
     rows = std::clamp(rows, 1, maxRows);
     columns = std::clamp(columns, 2, maxColumns);
     if (rows == m_rows && columns == m_columns)

@@ -276,8 +276,7 @@ void Emulator::setPrivateMode(int mode, bool set)
         break;
     case 7:
         m_modes.autowrap = set;
-        if (!set)
-            m_cursor.pendingWrap = false;
+        m_cursor.pendingWrap = false;
         break;
     case 12: m_cursorBlinking = set; break;
     case 25:

@@ -1,6 +1,7 @@
 #include "Pty.h"
 
 #include "Log.h"
+#include "PtyReader.h"
 
 #include <QFile>
 #include <QSocketNotifier>
@@ -27,10 +28,7 @@ namespace velk::term {
 
 namespace {
 
-constexpr qsizetype readChunkBytes = 16 * 1024;
-// One burst of reading and parsing stops after this long, so painting and input keep their turn
-// while a program floods the terminal.
-constexpr auto readBudget = 8ms;
+constexpr qsizetype readChunkBytes = 64 * 1024;
 // Output still buffered when the child exits is drained up to this much before finished fires.
 constexpr qsizetype finalDrainBytes = 4 * 1024 * 1024;
 constexpr auto killGrace = 2s;
@@ -224,9 +222,9 @@ Expected<void, QString> Pty::start(const LaunchOptions& options)
     m_master = master;
     fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
     m_readBuffer.resize(readChunkBytes);
-
-    m_readNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
-    connect(m_readNotifier, &QSocketNotifier::activated, this, &Pty::readAvailable);
+    m_reader = std::make_unique<PtyReader>(m_master, m_outputHandler, [this] {
+        QMetaObject::invokeMethod(this, &Pty::deliver, Qt::QueuedConnection);
+    });
     m_writeNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
     m_writeNotifier->setEnabled(!m_writeBuffer.isEmpty());
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &Pty::writePending);
@@ -324,13 +322,13 @@ void Pty::terminate()
     m_killTimer->start(killGrace);
 }
 
-void Pty::readAvailable()
+void Pty::deliver()
 {
-    const auto deadline = std::chrono::steady_clock::now() + readBudget;
-    while (drainOnce()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            break;
-    }
+    if (!m_reader)
+        return;
+    const QByteArray output = m_reader->take();
+    if (!output.isEmpty())
+        Q_EMIT outputReceived(output);
 }
 
 bool Pty::drainOnce()
@@ -341,17 +339,13 @@ bool Pty::drainOnce()
     do {
         got = read(m_master, m_readBuffer.data(), static_cast<size_t>(m_readBuffer.size()));
     } while (got < 0 && errno == EINTR);
-    if (got > 0) {
-        Q_EMIT outputReceived(QByteArray(m_readBuffer.constData(), got));
-        return true;
-    }
-    if (got == 0 || errno != EAGAIN) {
-        // Every holder of the terminal's other side has closed it; the master now reads as
-        // hung up forever, so stop listening until the child is reaped.
-        if (m_readNotifier)
-            m_readNotifier->setEnabled(false);
-    }
-    return false;
+    if (got <= 0)
+        return false;
+    const QByteArrayView chunk(m_readBuffer.constData(), got);
+    if (m_outputHandler)
+        m_outputHandler(chunk);
+    Q_EMIT outputReceived(chunk.toByteArray());
+    return true;
 }
 
 void Pty::childExited()
@@ -367,6 +361,10 @@ void Pty::childExited()
         return;
     if (result < 0)
         status = -1;
+    // The reading thread stops; what it handed over goes out first, then what is still buffered
+    // is read here, in order.
+    deliver();
+    m_reader.reset();
     for (qsizetype drained = 0; drained < finalDrainBytes && drainOnce(); drained += readChunkBytes) {
     }
     reap(status);
@@ -399,8 +397,8 @@ void Pty::reap(int status)
 
 void Pty::closeMaster()
 {
-    delete m_readNotifier;
-    m_readNotifier = nullptr;
+    // The reading thread must be gone before the descriptor it reads is closed and reused.
+    m_reader.reset();
     delete m_writeNotifier;
     m_writeNotifier = nullptr;
     m_writeBuffer.clear();

@@ -11,14 +11,20 @@
 
 #include <sys/types.h>
 
+#include <functional>
+#include <memory>
+
 class QSocketNotifier;
 class QTimer;
 
 namespace velk::term {
 
+class PtyReader;
+
 // A child process on a new pseudo-terminal, in its own session with the terminal as its
-// controlling tty. Output arrives as outputReceived on the GUI thread; finished fires once, after
-// the last output the child left behind was delivered. Destroying a running Pty hangs up the
+// controlling tty. Output is read on a thread of its own: the output handler, when set, sees each
+// chunk there first (the terminal parses it there), then the chunks arrive as outputReceived on the
+// GUI thread; finished fires once, after the last output the child left behind was delivered. Destroying a running Pty hangs up the
 // child's process group and reaps it, so no zombie and no descriptor outlives the object.
 class Pty : public QObject {
     Q_OBJECT
@@ -35,6 +41,10 @@ public:
 
     explicit Pty(QObject* parent = nullptr);
     ~Pty() override;
+
+    // Runs on the reading thread for each chunk of output, before outputReceived hands it to the GUI
+    // thread. Set before start().
+    void setOutputHandler(std::function<void(QByteArrayView)> handler) { m_outputHandler = std::move(handler); }
 
     // Fails when the pseudo-terminal cannot be made or the program cannot be executed.
     Expected<void, QString> start(const LaunchOptions& options);
@@ -55,7 +65,7 @@ Q_SIGNALS:
     void finished(velk::term::ProcessExit exit);
 
 private:
-    void readAvailable();
+    void deliver();
     bool drainOnce();
     void writePending();
     void childExited();
@@ -66,7 +76,6 @@ private:
     pid_t m_pid = -1;
     int m_master = -1;
     int m_pidfd = -1;
-    QSocketNotifier* m_readNotifier = nullptr;
     QSocketNotifier* m_writeNotifier = nullptr;
     QSocketNotifier* m_exitNotifier = nullptr;
     QTimer* m_exitPoll = nullptr;
@@ -74,6 +83,8 @@ private:
     QByteArray m_writeBuffer;
     bool m_launched = false;
     QByteArray m_readBuffer;
+    std::function<void(QByteArrayView)> m_outputHandler;
+    std::unique_ptr<PtyReader> m_reader;
 };
 
 } // namespace velk::term

@@ -4,6 +4,9 @@
 
 #include <QtGlobal>
 
+#include <cstring>
+#include <type_traits>
+
 namespace velk::term {
 
 // A colour packed in 32 bits: the kind in the top byte, then the palette index or red, green, blue.
@@ -58,8 +61,13 @@ struct PackedStyle {
     // What an erased cell keeps of the current style: only its background.
     PackedStyle erased() const { return {0, background, 0, 0, 0}; }
 
-    friend bool operator==(const PackedStyle&, const PackedStyle&) = default;
+    // Compared as two words: styles are compared for every cell that scrolls into the history.
+    friend bool operator==(const PackedStyle& a, const PackedStyle& b)
+    {
+        return std::memcmp(&a, &b, sizeof(PackedStyle)) == 0;
+    }
 };
+static_assert(sizeof(PackedStyle) == 16 && std::has_unique_object_representations_v<PackedStyle>);
 
 // One cell on screen. A wide character's first cell has `wide` set, its second `wideTail`;
 // combining marks live in the row beside the cells, and `marks` says this cell has some.

@@ -3,6 +3,7 @@
 #include "ScreenCell.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +24,7 @@ struct ScreenRow {
     {
         const bool plain = style == PackedStyle{};
         if (plain && cells.size() == static_cast<size_t>(columns))
-            std::fill(cells.begin(), cells.begin() + extent, ScreenCell{});
+            std::memset(static_cast<void*>(cells.data()), 0, static_cast<size_t>(extent) * sizeof(ScreenCell)); // a default cell is all zero bits
         else
             cells.assign(static_cast<size_t>(columns), ScreenCell{0, style});
         extent = plain ? 0 : columns;

@@ -32,6 +32,17 @@ void ScrollbackBuffer::push(ScrollbackLine line)
     m_first = (m_first + 1) % m_capacity;
 }
 
+ScrollbackLine& ScrollbackBuffer::pushRecycled()
+{
+    if (m_size < m_capacity) {
+        push({});
+        return m_lines[static_cast<size_t>(slot(m_size - 1))];
+    }
+    ScrollbackLine& oldest = m_lines[static_cast<size_t>(m_first)];
+    m_first = (m_first + 1) % m_capacity;
+    return oldest;
+}
+
 bool ScrollbackBuffer::popNewest(ScrollbackLine& line)
 {
     if (m_size == 0)

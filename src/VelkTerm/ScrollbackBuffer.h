@@ -18,6 +18,9 @@ public:
     const ScrollbackLine& at(int index) const;
 
     void push(ScrollbackLine line);
+    // Makes room for a newest line and returns it for the caller to fill; when the ring is full
+    // that is the oldest line, whose storage the new text can reuse.
+    ScrollbackLine& pushRecycled();
     // Removes the newest line into `line`; false when empty.
     bool popNewest(ScrollbackLine& line);
     void clear();

@@ -3,6 +3,9 @@
 #include "Utf8Decoder.h"
 
 #include <cstring>
+#include <new>
+
+#include <malloc.h>
 
 namespace velk::term {
 
@@ -49,6 +52,13 @@ std::pair<qsizetype, qsizetype> ScrollbackLine::cellBytes(int column) const
 
 ScrollbackLine ScrollbackLine::fromRow(const ScreenRow& row)
 {
+    ScrollbackLine line;
+    line.assign(row);
+    return line;
+}
+
+void ScrollbackLine::assign(const ScreenRow& row)
+{
     const ScreenCell* cells = row.cells.data();
     size_t end = row.wrapped ? row.cells.size() : std::min<size_t>(static_cast<size_t>(row.extent), row.cells.size());
     if (!row.wrapped) {
@@ -62,25 +72,37 @@ ScrollbackLine ScrollbackLine::fromRow(const ScreenRow& row)
     size_t markCount = 0;
     for (const auto& entry : row.marks)
         markCount += entry.second.size();
-    buffer.resize(4 * (end + markCount));
+    // Grown only: shrinking and growing again would zero the bytes on every line.
+    if (buffer.size() < 4 * (end + markCount))
+        buffer.resize(4 * (end + markCount));
     runs.clear();
     offsets.clear();
     char* const textStart = buffer.data();
     char* out = textStart;
-    bool simple = true;
-    for (size_t column = 0; column < end; ++column) {
+    // Most cells are one ASCII character each: those need no offsets and only a style check.
+    size_t column = 0;
+    if (end > 0)
+        runs.push_back({0, cells[0].style});
+    PackedStyle style = end > 0 ? cells[0].style : PackedStyle{};
+    for (; column < end; ++column) {
+        const ScreenCell& cell = cells[column];
+        if (cell.code >= 0x80 || cell.shape != ScreenCell::normal || cell.marks)
+            break;
+        if (!(cell.style == style)) {
+            style = cell.style;
+            runs.push_back({static_cast<quint16>(column), style});
+        }
+        *out++ = cell.code == 0 ? ' ' : static_cast<char>(cell.code);
+    }
+    const bool simple = column == end;
+    if (!simple) {
+        for (size_t earlier = 0; earlier < column; ++earlier)
+            offsets.push_back(static_cast<quint16>(earlier));
+    }
+    for (; column < end; ++column) {
         const ScreenCell& cell = cells[column];
         if (runs.empty() || !(cell.style == runs.back().style))
             runs.push_back({static_cast<quint16>(column), cell.style});
-        if (simple) {
-            if (cell.code < 0x80 && cell.shape == ScreenCell::normal && !cell.marks) {
-                *out++ = cell.code == 0 ? ' ' : static_cast<char>(cell.code);
-                continue;
-            }
-            simple = false;
-            for (size_t earlier = 0; earlier < column; ++earlier)
-                offsets.push_back(static_cast<quint16>(earlier));
-        }
         offsets.push_back(static_cast<quint16>(out - textStart));
         if (cell.shape == ScreenCell::wideTail)
             continue;
@@ -96,27 +118,34 @@ ScrollbackLine ScrollbackLine::fromRow(const ScreenRow& row)
         offsets.push_back(static_cast<quint16>(out - textStart));
     const std::string_view text(textStart, static_cast<size_t>(out - textStart));
 
-    ScrollbackLine line;
-    line.m_columns = static_cast<quint16>(end);
-    line.m_runCount = static_cast<quint16>(runs.size());
-    line.m_textBytes = static_cast<quint16>(text.size());
-    line.m_hasOffsets = !simple;
-    line.m_wrapped = row.wrapped;
+    m_columns = static_cast<quint16>(end);
+    m_runCount = static_cast<quint16>(runs.size());
+    m_textBytes = static_cast<quint16>(text.size());
+    m_hasOffsets = !simple;
+    m_wrapped = row.wrapped;
     const size_t runBytes = runs.size() * sizeof(StyleRun);
     const size_t offsetBytes = offsets.size() * sizeof(quint16);
     const size_t total = runBytes + offsetBytes + text.size();
+    const size_t held = m_data ? malloc_usable_size(m_data.get()) : 0;
+    // Storage much larger than needed is given back rather than kept for the line's lifetime.
+    if (total == 0) {
+        m_data.reset();
+    } else if (held < total || held > total + total / 4 + 24) {
+        m_data.reset(static_cast<char*>(std::malloc(total)));
+        if (!m_data)
+            throw std::bad_alloc();
+    }
     if (total > 0) {
-        line.m_data = std::make_unique_for_overwrite<char[]>(total);
+        char* data = m_data.get();
         // An empty container may hand out a null pointer, which memcpy must never see, even for no bytes.
         const auto copy = [](char* to, const void* from, size_t bytes) {
             if (bytes > 0)
                 std::memcpy(to, from, bytes);
         };
-        copy(line.m_data.get(), runs.data(), runBytes);
-        copy(line.m_data.get() + runBytes, offsets.data(), offsetBytes);
-        copy(line.m_data.get() + runBytes + offsetBytes, text.data(), text.size());
+        copy(data, runs.data(), runBytes);
+        copy(data + runBytes, offsets.data(), offsetBytes);
+        copy(data + runBytes + offsetBytes, text.data(), text.size());
     }
-    return line;
 }
 
 template<typename Visit>

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,9 @@ class ScrollbackLine {
 public:
     // A screen row; a wrapped one keeps its trailing blanks, since they are part of the text.
     static ScrollbackLine fromRow(const ScreenRow& row);
+    // The same into this line, reusing its storage when it is about the right size: a full
+    // scroll-back then recycles its oldest line instead of freeing one and allocating another.
+    void assign(const ScreenRow& row);
     // The stored cells (storedColumns() of them) back as a row.
     void toRow(ScreenRow& row) const;
     // Fills `out` with exactly `columns` cells, blank ones past the stored end.
@@ -41,7 +45,11 @@ private:
     template<typename Visit>
     void forEachCell(Visit&& visit) const;
 
-    std::unique_ptr<char[]> m_data;
+    struct Free {
+        void operator()(char* data) const { std::free(data); }
+    };
+
+    std::unique_ptr<char, Free> m_data;
     quint16 m_columns = 0;
     quint16 m_runCount = 0;
     quint16 m_textBytes = 0;

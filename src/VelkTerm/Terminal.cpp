@@ -6,7 +6,9 @@ Terminal::Terminal(int rows, int columns, QObject* parent)
     : QObject(parent)
     , m_emulator(rows, columns)
 {
-    connect(&m_pty, &Pty::outputReceived, this, &Terminal::processOutput);
+    // Parsing happens on the reading thread; the GUI thread only hears that a chunk was parsed.
+    m_pty.setOutputHandler([this](QByteArrayView chunk) { m_emulator.feed(chunk); });
+    connect(&m_pty, &Pty::outputReceived, this, &Terminal::outputProcessed);
     connect(&m_pty, &Pty::finished, this, &Terminal::finished);
     connect(&m_emulator, &Emulator::outputReady, this, [this](const QByteArray& bytes) { m_pty.send(bytes); });
 }
@@ -21,12 +23,6 @@ void Terminal::resize(int rows, int columns, int pixelWidth, int pixelHeight)
 {
     m_emulator.resize(rows, columns);
     m_pty.resize(m_emulator.rows(), m_emulator.columns(), pixelWidth, pixelHeight);
-}
-
-void Terminal::processOutput(const QByteArray& chunk)
-{
-    m_emulator.feed(chunk);
-    Q_EMIT outputProcessed(chunk);
 }
 
 } // namespace velk::term

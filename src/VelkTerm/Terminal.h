@@ -9,7 +9,8 @@ namespace velk::term {
 
 // A child process on a pseudo-terminal wired to an emulator: the child's output is parsed, and the
 // emulator's replies and encoded keys go back to the child. The same pair serves the widget and
-// headless users. GUI thread.
+// headless users. The child's output is read and parsed on a thread of its own (see Pty); everything
+// here is called on the GUI thread.
 class Terminal : public QObject {
     Q_OBJECT
 
@@ -27,13 +28,11 @@ public:
     void send(QByteArrayView bytes) { m_pty.send(bytes); }
 
 Q_SIGNALS:
-    // A chunk of the child's output, emitted after the emulator parsed it.
+    // Output the emulator has parsed, on the GUI thread; one signal may carry several reads.
     void outputProcessed(const QByteArray& chunk);
     void finished(velk::term::ProcessExit exit);
 
 private:
-    void processOutput(const QByteArray& chunk);
-
     Emulator m_emulator;
     Pty m_pty;
 };

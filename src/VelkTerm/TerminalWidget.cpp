@@ -335,7 +335,6 @@ void TerminalWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const Emulator& screen = emulator();
-    m_painter.setReverseVideo(screen.isReverseVideo());
     const TerminalPalette& palette = m_painter.palette();
     const int cellHeight = m_painter.cellHeight();
     // Damage comes as separate rows; painting the rows between them would cost a full frame.
@@ -349,28 +348,46 @@ void TerminalWidget::paintEvent(QPaintEvent* event)
             rows[static_cast<size_t>(row)] = true;
     }
 
-    const qint64 cursorRow =
-        screen.isCursorVisible() && m_caretShown ? screen.cursorRow() + screen.displayOffset() : -1;
+    // The frame's rows are copied in one hold of the emulator, then painted without it: the
+    // terminal's reading thread waits for a copy at most, never for painting.
+    struct FrameRow {
+        int row;
+        LineNumber line;
+    };
+    std::vector<FrameRow> frame;
+    qint64 cursorRow = -1;
+    int cursorColumn = 0;
+    {
+        const auto hold = screen.hold();
+        m_painter.setReverseVideo(screen.isReverseVideo());
+        if (screen.isCursorVisible() && m_caretShown) {
+            cursorRow = screen.cursorRow() + screen.displayOffset();
+            cursorColumn = screen.cursorColumn();
+        }
+        m_frameCells.resize(rows.size());
+        for (int row = 0; row < screen.rows(); ++row) {
+            if (!rows[static_cast<size_t>(row)])
+                continue;
+            frame.push_back({row, screen.lineAtVisibleRow(row)});
+            screen.lineCells(frame.back().line, m_frameCells[static_cast<size_t>(row)]);
+        }
+    }
     const TerminalPainter::Caret caret = caretLook();
-    for (int row = 0; row < screen.rows(); ++row) {
-        if (!rows[static_cast<size_t>(row)])
-            continue;
-        const LineNumber line = screen.lineAtVisibleRow(row);
-        screen.lineCells(line, m_rowCells);
+    for (const auto& [row, line] : frame) {
         TerminalPainter::RowMarks marks;
         if (!m_selection.isEmpty() && m_selection.start().line <= line && line <= m_selection.end().line) {
             marks.selectionStart = m_selection.start().line == line ? m_selection.start().column : 0;
             marks.selectionEnd = m_selection.end().line == line ? m_selection.end().column : screen.columns();
         }
         if (row == cursorRow) {
-            marks.cursorColumn = screen.cursorColumn();
+            marks.cursorColumn = cursorColumn;
             marks.caret = caret;
         }
         if (m_hoveredLink && m_hoveredLink->line == line) {
             marks.linkStart = m_hoveredLink->firstColumn;
             marks.linkEnd = m_hoveredLink->endColumn;
         }
-        m_painter.paintRow(painter, row, m_rowCells, marks);
+        m_painter.paintRow(painter, row, m_frameCells[static_cast<size_t>(row)], marks);
     }
 }
 

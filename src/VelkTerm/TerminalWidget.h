@@ -118,7 +118,7 @@ private:
     std::optional<TerminalLink> m_hoveredLink;
     QPointF m_mousePosition;
     int m_wheelRemainder = 0;
-    std::vector<Cell> m_rowCells;
+    std::vector<std::vector<Cell>> m_frameCells; // by row, reused frame after frame
 };
 
 } // namespace velk::term

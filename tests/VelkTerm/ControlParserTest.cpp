@@ -102,6 +102,9 @@ TEST(ControlParser, FindsTheSequencesInAStream)
         {"UTF-8 split across reads", {"\xe4", "\xb8", "\xad!"}, {"text \u4e2d!"}},
         {"invalid UTF-8 becomes U+FFFD", {"a\xff" "b\xe4\xb8" "c\xc0\xaf" "d\xed\xa0\x80"},
          {"text a\uFFFDb\uFFFDc\uFFFD\uFFFDd\uFFFD\uFFFD\uFFFD"}},
+        {"two- and three-byte characters between sequences", {"\xc3\xa9\x1b[1m\xe2\x86\x92\r"},
+         {"text \u00e9", "csi 1m", "text \u2192", "exec d"}},
+        {"a private marker after parameters voids the sequence", {"\x1b[1?hx\x1b[?25l"}, {"text x", "csi ?25l"}},
         {"a cut sequence before ESC", {"\xe4\xb8\x1b[m"}, {"text \uFFFD", "csi m"}},
     };
     for (const Case& c : cases) {

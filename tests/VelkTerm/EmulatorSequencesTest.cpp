@@ -55,6 +55,8 @@ TEST(EmulatorSequences, EditTheScreenLikeXterm)
         {"wrap on the next character", "0123456789X", "0123456789|X|| @1,1"},
         {"carriage return cancels the wrap", "0123456789\r\n", "0123456789||| @1,0"},
         {"no autowrap", "\x1b[?7l0123456789XY", "012345678Y||| @0,9"},
+        {"a combining mark in the last column without autowrap", "\x1b[?7l012345678e\xcc\x81",
+         "012345678e\xcc\x81||| @0,9"},
         {"erase below", "aaa\r\nbbb\r\nccc\x1b[2;2H\x1b[J", "aaa|b|| @1,1"},
         {"erase above", "aaa\r\nbbb\r\nccc\x1b[2;2H\x1b[1J", "|  b|ccc| @1,1"},
         {"erase line parts", "abcdef\x1b[1;3H\x1b[K\r\nabcdef\x1b[2;3H\x1b[1K", "ab|   def|| @1,2"},

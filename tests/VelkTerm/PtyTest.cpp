@@ -12,12 +12,14 @@
 
 #include <csignal>
 #include <optional>
+#include <thread>
 
 #include <sys/wait.h>
 
 using namespace Qt::StringLiterals;
 using velk::term::ProcessExit;
 using velk::term::Pty;
+using velk::term::Terminal;
 using velk::test::ShellOnPty;
 using velk::test::waitUntil;
 
@@ -65,12 +67,14 @@ TEST_P(ShellTest, TitleAndFolderReportsSplitAcrossWritesArriveWhole)
     ShellOnPty shell(shellPath());
     ASSERT_TRUE(shell.waitForPrompt());
     QStringList folders;
-    QObject::connect(&shell.emulator(), &velk::term::Emulator::currentDirectoryReported,
+    // Reports come from the terminal's reading thread; the context queues them to this one.
+    QObject::connect(&shell.emulator(), &velk::term::Emulator::currentDirectoryReported, &shell.emulator(),
                      [&](const QString& url) { folders.append(url); });
     // Each printf is its own write(); the pauses make the reads split where the writes did.
     shell.type("printf '\\033]7;file://host/tm'; sleep 0.2; printf 'p/split\\007\\033]2;ti'; sleep 0.2; "
                "printf 'tle\\033\\\\'; echo done\r");
     ASSERT_TRUE(shell.waitForRow(u"done"_s));
+    ASSERT_TRUE(velk::test::waitUntil([&] { return !folders.isEmpty(); }));
     EXPECT_EQ(folders, QStringList{u"file://host/tmp/split"_s});
     EXPECT_EQ(shell.emulator().title(), u"title"_s);
 }
@@ -179,4 +183,27 @@ TEST(Pty, BytesSentBeforeTheStartReachTheProgram)
     pty.send("typed ahead\n");
     ASSERT_TRUE(pty.start({u"/bin/sh"_s, {u"-c"_s, u"read line; echo \"got:$line\""_s}, {}, QDir::tempPath()}));
     EXPECT_TRUE(waitUntil([&] { return output.contains("got:typed ahead"); })) << output.toStdString();
+}
+
+TEST(Pty, OutputIsParsedWhileTheGuiThreadIsBusy)
+{
+    // The GUI thread never returns to its event loop here, as when it is busy painting or with
+    // another tab: the screen fills all the same, and every chunk still reaches the GUI thread,
+    // whole and in order, before the exit does.
+    Terminal terminal(24, 80);
+    QByteArray delivered;
+    QObject::connect(&terminal, &Terminal::outputProcessed, [&](const QByteArray& chunk) { delivered += chunk; });
+    QSignalSpy finished(&terminal, &Terminal::finished);
+    ASSERT_TRUE(terminal.start(u"/bin/sh"_s, {u"-c"_s, u"seq 1 3000; echo parsed-off-thread"_s}, {}, QDir::tempPath()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!terminal.emulator().visibleRows().contains(u"parsed-off-thread"_s) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(terminal.emulator().visibleRows().contains(u"parsed-off-thread"_s));
+    EXPECT_TRUE(delivered.isEmpty());
+
+    ASSERT_TRUE(finished.wait(10000));
+    QByteArray expected;
+    for (int i = 1; i <= 3000; ++i)
+        expected += QByteArray::number(i) + "\r\n";
+    EXPECT_EQ(delivered, expected + "parsed-off-thread\r\n");
 }

@@ -1,4 +1,4 @@
-#include "FakeYarrowServer.h"
+#include <support/FakeYarrowServer.h>
 #include "Printers.h"
 
 #include <VelkSupport/LogMessageHandler.h>

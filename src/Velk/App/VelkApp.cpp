@@ -21,9 +21,12 @@
 #include <Velk/Sync/SyncAccountStore.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
+#include <Velk/Yarrow/Pins/PinsStore.h>
 #include <Platform/DesktopNotifier.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QDBusConnection>
 #include <QTimer>
 #include <QWidget>
@@ -73,6 +76,18 @@ private:
     std::function<void()> m_action;
 };
 
+// The window's Yarrow content needs the user's apps first, then the selected app's pins.
+QCoro::Task<void> loadYarrow(YarrowPreference& preference, PinsStore& pins)
+{
+    const QPointer<PinsStore> store(&pins);
+    auto apps = preference.loadAppsIfNeeded();
+    co_await apps;
+    if (!store)
+        co_return;
+    auto loaded = store->load(true);
+    co_await loaded;
+}
+
 void raiseWindow(const WindowID& id)
 {
     const QString identifier = id.value.toString(QUuid::WithoutBraces).toUpper();
@@ -100,6 +115,10 @@ VelkApp::VelkApp()
     LLMPreference::setShared(m_preference.get());
     m_localLLM = std::make_unique<LocalLLM>(*m_preference, std::make_unique<NetworkLLMBackendFactory>());
     LocalLLM::setShared(m_localLLM.get());
+    m_yarrow = std::make_unique<YarrowPreference>(*m_keychain, YarrowDeployment::fromEnvironment());
+    YarrowPreference::setShared(m_yarrow.get());
+    m_pins = std::make_unique<PinsStore>(*m_yarrow);
+    PinsStore::setShared(m_pins.get());
 
     WindowStore::shared().setKeyWindowIdentifier([]() -> std::optional<QString> {
         const QWidget* window = QApplication::activeWindow();
@@ -147,6 +166,10 @@ VelkApp::~VelkApp()
     LocalLLM::setShared(nullptr);
     m_localLLM.reset();
     LLMPreference::setShared(nullptr);
+    PinsStore::setShared(nullptr);
+    m_pins.reset();
+    YarrowPreference::setShared(nullptr);
+    m_yarrow.reset();
 }
 
 void VelkApp::launch()
@@ -185,7 +208,7 @@ void VelkApp::showSettings()
             }
         };
         m_settingsWindow = std::make_unique<SettingsWindow>(SettingsWindow::Services{
-            *m_preference, *m_keychain, *m_policyStore, SessionPersistence::shared(), std::move(chooseTheme),
+            *m_preference, *m_keychain, *m_policyStore, SessionPersistence::shared(), std::move(chooseTheme), *m_yarrow,
             m_cloudSync.get()});
     }
     m_settingsWindow->show();
@@ -208,6 +231,10 @@ void VelkApp::finishLaunching()
 
     // Reading the keyring may take a moment; the first window is on screen by now.
     m_cloudSync->setAccount(SyncAccountStore().loadWithKey());
+    // The apps first, then the selected app's pins; a new selection brings its own pins.
+    QObject::connect(m_yarrow.get(), &YarrowPreference::selectedAppIdChanged, m_pins.get(),
+                     [pins = m_pins.get()] { [[maybe_unused]] auto task = pins->load(true); });
+    [[maybe_unused]] auto task = loadYarrow(*m_yarrow, *m_pins);
 }
 
 } // namespace velk

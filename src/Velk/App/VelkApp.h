@@ -13,11 +13,13 @@ class LLMPreference;
 class LocalLLM;
 class MonitoringPolicyStore;
 class NotificationManager;
+class PinsStore;
 class RemindersCapture;
 class SessionStore;
 class SettingsWindow;
 class VelkAskFileWatcher;
 class VelkWindow;
+class YarrowPreference;
 
 namespace platform {
 class DesktopNotifier;
@@ -57,6 +59,8 @@ private:
     std::unique_ptr<Keychain> m_keychain;
     std::unique_ptr<LLMPreference> m_preference;
     std::unique_ptr<LocalLLM> m_localLLM;
+    std::unique_ptr<YarrowPreference> m_yarrow;
+    std::unique_ptr<PinsStore> m_pins;
     std::unique_ptr<VelkAskFileWatcher> m_fileWatcher;
     std::unique_ptr<platform::DesktopNotifier> m_notifier;
     std::unique_ptr<NotificationManager> m_notifications;

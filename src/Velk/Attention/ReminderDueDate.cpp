@@ -5,6 +5,7 @@ namespace velk {
 namespace {
 
 constexpr qint64 oneHour = 3600;
+constexpr qint64 oneDay = 86400;
 constexpr qint64 oneWeek = 604800;
 constexpr int eveningHour = 18;
 constexpr int morningHour = 9;
@@ -46,18 +47,19 @@ std::optional<QDateTime> tomorrowAt(int hour, const QDateTime& now, const QTimeZ
     return atWallClock(base.toTimeZone(zone).date(), QTime(hour, 0), zone).value_or(base);
 }
 
-QDateTime nextMondayMorning(const QDateTime& now, const QTimeZone& zone)
+// The first Monday 09:00 on the wall clock of `zone` later than `after`, looked for within a week.
+std::optional<QDateTime> firstMondayMorningAfter(const QDateTime& after, const QTimeZone& zone)
 {
-    const QDate today = now.toTimeZone(zone).date();
+    const QDate first = after.toTimeZone(zone).date();
     for (int day = 0; day <= 7; ++day) {
-        const QDate date = today.addDays(day);
+        const QDate date = first.addDays(day);
         if (date.dayOfWeek() != monday)
             continue;
         const std::optional<QDateTime> morning = atWallClock(date, QTime(morningHour, 0), zone);
-        if (morning && *morning > now)
-            return *morning;
+        if (morning && *morning > after)
+            return morning;
     }
-    return now.addSecs(oneWeek);
+    return std::nullopt;
 }
 
 } // namespace
@@ -76,11 +78,21 @@ std::optional<QDateTime> reminderDueDate(ReminderPreset preset, const QDateTime&
     case ReminderPreset::tomorrowMorning:
         return tomorrowAt(morningHour, now, zone);
     case ReminderPreset::nextWeek:
-        return nextMondayMorning(now, zone);
+        return firstMondayMorningAfter(now, zone).value_or(now.addSecs(oneWeek));
     case ReminderPreset::pickTime:
         break;
     }
     return std::nullopt;
+}
+
+std::optional<QDateTime> sessionReminderDueDate(ReminderPreset preset, const QDateTime& now, const QTimeZone& zone)
+{
+    if (preset != ReminderPreset::nextWeek)
+        return reminderDueDate(preset, now, zone);
+    // Never today: a terminal parked on a Monday morning comes back a week later.
+    const QDateTime today = now.toTimeZone(zone).date().startOfDay(zone);
+    const QDateTime from = (today.isValid() ? today : now).addSecs(oneDay);
+    return firstMondayMorningAfter(from, zone).value_or(from.addSecs(oneWeek));
 }
 
 } // namespace velk

@@ -2,6 +2,7 @@
 
 #include "NotesFolder.h"
 #include "RemindersCapture.h"
+#include "SessionRemindService.h"
 
 #include <QDateTimeEdit>
 #include <QDesktopServices>
@@ -60,22 +61,36 @@ std::optional<QDateTime> ReminderPickerDialog::pick(const QString& message, cons
     return dialog.m_picker->dateTime();
 }
 
-RemindersCapture::Hooks RemindersCapture::desktopHooks()
+namespace {
+
+ReminderHooks desktopHooksAsking(const QString& message)
 {
     return {
         .alert =
-            [](const QString& message, const QString& informativeText) {
+            [](const QString& text, const QString& informativeText) {
                 QMessageBox box;
-                box.setText(message);
+                box.setText(text);
                 box.setInformativeText(informativeText);
                 box.exec();
             },
-        .pickDate = [](const QDateTime& proposed) { return ReminderPickerDialog::pick(u"Remind me…"_s, proposed); },
+        .pickDate = [message](const QDateTime& proposed) { return ReminderPickerDialog::pick(message, proposed); },
         .now = [] { return QDateTime::currentDateTime(); },
         .zone = QTimeZone::systemTimeZone(),
         .openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); },
         .notesFolder = NotesFolder::defaultPath(),
     };
+}
+
+} // namespace
+
+ReminderHooks RemindersCapture::desktopHooks()
+{
+    return desktopHooksAsking(u"Remind me…"_s);
+}
+
+ReminderHooks SessionRemindService::desktopHooks()
+{
+    return desktopHooksAsking(u"Remind me about this terminal…"_s);
 }
 
 } // namespace velk

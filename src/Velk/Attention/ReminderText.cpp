@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace velk {
@@ -9,6 +11,7 @@ namespace velk {
 namespace {
 
 constexpr qsizetype maxTitleLength = 200;
+constexpr qsizetype terminalPreviewLines = 30;
 
 QString trimSpacesAndTabs(const QString& line)
 {
@@ -38,6 +41,26 @@ ReminderText ReminderText::fromCapture(const QString& text)
     if (!lines.isEmpty())
         reminder.notes = lines.join(u'\n');
     return reminder;
+}
+
+ReminderText ReminderText::forTerminal(const QString& title, const std::optional<QString>& repoName,
+                                       const QString& workingDirectory, const QStringList& previewLines)
+{
+    const bool hasRepo = repoName && !repoName->isEmpty();
+    QString subject = trimSpacesAndTabs(title);
+    if (subject.isEmpty())
+        subject = hasRepo ? *repoName : u"Terminal"_s;
+    QStringList notes;
+    if (hasRepo)
+        notes.append(u"Repo: "_s + *repoName);
+    notes.append(u"Working dir: "_s + workingDirectory);
+    const qsizetype first = std::max<qsizetype>(0, previewLines.size() - terminalPreviewLines);
+    const QString output = previewLines.mid(first).join(u'\n');
+    if (!output.isEmpty()) {
+        notes.append(QString());
+        notes.append(output);
+    }
+    return {u"Check terminal: "_s + subject, notes.join(u'\n')};
 }
 
 } // namespace velk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -14,6 +15,11 @@ struct ReminderText {
     std::optional<QString> notes;
 
     static ReminderText fromCapture(const QString& text);
+    // A reminder about a whole terminal: "Check terminal: " and its title (trimmed of spaces and
+    // tabs; else the repository, else "Terminal"), with the repository, the working folder and the
+    // last 30 lines of output in the notes, which are always set.
+    static ReminderText forTerminal(const QString& title, const std::optional<QString>& repoName,
+                                    const QString& workingDirectory, const QStringList& previewLines);
 
     friend bool operator==(const ReminderText&, const ReminderText&) = default;
 };

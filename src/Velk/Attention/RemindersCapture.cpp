@@ -3,110 +3,32 @@
 #include "Log.h"
 #include "NotesFolder.h"
 #include "ReminderDueDate.h"
-#include "ReminderText.h"
-
-#include <Platform/TaskList.h>
-
-#include <QFutureWatcher>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
 namespace velk {
 
-namespace {
-
-constexpr qint64 proposedDelay = 3600;
-
-using Opened = Expected<std::shared_ptr<platform::TaskList>, platform::TaskListError>;
-using Added = Expected<QString, platform::TaskListError>;
-
-// Runs the work on the thread pool and hands its result to `done` on the owner's thread, unless the
-// owner went away meanwhile.
-template <class Result, class Work, class Done>
-void runThenReport(QObject* owner, Work work, Done done)
-{
-    auto* watcher = new QFutureWatcher<Result>(owner);
-    QObject::connect(watcher, &QFutureWatcher<Result>::finished, owner, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        done(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
-}
-
-} // namespace
-
 RemindersCapture::RemindersCapture(Hooks hooks, QObject* parent)
     : QObject(parent)
-    , m_hooks(std::move(hooks))
+    , m_writer(std::move(hooks), &reminderDueDate, this)
 {
 }
 
 void RemindersCapture::addToNotes(const QString& text)
 {
-    const Expected<QString, QString> written = NotesFolder(m_hooks.notesFolder).write(text, m_hooks.now());
+    const ReminderHooks& hooks = m_writer.hooks();
+    const Expected<QString, QString> written = NotesFolder(hooks.notesFolder).write(text, hooks.now());
     if (!written) {
         qCWarning(lcAttention).noquote() << u"addToNotes unavailable: "_s + written.error();
         return;
     }
-    if (!m_hooks.openUrl(QUrl::fromLocalFile(*written)))
+    if (!hooks.openUrl(QUrl::fromLocalFile(*written)))
         qCWarning(lcAttention).noquote() << u"addToNotes: no application opened "_s + *written;
 }
 
 void RemindersCapture::createReminder(const QString& text, ReminderPreset preset)
 {
-    // Asked on every call: the task list may have appeared or gone since the last reminder.
-    runThenReport<Opened>(
-        this,
-        []() -> Opened {
-            auto opened = platform::TaskList::openDefault();
-            if (!opened)
-                return unexpected(opened.error());
-            return std::shared_ptr<platform::TaskList>(std::move(*opened));
-        },
-        [this, text, preset](const Opened& opened) {
-            if (!opened)
-                reportOpenFailure(opened.error());
-            else
-                continueWithList(text, preset, *opened);
-        });
-}
-
-void RemindersCapture::reportOpenFailure(const platform::TaskListError& error)
-{
-    if (error.kind == platform::TaskListError::Kind::unreachable) {
-        qCWarning(lcAttention).noquote() << u"reminders access request failed: "_s + error.message;
-        m_hooks.alert(u"Reminders access required"_s,
-                      u"Velk keeps reminders in the task list of Evolution Data Server, which is not available: "
-                      u"install or start evolution-data-server, then try again."_s);
-        return;
-    }
-    qCWarning(lcAttention).noquote() << u"no default task list: "_s + error.message;
-    m_hooks.alert(u"No default Reminders list"_s,
-                  u"Open your task list app (Evolution or GNOME To Do) once to set a default list, then try again."_s);
-}
-
-void RemindersCapture::continueWithList(const QString& text, ReminderPreset preset,
-                                        const std::shared_ptr<platform::TaskList>& list)
-{
-    const QDateTime now = m_hooks.now();
-    std::optional<QDateTime> due = reminderDueDate(preset, now, m_hooks.zone);
-    if (preset == ReminderPreset::pickTime)
-        due = m_hooks.pickDate(now.addSecs(proposedDelay));
-    if (!due)
-        return;
-
-    const ReminderText reminder = ReminderText::fromCapture(text);
-    const platform::TaskDraft draft{reminder.title, reminder.notes, due->toTimeZone(m_hooks.zone)};
-    runThenReport<Added>(
-        this, [list, draft] { return list->add(draft); },
-        [this](const Added& added) {
-            if (added)
-                return;
-            qCWarning(lcAttention).noquote() << u"failed to save reminder: "_s + added.error().message;
-            m_hooks.alert(u"Couldn't save reminder"_s, added.error().message);
-        });
+    m_writer.create(ReminderText::fromCapture(text), preset);
 }
 
 } // namespace velk

@@ -6,7 +6,10 @@
 #include "WebPage.h"
 
 #include <Velk/Documents/DiagramController.h>
+#include <Velk/Documents/MarkdownController.h>
 #include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Windows/WindowSessionModel.h>
+#include <Velk/Windows/WindowStore.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -104,6 +107,9 @@ void BrowserController::closeOtherPane()
 {
     if (!m_session)
         return;
+    WindowSessionModel* window = WindowStore::shared().windowModelFor(m_session->id());
+    if (window && window->markdownController().path())
+        window->markdownController().close();
     if (m_session->diagramSource())
         m_session->diagramController().close();
 }

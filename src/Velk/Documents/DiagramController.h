@@ -1,35 +1,86 @@
 #pragma once
 
 #include <Velk/Sessions/TerminalSession.h>
+#include <VelkSupport/Debouncer.h>
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+class QWebEngineView;
 
 namespace velk {
 
-// The diagram pane of one terminal: shows the terminal's diagram source. Made on first use and
-// kept for the terminal's life. GUI thread.
+namespace documents {
+class FolderWatch;
+}
+
+// The diagram pane of one terminal: a web view of the bundled diagram page, which draws diagram
+// text given inline by an agent or read from a file that is followed through its folder. Texts
+// given before the page has loaded wait for it, the newest replacing older ones. The session's
+// diagram source is the public record of what the pane shows; only this controller writes it.
+// Made on first use and kept for the terminal's life; close() empties it. GUI thread.
 class DiagramController : public QObject {
     Q_OBJECT
 
 public:
-    explicit DiagramController(TerminalSession* session, QObject* parent = nullptr)
-        : QObject(parent)
-        , m_session(session)
-    {
-    }
+    static constexpr auto templateURL = QLatin1StringView("qrc:/diagram/diagram-template.html");
+
+    explicit DiagramController(TerminalSession* session, QObject* parent = nullptr);
+    ~DiagramController() override;
 
     TerminalSession* session() const { return m_session; }
+    // Present from the first show or open until close. The pane places it in its layout and hands
+    // it back (no parent) when it goes; the controller deletes it.
+    QWebEngineView* webView() const;
+    // The text last drawn or read.
+    const std::optional<QString>& currentDSL() const { return m_currentDSL; }
+    // Why the diagram file could not be read; cleared by the next drawing and by close().
+    const std::optional<QString>& renderError() const { return m_renderError; }
+    bool isTemplateLoaded() const { return m_isTemplateLoaded; }
 
-    // Closes the diagram pane.
-    void close()
-    {
-        if (m_session)
-            m_session->setDiagramSource(std::nullopt);
-    }
+    // Draws diagram text sent inline.
+    void show(const QString& dsl);
+    // Draws the diagram file at `fileURL` (which need not exist yet) and follows it.
+    void open(const QUrl& fileURL);
+    void close();
+    // Shows the diagram file selected in the file manager, when the pane shows a file that exists.
+    void revealInFinder() const;
+    // Hands the text to the page, or keeps it until the page has loaded.
+    void render(const QString& dsl);
+
+Q_SIGNALS:
+    void webViewChanged();
+    void currentDSLChanged();
+    void renderErrorChanged();
+    void templateLoadedChanged();
 
 private:
+    void closeOtherPanes();
+    void stopWatching();
+    void makeWebView();
+    void loadTemplate();
+    void templateFinished(bool succeeded, const QString& error);
+    void loadFile(const QUrl& fileURL);
+    void startWatching(const QUrl& fileURL);
+    void setCurrentDSL(const std::optional<QString>& dsl);
+    void setRenderError(const std::optional<QString>& error);
+    void setTemplateLoaded(bool loaded);
+    void dropWebView();
+
     QPointer<TerminalSession> m_session;
+    QPointer<QWebEngineView> m_webView;
+    std::optional<QString> m_currentDSL;
+    std::optional<QString> m_renderError;
+    bool m_isTemplateLoaded = false;
+    QPointer<documents::FolderWatch> m_watch;
+    Debouncer m_reloadDebouncer;
+    // Moves with every new load and with stopWatching(): a read that finds it moved applies nothing.
+    quint64 m_loadGeneration = 0;
+    std::optional<QString> m_pendingDSL;
 };
 
 } // namespace velk

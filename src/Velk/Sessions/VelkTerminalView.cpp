@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPalette>
+#include <QThread>
 #include <QTimer>
 
 using namespace std::chrono_literals;
@@ -124,8 +125,15 @@ void VelkTerminalView::keyPressEvent(QKeyEvent* event)
     // Only a key that sends something to the program counts as typing: Ctrl held to see links, a
     // lone Shift or Alt, copying or scrolling the history do not.
     bool sent = false;
-    const QMetaObject::Connection watch =
-        connect(&emulator(), &term::Emulator::outputReady, this, [&sent] { sent = true; });
+    // Replies to the program's queries are emitted on the terminal's reading thread: only what
+    // this thread sends while handling the key counts.
+    const QMetaObject::Connection watch = connect(
+        &emulator(), &term::Emulator::outputReady, this,
+        [&sent, this] {
+            if (QThread::currentThread() == thread())
+                sent = true;
+        },
+        Qt::DirectConnection);
     TerminalWidget::keyPressEvent(event);
     disconnect(watch);
     if (sent)

@@ -11,10 +11,13 @@
 #include "PlaceholderSettingsPane.h"
 #include "SettingsForm.h"
 #include "SettingsTabs.h"
+#include "YarrowSettingsModel.h"
+#include "YarrowSettingsPane.h"
 
 #include <Velk/Shell/Appearance.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
+#include <Velk/Windows/WindowStore.h>
 
 #include <QEvent>
 #include <QButtonGroup>
@@ -31,6 +34,7 @@ SettingsWindow::SettingsWindow(Services services, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_detection(std::make_unique<LLMSettingsModel>(services.preference, services.keychain))
     , m_appearance(std::make_unique<AppearanceSettingsModel>(services.persistence, std::move(services.chooseTheme)))
+    , m_yarrow(std::make_unique<YarrowSettingsModel>(services.yarrow, WindowStore::shared()))
     , m_cloudSync(services.cloudSync ? std::make_unique<CloudSyncSettingsModel>(*services.cloudSync) : nullptr)
 {
     setWindowTitle(u"Settings"_s);
@@ -55,7 +59,7 @@ SettingsWindow::SettingsWindow(Services services, QWidget* parent)
         else if (tab.identifier == u"triage")
             pane = new MonitoringSettingsView(services.policyStore);
         else if (tab.identifier == u"yarrow")
-            pane = new PlaceholderSettingsPane(u"Yarrow settings are not available yet."_s);
+            pane = settingsForm::scrolling(new YarrowSettingsPane(*m_yarrow));
         else if (tab.identifier == u"browser")
             pane = new BrowserSettingsPane;
         else

@@ -21,6 +21,8 @@ class LLMPreference;
 class LLMSettingsModel;
 class MonitoringPolicyStore;
 class SessionPersistence;
+class YarrowPreference;
+class YarrowSettingsModel;
 
 // The application's one settings window: six tabs of a fixed size, the shown one kept in
 // SettingsTabs, so a tab chosen elsewhere shows at once, also while the window is open. Every
@@ -35,6 +37,7 @@ public:
         SessionPersistence& persistence;
         // Stores and applies a theme as the Appearance menu does.
         std::function<void(AppTheme)> chooseTheme;
+        YarrowPreference& yarrow;
         // The phone companion's page needs the application's sync; without it the page says so.
         CloudSyncCoordinator* cloudSync = nullptr;
     };
@@ -53,6 +56,7 @@ private:
 
     std::unique_ptr<LLMSettingsModel> m_detection;
     std::unique_ptr<AppearanceSettingsModel> m_appearance;
+    std::unique_ptr<YarrowSettingsModel> m_yarrow;
     std::unique_ptr<CloudSyncSettingsModel> m_cloudSync;
     void showSelected();
 

@@ -22,7 +22,7 @@ BackgroundTray::BackgroundTray(std::function<bool(const QStringList&)> onDrop, Q
     m_layout->addWidget(m_header);
     connect(m_header, &QAbstractButton::clicked, this, [this] {
         BackgroundTrayState::toggle();
-        applyCollapsed();
+        applyCollapsed(true);
     });
 }
 
@@ -44,10 +44,10 @@ void BackgroundTray::setRows(const QList<SidebarRow*>& rows)
     applyCollapsed();
 }
 
-void BackgroundTray::applyCollapsed()
+void BackgroundTray::applyCollapsed(bool animated)
 {
     const bool collapsed = BackgroundTrayState::collapsed();
-    m_header->setExpanded(!collapsed);
+    m_header->setExpanded(!collapsed, animated);
     for (SidebarRow* row : std::as_const(m_rows))
         row->setVisible(!collapsed);
 }

@@ -34,7 +34,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void applyCollapsed();
+    // Only a click on the header turns the chevron slowly; the first reveal is not animated.
+    void applyCollapsed(bool animated = false);
 
     std::function<bool(const QStringList&)> m_onDrop;
     TrayHeader* m_header = nullptr;

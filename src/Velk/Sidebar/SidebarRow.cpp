@@ -1,18 +1,24 @@
 #include "SidebarRow.h"
 
+#include "EasedValue.h"
+#include "LoadingSpinner.h"
 #include "SidebarCloseButton.h"
 #include "SidebarModel.h"
 #include "SidebarRowPresenter.h"
 #include "TabDragPayload.h"
 
+#include <Velk/AgentChannel/MonitoringPolicyStore.h>
+#include <Velk/Attention/RemindMeMenu.h>
 #include <Velk/Browser/BrowserSession.h>
 #include <Velk/Sessions/AgentBadge.h>
 #include <Velk/Sessions/PullRequestBadge.h>
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Settings/MonitoringMenu.h>
 #include <Velk/Shell/LiquidGlassModifier.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
+#include <Velk/Tabs/NewSessionMenuModel.h>
 #include <Velk/Windows/WelcomeTabModel.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
@@ -37,6 +43,7 @@ constexpr int padY = 7;
 constexpr int iconSide = 10;
 constexpr int spacing = 8;
 constexpr int closeSide = 16;
+constexpr std::chrono::milliseconds hoverFadeTime{100};
 
 QFont sized(QFont font, int pixels, QFont::Weight weight)
 {
@@ -65,6 +72,7 @@ SidebarRow::SidebarRow(WindowSessionModel& window, SidebarModel& sidebar, TabEnt
     m_badgeLayout = new QHBoxLayout(m_badges);
     m_badgeLayout->setContentsMargins(0, 0, 0, 0);
     m_badgeLayout->setSpacing(4);
+    m_hover = new EasedValue(*this, hoverFadeTime);
 
     connect(&window, &WindowSessionModel::viewModeChanged, this, &SidebarRow::refresh);
     if (TerminalSession* session = terminal()) {
@@ -80,8 +88,12 @@ SidebarRow::SidebarRow(WindowSessionModel& window, SidebarModel& sidebar, TabEnt
     } else if (BrowserSession* browser = window.store().browserSession(tab.id)) {
         for (auto signal : {&BrowserSession::titleChanged, &BrowserSession::customTitleChanged,
                             &BrowserSession::urlChanged, &BrowserSession::iconSymbolNameChanged,
-                            &BrowserSession::tintColorIDChanged})
+                            &BrowserSession::tintColorIDChanged, &BrowserSession::faviconChanged})
             connect(browser, signal, this, &SidebarRow::refresh);
+        m_spinner = new LoadingSpinner(*this);
+        m_spinner->setSpinning(browser->isLoading());
+        connect(browser, &BrowserSession::loadingChanged, this,
+                [this, browser] { m_spinner->setSpinning(browser->isLoading()); });
     }
     rebuildBadges();
 }
@@ -184,20 +196,43 @@ void SidebarRow::paintIcon(QPainter& painter, const QRectF& frame) const
     }
     if (m_tab.kind == TabEntry::Kind::browser) {
         const BrowserSession* browser = m_window.store().browserSession(m_tab.id);
-        const QColor colour = browser && browser->tintColorID()
-                                  ? tabTintColor(*browser->tintColorID()).resolve(appearance)
-                                  : Palette::textSecondary().resolve(appearance);
-        drawSymbol(browser && browser->iconSymbolName() ? *browser->iconSymbolName() : u"globe"_s, colour);
+        if (!browser)
+            return;
+        const QColor colour = browser->tintColorID() ? tabTintColor(*browser->tintColorID()).resolve(appearance)
+                                                     : Palette::textSecondary().resolve(appearance);
+        switch (browserRowIcon(browser->isLoading(), browser->iconSymbolName().has_value(),
+                               !browser->favicon().isNull())) {
+        case BrowserRowIcon::spinner:
+            if (m_spinner)
+                m_spinner->paint(painter, frame, Palette::textSecondary().resolve(appearance));
+            break;
+        case BrowserRowIcon::symbol:
+            drawSymbol(*browser->iconSymbolName(), colour);
+            break;
+        case BrowserRowIcon::favicon: {
+            QPainterPath corners;
+            corners.addRoundedRect(frame, 2, 2);
+            painter.save();
+            painter.setClipPath(corners);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(frame, browser->favicon());
+            painter.restore();
+            break;
+        }
+        case BrowserRowIcon::globe:
+            drawSymbol(u"globe"_s, colour);
+            break;
+        }
         return;
     }
     const TerminalSession* session = terminal();
     if (!session)
         return;
-    const QColor status = SidebarRowPresenter::statusColor(*session).resolve(appearance);
+    const QColor status = SessionStatusStyle::statusColor(*session).resolve(appearance);
     if (session->iconSymbolName()) {
         drawSymbol(*session->iconSymbolName(),
                    session->tintColorID() ? tabTintColor(*session->tintColorID()).resolve(appearance) : status);
-        if (SidebarRowPresenter::showsStatusBadge(*session)) {
+        if (SessionStatusStyle::showsStatusBadge(*session)) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(status);
             painter.drawEllipse(QRectF(frame.right() - 2 + 2, frame.top() - 2 - 2, 4, 4));
@@ -221,7 +256,7 @@ void SidebarRow::paintEvent(QPaintEvent*)
     const QRectF bounds = QRectF(rect());
     const bool selected = isSelected();
 
-    std::optional<sync::TabTint> tint;
+    std::optional<sync::TabTint> tint = m_window.themeTint();
     if (const TerminalSession* session = terminal())
         tint = session->tintColorID();
     else if (const BrowserSession* browser = m_window.store().browserSession(m_tab.id))
@@ -231,7 +266,8 @@ void SidebarRow::paintEvent(QPaintEvent*)
     glass.interactive = true;
     const QPainterPath capsule = glass.path(bounds);
     if (tint)
-        painter.fillPath(capsule, withOpacity(tabTintColor(*tint).resolve(appearance), tintWashOpacity(selected, m_hovered)));
+        painter.fillPath(capsule, withOpacity(tabTintColor(*tint).resolve(appearance),
+                                              tintWashOpacity(selected, m_hover->value())));
     glass.paint(painter, bounds, appearance, m_hovered ? GlassInteraction::hovered : GlassInteraction::none);
 
     const QFont titleFont = sized(font(), 12, selected ? QFont::DemiBold : QFont::Medium);
@@ -255,7 +291,7 @@ void SidebarRow::paintEvent(QPaintEvent*)
 
     const QColor primary = Palette::textPrimary().resolve(appearance);
     painter.setFont(titleFont);
-    painter.setPen(withOpacity(primary, selected ? 1.0 : m_hovered ? 0.95 : 0.82));
+    painter.setPen(withOpacity(primary, titleOpacity(selected, m_hover->value())));
     painter.drawText(QRectF(textX, titleTop, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(titleFont).elidedText(titleText(), Qt::ElideRight, textWidth));
     if (twoLines && !secondText.isEmpty()) {
@@ -277,6 +313,7 @@ void SidebarRow::resizeEvent(QResizeEvent* event)
 void SidebarRow::enterEvent(QEnterEvent* event)
 {
     m_hovered = true;
+    m_hover->setTarget(1);
     if (TerminalSession* session = terminal())
         session->refreshPullRequest();
     refresh();
@@ -286,6 +323,7 @@ void SidebarRow::enterEvent(QEnterEvent* event)
 void SidebarRow::leaveEvent(QEvent* event)
 {
     m_hovered = false;
+    m_hover->setTarget(0);
     refresh();
     QWidget::leaveEvent(event);
 }
@@ -386,9 +424,22 @@ void SidebarRow::contextMenuEvent(QContextMenuEvent* event)
                         m_window.openBrowserPane(*shown);
                 });
                 break;
+            case SidebarMenuEntry::Action::triage:
+                if (MonitoringPolicyStore* policies = m_window.store().monitoringPolicyStore())
+                    menu.addMenu(new MonitoringMenu(*policies, session->id(), &menu));
+                break;
+            case SidebarMenuEntry::Action::remindMe:
+                menu.addMenu(new RemindMeMenu(*session, &menu));
+                break;
             case SidebarMenuEntry::Action::openPullRequest:
                 if (QAction* open = PullRequestBadge::openInBrowserMenuItem(session->pullRequest(), &menu))
                     menu.addAction(open);
+                break;
+            case SidebarMenuEntry::Action::openHere:
+                connect(menu.addAction(entry.title), &QAction::triggered, this, [this, title = entry.title] {
+                    if (TerminalSession* shown = terminal())
+                        NewSessionMenuModel::openHere(m_window, *shown, title);
+                });
                 break;
             case SidebarMenuEntry::Action::pin:
                 connect(menu.addAction(entry.title), &QAction::triggered, this, [this, target = *entry.pinTarget] {

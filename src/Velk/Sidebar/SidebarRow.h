@@ -14,6 +14,8 @@ class QHBoxLayout;
 
 namespace velk {
 
+class EasedValue;
+class LoadingSpinner;
 class SidebarModel;
 class TerminalSession;
 class WindowSessionModel;
@@ -37,6 +39,9 @@ public:
     bool isSelected() const;
     QString tooltipText() const;
     QString titleText() const;
+    // Turning while the row's page loads and the row is on screen.
+    const LoadingSpinner* spinner() const { return m_spinner; }
+    const EasedValue& hoverFade() const { return *m_hover; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -75,6 +80,8 @@ private:
     bool m_inTray;
     Actions m_actions;
     bool m_hovered = false;
+    EasedValue* m_hover = nullptr;
+    LoadingSpinner* m_spinner = nullptr;
     std::optional<QPoint> m_pressedAt;
     QAbstractButton* m_closeButton = nullptr;
     QWidget* m_badges = nullptr;

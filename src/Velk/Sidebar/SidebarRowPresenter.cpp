@@ -3,6 +3,7 @@
 #include <Velk/Browser/BrowserSession.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Tabs/NewSessionMenuModel.h>
 
 using namespace Qt::StringLiterals;
 
@@ -15,29 +16,6 @@ QString SidebarRowPresenter::rowTitle(const TerminalSession& session)
     if (session.detectedRole())
         return session.detectedRole()->label();
     return session.title();
-}
-
-const DynamicColor& SidebarRowPresenter::statusColor(const TerminalSession& session)
-{
-    if (session.needsAttention())
-        return Palette::attention();
-    switch (session.status().kind) {
-    case SessionStatus::Kind::launching:
-    case SessionStatus::Kind::completed:
-        return Palette::textSecondary();
-    case SessionStatus::Kind::running:
-        return Palette::positive();
-    case SessionStatus::Kind::waitingForInput:
-        return Palette::attention();
-    case SessionStatus::Kind::failed:
-        return Palette::negative();
-    }
-    return Palette::textSecondary();
-}
-
-bool SidebarRowPresenter::showsStatusBadge(const TerminalSession& session)
-{
-    return session.needsAttention() || session.status().kind != SessionStatus::Kind::running;
 }
 
 QString SidebarRowPresenter::helpText(const TerminalSession& session)
@@ -96,12 +74,19 @@ QList<SidebarMenuEntry> SidebarRowPresenter::contextMenu(SessionPin pin, bool is
         {Action::moveToNewWindow, u"Move to New Window"_s, std::nullopt},
         {Action::openBrowserInTab, u"Open Browser in Tab"_s, std::nullopt},
         {},
+        {Action::triage, u"Triage"_s, std::nullopt},
+        {},
     };
     if (pullRequest) {
         entries.append({Action::openPullRequest, u"Open PR #%1 in Browser"_s.arg(pullRequest->number), std::nullopt});
         entries.append(SidebarMenuEntry{});
     }
+    for (const auto& here : NewSessionMenuModel::hereItems())
+        entries.append({Action::openHere, here.title, std::nullopt});
+    entries.append(SidebarMenuEntry{});
     entries.append(pinItem(pin, isBackground));
+    entries.append(SidebarMenuEntry{});
+    entries.append({Action::remindMe, u"Remind Me About This Later"_s, std::nullopt});
     return entries;
 }
 
@@ -121,32 +106,34 @@ QString browserRowTitle(const BrowserSession& browser)
     return u"New Tab"_s;
 }
 
-const DynamicColor& tabTintColor(sync::TabTint tint)
+double tintWashOpacity(bool selected, double hovered)
 {
-    switch (tint) {
-    case sync::TabTint::slate:
-        return Palette::tintSlate();
-    case sync::TabTint::aqua:
-        return Palette::tintAqua();
-    case sync::TabTint::mint:
-        return Palette::tintMint();
-    case sync::TabTint::citrus:
-        return Palette::tintCitrus();
-    case sync::TabTint::amber:
-        return Palette::tintAmber();
-    case sync::TabTint::coral:
-        return Palette::tintCoral();
-    case sync::TabTint::rose:
-        return Palette::tintRose();
-    case sync::TabTint::lilac:
-        break;
-    }
-    return Palette::tintLilac();
+    return selected ? 0.18 : 0.08 + (0.12 - 0.08) * hovered;
 }
 
-double tintWashOpacity(bool selected, bool hovered)
+double titleOpacity(bool selected, double hovered)
 {
-    return selected ? 0.18 : hovered ? 0.12 : 0.08;
+    return selected ? 1.0 : 0.82 + (0.95 - 0.82) * hovered;
+}
+
+BrowserRowIcon browserRowIcon(bool loading, bool hasSymbol, bool hasFavicon)
+{
+    if (loading)
+        return BrowserRowIcon::spinner;
+    if (hasSymbol)
+        return BrowserRowIcon::symbol;
+    return hasFavicon ? BrowserRowIcon::favicon : BrowserRowIcon::globe;
+}
+
+QList<QPair<qreal, QColor>> sidebarBorderStops(std::optional<sync::TabTint> themeTint, Appearance appearance)
+{
+    if (themeTint) {
+        const QColor tint = tabTintColor(*themeTint).resolve(appearance);
+        return {{0, withOpacity(tint, 0.6)}, {0.35, withOpacity(tint, 0.28)}, {1, withOpacity(tint, 0.06)}};
+    }
+    return {{0, withOpacity(Palette::separatorStrong().resolve(appearance), 0.75)},
+            {0.35, withOpacity(Palette::separator().resolve(appearance), 0.35)},
+            {1, withOpacity(Palette::separator().resolve(appearance), 0.08)}};
 }
 
 } // namespace velk

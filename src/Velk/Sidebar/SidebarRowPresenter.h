@@ -2,7 +2,12 @@
 
 #include <Velk/AgentChannel/SessionPin.h>
 #include <Velk/Sessions/PullRequestInfo.h>
+#include <Velk/Shell/Appearance.h>
+#include <Velk/Tabs/SessionStatusStyle.h>
 #include <VelkSync/TabTint.h>
+
+#include <QColor>
+#include <QPair>
 
 #include <QList>
 #include <QString>
@@ -12,12 +17,11 @@
 namespace velk {
 
 class BrowserSession;
-class DynamicColor;
 class TerminalSession;
 
 // One entry of a terminal row's context menu, top to bottom; a separator has no title.
 struct SidebarMenuEntry {
-    enum class Action { separator, moveToNewWindow, openBrowserInTab, openPullRequest, pin };
+    enum class Action { separator, moveToNewWindow, openBrowserInTab, triage, openPullRequest, openHere, pin, remindMe };
 
     Action action = Action::separator;
     QString title;
@@ -33,9 +37,6 @@ public:
 
     // The custom title when not empty, else the detected role's label, else the title.
     static QString rowTitle(const TerminalSession& session);
-    static const DynamicColor& statusColor(const TerminalSession& session);
-    // Whether the small dot at the corner of a custom symbol is drawn: needs the user, or not running.
-    static bool showsStatusBadge(const TerminalSession& session);
     // The tooltip: role (and ":port" for a server with one) or title, then the repository, joined by " · ".
     static QString helpText(const TerminalSession& session);
     // The leading symbol, or none for the plain status dot.
@@ -49,11 +50,21 @@ public:
     static bool hasSecondLine(const TerminalSession& session);
 };
 
+// The leading icon of a browser tab's row, first match wins: the spinner while the page loads, the
+// tab's own symbol, the page's favicon, else a globe.
+enum class BrowserRowIcon { spinner, symbol, favicon, globe };
+BrowserRowIcon browserRowIcon(bool loading, bool hasSymbol, bool hasFavicon);
+
+// The sidebar's 1-point border, top to bottom: stops at 0, 0.35 and 1 in the window's theme tint,
+// or in the separator colours without one.
+QList<QPair<qreal, QColor>> sidebarBorderStops(std::optional<sync::TabTint> themeTint, Appearance appearance);
+
 // A browser tab's title: its custom title, its page title, its host, else "New Tab".
 QString browserRowTitle(const BrowserSession& browser);
-// The colour of a tab tint.
-const DynamicColor& tabTintColor(sync::TabTint tint);
-// The tint wash behind a row: strongest when selected, lighter when hovered.
-double tintWashOpacity(bool selected, bool hovered);
+// The tint wash behind a row: strongest when selected, lighter when hovered; `hovered` runs from 0
+// to 1 while the pointer comes in.
+double tintWashOpacity(bool selected, double hovered);
+// The title's opacity, likewise.
+double titleOpacity(bool selected, double hovered);
 
 } // namespace velk

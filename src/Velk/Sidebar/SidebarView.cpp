@@ -1,6 +1,7 @@
 #include "SidebarView.h"
 
 #include "BackgroundTray.h"
+#include "EasedValue.h"
 #include "LayoutSwitcher.h"
 #include "SidebarRow.h"
 #include "SidebarRowPresenter.h"
@@ -25,6 +26,16 @@ namespace velk {
 namespace {
 
 constexpr qreal cornerRadius = 16;
+constexpr std::chrono::milliseconds chromeFadeTime{400};
+
+QColor mixed(const QColor& from, const QColor& to, qreal progress)
+{
+    const QColor a = from.toRgb();
+    const QColor b = to.toRgb();
+    auto mix = [progress](float x, float y) { return float(x + (y - x) * progress); };
+    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
+                            mix(a.alphaF(), b.alphaF()));
+}
 
 // A divider that takes its thickness and is never seen.
 QWidget* invisibleDivider(QWidget* parent)
@@ -107,7 +118,38 @@ SidebarView::SidebarView(WindowSessionModel& window, std::function<void(const QU
         connect(&window, signal, this, &SidebarView::scheduleRegroup);
     // The border takes the shown terminal's tint.
     connect(&window, &WindowSessionModel::viewModeChanged, this, qOverload<>(&QWidget::update));
+    m_chromeFade = new EasedValue(*this, chromeFadeTime, 1);
+    connect(&window, &WindowSessionModel::chromeColorChanged, this, &SidebarView::fadeChrome);
+    m_chromeTo = chromeTarget();
     regroup();
+}
+
+std::pair<QColor, QColor> SidebarView::chromeTarget() const
+{
+    const Appearance appearance = appearanceOf(palette());
+    return {m_window.shadedChromeColor(0.12, Palette::chromeBackground().resolve(appearance), appearance),
+            m_window.shadedChromeColor(0.2, Palette::chromeBackgroundAlt().resolve(appearance), appearance)};
+}
+
+std::pair<QColor, QColor> SidebarView::chromeGradient() const
+{
+    // A change of appearance alone is not faded.
+    if (!m_chromeFade->isRunning())
+        return chromeTarget();
+    const qreal progress = m_chromeFade->value();
+    return {mixed(m_chromeFrom.first, m_chromeTo.first, progress),
+            mixed(m_chromeFrom.second, m_chromeTo.second, progress)};
+}
+
+void SidebarView::fadeChrome()
+{
+    const std::pair<QColor, QColor> shown = m_chromeFade->isRunning() ? chromeGradient() : m_chromeTo;
+    m_chromeTo = chromeTarget();
+    if (shown == m_chromeTo)
+        return;
+    m_chromeFrom = shown;
+    m_chromeFade->jumpTo(0);
+    m_chromeFade->setTarget(1);
 }
 
 void SidebarView::scheduleRegroup()
@@ -205,6 +247,8 @@ void SidebarView::hideEvent(QHideEvent* event)
 
 void SidebarView::paintEvent(QPaintEvent*)
 {
+    if (!m_chromeFade->isRunning())
+        m_chromeTo = chromeTarget();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Appearance appearance = appearanceOf(palette());
@@ -212,16 +256,16 @@ void SidebarView::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
     QLinearGradient fill(bounds.topLeft(), bounds.bottomLeft());
-    fill.setColorAt(0, Palette::chromeBackground().resolve(appearance));
-    fill.setColorAt(1, Palette::chromeBackgroundAlt().resolve(appearance));
+    const auto [top, bottom] = chromeGradient();
+    fill.setColorAt(0, top);
+    fill.setColorAt(1, bottom);
     painter.fillPath(shape, fill);
 
     QPainterPath border;
     border.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
     QLinearGradient stroke(bounds.topLeft(), bounds.bottomLeft());
-    stroke.setColorAt(0, withOpacity(Palette::separatorStrong().resolve(appearance), 0.75));
-    stroke.setColorAt(0.35, withOpacity(Palette::separator().resolve(appearance), 0.35));
-    stroke.setColorAt(1, withOpacity(Palette::separator().resolve(appearance), 0.08));
+    for (const auto& [at, colour] : sidebarBorderStops(m_window.themeTint(), appearance))
+        stroke.setColorAt(at, colour);
     painter.strokePath(border, QPen(QBrush(stroke), 1));
     if (const TerminalSession* shown = m_window.activeSession(); shown && shown->tintColorID())
         painter.strokePath(border, QPen(withOpacity(tabTintColor(*shown->tintColorID()).resolve(appearance), 0.35), 1));

@@ -13,6 +13,7 @@ class QScrollArea;
 namespace velk {
 
 class BackgroundTray;
+class EasedValue;
 class LayoutSwitcher;
 class SidebarRow;
 class SidebarSection;
@@ -44,6 +45,9 @@ public:
     void regroup();
     // Moves the reference time to the session clock's now and regroups, as each tick does.
     void tick();
+    // The top and bottom colours of the background as painted now, partway through a fade.
+    std::pair<QColor, QColor> chromeGradient() const;
+    const EasedValue& chromeFade() const { return *m_chromeFade; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,6 +57,9 @@ protected:
 private:
     SidebarRow* rowFor(const TabEntry& tab, bool inTray);
     void scheduleRegroup();
+    // The top and bottom colours the chrome colour gives, without a fade.
+    std::pair<QColor, QColor> chromeTarget() const;
+    void fadeChrome();
 
     WindowSessionModel& m_window;
     std::function<void(const QUuid&)> m_moveToNewWindow;
@@ -69,6 +76,10 @@ private:
     QHash<QUuid, SidebarRow*> m_rows;
     QHash<QUuid, SidebarRow*> m_trayRows;
     QList<SidebarRow*> m_retired;
+    EasedValue* m_chromeFade = nullptr;
+    std::pair<QColor, QColor> m_chromeFrom;
+    // What the chrome colour gave at its last change.
+    std::pair<QColor, QColor> m_chromeTo;
 };
 
 } // namespace velk

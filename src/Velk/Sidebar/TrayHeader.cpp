@@ -1,5 +1,7 @@
 #include "TrayHeader.h"
 
+#include "EasedValue.h"
+
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
 
@@ -29,6 +31,7 @@ TrayHeader::TrayHeader(QWidget* parent)
     setAccessibleName(u"Background"_s);
     setAccessibleDescription(u"heading"_s);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_turn = new EasedValue(*this, std::chrono::milliseconds(150));
 }
 
 void TrayHeader::setCount(int count)
@@ -39,11 +42,15 @@ void TrayHeader::setCount(int count)
     update();
 }
 
-void TrayHeader::setExpanded(bool expanded)
+void TrayHeader::setExpanded(bool expanded, bool animated)
 {
     if (expanded == m_expanded)
         return;
     m_expanded = expanded;
+    if (animated)
+        m_turn->setTarget(expanded ? 1 : 0);
+    else
+        m_turn->jumpTo(expanded ? 1 : 0);
     update();
 }
 
@@ -62,7 +69,7 @@ void TrayHeader::paintEvent(QPaintEvent*)
 
     painter.save();
     painter.translate(12 + 4.5, middle);
-    painter.rotate(m_expanded ? 90 : 0);
+    painter.rotate(90 * m_turn->value());
     painter.drawImage(QRectF(-4.5, -4.5, 9, 9), SymbolImage::render(u"chevron.right"_s, QSize(9, 9),
                                                                     withOpacity(secondary, 0.85),
                                                                     SymbolImage::targetPixelRatio(painter)));

@@ -4,6 +4,8 @@
 
 namespace velk {
 
+class EasedValue;
+
 // The background tray's header line: a chevron (right when collapsed, down when expanded),
 // "Background", and the number of terminals in a small capsule. The whole line takes clicks.
 class TrayHeader : public QAbstractButton {
@@ -14,7 +16,9 @@ public:
 
     void setCount(int count);
     int count() const { return m_count; }
-    void setExpanded(bool expanded);
+    // The chevron turns over 0.15 s when animated, else at once.
+    void setExpanded(bool expanded, bool animated = false);
+    const EasedValue& chevronTurn() const { return *m_turn; }
     bool expanded() const { return m_expanded; }
 
     QSize sizeHint() const override;
@@ -25,6 +29,7 @@ protected:
 private:
     int m_count = 0;
     bool m_expanded = false;
+    EasedValue* m_turn = nullptr;
 };
 
 } // namespace velk

@@ -6,44 +6,31 @@
 #include "WindowDragArea.h"
 
 #include <Velk/AnswerSurface/EmptyTriageView.h>
+#include <Velk/Documents/MarkdownController.h>
+#include <Velk/Documents/MarkdownPaneView.h>
 #include <Velk/Browser/BrowserSession.h>
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Sessions/VelkTerminalView.h>
-#include <Velk/Settings/MonitoringMenu.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Sidebar/LayoutSwitcher.h>
+#include <Velk/Sidebar/SidebarRowPresenter.h>
 #include <Velk/Sidebar/SidebarView.h>
+#include <Velk/Tabs/TabStrip.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QMenu>
 #include <QPainter>
 #include <QStackedLayout>
-#include <QTabBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace velk {
-
-namespace {
-
-QString browserTitle(const BrowserSession& browser)
-{
-    if (browser.customTitle() && !browser.customTitle()->isEmpty())
-        return *browser.customTitle();
-    if (!browser.title().isEmpty() && browser.title() != u"New Tab"_s)
-        return browser.title();
-    if (browser.url() && !browser.url()->host().isEmpty())
-        return browser.url()->host();
-    return u"New Tab"_s;
-}
-
-} // namespace
 
 ContentView::ContentView(WindowSessionModel& model, std::function<void(const WindowID&)> openWindow, QWidget* parent)
     : QWidget(parent)
@@ -66,16 +53,17 @@ ContentView::ContentView(WindowSessionModel& model, std::function<void(const Win
     regionLayout->addWidget(m_mainArea, 1);
     m_markdownPane = new MarkdownSplitPane(m_mainRegion);
     regionLayout->addWidget(m_markdownPane);
+    MarkdownController& markdown = model.markdownController();
+    auto* markdownLayout = new QVBoxLayout(&m_markdownPane->content());
+    markdownLayout->setContentsMargins(0, 0, 0, 0);
+    markdownLayout->addWidget(new MarkdownPaneView(markdown, [&markdown] { markdown.close(); }, &m_markdownPane->content()));
+    connect(&markdown, &MarkdownController::pathChanged, this,
+            [this, &markdown] { m_markdownPane->setOpen(markdown.path().has_value()); });
 
     m_chrome = new WindowDragArea(this);
     auto* chromeLayout = new QHBoxLayout(m_chrome);
     chromeLayout->setContentsMargins(12, 0, 12, 0);
-    m_tabStrip = new QTabBar(m_chrome);
-    m_tabStrip->setDocumentMode(true);
-    m_tabStrip->setExpanding(false);
-    m_tabStrip->setDrawBase(false);
-    m_tabStrip->setFocusPolicy(Qt::NoFocus);
-    m_tabStrip->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tabStrip = new TabStrip(model, [this](const QUuid& id) { moveToNewWindow(id); }, m_chrome);
     chromeLayout->addWidget(m_tabStrip, 0, Qt::AlignLeft | Qt::AlignVCenter);
     chromeLayout->addStretch(1);
     m_layoutSwitcher = new LayoutSwitcher(model, m_chrome);
@@ -83,22 +71,11 @@ ContentView::ContentView(WindowSessionModel& model, std::function<void(const Win
     m_sidebar = new SidebarView(model, [this](const QUuid& id) { moveToNewWindow(id); }, m_chrome);
     m_resizer = new SidebarResizer(this);
 
-    connect(m_tabStrip, &QTabBar::currentChanged, this, [this](int index) {
-        if (index >= 0 && index < m_model.tabs().size())
-            m_model.select(m_model.tabs().at(index));
-    });
-    connect(m_tabStrip, &QWidget::customContextMenuRequested, this, &ContentView::showTabMenu);
     connect(m_resizer, &SidebarResizer::widthChanged, this, &ContentView::layoutChrome);
-    connect(&m_model, &WindowSessionModel::tabsChanged, this, [this] {
-        syncContainers();
-        showTabs();
-    });
+    connect(&m_model, &WindowSessionModel::tabsChanged, this, &ContentView::syncContainers);
     connect(&m_model, &WindowSessionModel::viewModeChanged, this, &ContentView::showViewMode);
     connect(&m_model, &WindowSessionModel::verticalTabsChanged, this, &ContentView::layoutChrome);
-    connect(&m_model, &WindowSessionModel::changed, this, [this] {
-        syncContainers();
-        showTabs();
-    });
+    connect(&m_model, &WindowSessionModel::changed, this, &ContentView::syncContainers);
     syncContainers();
     showViewMode();
     layoutChrome();
@@ -146,34 +123,6 @@ void ContentView::syncContainers()
         showViewMode();
 }
 
-void ContentView::showTabs()
-{
-    const QSignalBlocker blocker(m_tabStrip);
-    const QList<TabEntry>& tabs = m_model.tabs();
-    while (m_tabStrip->count() > tabs.size())
-        m_tabStrip->removeTab(m_tabStrip->count() - 1);
-    int selected = -1;
-    for (qsizetype index = 0; index < tabs.size(); ++index) {
-        const TabEntry& tab = tabs.at(index);
-        QString title = u"Welcome"_s;
-        if (tab.kind == TabEntry::Kind::terminal) {
-            const TerminalSession* session = m_model.store().session(tab.id);
-            title = session ? session->displayTitle() : QString();
-        } else if (tab.kind == TabEntry::Kind::browser) {
-            const BrowserSession* browser = m_model.store().browserSession(tab.id);
-            title = browser ? browserTitle(*browser) : QString();
-        }
-        if (index < m_tabStrip->count())
-            m_tabStrip->setTabText(int(index), title);
-        else
-            m_tabStrip->addTab(title);
-        if (tab.viewMode() == m_model.viewMode())
-            selected = int(index);
-    }
-    m_tabStrip->setCurrentIndex(selected);
-    m_tabStrip->setVisible(!tabs.isEmpty() && !m_model.verticalTabs());
-}
-
 void ContentView::showViewMode()
 {
     const ViewMode mode = m_model.viewMode();
@@ -198,7 +147,7 @@ void ContentView::showViewMode()
         QString text;
         if (mode.kind == ViewMode::Kind::browser) {
             const BrowserSession* browser = m_model.store().browserSession(mode.id);
-            text = browser ? browserTitle(*browser) : QString();
+            text = browser ? browserRowTitle(*browser) : QString();
         } else if (mode.kind == ViewMode::Kind::welcome) {
             text = u"Welcome to Velk"_s;
         } else if (mode.kind == ViewMode::Kind::triage) {
@@ -210,18 +159,15 @@ void ContentView::showViewMode()
     if (!shown)
         if (QWidget* focused = window()->focusWidget())
             focused->clearFocus();
-    showTabs();
 }
 
 void ContentView::layoutChrome()
 {
     const bool vertical = m_model.verticalTabs();
     const int sidebarWidth = int(SidebarResizer::storedWidth());
-    m_tabStrip->setShape(vertical ? QTabBar::RoundedWest : QTabBar::RoundedNorth);
     auto* chromeLayout = static_cast<QHBoxLayout*>(m_chrome->layout());
     chromeLayout->setDirection(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     chromeLayout->setContentsMargins(vertical ? QMargins(0, 12, 0, 12) : QMargins(12, 0, 12, 0));
-    chromeLayout->setAlignment(m_tabStrip, vertical ? Qt::AlignTop | Qt::AlignHCenter : Qt::AlignLeft | Qt::AlignVCenter);
     if (vertical) {
         m_chrome->setGeometry(sidebarInset, sidebarInset, sidebarWidth, height() - 2 * sidebarInset);
         m_resizer->setGeometry(sidebarInset + sidebarWidth - 2, 0, SidebarResizer::stripWidth, height());
@@ -236,7 +182,7 @@ void ContentView::layoutChrome()
     m_sidebar->setGeometry(m_chrome->rect());
     m_sidebar->setVisible(vertical);
     m_layoutSwitcher->setVisible(!vertical);
-    m_tabStrip->setVisible(!m_model.tabs().isEmpty() && !vertical);
+    m_tabStrip->setVisible(!vertical);
     m_markdownPane->setTotalWidth(m_mainRegion->width());
 }
 
@@ -261,25 +207,6 @@ void ContentView::paintEvent(QPaintEvent*)
     gradient.setColorAt(0, Palette::chromeBackground().resolve(appearance));
     gradient.setColorAt(1, Palette::chromeBackgroundAlt().resolve(appearance));
     painter.fillRect(rect(), gradient);
-}
-
-void ContentView::showTabMenu(const QPoint& position)
-{
-    const int index = m_tabStrip->tabAt(position);
-    if (index < 0 || index >= m_model.tabs().size())
-        return;
-    const TabEntry tab = m_model.tabs().at(index);
-    if (tab.kind == TabEntry::Kind::welcome)
-        return;
-    QMenu menu(this);
-    QAction* move = menu.addAction(u"Move to New Window"_s);
-    if (MonitoringPolicyStore* policies = m_model.store().monitoringPolicyStore();
-        policies && tab.kind == TabEntry::Kind::terminal) {
-        menu.addSeparator();
-        menu.addMenu(new MonitoringMenu(*policies, tab.id, &menu));
-    }
-    if (menu.exec(m_tabStrip->mapToGlobal(position)) == move)
-        moveToNewWindow(tab.id);
 }
 
 void ContentView::moveToNewWindow(const QUuid& sessionID)

@@ -11,7 +11,6 @@
 
 class QLabel;
 class QStackedLayout;
-class QTabBar;
 
 namespace velk {
 
@@ -20,6 +19,7 @@ class LayoutSwitcher;
 class MarkdownSplitPane;
 class SidebarResizer;
 class SidebarView;
+class TabStrip;
 class TerminalContainerView;
 class WindowDragArea;
 class WindowSessionModel;
@@ -30,8 +30,8 @@ class WindowSessionModel;
 // as the tab exists, so switching tabs restarts nothing; only the selected one is shown. When the
 // view mode changes, the keyboard goes to the terminal shown, or nowhere.
 //
-// Stand-ins until their own parts arrive: a plain tab bar is the top bar's tab strip, and a text page shows browser tabs, the welcome tab, and triage while the window
-// has terminals (without terminals triage is the empty triage view).
+// Stand-in until its own part arrives: a text page shows browser tabs, the welcome tab, and triage
+// while the window has terminals (without terminals triage is the empty triage view).
 class ContentView : public QWidget {
     Q_OBJECT
 
@@ -49,7 +49,7 @@ public:
     TerminalContainerView* container(const QUuid& sessionID) const;
     QRect mainRegionGeometry() const;
     MarkdownSplitPane& markdownPane() const { return *m_markdownPane; }
-    QTabBar& tabStrip() const { return *m_tabStrip; }
+    TabStrip& tabStrip() const { return *m_tabStrip; }
     SidebarView& sidebar() const { return *m_sidebar; }
 
     // When the window becomes active: its shown terminal comes back from another window showing it.
@@ -63,15 +63,13 @@ protected:
 
 private:
     void syncContainers();
-    void showTabs();
     void showViewMode();
     void layoutChrome();
-    void showTabMenu(const QPoint& position);
 
     WindowSessionModel& m_model;
     std::function<void(const WindowID&)> m_openWindow;
     WindowDragArea* m_chrome = nullptr;
-    QTabBar* m_tabStrip = nullptr;
+    TabStrip* m_tabStrip = nullptr;
     SidebarResizer* m_resizer = nullptr;
     SidebarView* m_sidebar = nullptr;
     LayoutSwitcher* m_layoutSwitcher = nullptr;

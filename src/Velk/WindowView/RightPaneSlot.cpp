@@ -3,9 +3,13 @@
 #include "PaneWidths.h"
 #include "SplitDivider.h"
 
+#include <Velk/Documents/DiagramController.h>
+#include <Velk/Documents/DiagramPaneView.h>
 #include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Sidebar/SidebarRowPresenter.h>
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 
 namespace velk {
 
@@ -24,6 +28,8 @@ RightPaneSlot::RightPaneSlot(TerminalSession& session, QWidget* parent)
     const int margin = int(PaneWidths::paneInset);
     insetLayout->setContentsMargins(margin, margin, margin, margin);
     m_content = new QWidget(inset);
+    auto* contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
     insetLayout->addWidget(m_content);
     layout->addWidget(inset);
     connect(m_divider, &SplitDivider::widthDragged, this, [this](double width) {
@@ -32,6 +38,7 @@ RightPaneSlot::RightPaneSlot(TerminalSession& session, QWidget* parent)
         showPane();
     });
     connect(&session, &TerminalSession::paneChanged, this, &RightPaneSlot::showPane);
+    connect(&session, &TerminalSession::customizationChanged, this, &RightPaneSlot::showDiagram);
     showPane();
 }
 
@@ -55,6 +62,7 @@ double RightPaneSlot::shownPaneWidth() const
 
 void RightPaneSlot::showPane()
 {
+    showDiagram();
     if (!hasPane() || m_total <= 0) {
         setVisible(false);
         return;
@@ -63,6 +71,40 @@ void RightPaneSlot::showPane()
         m_session->setBrowserPaneWidth(PaneWidths::firstPaneWidth(m_total));
     setFixedWidth(int(PaneWidths::divider + shownPaneWidth() + 2 * PaneWidths::paneInset));
     setVisible(true);
+}
+
+} // namespace velk
+
+namespace velk {
+
+DiagramPaneView* RightPaneSlot::diagramPane() const
+{
+    return m_diagram;
+}
+
+void RightPaneSlot::showDiagram()
+{
+    // The browser wins the slot when the terminal has both.
+    const bool wanted = m_session && !m_session->paneBrowser() && m_session->diagramSource();
+    if (!wanted) {
+        // Often reached from the pane's own close button, so the pane goes once that click is over.
+        if (DiagramPaneView* old = m_diagram.data()) {
+            m_diagram = nullptr;
+            old->hide();
+            old->deleteLater();
+        }
+        return;
+    }
+    if (!m_diagram) {
+        QPointer<TerminalSession> session = m_session;
+        m_diagram = new DiagramPaneView(*m_session, m_session->diagramController(), [session] {
+            if (session)
+                session->diagramController().close();
+        }, m_content);
+        m_content->layout()->addWidget(m_diagram);
+    }
+    const std::optional<sync::TabTint> tint = m_session->tintColorID();
+    m_diagram->setTint(tint ? &tabTintColor(*tint) : nullptr);
 }
 
 } // namespace velk

@@ -5,9 +5,14 @@
 
 #include <Velk/Browser/BrowserController.h>
 #include <Velk/Browser/BrowserSession.h>
+#include <Velk/Documents/DiagramController.h>
+#include <Velk/Documents/MarkdownController.h>
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Shell/Palette.h>
+#include <Velk/Sidebar/SidebarRowPresenter.h>
 
+#include <QPointer>
 #include <QSettings>
 
 #include <algorithm>
@@ -20,7 +25,13 @@ WindowSessionModel::WindowSessionModel(WindowID id, SessionStore& store, WindowS
     , m_store(store)
     , m_windows(windows)
     , m_verticalTabs(QSettings().value(verticalTabsKey, false).toBool())
+    , m_themeTint(sync::tabTintFromString(QSettings().value(QStringLiteral("newTab.tint")).toString()))
+    , m_markdownController(std::make_unique<MarkdownController>())
 {
+    m_markdownController->setCloseOtherPanes([self = QPointer<WindowSessionModel>(this)] {
+        if (self)
+            self->closeSessionRightPanes();
+    });
     connect(&store, &SessionStore::changed, this, &WindowSessionModel::changed);
     connect(&store, &SessionStore::sessionsChanged, this, &WindowSessionModel::changed);
     connect(&store, &SessionStore::browserSessionsChanged, this, &WindowSessionModel::changed);
@@ -33,7 +44,40 @@ void WindowSessionModel::setViewMode(const ViewMode& mode)
     if (mode == m_viewMode)
         return;
     m_viewMode = mode;
+    followChromeColor();
     Q_EMIT viewModeChanged();
+    Q_EMIT chromeColorChanged();
+}
+
+void WindowSessionModel::followChromeColor()
+{
+    disconnect(m_pageColour);
+    if (BrowserSession* browser = activeBrowserSession())
+        m_pageColour = connect(browser, &BrowserSession::pageThemeColorChanged, this,
+                               &WindowSessionModel::chromeColorChanged);
+}
+
+std::optional<QColor> WindowSessionModel::chromeColor(Appearance appearance) const
+{
+    if (const BrowserSession* browser = activeBrowserSession(); browser && browser->pageThemeColor())
+        return browser->pageThemeColor();
+    if (m_themeTint)
+        return tabTintColor(*m_themeTint).resolve(appearance);
+    return std::nullopt;
+}
+
+QColor WindowSessionModel::shade(const QColor& colour, double factor)
+{
+    constexpr double floor = 0.012;
+    const QColor rgb = colour.toRgb();
+    return QColor::fromRgbF(float(std::max(rgb.redF() * factor, floor)), float(std::max(rgb.greenF() * factor, floor)),
+                            float(std::max(rgb.blueF() * factor, floor)));
+}
+
+QColor WindowSessionModel::shadedChromeColor(double factor, const QColor& fallback, Appearance appearance) const
+{
+    const std::optional<QColor> chrome = chromeColor(appearance);
+    return chrome && chrome->isValid() ? shade(*chrome, factor) : fallback;
 }
 
 void WindowSessionModel::setVerticalTabs(bool vertical)
@@ -196,6 +240,16 @@ void WindowSessionModel::openWelcomeTab()
         setTabs(m_tabs + QList<TabEntry>{TabEntry::welcome(m_welcomeModel->id())});
     }
     setViewMode(ViewMode::welcome(m_welcomeModel->id()));
+}
+
+void WindowSessionModel::closeSessionRightPanes()
+{
+    for (TerminalSession* session : terminalSessions()) {
+        if (session->paneBrowser())
+            session->browserController().close();
+        if (session->diagramSource())
+            session->diagramController().close();
+    }
 }
 
 void WindowSessionModel::openBrowserPane(TerminalSession& session)

@@ -4,8 +4,12 @@
 #include "WindowID.h"
 
 #include <Velk/Sessions/ViewMode.h>
+#include <Velk/Shell/Appearance.h>
+#include <VelkSync/TabTint.h>
 
+#include <QColor>
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QUrl>
 
@@ -15,6 +19,7 @@
 namespace velk {
 
 class BrowserSession;
+class MarkdownController;
 class SessionStore;
 class TerminalSession;
 class WelcomeTabModel;
@@ -46,6 +51,19 @@ public:
     bool verticalTabs() const { return m_verticalTabs; }
     void setVerticalTabs(bool vertical);
     WelcomeTabModel* welcomeModel() const { return m_welcomeModel.get(); }
+    // The colour chosen for new tabs ("newTab.tint") when the window was made.
+    std::optional<sync::TabTint> themeTint() const { return m_themeTint; }
+    // The colour the window's chrome takes: the theme colour of the browser page shown, else the
+    // theme tint; none without either.
+    std::optional<QColor> chromeColor(Appearance appearance) const;
+    // The chrome colour darkened by `factor` (each component at least 0.012, so never black, and
+    // opaque), or the fallback without one.
+    QColor shadedChromeColor(double factor, const QColor& fallback, Appearance appearance) const;
+    static QColor shade(const QColor& colour, double factor);
+    // The window's Markdown pane; opening a file in it closes the side panes of the window's terminals.
+    MarkdownController& markdownController() const { return *m_markdownController; }
+    // Closes the browser and diagram panes of every terminal of the window.
+    void closeSessionRightPanes();
 
     TerminalSession* activeSession() const;
     BrowserSession* activeBrowserSession() const;
@@ -80,9 +98,12 @@ Q_SIGNALS:
     void viewModeChanged();
     void verticalTabsChanged();
     void welcomeModelChanged();
+    void chromeColorChanged();
     void changed();
 
 private:
+    // Follows the page colour of the browser tab the mode shows, and only that one.
+    void followChromeColor();
     // Removes every tab carrying the identifier.
     void removeTabs(const QUuid& id);
     std::optional<qsizetype> indexOf(const QUuid& id) const;
@@ -94,6 +115,9 @@ private:
     ViewMode m_viewMode = ViewMode::triage();
     bool m_verticalTabs = false;
     std::unique_ptr<WelcomeTabModel> m_welcomeModel;
+    std::optional<sync::TabTint> m_themeTint;
+    QMetaObject::Connection m_pageColour;
+    std::unique_ptr<MarkdownController> m_markdownController;
 };
 
 } // namespace velk

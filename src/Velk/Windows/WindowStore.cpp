@@ -68,6 +68,12 @@ QList<WindowSessionModel*> WindowStore::windowModels(const QUuid& sessionID) con
     return holding;
 }
 
+WindowSessionModel* WindowStore::windowModelFor(const QUuid& sessionID) const
+{
+    const QList<WindowSessionModel*> holding = windowModels(sessionID);
+    return holding.isEmpty() ? activeWindowModel() : holding.first();
+}
+
 std::optional<WindowStore::PendingAdoption> WindowStore::takePendingAdoption(const WindowID& id)
 {
     const auto entry = m_pendingAdoption.find(id);

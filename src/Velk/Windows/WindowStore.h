@@ -47,6 +47,9 @@ public:
     // model); otherwise the first registered model.
     WindowSessionModel* activeWindowModel() const;
     QList<WindowSessionModel*> windowModels(const QUuid& sessionID) const;
+    // The window a terminal's side panes belong with: the first window holding the session, else
+    // the active window; none without windows.
+    WindowSessionModel* windowModelFor(const QUuid& sessionID) const;
 
     bool didConsumeRestore() const { return m_didConsumeRestore; }
 

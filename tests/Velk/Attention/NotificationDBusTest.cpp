@@ -86,10 +86,10 @@ TEST(NotificationDBus, AYesNoPromptIsPostedAnsweredFromTheNotificationAndTheNext
 {
     NotificationFixture fixture;
     ASSERT_TRUE(fixture.serverStarted);
-    // The typed commands quote the brackets apart: only the printed prompts may read as questions,
+    // The typed commands build their prompts with printf: only the printed prompts may read as questions,
     // never the echo of the command line before the shell runs it.
-    fixture.type(QStringLiteral("read -p 'Proceed with the upgrade? [Y/'n'] ' a; echo \"got:$a\" >> %1; "
-                                "read -p 'Delete the old files? [Y/'n'] ' b; echo \"again:$b\" >> %1\r")
+    fixture.type(QStringLiteral("read -p \"$(printf '%s? [Y/%s] ' 'Proceed with the upgrade' n)\" a; echo \"got:$a\" >> %1; "
+                                "read -p \"$(printf '%s? [Y/%s] ' 'Delete the old files' n)\" b; echo \"again:$b\" >> %1\r")
                      .arg(fixture.answers));
     ASSERT_TRUE(fixture.notifiedCount(1));
 
@@ -122,7 +122,7 @@ TEST(NotificationDBus, SignalsFromAnotherClientOfTheBusAreIgnored)
 {
     NotificationFixture fixture;
     ASSERT_TRUE(fixture.serverStarted);
-    fixture.type(QStringLiteral("read -p 'Proceed? [Y/'n'] ' a; echo \"got:$a\" >> %1\r").arg(fixture.answers));
+    fixture.type(QStringLiteral("read -p \"$(printf '%s? [Y/%s] ' Proceed n)\" a; echo \"got:$a\" >> %1\r").arg(fixture.answers));
     ASSERT_TRUE(fixture.notifiedCount(1));
     const uint id = fixture.server.notified().first().id;
     fixture.window.setViewMode(ViewMode::terminal(fixture.session.id()));
@@ -172,7 +172,7 @@ TEST(NotificationDBus, ClosingDismissesButNotRightAfterAnAction)
 {
     NotificationFixture fixture;
     ASSERT_TRUE(fixture.serverStarted);
-    fixture.type(QStringLiteral("read -p 'Proceed? [Y/'n'] ' a; read -p 'Overwrite the config? [Y/'n'] ' b; "
+    fixture.type(QStringLiteral("read -p \"$(printf '%s? [Y/%s] ' Proceed n)\" a; read -p \"$(printf '%s? [Y/%s] ' 'Overwrite the config' n)\" b; "
                                 "echo \"got:$a,$b\" >> %1\r")
                      .arg(fixture.answers));
     ASSERT_TRUE(fixture.notifiedCount(1));
@@ -198,7 +198,7 @@ TEST(NotificationDBus, AnActionForAnAnsweredQuestionTypesNothing)
 {
     NotificationFixture fixture;
     ASSERT_TRUE(fixture.serverStarted);
-    fixture.type(QStringLiteral("read -p 'Proceed? [Y/'n'] ' a; echo \"got:$a\" >> %1\r").arg(fixture.answers));
+    fixture.type(QStringLiteral("read -p \"$(printf '%s? [Y/%s] ' Proceed n)\" a; echo \"got:$a\" >> %1\r").arg(fixture.answers));
     ASSERT_TRUE(fixture.notifiedCount(1));
     const uint id = fixture.server.notified().first().id;
 

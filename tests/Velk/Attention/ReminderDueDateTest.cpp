@@ -97,3 +97,61 @@ TEST(ReminderText, FirstLineIsTheTitleAndTheRestTheNotes)
         EXPECT_EQ(ReminderText::fromCapture(c.captured), c.reminder);
     }
 }
+
+// A reminder about a whole terminal never comes back the same day for "Next Week"; the other
+// presets are those of a selection.
+TEST(ReminderDueDate, ATerminalParkedForNextWeekComesBackOnALaterMonday)
+{
+    struct Case {
+        const char* name;
+        ReminderPreset preset;
+        const char* now; // Berlin wall clock
+        const char* due; // UTC
+    };
+    const Case cases[] = {
+        {"a Monday before nine is a week on", ReminderPreset::nextWeek, "2026-03-30 08:00", "2026-04-06T07:00:00Z"},
+        {"a Sunday is the next morning", ReminderPreset::nextWeek, "2026-03-29 12:00", "2026-03-30T07:00:00Z"},
+        {"a Sunday just before midnight", ReminderPreset::nextWeek, "2026-03-29 23:59", "2026-03-30T07:00:00Z"},
+        {"a Saturday over the change", ReminderPreset::nextWeek, "2026-03-28 12:00", "2026-03-30T07:00:00Z"},
+        {"this evening is as for a selection", ReminderPreset::thisEvening, "2026-03-27 17:59",
+         "2026-03-27T17:00:00Z"},
+        {"the date is picked", ReminderPreset::pickTime, "2026-03-28 12:00", "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDateTime now = berlinTime(QString::fromLatin1(c.now));
+        EXPECT_EQ(utc(sessionReminderDueDate(c.preset, now, berlin)), QString::fromLatin1(c.due));
+    }
+}
+
+TEST(ReminderText, AReminderAboutATerminalNamesItAndCarriesItsContext)
+{
+    QStringList output;
+    for (int line = 1; line <= 35; ++line)
+        output.append(u"line %1"_s.arg(line));
+    struct Case {
+        const char* name;
+        QString title;
+        std::optional<QString> repo;
+        QStringList preview;
+        ReminderText reminder;
+    };
+    const Case cases[] = {
+        {"title, repository and output", u" \tnpm test\t "_s, u"web"_s, {u"ok 1"_s, u"not ok 2"_s},
+         {u"Check terminal: npm test"_s, u"Repo: web\nWorking dir: ~/src/web \n\nok 1\nnot ok 2"_s}},
+        {"an empty title takes the repository", u"  "_s, u"web"_s, {},
+         {u"Check terminal: web"_s, u"Repo: web\nWorking dir: ~/src/web "_s}},
+        {"no title and no repository", QString(), std::nullopt, {},
+         {u"Check terminal: Terminal"_s, u"Working dir: ~/src/web "_s}},
+        {"an empty repository counts as none", QString(), u""_s, {},
+         {u"Check terminal: Terminal"_s, u"Working dir: ~/src/web "_s}},
+        {"only the last 30 lines of output", u"build"_s, std::nullopt, output,
+         {u"Check terminal: build"_s, u"Working dir: ~/src/web \n\n"_s + output.mid(5).join(u'\n')}},
+        {"output of empty lines only adds nothing", u"build"_s, std::nullopt, {QString()},
+         {u"Check terminal: build"_s, u"Working dir: ~/src/web "_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReminderText::forTerminal(c.title, c.repo, u"~/src/web "_s, c.preview), c.reminder);
+    }
+}

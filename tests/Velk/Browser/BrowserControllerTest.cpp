@@ -2,7 +2,11 @@
 
 #include <Velk/Browser/BrowserProfiles.h>
 #include <Velk/Browser/WebPage.h>
+#include <Velk/Documents/MarkdownController.h>
 #include <Velk/Sessions/DiagramSource.h>
+#include <Velk/Sessions/SessionStore.h>
+#include <Velk/Windows/WindowSessionModel.h>
+#include <Velk/Windows/WindowStore.h>
 
 #include <QImage>
 #include <QWebEngineProfile>
@@ -107,6 +111,19 @@ TEST(BrowserController, OpeningThePaneClosesTheTerminalsDiagram)
     terminal.setDiagramSource(DiagramSource{DiagramSource::Inline{u"graph LR"_s}});
     terminal.browserController().open(fixture.url(u"/"_s), false);
     EXPECT_EQ(terminal.diagramSource(), std::nullopt);
+}
+
+TEST(BrowserController, OpeningThePaneClosesTheWindowsMarkdownFile)
+{
+    BrowserFixture fixture;
+    SessionStore store;
+    WindowSessionModel window(WindowID::make(), store, WindowStore::shared());
+    WindowStore::shared().registerModel(window);
+    TerminalSession& terminal = fixture.terminal();
+    window.markdownController().open(QUrl::fromLocalFile(fixture.home.filePath(u"plan.md"_s)));
+    terminal.browserController().showPane();
+    EXPECT_EQ(window.markdownController().path(), std::nullopt);
+    WindowStore::shared().removeModel(window.id());
 }
 
 TEST(BrowserController, WithoutAViewReadsAreEmptyAndScriptsFail)

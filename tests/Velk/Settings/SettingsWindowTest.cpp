@@ -11,6 +11,7 @@
 #include <Velk/Settings/SettingsWindow.h>
 #include <Velk/Shell/Appearance.h>
 #include <Velk/Shell/ThemeStartup.h>
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
 
 #include <support/FakeOllamaServer.h>
 #include <support/WaitUntil.h>
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -49,7 +51,7 @@ protected:
             *preference, keychain, policies, persistence, [](AppTheme theme) {
                 storeAppTheme(theme);
                 applyAppTheme(theme);
-            }});
+            }, yarrow});
     }
 
     void TearDown() override
@@ -69,6 +71,7 @@ protected:
     test::SettingsHome home;
     test::FakeOllamaServer server;
     Keychain keychain;
+    YarrowPreference yarrow{keychain, YarrowDeployment{}};
     MonitoringPolicyStore policies{runDirectoryPath()};
     SessionPersistence persistence{home.filePath(u"data"_s)};
     std::unique_ptr<LLMPreference> preference;
@@ -135,6 +138,14 @@ TEST_F(SettingsWindowTest, EveryTabLooksRightInLightAndDark)
     if (folder.isEmpty())
         GTEST_SKIP() << "VELK_SCREENSHOT_DIR is not set";
     QDir().mkpath(folder);
+    // The Yarrow tab as after a command-line login and a fetch of two apps.
+    QDir(home.path()).mkpath(u".yarrow"_s);
+    QFile login(home.filePath(u".yarrow/auth.json"_s));
+    ASSERT_TRUE(login.open(QIODevice::WriteOnly));
+    login.write(R"({"token":"tok","api_base":"https://yarrow.example/api"})");
+    login.close();
+    yarrow.setCachedApps({{QUuid::createUuid(), u"velk"_s, u"Velk"_s}, {QUuid::createUuid(), u"pad"_s, u"Launch pad"_s}});
+    yarrow.repairSelection();
     window->show();
     ASSERT_TRUE(test::waitUntil([&] { return window->detection().reachable() && !window->detection().probing(); }));
     for (const QString& theme : {u"Light"_s, u"Dark"_s}) {

@@ -2,8 +2,11 @@
 
 #include <Velk/Browser/BrowserSession.h>
 #include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Shell/Palette.h>
 #include <Velk/Sidebar/SidebarModel.h>
 #include <Velk/Windows/WelcomeTabModel.h>
+
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -134,4 +137,31 @@ TEST(SidebarModel, DropsPinOnlyTerminalsOfThisWindowThatChangeSides)
         EXPECT_EQ(idle.pin(), SessionPin::idle);
         EXPECT_EQ(elsewhere.pin(), SessionPin::auto_);
     }
+}
+
+TEST(SidebarModel, TheChromeTakesTheThemeTintShadedButNeverBlack)
+{
+    const QColor fallback(Qt::magenta);
+    {
+        WindowFixture fixture;
+        QSettings().remove(u"newTab.tint"_s);
+        WindowSessionModel& plain = fixture.makeWindow();
+        EXPECT_EQ(plain.chromeColor(Appearance::dark), std::nullopt);
+        EXPECT_EQ(plain.shadedChromeColor(0.12, fallback, Appearance::dark), fallback);
+    }
+    WindowFixture fixture;
+    QSettings().setValue(u"newTab.tint"_s, u"coral"_s);
+    WindowSessionModel& tinted = fixture.makeWindow();
+    EXPECT_EQ(tinted.themeTint(), sync::TabTint::coral);
+    const QColor coral = Palette::tintCoral().resolve(Appearance::light);
+    EXPECT_EQ(tinted.chromeColor(Appearance::light), coral);
+    const QColor shaded = tinted.shadedChromeColor(0.2, fallback, Appearance::light);
+    EXPECT_NEAR(shaded.redF(), std::max(coral.redF() * 0.2, 0.012), 1e-3);
+    EXPECT_NEAR(shaded.blueF(), std::max(coral.blueF() * 0.2, 0.012), 1e-3);
+    EXPECT_EQ(shaded.alphaF(), 1);
+
+    const QColor black = WindowSessionModel::shade(Qt::black, 0.12);
+    EXPECT_NEAR(black.redF(), 0.012, 1e-3);
+    EXPECT_NEAR(black.greenF(), 0.012, 1e-3);
+    EXPECT_NEAR(black.blueF(), 0.012, 1e-3);
 }

@@ -28,33 +28,30 @@ TEST(SidebarRowPresenter, ContextMenuFollowsThePinAndThePullRequest)
     PullRequestInfo pr;
     pr.number = 42;
     pr.url = QUrl(u"https://github.com/a/b/pull/42"_s);
+    const QStringList head{u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"Triage"_s, u"—"_s};
+    const QStringList tail{u"—"_s, u"Remind Me About This Later"_s};
     const struct {
         SessionPin pin;
         bool isBackground;
         std::optional<PullRequestInfo> pullRequest;
-        QStringList titles;
+        QStringList middle;
         SessionPin target;
     } cases[] = {
-        {SessionPin::auto_, false, std::nullopt,
-         {u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"Pin to Background"_s}, SessionPin::background},
-        {SessionPin::auto_, true, pr,
-         {u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"Open PR #42 in Browser"_s, u"—"_s,
-          u"Pin out of Background"_s},
+        {SessionPin::auto_, false, std::nullopt, {u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s, u"—"_s, u"Pin to Background"_s}, SessionPin::background},
+        {SessionPin::auto_, true, pr, {u"Open PR #42 in Browser"_s, u"—"_s,
+          u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s, u"—"_s, u"Pin out of Background"_s},
          SessionPin::foreground},
-        {SessionPin::background, true, std::nullopt,
-         {u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"Unpin from Background"_s}, SessionPin::auto_},
-        {SessionPin::foreground, false, pr,
-         {u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"Open PR #42 in Browser"_s, u"—"_s,
-          u"Unpin (auto-detect)"_s},
+        {SessionPin::background, true, std::nullopt, {u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s, u"—"_s, u"Unpin from Background"_s}, SessionPin::auto_},
+        {SessionPin::foreground, false, pr, {u"Open PR #42 in Browser"_s, u"—"_s,
+          u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s, u"—"_s, u"Unpin (auto-detect)"_s},
          SessionPin::auto_},
-        {SessionPin::idle, false, std::nullopt,
-         {u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"Unpin (auto-detect)"_s}, SessionPin::auto_},
+        {SessionPin::idle, false, std::nullopt, {u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s, u"—"_s, u"Unpin (auto-detect)"_s}, SessionPin::auto_},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(toString(c.pin).toStdString() + (c.isBackground ? " in background" : ""));
         const QList<SidebarMenuEntry> entries = SidebarRowPresenter::contextMenu(c.pin, c.isBackground, c.pullRequest);
-        EXPECT_EQ(titles(entries), c.titles);
-        EXPECT_EQ(entries.last().pinTarget, c.target);
+        EXPECT_EQ(titles(entries), head + c.middle + tail);
+        EXPECT_EQ(entries.at(entries.size() - tail.size() - 1).pinTarget, c.target);
     }
 }
 
@@ -91,16 +88,35 @@ TEST(SidebarRowPresenter, TitleTooltipAndIconFollowTheSession)
     EXPECT_EQ(SidebarRowPresenter::rowTitle(*session), u"shop front"_s);
 }
 
-TEST(SidebarRowPresenter, StatusColourAndBadgeFollowAttentionAndStatus)
+TEST(SidebarRowPresenter, ABrowserRowSpinsWhileLoadingWhateverElseItHas)
 {
-    test::SessionFixture fixture;
-    auto session = fixture.makeSession(fixture.home.path());
-    EXPECT_EQ(&SidebarRowPresenter::statusColor(*session), &Palette::textSecondary()); // launching
-    EXPECT_TRUE(SidebarRowPresenter::showsStatusBadge(*session));
-    session->start();
-    EXPECT_EQ(&SidebarRowPresenter::statusColor(*session), &Palette::positive());
-    EXPECT_FALSE(SidebarRowPresenter::showsStatusBadge(*session));
-    session->raiseNotifyOnly(u"ping"_s);
-    EXPECT_EQ(&SidebarRowPresenter::statusColor(*session), &Palette::attention());
-    EXPECT_TRUE(SidebarRowPresenter::showsStatusBadge(*session));
+    const struct {
+        bool loading;
+        bool symbol;
+        bool favicon;
+        BrowserRowIcon icon;
+    } cases[] = {
+        {true, true, true, BrowserRowIcon::spinner},     {true, false, false, BrowserRowIcon::spinner},
+        {false, true, true, BrowserRowIcon::symbol},     {false, false, true, BrowserRowIcon::favicon},
+        {false, false, false, BrowserRowIcon::globe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.loading << c.symbol << c.favicon);
+        EXPECT_EQ(browserRowIcon(c.loading, c.symbol, c.favicon), c.icon);
+    }
+}
+
+TEST(SidebarRowPresenter, TheBorderTakesTheWindowsThemeTint)
+{
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        const QColor aqua = tabTintColor(sync::TabTint::aqua).resolve(appearance);
+        const QList<QPair<qreal, QColor>> tinted{
+            {0, withOpacity(aqua, 0.6)}, {0.35, withOpacity(aqua, 0.28)}, {1, withOpacity(aqua, 0.06)}};
+        EXPECT_EQ(sidebarBorderStops(sync::TabTint::aqua, appearance), tinted);
+        const QList<QPair<qreal, QColor>> plain{
+            {0, withOpacity(Palette::separatorStrong().resolve(appearance), 0.75)},
+            {0.35, withOpacity(Palette::separator().resolve(appearance), 0.35)},
+            {1, withOpacity(Palette::separator().resolve(appearance), 0.08)}};
+        EXPECT_EQ(sidebarBorderStops(std::nullopt, appearance), plain);
+    }
 }

@@ -15,6 +15,7 @@
 #include <Velk/Sidebar/SidebarSection.h>
 #include <Velk/Sidebar/SidebarView.h>
 #include <Velk/Sidebar/TrayHeader.h>
+#include <Velk/Tabs/TabStrip.h>
 #include <Velk/WindowView/ContentView.h>
 
 #include <gtest/gtest.h>
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSettings>
-#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -113,9 +113,9 @@ TEST_F(SidebarUnderXvfb, AWaitingProgramMovesItsTabToReviewAndAnAnswerMovesItBac
     EXPECT_FALSE(view.review().isVisible());
 
     FrontSession::setActiveSession(nullptr);
-    // The typed command quotes the brackets apart: only the printed prompt may read as a question,
+    // The typed command builds its prompt with printf: only the printed prompt may read as a question,
     // never the echo of the command line before the program runs.
-    type(session, u"read -p \"Proceed? [Y/\"n\"] \" a; echo \"got:$a\"\r"_s);
+    type(session, u"read -p \"$(printf '%s? [Y/%s] ' Proceed n)\" a; echo \"got:$a\"\r"_s);
     ASSERT_TRUE(test::waitUntil([&] { return session.needsAttention(); }, std::chrono::seconds(30)));
     // No tick is needed: the change itself regroups.
     EXPECT_TRUE(test::waitUntil([&] { return rowIn(view.review().rows(), session.id()) != nullptr; }));
@@ -133,7 +133,9 @@ TEST_F(SidebarUnderXvfb, RowMenuOffersThePinItemOfEachState)
     VelkWindow& window = openWindow();
     TerminalSession& session = readyTerminal(window, u"menu"_s);
     SidebarView& view = sidebar(window);
-    const QStringList head{u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s};
+    const QStringList head{u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"Triage"_s, u"—"_s,
+                           u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s, u"—"_s};
+    const QStringList tail{u"—"_s, u"Remind Me About This Later"_s};
     const struct {
         SessionPin pin;
         bool server;
@@ -160,7 +162,7 @@ TEST_F(SidebarUnderXvfb, RowMenuOffersThePinItemOfEachState)
                     return true;
             return false;
         }));
-        EXPECT_EQ(menuTitles(*row), head + QStringList{c.item});
+        EXPECT_EQ(menuTitles(*row), head + QStringList{c.item} + tail);
     }
 }
 

@@ -120,9 +120,9 @@ TEST_F(WindowViewUnderXvfb, AShellPromptRaisesTheCardWhichTypesTheReplyAndGoes)
     VelkWindow& window = openWindow();
     TerminalSession& session = shownTerminal(window);
     lookAway();
-    // The typed command quotes the brackets apart: only the printed prompt may read as a question,
+    // The typed command builds its prompt with printf: only the printed prompt may read as a question,
     // never the echo of the command line before the program runs.
-    type(session, u"read -p \"Proceed? [Y/\"n\"] \" a; echo \"got:$a\"\r"_s);
+    type(session, u"read -p \"$(printf '%s? [Y/%s] ' Proceed n)\" a; echo \"got:$a\"\r"_s);
     ASSERT_TRUE(test::waitUntil([&] { return card(window, session) != nullptr; }, std::chrono::seconds(30)));
     QuestionCard& shown = *card(window, session);
     // The streamed summary ends on its last element; repeated suggestions come once.
@@ -151,7 +151,7 @@ TEST_F(WindowViewUnderXvfb, AShellPromptRaisesTheCardWhichTypesTheReplyAndGoes)
     EXPECT_EQ(window.focusWidget(), &session.terminalView());
 
     // A chip sends its reply as it reads.
-    type(session, u"clear; read -p \"Continue? [y/\"N\"] \" b; echo \"chip:$b\"\r"_s);
+    type(session, u"clear; read -p \"$(printf '%s? [y/%s] ' Continue N)\" b; echo \"chip:$b\"\r"_s);
     ASSERT_TRUE(test::waitUntil([&] { return card(window, session) != nullptr; }, std::chrono::seconds(30)));
     ASSERT_TRUE(test::waitUntil([&] { return chip(*card(window, session), u"no"_s) != nullptr; }));
     QTest::mouseClick(chip(*card(window, session), u"no"_s), Qt::LeftButton);

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QUrl>
 
+#include <functional>
 #include <utility>
 
 namespace velk::yarrow::test {
@@ -17,6 +18,7 @@ class FakeYarrowServer {
 public:
     using Reply = velk::test::LoopbackHttpServer::Reply;
     using Request = velk::test::LoopbackHttpServer::Request;
+    using Script = std::function<Reply(const Request&)>;
 
     FakeYarrowServer();
 
@@ -24,11 +26,17 @@ public:
     QUrl baseUrl() const;
     // `path` is the encoded path as it arrives, without the prefix.
     void route(const QByteArray& method, const QByteArray& path, Reply reply);
+    // The reply is worked out for each request, so a test can answer the first differently, or stall it.
+    void route(const QByteArray& method, const QByteArray& path, Script script);
     QList<Request> requests() const { return m_http.requests(); }
+    // The requests of one method whose path (without the prefix) starts with `pathPrefix`.
+    QList<Request> requests(const QByteArray& method, const QByteArray& pathPrefix) const;
+    // Stalled requests are answered, and arrivals watched, through the server underneath.
+    velk::test::LoopbackHttpServer& http() { return m_http; }
 
 private:
     velk::test::LoopbackHttpServer m_http;
-    QMap<std::pair<QByteArray, QByteArray>, Reply> m_routes;
+    QMap<std::pair<QByteArray, QByteArray>, Script> m_routes;
 };
 
 } // namespace velk::yarrow::test

@@ -1,0 +1,259 @@
+#include "DiagramController.h"
+
+#include "FileManagerReveal.h"
+#include "MarkdownController.h"
+
+#include <Velk/Browser/BrowserProfiles.h>
+#include <Velk/Browser/PageScript.h>
+#include <Velk/Shell/EffectiveAppearance.h>
+#include <Velk/Windows/WindowSessionModel.h>
+#include <Velk/Windows/WindowStore.h>
+#include <VelkDocuments/DocumentFile.h>
+#include <VelkDocuments/FolderWatch.h>
+#include <VelkDocuments/Log.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QThreadPool>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace velk {
+namespace {
+
+using documents::DocumentFile;
+
+constexpr auto reloadDelay = 150ms;
+const auto templateResource = u":/diagram/diagram-template.html"_s;
+
+// Read when each drawing is handed over: a change of appearance shows at the next drawing.
+bool isDarkAppearance()
+{
+    if (const EffectiveAppearance* appearance = EffectiveAppearance::shared())
+        return appearance->appearance() == Appearance::dark;
+    return appearanceOf(QGuiApplication::palette()) == Appearance::dark;
+}
+
+} // namespace
+
+DiagramController::DiagramController(TerminalSession* session, QObject* parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_reloadDebouncer(reloadDelay)
+{
+}
+
+DiagramController::~DiagramController()
+{
+    // Nobody is told: the terminal that owns this controller is going too.
+    delete m_webView.data();
+}
+
+QWebEngineView* DiagramController::webView() const
+{
+    return m_webView;
+}
+
+void DiagramController::show(const QString& dsl)
+{
+    closeOtherPanes();
+    stopWatching();
+    makeWebView();
+    setCurrentDSL(dsl);
+    if (m_session)
+        m_session->setDiagramSource(DiagramSource{DiagramSource::Inline{dsl}});
+    render(dsl);
+}
+
+void DiagramController::open(const QUrl& fileURL)
+{
+    closeOtherPanes();
+    stopWatching();
+    makeWebView();
+    if (m_session)
+        m_session->setDiagramSource(DiagramSource{DiagramSource::File{fileURL}});
+    loadFile(fileURL);
+    startWatching(fileURL);
+}
+
+void DiagramController::closeOtherPanes()
+{
+    if (!m_session)
+        return;
+    WindowSessionModel* window = WindowStore::shared().windowModelFor(m_session->id());
+    if (window && window->markdownController().path())
+        window->markdownController().close();
+}
+
+void DiagramController::stopWatching()
+{
+    m_reloadDebouncer.cancel();
+    ++m_loadGeneration;
+    delete m_watch.data();
+}
+
+void DiagramController::makeWebView()
+{
+    if (m_webView)
+        return;
+    setTemplateLoaded(false);
+    QWebEngineProfile* profile = BrowserProfiles::makePrivate();
+    auto* view = new QWebEngineView();
+    auto* page = new QWebEnginePage(profile, view);
+    // Whatever the page leaves transparent shows the pane's own background.
+    page->setBackgroundColor(Qt::transparent);
+    view->setPage(page);
+    // The page goes with its view; its profile may only go after it.
+    connect(view, &QObject::destroyed, profile, &QObject::deleteLater);
+    connect(page, &QWebEnginePage::loadingChanged, this, [this, view](const QWebEngineLoadingInfo& info) {
+        if (view != m_webView)
+            return;
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+            templateFinished(true, {});
+        else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+            templateFinished(false, info.errorString());
+    });
+    m_webView = view;
+    Q_EMIT webViewChanged();
+    loadTemplate();
+}
+
+void DiagramController::loadTemplate()
+{
+    if (!m_webView)
+        return;
+    if (!QFile::exists(templateResource)) {
+        qCWarning(documents::lcDocuments).noquote() << u"DiagramController: diagram-template.html not found in bundle"_s;
+        return;
+    }
+    m_webView->load(QUrl(templateURL));
+}
+
+void DiagramController::templateFinished(bool succeeded, const QString& error)
+{
+    if (!succeeded) {
+        qCWarning(documents::lcDocuments).noquote() << u"DiagramController: template load failed: "_s + error;
+        return;
+    }
+    setTemplateLoaded(true);
+    if (std::optional<QString> pending = std::exchange(m_pendingDSL, std::nullopt))
+        render(*pending);
+}
+
+void DiagramController::render(const QString& dsl)
+{
+    if (!m_isTemplateLoaded || !m_webView) {
+        m_pendingDSL = dsl;
+        return;
+    }
+    // The page's own world, where its script defined the function; the text goes in as a string
+    // literal, so nothing in it can become script. The promise is not awaited: the page shows its
+    // own drawing errors.
+    const QString script = u"window.renderDiagram("_s + javaScriptStringLiteral(dsl) + u", "_s
+        + (isDarkAppearance() ? u"true"_s : u"false"_s) + u")"_s;
+    m_webView->page()->runJavaScript(script);
+    setRenderError(std::nullopt);
+}
+
+void DiagramController::loadFile(const QUrl& fileURL)
+{
+    const quint64 generation = ++m_loadGeneration;
+    const QString path = fileURL.toLocalFile();
+    if (!QFileInfo::exists(path))
+        return;
+    QtConcurrent::run(QThreadPool::globalInstance(), &DocumentFile::read, path)
+        .then(this, [this, generation](const Expected<DocumentFile, QString>& file) {
+            if (generation != m_loadGeneration)
+                return;
+            if (!file) {
+                setRenderError(file.error());
+                return;
+            }
+            const QString text = QString::fromUtf8(file->utf8);
+            setCurrentDSL(text);
+            render(text);
+        });
+}
+
+void DiagramController::startWatching(const QUrl& fileURL)
+{
+    const QString folder = QFileInfo(fileURL.toLocalFile()).absolutePath();
+    Expected<documents::FolderWatch*, int> watch = documents::FolderWatch::start(folder, this);
+    if (!watch)
+        return;
+    m_watch = *watch;
+    connect(m_watch, &documents::FolderWatch::changed, this, [this, fileURL] {
+        QPointer<DiagramController> self = this;
+        m_reloadDebouncer.schedule([self, fileURL] {
+            if (self)
+                self->loadFile(fileURL);
+        });
+    });
+}
+
+void DiagramController::close()
+{
+    stopWatching();
+    dropWebView();
+    setCurrentDSL(std::nullopt);
+    setRenderError(std::nullopt);
+    setTemplateLoaded(false);
+    m_pendingDSL.reset();
+    if (m_session)
+        m_session->setDiagramSource(std::nullopt);
+}
+
+void DiagramController::dropWebView()
+{
+    if (QWebEngineView* view = m_webView.data()) {
+        m_webView = nullptr;
+        view->stop();
+        delete view;
+        Q_EMIT webViewChanged();
+    }
+}
+
+void DiagramController::revealInFinder() const
+{
+    const std::optional<DiagramSource> source = m_session ? m_session->diagramSource() : std::nullopt;
+    if (!source)
+        return;
+    const auto* file = std::get_if<DiagramSource::File>(&source->kind);
+    if (file && QFileInfo::exists(file->url.toLocalFile()))
+        revealInFileManager(file->url.toLocalFile());
+}
+
+void DiagramController::setCurrentDSL(const std::optional<QString>& dsl)
+{
+    if (dsl == m_currentDSL)
+        return;
+    m_currentDSL = dsl;
+    Q_EMIT currentDSLChanged();
+}
+
+void DiagramController::setRenderError(const std::optional<QString>& error)
+{
+    if (error == m_renderError)
+        return;
+    m_renderError = error;
+    Q_EMIT renderErrorChanged();
+}
+
+void DiagramController::setTemplateLoaded(bool loaded)
+{
+    if (loaded == m_isTemplateLoaded)
+        return;
+    m_isTemplateLoaded = loaded;
+    Q_EMIT templateLoadedChanged();
+}
+
+} // namespace velk

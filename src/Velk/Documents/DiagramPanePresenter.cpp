@@ -1,0 +1,42 @@
+#include "DiagramPanePresenter.h"
+
+#include "DiagramController.h"
+
+#include <Velk/Sessions/TerminalSession.h>
+
+namespace velk {
+
+DiagramPanePresenter::DiagramPanePresenter(TerminalSession& session, DiagramController& controller, QObject* parent)
+    : QObject(parent)
+    , m_session(&session)
+    , m_controller(&controller)
+{
+    connect(&session, &TerminalSession::paneChanged, this, &DiagramPanePresenter::changed);
+    connect(&controller, &DiagramController::webViewChanged, this, &DiagramPanePresenter::changed);
+    connect(&controller, &DiagramController::renderErrorChanged, this, &DiagramPanePresenter::changed);
+}
+
+QString DiagramPanePresenter::title() const
+{
+    if (!m_session || !m_session->diagramSource())
+        return {};
+    return m_session->diagramSource()->label();
+}
+
+bool DiagramPanePresenter::showsRevealButton() const
+{
+    return m_session && m_session->diagramSource()
+        && std::holds_alternative<DiagramSource::File>(m_session->diagramSource()->kind);
+}
+
+bool DiagramPanePresenter::showsProgress() const
+{
+    return !m_controller || !m_controller->webView();
+}
+
+QString DiagramPanePresenter::errorText() const
+{
+    return m_controller ? m_controller->renderError().value_or(QString()) : QString();
+}
+
+} // namespace velk

@@ -1,0 +1,48 @@
+#include "SidePaneCard.h"
+
+#include <Velk/Shell/Palette.h>
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace velk {
+
+SidePaneCard::SidePaneCard(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+void SidePaneCard::setTint(const DynamicColor* tint)
+{
+    if (tint == m_tint)
+        return;
+    m_tint = tint;
+    update();
+}
+
+void SidePaneCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Appearance appearance = appearanceOf(palette());
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    QLinearGradient background(0, 0, 0, height());
+    background.setColorAt(0, Palette::chromeBackground().resolve(appearance));
+    background.setColorAt(1, Palette::chromeBackgroundAlt().resolve(appearance));
+    painter.fillPath(card, background);
+
+    // Strokes drawn half a pixel in, so the 1 px line lies inside the edge.
+    QPainterPath edge;
+    edge.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
+    QLinearGradient border(0, 0, 0, height());
+    border.setColorAt(0, withOpacity(Palette::separatorStrong().resolve(appearance), 0.75));
+    border.setColorAt(0.35, withOpacity(Palette::separator().resolve(appearance), 0.35));
+    border.setColorAt(1, withOpacity(Palette::separator().resolve(appearance), 0.08));
+    painter.strokePath(edge, QPen(QBrush(border), 1));
+    if (m_tint)
+        painter.strokePath(edge, QPen(withOpacity(m_tint->resolve(appearance), 0.35), 1));
+}
+
+} // namespace velk

@@ -1,0 +1,224 @@
+#include "YarrowSettingsModel.h"
+
+#include <Velk/Windows/WindowSessionModel.h>
+#include <Velk/Windows/WindowStore.h>
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
+
+#include <QPointer>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+using Kind = YarrowTokenSource::Kind;
+
+// The client's errors carry no sentence of their own.
+const QString genericDescription = u"The operation couldn't be completed."_s;
+
+} // namespace
+
+YarrowSettingsModel::YarrowSettingsModel(YarrowPreference& preference, WindowStore& windows, QObject* parent)
+    : QObject(parent)
+    , m_preference(preference)
+    , m_windows(windows)
+    , m_source(preference.tokenSource())
+{
+    connect(&m_preference, &YarrowPreference::enabledChanged, this, [this](bool on) {
+        if (!on && m_shown)
+            moveYarrowWindowsToTriage();
+        Q_EMIT changed();
+    });
+    connect(&m_preference, &YarrowPreference::tokenSourceChanged, this, &YarrowSettingsModel::recheckCLI);
+    connect(&m_preference, &YarrowPreference::cachedAppsChanged, this, &YarrowSettingsModel::changed);
+    connect(&m_preference, &YarrowPreference::selectedAppIdChanged, this, &YarrowSettingsModel::changed);
+}
+
+void YarrowSettingsModel::shown()
+{
+    m_shown = true;
+    recheckCLI();
+}
+
+void YarrowSettingsModel::hidden()
+{
+    m_shown = false;
+    ++m_testGeneration;
+    if (m_testing) {
+        m_testing = false;
+        Q_EMIT changed();
+    }
+}
+
+void YarrowSettingsModel::setEnabled(bool on)
+{
+    m_preference.setEnabled(on);
+}
+
+void YarrowSettingsModel::moveYarrowWindowsToTriage()
+{
+    for (WindowSessionModel* window : m_windows.models()) {
+        const ViewMode::Kind kind = window->viewMode().kind;
+        if (kind == ViewMode::Kind::updates || kind == ViewMode::Kind::plan || kind == ViewMode::Kind::changes)
+            window->setViewMode(ViewMode::triage());
+    }
+}
+
+void YarrowSettingsModel::recheckCLI()
+{
+    m_source = m_preference.tokenSource();
+    Q_EMIT changed();
+}
+
+bool YarrowSettingsModel::testEnabled() const
+{
+    return !m_testing && m_source.kind != Kind::none;
+}
+
+void YarrowSettingsModel::testConnection()
+{
+    [[maybe_unused]] auto task = runTest(++m_testGeneration);
+}
+
+QCoro::Task<void> YarrowSettingsModel::runTest(int generation)
+{
+    const auto client = m_preference.client();
+    if (!client) {
+        // The test this one replaced no longer runs either.
+        if (std::exchange(m_testing, false))
+            Q_EMIT changed();
+        co_return;
+    }
+    m_testing = true;
+    m_lastTestError.reset();
+    Q_EMIT changed();
+
+    const QPointer<YarrowSettingsModel> self(this);
+    auto request = client->apps();
+    const auto apps = co_await request;
+    if (!self || generation != m_testGeneration)
+        co_return;
+    if (apps) {
+        m_preference.setCachedApps(*apps);
+        m_lastTestAppCount = int(apps->size());
+        m_preference.repairSelection();
+    } else {
+        m_lastTestError = testErrorText(apps.error(), client->baseURL().host());
+    }
+    m_testing = false;
+    Q_EMIT changed();
+}
+
+QString YarrowSettingsModel::testErrorText(const yarrow::YarrowClientError& error, const QString& host)
+{
+    using ErrorKind = yarrow::YarrowClientError::Kind;
+    switch (error.kind) {
+    case ErrorKind::http:
+        return u"HTTP %1: %2"_s.arg(error.status).arg(error.message);
+    case ErrorKind::transport:
+        return u"Couldn't reach %1 (%2)."_s.arg(host, error.message);
+    case ErrorKind::unauthorized:
+        return u"Token rejected (401). If you just ran `yarrow login`, click Re-check CLI."_s;
+    case ErrorKind::decode:
+    case ErrorKind::insufficientAICredits:
+    case ErrorKind::missingKey:
+        break;
+    }
+    return u"Unexpected error: "_s + genericDescription;
+}
+
+YarrowSettingsModel::StatusRow YarrowSettingsModel::statusRow() const
+{
+    switch (m_source.kind) {
+    case Kind::cliLogin: {
+        const auto endpoint = m_preference.deployment().endpoint();
+        return {Tone::green, u"Connected via Yarrow CLI"_s,
+                m_source.apiBase.value_or(endpoint ? endpoint->toString() : QString()), true};
+    }
+    case Kind::pastedToken:
+        return {Tone::secondary, u"Using a pasted personal access token"_s, std::nullopt, false};
+    case Kind::none:
+        break;
+    }
+    if (!m_preference.deployment().endpoint()) {
+        return {Tone::faint, u"Not configured"_s,
+                u"Run `yarrow login` in your terminal. This installation names no Yarrow service for a pasted token."_s,
+                false};
+    }
+    return {Tone::faint, u"Not connected"_s, u"Run `yarrow login` in your terminal — or paste a token below."_s, false};
+}
+
+YarrowSettingsModel::TestStatus YarrowSettingsModel::testStatus() const
+{
+    if (m_lastTestError)
+        return {Tone::red, u"Not reachable"_s};
+    if (m_lastTestAppCount) {
+        const int count = *m_lastTestAppCount;
+        return {Tone::green, u"Reachable — %1 app%2"_s.arg(count).arg(count == 1 ? QString() : u"s"_s)};
+    }
+    return {Tone::faint, u"Not tested"_s};
+}
+
+QString YarrowSettingsModel::tokenHeader() const
+{
+    return m_source.kind == Kind::cliLogin ? u"Personal access token (not used)"_s : u"Personal access token"_s;
+}
+
+bool YarrowSettingsModel::tokenFieldEnabled() const
+{
+    return m_source.kind != Kind::cliLogin && m_preference.deployment().endpoint().has_value();
+}
+
+QString YarrowSettingsModel::tokenPlaceholder() const
+{
+    return m_preference.deployment().tokenPrefix + u"…"_s;
+}
+
+QString YarrowSettingsModel::tokenFooter() const
+{
+    if (m_source.kind == Kind::cliLogin) {
+        return u"Velk is using your Yarrow CLI login. Run `yarrow logout` to fall back to a pasted token. Tokens are stored in your keyring."_s;
+    }
+    if (!m_preference.deployment().endpoint())
+        return u"Set VELK_YARROW_BASE_URL to the Yarrow service's address to use a pasted token."_s;
+    return u"Mint a token at "_s + m_preference.deployment().tokenPageAddress()
+           + u" — or run `yarrow login` in your terminal to skip this. Stored in your keyring."_s;
+}
+
+QString YarrowSettingsModel::pastedToken() const
+{
+    return m_preference.pastedToken();
+}
+
+void YarrowSettingsModel::saveToken(const QString& text)
+{
+    m_preference.savePastedToken(text);
+}
+
+bool YarrowSettingsModel::showsAppPicker() const
+{
+    return m_preference.cachedApps().size() >= 2;
+}
+
+QList<YarrowSettingsModel::AppRow> YarrowSettingsModel::appRows() const
+{
+    QList<AppRow> rows;
+    for (const yarrow::YarrowApp& app : m_preference.cachedApps())
+        rows.append({app.name, app.id});
+    return rows;
+}
+
+std::optional<QUuid> YarrowSettingsModel::selectedAppId() const
+{
+    return m_preference.selectedAppId();
+}
+
+void YarrowSettingsModel::chooseApp(const QUuid& id)
+{
+    m_preference.setSelectedAppId(id);
+}
+
+} // namespace velk

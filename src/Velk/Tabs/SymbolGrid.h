@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace velk {
+
+// The symbol picker's grid: the "No icon" cell, then one cell per shown symbol, in fixed columns.
+// Cells are painted, not widgets, and only those in view, so a full grid costs no more than the
+// part the scroll area shows.
+class SymbolGrid : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int columns = 8;
+    static constexpr int cellSide = 32;
+    static constexpr int spacing = 4;
+    static constexpr int verticalPadding = 2;
+
+    explicit SymbolGrid(std::function<void(const std::optional<QString>&)> onPick, QWidget* parent = nullptr);
+
+    void setSymbols(QStringList shown, const std::optional<QString>& selected);
+    // The cell's name, or none for "No icon"; the index counts the "No icon" cell as 0.
+    std::optional<QString> symbolAt(int cell) const;
+    int cellCount() const { return int(m_shown.size()) + 1; }
+    QRect cellRect(int cell) const;
+    int cellAt(QPoint point) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage image(const QString& name, const QColor& colour, qreal ratio);
+
+    std::function<void(const std::optional<QString>&)> m_onPick;
+    QStringList m_shown;
+    std::optional<qsizetype> m_current;
+    QHash<QString, QImage> m_images;
+};
+
+} // namespace velk

@@ -1,0 +1,252 @@
+#include "YarrowPreference.h"
+
+#include <Velk/Detection/Keychain.h>
+#include <VelkYarrow/UuidText.h>
+#include <VelkYarrow/YarrowCLIAuth.h>
+
+#include <QPointer>
+#include <QSettings>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+YarrowPreference* sharedPreference = nullptr;
+
+QVariant storedValue(const char* key)
+{
+    return QSettings().value(QString::fromLatin1(key));
+}
+
+void store(const char* key, const std::optional<QVariant>& value)
+{
+    QSettings settings;
+    if (value)
+        settings.setValue(QString::fromLatin1(key), *value);
+    else
+        settings.remove(QString::fromLatin1(key));
+}
+
+// The settings file keeps a Boolean as the text "true" or "false"; any other value is no Boolean.
+std::optional<bool> storedBoolean(const char* key)
+{
+    const QVariant value = storedValue(key);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (value.typeId() == QMetaType::QString) {
+        if (value.toString() == u"true")
+            return true;
+        if (value.toString() == u"false")
+            return false;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> storedText(const char* key)
+{
+    const QVariant value = storedValue(key);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+// An absolute URL with a host; anything else (the empty text included) is no address.
+std::optional<QUrl> usableURL(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+} // namespace
+
+YarrowPreference::YarrowPreference(Keychain& keychain, YarrowDeployment deployment, QObject* parent)
+    : QObject(parent)
+    , m_keychain(keychain)
+    , m_deployment(std::move(deployment))
+{
+    m_enabled = storedBoolean(enabledKey).value_or(true);
+
+    const auto selection = storedText(selectedAppIdKey);
+    m_selectedAppId = selection ? yarrow::parseUuidText(*selection) : std::nullopt;
+    store(selectedAppIdKey, m_selectedAppId ? std::optional<QVariant>(yarrow::uuidText(*m_selectedAppId)) : std::nullopt);
+
+    bool numeric = false;
+    const double seconds = storedValue(lastFetchedAtKey).toDouble(&numeric);
+    if (numeric && seconds > 0)
+        m_lastFetchedAt = QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0), Qt::UTC);
+    store(lastFetchedAtKey, numeric && seconds > 0 ? std::optional<QVariant>(seconds) : std::nullopt);
+
+    m_lastSeenDigestDate = storedText(lastSeenDigestDateKey);
+    store(lastSeenDigestDateKey, m_lastSeenDigestDate ? std::optional<QVariant>(*m_lastSeenDigestDate) : std::nullopt);
+}
+
+YarrowPreference& YarrowPreference::shared()
+{
+    Q_ASSERT(sharedPreference);
+    return *sharedPreference;
+}
+
+void YarrowPreference::setShared(YarrowPreference* preference)
+{
+    sharedPreference = preference;
+}
+
+void YarrowPreference::setEnabled(bool on)
+{
+    store(enabledKey, on);
+    if (m_enabled == on)
+        return;
+    m_enabled = on;
+    Q_EMIT enabledChanged(on);
+}
+
+void YarrowPreference::setSelectedAppId(const std::optional<QUuid>& id)
+{
+    store(selectedAppIdKey, id ? std::optional<QVariant>(yarrow::uuidText(*id)) : std::nullopt);
+    if (m_selectedAppId == id)
+        return;
+    m_selectedAppId = id;
+    Q_EMIT selectedAppIdChanged();
+}
+
+void YarrowPreference::setLastFetchedAt(const std::optional<QDateTime>& when)
+{
+    const bool present = when && when->toMSecsSinceEpoch() > 0;
+    store(lastFetchedAtKey, present ? std::optional<QVariant>(double(when->toMSecsSinceEpoch()) / 1000.0) : std::nullopt);
+    const std::optional<QDateTime> value = present ? when : std::nullopt;
+    if (m_lastFetchedAt == value)
+        return;
+    m_lastFetchedAt = value;
+    Q_EMIT lastFetchedAtChanged();
+}
+
+void YarrowPreference::setLastSeenDigestDate(const std::optional<QString>& date)
+{
+    store(lastSeenDigestDateKey, date ? std::optional<QVariant>(*date) : std::nullopt);
+    if (m_lastSeenDigestDate == date)
+        return;
+    m_lastSeenDigestDate = date;
+    Q_EMIT lastSeenDigestDateChanged();
+}
+
+void YarrowPreference::setCachedApps(const QList<yarrow::YarrowApp>& apps)
+{
+    if (m_cachedApps == apps)
+        return;
+    m_cachedApps = apps;
+    Q_EMIT cachedAppsChanged();
+}
+
+void YarrowPreference::setRateLimit(const std::optional<yarrow::RateLimitState>& state)
+{
+    if (m_rateLimit == state)
+        return;
+    m_rateLimit = state;
+    Q_EMIT rateLimitChanged();
+}
+
+std::optional<yarrow::YarrowApp> YarrowPreference::selectedApp() const
+{
+    if (!m_selectedAppId)
+        return std::nullopt;
+    for (const yarrow::YarrowApp& app : m_cachedApps)
+        if (app.id == *m_selectedAppId)
+            return app;
+    return std::nullopt;
+}
+
+YarrowTokenSource YarrowPreference::tokenSource() const
+{
+    if (const auto login = yarrow::YarrowCLIAuth::load(yarrow::YarrowCLIAuth::filePath()))
+        return YarrowTokenSource::cliLogin(login->apiBase);
+    if (!m_deployment.endpoint())
+        return YarrowTokenSource::none();
+    return pastedToken().isEmpty() ? YarrowTokenSource::none() : YarrowTokenSource::pastedToken();
+}
+
+std::optional<YarrowPreference::Credentials> YarrowPreference::credentials() const
+{
+    if (const auto login = yarrow::YarrowCLIAuth::load(yarrow::YarrowCLIAuth::filePath())) {
+        auto baseURL = login->apiBase ? usableURL(*login->apiBase) : std::nullopt;
+        if (!baseURL)
+            baseURL = m_deployment.endpoint();
+        if (!baseURL)
+            return std::nullopt;
+        return Credentials{login->token, *baseURL};
+    }
+    const auto endpoint = m_deployment.endpoint();
+    const QString token = pastedToken();
+    if (!endpoint || token.isEmpty())
+        return std::nullopt;
+    return Credentials{token, *endpoint};
+}
+
+std::optional<yarrow::YarrowClient> YarrowPreference::client()
+{
+    const auto found = credentials();
+    if (!found)
+        return std::nullopt;
+    if (m_lastUsedToken && *m_lastUsedToken != found->token)
+        resetCachedState();
+    m_lastUsedToken = found->token;
+    return yarrow::YarrowClient(found->baseURL, found->token);
+}
+
+QString YarrowPreference::serviceHost() const
+{
+    const auto found = credentials();
+    return found ? found->baseURL.host() : QString();
+}
+
+QCoro::Task<void> YarrowPreference::loadAppsIfNeeded()
+{
+    if (tokenSource() == YarrowTokenSource::none() || !m_cachedApps.isEmpty())
+        co_return;
+    const auto made = client();
+    if (!made)
+        co_return;
+    const yarrow::YarrowClient client = *made;
+    const QPointer<YarrowPreference> self(this);
+    auto request = client.apps();
+    const auto apps = co_await request;
+    if (!self || !apps)
+        co_return;
+    setCachedApps(*apps);
+    setRateLimit(client.lastRateLimit());
+    repairSelection();
+}
+
+void YarrowPreference::repairSelection()
+{
+    if (selectedApp())
+        return;
+    setSelectedAppId(m_cachedApps.isEmpty() ? std::nullopt : std::optional<QUuid>(m_cachedApps.first().id));
+}
+
+QString YarrowPreference::pastedToken() const
+{
+    return m_keychain.read(Keychain::Account::yarrow).value_or(QString());
+}
+
+void YarrowPreference::savePastedToken(const QString& text)
+{
+    const QString token = text.trimmed();
+    const QString previous = pastedToken();
+    m_keychain.save(token, Keychain::Account::yarrow);
+    Q_EMIT tokenSourceChanged();
+    if (token != previous)
+        resetCachedState();
+}
+
+void YarrowPreference::resetCachedState()
+{
+    setCachedApps({});
+    setSelectedAppId(std::nullopt);
+    setRateLimit(std::nullopt);
+}
+
+} // namespace velk

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "YarrowDeployment.h"
+#include "YarrowTokenSource.h"
+
+#include <VelkYarrow/RateLimitState.h>
+#include <VelkYarrow/YarrowAppRecords.h>
+#include <VelkYarrow/YarrowClient.h>
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace velk {
+
+class Keychain;
+
+// Velk's connection to the Yarrow service: whether the integration is on, which of the user's apps is
+// selected, the user's apps as last fetched, the last rate-limit reading, and the Updates screen's
+// bookkeeping. It decides where the credentials come from (the command-line login file, read anew on
+// every call, else the token pasted into the settings and kept in the keyring) and hands out a new
+// client for each operation. A client made with a token other than the previous one drops the apps,
+// the selection and the rate limit, since they belonged to another account. The four stored values
+// live in the settings under "yarrow.*" and are written on every assignment. The application owns the
+// one instance; GUI thread; each signal fires only on a real change.
+class YarrowPreference : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto enabledKey = "yarrow.enabled";
+    static constexpr auto selectedAppIdKey = "yarrow.selectedAppId";
+    static constexpr auto lastFetchedAtKey = "yarrow.lastFetchedAt";
+    static constexpr auto lastSeenDigestDateKey = "yarrow.lastSeenDigestDate";
+
+    // Reads the stored values and writes them back in their normal form: a selection that is no UUID
+    // and a fetch time of zero or less are removed, a UUID in lower case is rewritten in upper case.
+    YarrowPreference(Keychain& keychain, YarrowDeployment deployment, QObject* parent = nullptr);
+
+    static YarrowPreference& shared();
+    static void setShared(YarrowPreference* preference);
+
+    const YarrowDeployment& deployment() const { return m_deployment; }
+
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool on);
+    const std::optional<QUuid>& selectedAppId() const { return m_selectedAppId; }
+    void setSelectedAppId(const std::optional<QUuid>& id);
+    const std::optional<QDateTime>& lastFetchedAt() const { return m_lastFetchedAt; }
+    void setLastFetchedAt(const std::optional<QDateTime>& when);
+    const std::optional<QString>& lastSeenDigestDate() const { return m_lastSeenDigestDate; }
+    void setLastSeenDigestDate(const std::optional<QString>& date);
+    const QList<yarrow::YarrowApp>& cachedApps() const { return m_cachedApps; }
+    void setCachedApps(const QList<yarrow::YarrowApp>& apps);
+    const std::optional<yarrow::RateLimitState>& rateLimit() const { return m_rateLimit; }
+    void setRateLimit(const std::optional<yarrow::RateLimitState>& state);
+
+    // The first cached app whose id is the selection.
+    std::optional<yarrow::YarrowApp> selectedApp() const;
+
+    // Reads the login file and, without one, the keyring. An installation without an endpoint has no use
+    // for a pasted token, so then only a login counts.
+    YarrowTokenSource tokenSource() const;
+    // A new client for the current credentials; absent without credentials or a usable address, and
+    // then nothing changes.
+    std::optional<yarrow::YarrowClient> client();
+    // Fetches the user's apps once per set of credentials and repairs the selection; a failure is
+    // silent and leaves everything as it was, so the next call tries again.
+    QCoro::Task<void> loadAppsIfNeeded();
+    // A selection that is absent or names no app of the list becomes the first app, or none.
+    void repairSelection();
+
+    // The token kept in the keyring, the empty text when none.
+    QString pastedToken() const;
+    // Stores the token trimmed (the empty text deletes it); a token other than the stored one drops the
+    // apps, the selection and the rate limit.
+    void savePastedToken(const QString& text);
+
+    // The host a client made now would talk to, for messages about a service that cannot be reached.
+    QString serviceHost() const;
+
+Q_SIGNALS:
+    void enabledChanged(bool on);
+    void selectedAppIdChanged();
+    void lastFetchedAtChanged();
+    void lastSeenDigestDateChanged();
+    void cachedAppsChanged();
+    void rateLimitChanged();
+    // The pasted token was saved: whatever shows the token source reads it again.
+    void tokenSourceChanged();
+
+private:
+    struct Credentials {
+        QString token;
+        QUrl baseURL;
+    };
+    std::optional<Credentials> credentials() const;
+    void resetCachedState();
+
+    Keychain& m_keychain;
+    YarrowDeployment m_deployment;
+    bool m_enabled = true;
+    std::optional<QUuid> m_selectedAppId;
+    std::optional<QDateTime> m_lastFetchedAt;
+    std::optional<QString> m_lastSeenDigestDate;
+    QList<yarrow::YarrowApp> m_cachedApps;
+    std::optional<yarrow::RateLimitState> m_rateLimit;
+    std::optional<QString> m_lastUsedToken;
+};
+
+} // namespace velk

@@ -1,0 +1,53 @@
+#include "BellPresenter.h"
+
+#include "PinsStore.h"
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+BellPresenter::BellPresenter(PinsStore& store, Entity entity, Size size, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_entity(std::move(entity))
+    , m_size(size)
+{
+    connect(&m_store, &PinsStore::pinsChanged, this, &BellPresenter::changed);
+}
+
+bool BellPresenter::pinned() const
+{
+    return m_store.isPinned(m_entity.type, m_entity.id);
+}
+
+bool BellPresenter::visible(bool parentHovered) const
+{
+    return m_size == Size::medium || parentHovered || pinned();
+}
+
+QString BellPresenter::symbolName() const
+{
+    return pinned() ? u"bell.fill"_s : u"bell"_s;
+}
+
+QString BellPresenter::toolTip() const
+{
+    return pinned() ? u"Unsubscribe"_s : u"Subscribe"_s;
+}
+
+int BellPresenter::symbolPointSize() const
+{
+    return m_size == Size::small ? 13 : 15;
+}
+
+int BellPresenter::frameSize() const
+{
+    return m_size == Size::small ? 22 : 26;
+}
+
+void BellPresenter::click()
+{
+    m_store.toggleSubscription(m_entity.type, m_entity.id, m_entity.label, u"Pin"_s, m_entity.meta);
+}
+
+} // namespace velk

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace velk {
+
+class PinsStore;
+
+// What a subscribe bell shows and does, without widgets. The pinned state comes from the store, so every
+// bell of one entity agrees; the small bell stays out of the way (invisible and not clickable) unless
+// its entity is pinned or the row around it is under the pointer, the medium one always shows. A click
+// toggles the subscription; the look follows from the store's change. GUI thread.
+class BellPresenter : public QObject {
+    Q_OBJECT
+public:
+    enum class Size { small, medium };
+
+    struct Entity {
+        QString type; // "change" for a pull request, "feature" for a feature
+        QString id;
+        QString label; // sent with a new pin
+        std::optional<QMap<QString, QString>> meta;
+    };
+
+    BellPresenter(PinsStore& store, Entity entity, Size size, QObject* parent = nullptr);
+
+    const Entity& entity() const { return m_entity; }
+    Size size() const { return m_size; }
+    bool pinned() const;
+    bool visible(bool parentHovered) const;
+    // The symbol's name in the icon map and its colour: the accent while pinned, else secondary text.
+    QString symbolName() const;
+    bool accentColoured() const { return pinned(); }
+    QString toolTip() const;
+    int symbolPointSize() const;
+    // The square the bell takes and answers clicks in.
+    int frameSize() const;
+
+    void click();
+
+Q_SIGNALS:
+    // The pinned state may read differently.
+    void changed();
+
+private:
+    PinsStore& m_store;
+    Entity m_entity;
+    Size m_size;
+};
+
+} // namespace velk

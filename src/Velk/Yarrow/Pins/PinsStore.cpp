@@ -1,0 +1,216 @@
+#include "PinsStore.h"
+
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
+#include <VelkYarrow/YarrowClient.h>
+
+#include <QPointer>
+
+#include <functional>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+PinsStore* sharedStore = nullptr;
+
+// The client's errors carry no sentence of their own; nothing on screen shows this one.
+const QString loadFailedText = u"The operation couldn't be completed."_s;
+const QString subscribeFailedText = u"Couldn't subscribe."_s;
+const QString unsubscribeFailedText = u"Couldn't unsubscribe."_s;
+
+// A pin the service has not stored yet: the position no service pin has.
+constexpr qint64 placeholderPosition = -1;
+
+} // namespace
+
+// A subscribe whose create request has not ended; an unsubscribe of the same entity waits for it.
+struct PinsStore::PendingSubscribe {
+    bool ended = false;
+    std::optional<yarrow::YarrowPin> created;
+    QList<std::function<void(const std::optional<yarrow::YarrowPin>&)>> waiters;
+};
+
+PinsStore::PinsStore(YarrowPreference& preference, QObject* parent)
+    : QObject(parent)
+    , m_preference(preference)
+{
+}
+
+PinsStore::~PinsStore() = default;
+
+PinsStore& PinsStore::shared()
+{
+    Q_ASSERT(sharedStore);
+    return *sharedStore;
+}
+
+void PinsStore::setShared(PinsStore* store)
+{
+    sharedStore = store;
+}
+
+QString PinsStore::pinKey(const QString& entityType, const QString& entityId)
+{
+    return entityType + u'|' + entityId;
+}
+
+bool PinsStore::isPinned(const QString& entityType, const QString& entityId) const
+{
+    return m_pinsByKey.contains(pinKey(entityType, entityId));
+}
+
+QCoro::Task<void> PinsStore::load(bool force)
+{
+    if (!m_preference.enabled() || m_preference.tokenSource() == YarrowTokenSource::none())
+        co_return;
+    const auto client = m_preference.client();
+    if (!client)
+        co_return;
+    const auto app = m_preference.selectedApp();
+    if (!app)
+        co_return;
+    if (!force && m_lastLoadedSlug == app->slug && m_loading)
+        co_return;
+
+    const quint64 generation = ++m_loadGeneration;
+    const QPointer<PinsStore> self(this);
+    const QString slug = app->slug;
+    setLoading(true);
+    auto request = client->pins(slug);
+    const auto pins = co_await request;
+    // A load that a later one superseded leaves everything to that one.
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    if (pins) {
+        QHash<QString, yarrow::YarrowPin> map;
+        for (const yarrow::YarrowPin& pin : *pins)
+            map.insert(pinKey(pin.entityType, pin.entityId), pin);
+        m_pinsByKey = std::move(map);
+        m_lastLoadedSlug = slug;
+        Q_EMIT pinsChanged();
+        setLastError(std::nullopt);
+    } else {
+        setLastError(loadFailedText);
+    }
+    setLoading(false);
+}
+
+void PinsStore::toggleSubscription(const QString& entityType, const QString& entityId, const QString& entityLabel,
+                                   const std::optional<QString>& entityIcon,
+                                   const std::optional<QMap<QString, QString>>& entityMeta)
+{
+    const auto client = m_preference.client();
+    if (!client)
+        return;
+    const auto app = m_preference.selectedApp();
+    if (!app)
+        return;
+    const QString key = pinKey(entityType, entityId);
+    if (m_pinsByKey.contains(key)) {
+        unsubscribe(key, *client, app->slug);
+        return;
+    }
+    yarrow::YarrowPin placeholder;
+    placeholder.id = QUuid::createUuid();
+    placeholder.userId = QUuid::createUuid();
+    placeholder.entityType = entityType;
+    placeholder.entityId = entityId;
+    placeholder.entityLabel = entityLabel;
+    placeholder.entityIcon = entityIcon;
+    placeholder.position = placeholderPosition;
+    placeholder.pinnedAt = QDateTime::currentDateTimeUtc();
+    m_pinsByKey.insert(key, placeholder);
+    Q_EMIT pinsChanged();
+    subscribe(key, *client, app->slug,
+              yarrow::YarrowCreatePinBody{entityType, entityId, entityLabel, entityIcon, entityMeta});
+}
+
+void PinsStore::subscribe(const QString& key, yarrow::YarrowClient client, QString slug, yarrow::YarrowCreatePinBody body)
+{
+    auto pending = std::make_shared<PendingSubscribe>();
+    m_inFlightSubscribes.insert(key, pending);
+    [[maybe_unused]] auto task = createPin(key, std::move(client), std::move(slug), std::move(body), pending);
+}
+
+QCoro::Task<void> PinsStore::createPin(QString key, yarrow::YarrowClient client, QString slug,
+                                       yarrow::YarrowCreatePinBody body, std::shared_ptr<PendingSubscribe> pending)
+{
+    const QPointer<PinsStore> self(this);
+    auto request = client.createPin(slug, std::move(body));
+    const auto created = co_await request;
+    if (self) {
+        const auto entry = m_pinsByKey.find(key);
+        if (created) {
+            // The user may have unsubscribed meanwhile: then the map stays without the key.
+            if (entry != m_pinsByKey.end()) {
+                *entry = *created;
+                Q_EMIT pinsChanged();
+            }
+        } else {
+            if (entry != m_pinsByKey.end() && entry->position == placeholderPosition) {
+                m_pinsByKey.erase(entry);
+                Q_EMIT pinsChanged();
+            }
+            setLastError(subscribeFailedText);
+        }
+        // A later subscribe of the same entity may have put its own record here.
+        if (m_inFlightSubscribes.value(key) == pending)
+            m_inFlightSubscribes.remove(key);
+    }
+    pending->ended = true;
+    if (created)
+        pending->created = *created;
+    const auto waiters = std::exchange(pending->waiters, {});
+    for (const auto& waiter : waiters)
+        waiter(pending->created);
+}
+
+void PinsStore::unsubscribe(const QString& key, yarrow::YarrowClient client, QString slug)
+{
+    const yarrow::YarrowPin remembered = m_pinsByKey.take(key);
+    Q_EMIT pinsChanged();
+    const auto pending = m_inFlightSubscribes.value(key);
+    if (!pending || pending->ended) {
+        [[maybe_unused]] auto task = deletePin(key, std::move(client), std::move(slug), remembered);
+        return;
+    }
+    // The placeholder's id means nothing to the service: the pin to delete is the one it creates.
+    pending->waiters.append([self = QPointer<PinsStore>(this), key, client, slug](const std::optional<yarrow::YarrowPin>& created) {
+        if (!self || !created)
+            return;
+        [[maybe_unused]] auto task = self->deletePin(key, client, slug, *created);
+    });
+}
+
+QCoro::Task<void> PinsStore::deletePin(QString key, yarrow::YarrowClient client, QString slug, yarrow::YarrowPin target)
+{
+    const QPointer<PinsStore> self(this);
+    auto request = client.deletePin(slug, target.id);
+    const auto deleted = co_await request;
+    if (!self || deleted)
+        co_return;
+    m_pinsByKey.insert(key, target);
+    Q_EMIT pinsChanged();
+    setLastError(unsubscribeFailedText);
+}
+
+void PinsStore::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    Q_EMIT loadingChanged(loading);
+}
+
+void PinsStore::setLastError(const std::optional<QString>& error)
+{
+    if (m_lastError == error)
+        return;
+    m_lastError = error;
+    Q_EMIT lastErrorChanged();
+}
+
+} // namespace velk

@@ -1,0 +1,189 @@
+#include "../Yarrow/YarrowTestHome.h"
+
+#include <Velk/Detection/Keychain.h>
+#include <Velk/Sessions/SessionStore.h>
+#include <Velk/Settings/YarrowSettingsModel.h>
+#include <Velk/Windows/WindowSessionModel.h>
+#include <Velk/Windows/WindowStore.h>
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
+
+#include <support/FakeYarrowServer.h>
+#include <support/KeyringDaemon.h>
+#include <support/WaitUntil.h>
+
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+namespace {
+
+using yarrow::test::FakeYarrowServer;
+using Reply = FakeYarrowServer::Reply;
+using Tone = YarrowSettingsModel::Tone;
+
+// The Yarrow pane's model over a real keyring on a private session bus and a fake service.
+class YarrowSettingsModelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { keyring = std::make_unique<test::KeyringDaemon>(); }
+    static void TearDownTestSuite() { keyring.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(keyring->isReady());
+        keychain.remove(Keychain::Account::yarrow);
+        home.writeLogin(u"tok-cli"_s, server.baseUrl().toString());
+    }
+
+    void runTest(const QByteArray& appsReply, int status = 200)
+    {
+        server.route("GET", "/api/cli/apps", Reply::json(status, appsReply));
+        model.testConnection();
+        ASSERT_TRUE(model.testing());
+        ASSERT_TRUE(test::waitUntil([&] { return !model.testing(); }));
+    }
+
+    static inline std::unique_ptr<test::KeyringDaemon> keyring;
+    test::YarrowTestHome home;
+    FakeYarrowServer server;
+    Keychain keychain;
+    YarrowPreference preference{keychain, YarrowDeployment{server.baseUrl().toString(), {}, u"yrw_"_s}};
+    SessionStore sessions;
+    WindowStore windows;
+    YarrowSettingsModel model{preference, windows};
+};
+
+TEST_F(YarrowSettingsModelTest, ASuccessfulTestCountsTheAppsAndRepairsTheSelection)
+{
+    EXPECT_EQ(model.testStatus(), (YarrowSettingsModel::TestStatus{Tone::faint, u"Not tested"_s}));
+    const struct {
+        const char* name;
+        QStringList slugs;
+        QString text;
+        bool picker;
+    } cases[] = {
+        {"one app", {u"velk"_s}, u"Reachable — 1 app"_s, false},
+        {"no apps", {}, u"Reachable — 0 apps"_s, false},
+        {"two apps", {u"velk"_s, u"pad"_s}, u"Reachable — 2 apps"_s, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runTest(test::appListBody(c.slugs));
+        EXPECT_EQ(model.testStatus(), (YarrowSettingsModel::TestStatus{Tone::green, c.text}));
+        EXPECT_EQ(model.lastTestError(), std::nullopt);
+        EXPECT_EQ(model.showsAppPicker(), c.picker);
+        EXPECT_EQ(model.selectedAppId(), c.slugs.isEmpty() ? std::nullopt : std::optional(test::appId(0)));
+        EXPECT_EQ(server.requests().last().header("Authorization"), "Bearer tok-cli");
+    }
+    EXPECT_EQ(model.appRows(), (QList<YarrowSettingsModel::AppRow>{{u"VELK"_s, test::appId(0)}, {u"PAD"_s, test::appId(1)}}));
+    model.chooseApp(test::appId(1));
+    EXPECT_EQ(preference.selectedAppId(), test::appId(1));
+}
+
+TEST_F(YarrowSettingsModelTest, AFailedTestSaysWhyAndWinsOverAnEarlierSuccess)
+{
+    runTest(test::appListBody({u"velk"_s}));
+    const struct {
+        const char* name;
+        int status;
+        QByteArray body;
+        QString error;
+    } cases[] = {
+        {"401", 401, "{}", u"Token rejected (401). If you just ran `yarrow login`, click Re-check CLI."_s},
+        {"500 with the service's message", 500, R"({"error":{"code":"boom","message":"Database down"}})",
+         u"HTTP 500: Database down"_s},
+        {"an answer that does not decode", 200, R"({"apps":"no"})",
+         u"Unexpected error: The operation couldn't be completed."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runTest(c.body, c.status);
+        EXPECT_EQ(model.lastTestError(), c.error);
+        EXPECT_EQ(model.testStatus(), (YarrowSettingsModel::TestStatus{Tone::red, u"Not reachable"_s}));
+        EXPECT_EQ(model.lastTestAppCount(), 1) << "kept, but the error shows";
+        EXPECT_EQ(preference.cachedApps().size(), 1) << "a failure changes nothing in the preference";
+    }
+}
+
+TEST_F(YarrowSettingsModelTest, ARefusedConnectionNamesTheHostTheLoginFileGave)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    home.writeLogin(u"tok-cli"_s, u"http://localhost:%1/svc"_s.arg(port));
+    model.recheckCLI();
+    runTest({});
+    const QString error = model.lastTestError().value_or(QString());
+    EXPECT_TRUE(error.startsWith(u"Couldn't reach localhost ("_s)) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(u")."_s)) << error.toStdString();
+}
+
+TEST_F(YarrowSettingsModelTest, ReCheckFollowsALogoutWithoutARestart)
+{
+    keychain.save(u"yrw_pasted"_s, Keychain::Account::yarrow);
+    model.shown();
+    EXPECT_EQ(model.statusRow(), (YarrowSettingsModel::StatusRow{Tone::green, u"Connected via Yarrow CLI"_s,
+                                                                  server.baseUrl().toString(), true}));
+    EXPECT_EQ(model.tokenHeader(), u"Personal access token (not used)"_s);
+    EXPECT_FALSE(model.tokenFieldEnabled());
+    EXPECT_EQ(model.tokenFooter(),
+              u"Velk is using your Yarrow CLI login. Run `yarrow logout` to fall back to a pasted token. Tokens are stored in your keyring."_s);
+
+    home.removeLogin();
+    EXPECT_EQ(model.statusRow().title, u"Connected via Yarrow CLI"_s) << "read again only on request";
+    model.recheckCLI();
+    EXPECT_EQ(model.statusRow(),
+              (YarrowSettingsModel::StatusRow{Tone::secondary, u"Using a pasted personal access token"_s, std::nullopt, false}));
+    EXPECT_EQ(model.tokenHeader(), u"Personal access token"_s);
+    EXPECT_TRUE(model.tokenFieldEnabled());
+    EXPECT_EQ(model.tokenPlaceholder(), u"yrw_…"_s);
+    EXPECT_EQ(model.tokenFooter(), u"Mint a token at "_s + server.baseUrl().adjusted(QUrl::RemovePath).toString()
+                                       + u"/settings/personal-access-tokens — or run `yarrow login` in your terminal to skip this. Stored in your keyring."_s);
+
+    model.saveToken(u""_s);
+    EXPECT_EQ(model.statusRow(),
+              (YarrowSettingsModel::StatusRow{Tone::faint, u"Not connected"_s,
+                                              u"Run `yarrow login` in your terminal — or paste a token below."_s, false}));
+    EXPECT_FALSE(model.testEnabled());
+}
+
+TEST_F(YarrowSettingsModelTest, TypingATokenStoresItTrimmedAndDropsTheApps)
+{
+    home.removeLogin();
+    preference.setCachedApps({{test::appId(0), u"velk"_s, u"Velk"_s}, {test::appId(1), u"pad"_s, u"Pad"_s}});
+    preference.setSelectedAppId(test::appId(1));
+    ASSERT_TRUE(model.showsAppPicker());
+    model.saveToken(u" yrw_typed\n"_s);
+    EXPECT_EQ(Keychain().read(Keychain::Account::yarrow), u"yrw_typed"_s);
+    EXPECT_FALSE(model.showsAppPicker());
+    EXPECT_EQ(preference.selectedAppId(), std::nullopt);
+    EXPECT_EQ(model.tokenSource(), YarrowTokenSource::pastedToken());
+}
+
+TEST_F(YarrowSettingsModelTest, TurningYarrowOffMovesItsScreensToTriage)
+{
+    WindowSessionModel changes(WindowID::make(), sessions, windows);
+    WindowSessionModel plan(WindowID::make(), sessions, windows);
+    WindowSessionModel other(WindowID::make(), sessions, windows);
+    for (WindowSessionModel* window : {&changes, &plan, &other})
+        windows.registerModel(*window);
+    changes.setViewMode(ViewMode::changes());
+    plan.setViewMode(ViewMode::plan());
+    other.setViewMode(ViewMode::terminal(QUuid::createUuid()));
+    const ViewMode elsewhere = other.viewMode();
+
+    model.shown();
+    model.setEnabled(false);
+    EXPECT_EQ(changes.viewMode(), ViewMode::triage());
+    EXPECT_EQ(plan.viewMode(), ViewMode::triage());
+    EXPECT_EQ(other.viewMode(), elsewhere);
+    EXPECT_FALSE(preference.enabled());
+    for (WindowSessionModel* window : {&changes, &plan, &other})
+        windows.removeModel(window->id());
+}
+
+} // namespace
+} // namespace velk

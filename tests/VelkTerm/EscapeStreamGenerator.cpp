@@ -1,0 +1,198 @@
+#include "EscapeStreamGenerator.h"
+
+#include <QStringBuilder>
+
+namespace velk::term::testing {
+
+namespace {
+
+const char* const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "0123456789",
+                             "~!@#$%^&*()_+{}|:<>?", "[]\\;',./`-="};
+// Accented Latin, Greek, box drawing, wide CJK and kana, and a letter with a combining accent.
+const char* const characters[] = {"\xc3\xa9", "\xc3\x9f", "\xce\xbb", "\xe2\x94\x80", "\xe2\x94\x82",
+                                  "e\xcc\x81", "\xe4\xb8\xad", "\xe6\x96\x87", "\xe3\x81\x82", "\xef\xbc\xa1"};
+
+} // namespace
+
+std::vector<StreamStep> EscapeStreamGenerator::session(int steps, bool withResizes)
+{
+    std::vector<StreamStep> session;
+    for (int i = 0; i < steps; ++i) {
+        if (withResizes && chance(3))
+            session.push_back({{}, 1 + number(30), 1 + number(90)});
+        else
+            session.push_back({piece()});
+    }
+    return session;
+}
+
+QByteArray EscapeStreamGenerator::piece()
+{
+    const int kind = number(100);
+    if (kind < 35)
+        return text();
+    if (kind < 50)
+        return control();
+    if (kind < 68)
+        return cursorSequence();
+    if (kind < 82)
+        return editSequence();
+    if (kind < 94)
+        return graphicRendition();
+    return modeSequence();
+}
+
+QByteArray EscapeStreamGenerator::parameter(int below)
+{
+    // Omitted and zero parameters mean one (or the whole) for most sequences; both must be right.
+    const int kind = number(10);
+    if (kind == 0)
+        return {};
+    if (kind == 1)
+        return "0";
+    return QByteArray::number(number(below));
+}
+
+QByteArray EscapeStreamGenerator::text()
+{
+    QByteArray text;
+    const int count = 1 + number(8);
+    for (int i = 0; i < count; ++i) {
+        // libvterm wraps a wide character at the margin even without autowrap: only narrow ones then.
+        const int kinds = m_noAutowrap ? 6 : static_cast<int>(std::size(characters));
+        // libvterm leaves the cursor on the first half of a wide character printed into the last
+        // two columns, where xterm puts it in the last column: a space always follows one.
+        // Where a wide character does not fit in the last column libvterm leaves that cell alone
+        // and we erase it: wide ones only at the start of a line.
+        const int index = number(kinds);
+        if (m_graphics)
+            text += QByteArray(1, "jklmnqtuvwx"[number(11)]);
+        else if (chance(75))
+            text += words[number(std::size(words))];
+        else
+            text += QByteArray(index >= 6 ? "\r" : "") + characters[index] + ' ';
+        if (chance(70))
+            text += ' ';
+    }
+    return text;
+}
+
+QByteArray EscapeStreamGenerator::control()
+{
+    switch (number(9)) {
+    case 0: return "\r\n";
+    case 1: return "\n";
+    case 2: return "\r";
+    case 3: return "\b";
+    case 4: return "\t";
+    case 5: return "\x1b" "D"; // index
+    case 6: return "\x1b" "E"; // next line
+    case 7: return "\x1b" "M"; // reverse index
+    default: return "\x1b" "H"; // set a tab stop
+    }
+}
+
+QByteArray EscapeStreamGenerator::cursorSequence()
+{
+    // libvterm moves up and down past the margins of a scroll region, where xterm stops at them:
+    // only across the whole screen.
+    static const char finals[] = "CDGd`aIZABEFe";
+    if (chance(30))
+        return QByteArray("\x1b[") + parameter(40) + ';' + parameter(100) + (chance(50) ? 'H' : 'f');
+    const int kinds = m_region ? 8 : static_cast<int>(sizeof finals - 1);
+    return QByteArray("\x1b[") + parameter(30) + finals[number(kinds)];
+}
+
+QByteArray EscapeStreamGenerator::editSequence()
+{
+    switch (number(12)) {
+    case 0: return QByteArray("\x1b[") + QByteArray::number(number(3)) + 'J';
+    case 1: return QByteArray("\x1b[") + QByteArray::number(number(3)) + 'K';
+    // libvterm ignores inserting and deleting characters on a row outside the scroll region, where
+    // xterm does them: only while there is no region.
+    case 2: return m_region ? QByteArray() : QByteArray("\x1b[") + parameter(12) + '@';
+    case 3: return m_region ? QByteArray() : QByteArray("\x1b[") + parameter(12) + 'P';
+    // Inserting and deleting lines return the carriage in xterm but not in libvterm: return it.
+    case 4: return QByteArray("\x1b[") + parameter(8) + "L\r";
+    case 5: return QByteArray("\x1b[") + parameter(8) + "M\r";
+    case 6: return QByteArray("\x1b[") + parameter(12) + 'X';
+    case 7: return QByteArray("\x1b[") + parameter(6) + (chance(50) ? 'S' : 'T');
+    case 8: return scrollRegion();
+    case 9: return QByteArray("\x1b[") + QByteArray::number(chance(50) ? 0 : 3) + 'g';
+    default:
+        // Restoring the cursor is left out: libvterm restores a different set of state than xterm
+        // (character sets, origin mode, the pen) and has one saved cursor for both screens.
+        return "\x1b" "7";
+    }
+}
+
+QByteArray EscapeStreamGenerator::scrollRegion()
+{
+    // libvterm resets a region whose bottom is not below its top and homes the cursor, where xterm
+    // ignores the sequence: keep to valid regions.
+    m_region = m_rows >= 2 && chance(80);
+    if (!m_region)
+        return "\x1b[r";
+    const int top = 1 + number(m_rows - 1);
+    const int bottom = top + 1 + number(m_rows - top);
+    return QByteArray("\x1b[") + QByteArray::number(top) + ';' + QByteArray::number(bottom) + 'r';
+}
+
+QByteArray EscapeStreamGenerator::graphicRendition()
+{
+    static const int plain[] = {0, 1, 3, 4, 5, 7, 9, 21, 22, 23, 24, 25, 27, 29, 39, 49};
+    QByteArray sequence = "\x1b[";
+    const int count = 1 + number(3);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            sequence += ';';
+        switch (number(6)) {
+        case 0: sequence += QByteArray::number(plain[number(std::size(plain))]); break;
+        case 1: sequence += QByteArray::number(30 + number(8) + 10 * number(2)); break;
+        case 2: sequence += QByteArray::number(90 + number(8) + 10 * number(2)); break;
+        case 3: sequence += QByteArray(chance(50) ? "38;5;" : "48;5;") + QByteArray::number(number(256)); break;
+        case 4:
+            sequence += QByteArray(chance(50) ? "38;2;" : "48;2;") + QByteArray::number(number(256)) + ';' +
+                        QByteArray::number(number(256)) + ';' + QByteArray::number(number(256));
+            break;
+        default: sequence += QByteArray("4:") + QByteArray::number(number(4)); break;
+        }
+    }
+    return sequence + 'm';
+}
+
+QByteArray EscapeStreamGenerator::modeSequence()
+{
+    const char* const set = chance(50) ? "h" : "l";
+    switch (number(8)) {
+    case 0:
+        m_noAutowrap = *set == 'l';
+        return QByteArray("\x1b[?7") + set; // autowrap
+    // Insert mode is left out: libvterm and we differ where inserted text meets the margin, and
+    // which of us is right there is not settled yet.
+    case 1: return "\x1b[4l";
+    case 2: return QByteArray("\x1b[?6") + set;   // origin
+    // libvterm restores the cursor's visibility with the cursor, which xterm leaves alone: the
+    // cursor stays shown.
+    case 3: return "\x1b[?25h";
+    case 4:
+    case 5:
+        // The alternate screen is left out: leaving it, libvterm restores neither the pen nor the
+        // character sets saved on entering (xterm and we do), it ignores 47, clears on entering
+        // 1047 where xterm clears on leaving, and keeps one saved cursor where xterm keeps one a
+        // screen.
+        return {};
+    case 6:
+        // DEC line drawing in G0. libvterm maps some of its symbols (y, z, ~, _, {) to other
+        // characters than xterm: only the lines and corners then.
+        m_graphics = chance(50);
+        return m_graphics ? "\x1b(0" : "\x1b(B";
+    default:
+        // libvterm can loop forever on a repeat with no character before it, and stops a repeat
+        // at the margin where xterm wraps: repeat a character just printed, within the row.
+        return QByteArray("\r") + words[number(std::size(words))][0] + "\x1b[" +
+               QByteArray::number(number(m_columns)) + 'b';
+    }
+}
+
+} // namespace velk::term::testing
