@@ -361,10 +361,14 @@ void Pty::childExited()
         return;
     if (result < 0)
         status = -1;
-    // The reading thread stops; what it handed over goes out first, then what is still buffered
-    // is read here, in order.
-    deliver();
-    m_reader.reset();
+    // The reading thread stops; what it parsed goes out first, then what is still buffered is
+    // read here, in order. Taking before the stop would lose a chunk read in between.
+    if (m_reader) {
+        const QByteArray parsed = m_reader->finish();
+        m_reader.reset();
+        if (!parsed.isEmpty())
+            Q_EMIT outputReceived(parsed);
+    }
     for (qsizetype drained = 0; drained < finalDrainBytes && drainOnce(); drained += readChunkBytes) {
     }
     reap(status);

@@ -31,6 +31,15 @@ PtyReader::PtyReader(int descriptor, std::function<void(QByteArrayView)> parse, 
 
 PtyReader::~PtyReader()
 {
+    stop();
+    if (m_wake >= 0)
+        close(m_wake);
+}
+
+void PtyReader::stop()
+{
+    if (!m_thread.joinable())
+        return;
     {
         const std::lock_guard lock(m_mutex);
         m_stop = true;
@@ -42,8 +51,12 @@ PtyReader::~PtyReader()
         (void)ignored;
     }
     m_thread.join();
-    if (m_wake >= 0)
-        close(m_wake);
+}
+
+QByteArray PtyReader::finish()
+{
+    stop();
+    return take();
 }
 
 QByteArray PtyReader::take()

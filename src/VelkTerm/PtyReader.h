@@ -24,9 +24,12 @@ public:
     ~PtyReader();
 
     QByteArray take();
+    // Stops the thread, waits for it, and returns every chunk it parsed that was not yet taken.
+    QByteArray finish();
 
 private:
     void run();
+    void stop();
     bool stopping() const;
 
     const int m_descriptor;
