@@ -2,6 +2,8 @@
 
 #include "Keychain.h"
 
+#include <VelkSupport/SettingBoolean.h>
+
 #include <QSettings>
 
 using namespace Qt::StringLiterals;
@@ -24,21 +26,6 @@ QString readText(const char* key, const QString& fallback)
     return value.typeId() == QMetaType::QString ? value.toString() : fallback;
 }
 
-// The settings file keeps a Boolean as the text "true" or "false".
-bool readBoolean(const char* key, bool fallback)
-{
-    const QVariant value = storedValue(key);
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    if (value.typeId() == QMetaType::QString) {
-        if (value.toString() == u"true")
-            return true;
-        if (value.toString() == u"false")
-            return false;
-    }
-    return fallback;
-}
-
 void write(const char* key, const QVariant& value)
 {
     QSettings().setValue(QString::fromLatin1(key), value);
@@ -58,7 +45,7 @@ LLMPreference::LLMPreference(const Keychain& keychain, Deployment deployment, QO
     , m_mode(llmPreferenceModeFromString(readText(modeKey, QString())).value_or(LLMPreferenceMode::unset))
     , m_ollamaModel(readText(ollamaModelKey, QString()))
     , m_pemmicanBaseURL(readText(pemmicanBaseURLKey, m_deployment.pemmicanBaseURL))
-    , m_debugDetectReason(readBoolean(debugDetectReasonKey, true))
+    , m_debugDetectReason(settingBoolean(storedValue(debugDetectReasonKey)).value_or(true))
     , m_ollamaBaseURL(readText(ollamaBaseURLKey, QString::fromLatin1(defaultOllamaBaseURL)))
 {
 }

@@ -11,7 +11,6 @@
 #include <Velk/Shell/Palette.h>
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -29,16 +28,10 @@ DiagramPaneView::DiagramPaneView(TerminalSession& session, DiagramController& co
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(22, 14, 22, 8);
-    header->setSpacing(6);
     m_title = new MiddleElidedLabel(paneTitleFont(), Palette::textPrimary(), this);
-    header->addWidget(m_title, 1);
     m_reveal = makePaneHeaderButton(u"folder"_s, DiagramPanePresenter::revealHelp, this);
     m_close = makePaneHeaderButton(u"xmark"_s, DiagramPanePresenter::closeHelp, this);
-    header->addWidget(m_reveal);
-    header->addWidget(m_close);
-    column->addLayout(header);
+    column->addLayout(makePaneHeaderRow(m_title, {m_reveal, m_close}));
 
     // The layers are placed by hand: the page or the indicator fills the area, the strip lies over
     // its bottom.

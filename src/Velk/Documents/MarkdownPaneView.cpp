@@ -13,7 +13,6 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -31,18 +30,11 @@ MarkdownPaneView::MarkdownPaneView(MarkdownController& controller, std::function
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(22, 14, 22, 8);
-    header->setSpacing(6);
     m_title = new MiddleElidedLabel(paneTitleFont(), Palette::textPrimary(), this);
-    header->addWidget(m_title, 1);
     m_copy = makePaneHeaderButton(u"doc.on.doc"_s, MarkdownPanePresenter::copyHelp, this);
     m_reveal = makePaneHeaderButton(u"folder"_s, MarkdownPanePresenter::revealHelp, this);
     m_close = makePaneHeaderButton(u"xmark"_s, MarkdownPanePresenter::closeHelp, this);
-    header->addWidget(m_copy);
-    header->addWidget(m_reveal);
-    header->addWidget(m_close);
-    column->addLayout(header);
+    column->addLayout(makePaneHeaderRow(m_title, {m_copy, m_reveal, m_close}));
 
     m_content = new QStackedWidget(this);
     m_message = new QLabel(m_content);

@@ -4,6 +4,7 @@
 #include <Velk/Shell/Palette.h>
 
 #include <QFontDatabase>
+#include <QHBoxLayout>
 
 namespace velk {
 namespace {
@@ -21,6 +22,17 @@ GlassButton* makePaneHeaderButton(const QString& symbol, QLatin1StringView help,
     button->setSymbol(symbol);
     button->setToolTip(help);
     return button;
+}
+
+QHBoxLayout* makePaneHeaderRow(QWidget* title, std::initializer_list<QWidget*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(22, 14, 22, 8);
+    row->setSpacing(6);
+    row->addWidget(title, 1);
+    for (QWidget* button : buttons)
+        row->addWidget(button);
+    return row;
 }
 
 QFont paneTitleFont()

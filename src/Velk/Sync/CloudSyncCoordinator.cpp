@@ -9,6 +9,7 @@
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <VelkSupport/Debouncer.h>
+#include <VelkSupport/SettingBoolean.h>
 
 #include <QPointer>
 #include <QSettings>
@@ -53,16 +54,8 @@ QCoro::Task<void> bootstrap(sync::SyncDatabase database, QPointer<AnswerSubscrib
 
 bool storedSwitch()
 {
-    const QVariant stored = QSettings().value(QString::fromLatin1(CloudSyncCoordinator::enabledKey));
     // Only a stored Boolean counts; the switch starts on otherwise.
-    if (stored.typeId() == QMetaType::Bool)
-        return stored.toBool();
-    if (stored.typeId() == QMetaType::QString) {
-        const QString text = stored.toString();
-        if (text == u"true"_s || text == u"false"_s)
-            return text == u"true"_s;
-    }
-    return true;
+    return settingBoolean(QSettings().value(QString::fromLatin1(CloudSyncCoordinator::enabledKey))).value_or(true);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "YarrowPreference.h"
 
 #include <Velk/Detection/Keychain.h>
+#include <VelkSupport/SettingBoolean.h>
 #include <VelkYarrow/UuidText.h>
 #include <VelkYarrow/YarrowCLIAuth.h>
 
@@ -29,21 +30,6 @@ void store(const char* key, const std::optional<QVariant>& value)
         settings.remove(QString::fromLatin1(key));
 }
 
-// The settings file keeps a Boolean as the text "true" or "false"; any other value is no Boolean.
-std::optional<bool> storedBoolean(const char* key)
-{
-    const QVariant value = storedValue(key);
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    if (value.typeId() == QMetaType::QString) {
-        if (value.toString() == u"true")
-            return true;
-        if (value.toString() == u"false")
-            return false;
-    }
-    return std::nullopt;
-}
-
 std::optional<QString> storedText(const char* key)
 {
     const QVariant value = storedValue(key);
@@ -68,7 +54,7 @@ YarrowPreference::YarrowPreference(Keychain& keychain, YarrowDeployment deployme
     , m_keychain(keychain)
     , m_deployment(std::move(deployment))
 {
-    m_enabled = storedBoolean(enabledKey).value_or(true);
+    m_enabled = settingBoolean(storedValue(enabledKey)).value_or(true);
 
     const auto selection = storedText(selectedAppIdKey);
     m_selectedAppId = selection ? yarrow::parseUuidText(*selection) : std::nullopt;
