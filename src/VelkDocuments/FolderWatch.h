@@ -9,9 +9,8 @@ class QSocketNotifier;
 
 namespace velk::documents {
 
-// Reports changes to the entries of one folder: a file created, deleted or renamed in it, and the
-// folder itself deleted or renamed. Writes into a file already there change no entry and are not
-// reported. Owns its own inotify descriptor, closed when the watch goes, so a watch replaced by a
+// Reports changes to the entries of one folder: a file created, deleted, renamed, or written and
+// closed in it, and the folder itself deleted or renamed. Owns its own inotify descriptor, closed when the watch goes, so a watch replaced by a
 // new one never touches the new one's descriptor. Lives on the thread that makes it.
 class FolderWatch : public QObject {
     Q_OBJECT

@@ -22,7 +22,7 @@ void write(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-TEST(FolderWatch, ReportsEntriesCreatedDeletedAndRenamed)
+TEST(FolderWatch, ReportsEntriesCreatedWrittenDeletedAndRenamed)
 {
     QTemporaryDir dir;
     auto watch = FolderWatch::start(dir.path());
@@ -33,6 +33,9 @@ TEST(FolderWatch, ReportsEntriesCreatedDeletedAndRenamed)
 
     write(path, "one");
     ASSERT_TRUE(velk::test::waitUntil([&] { return spy.count() > 0; })) << "create";
+    spy.clear();
+    write(path, "one more");
+    ASSERT_TRUE(velk::test::waitUntil([&] { return spy.count() > 0; })) << "written in place";
     spy.clear();
     write(dir.filePath(u"b.tmp"_s), "two");
     ASSERT_TRUE(velk::test::waitUntil([&] { return spy.count() > 0; })) << "second file";

@@ -95,13 +95,15 @@ TEST_F(MarkdownControllerTest, DeletingTheFileWaitsForItAndARecreatedFileIsShown
     EXPECT_TRUE(shows(u"Second"_s));
 }
 
-TEST_F(MarkdownControllerTest, ASaveByRenameIsShownAndABurstOfSavesReadsOnce)
+TEST_F(MarkdownControllerTest, SavesByRenameAndInPlaceAreShownAndABurstOfSavesReadsOnce)
 {
     write(u"plan.md"_s, "# One\n");
     controller.open(url(u"plan.md"_s));
     ASSERT_TRUE(shows(u"One"_s));
     replace(u"plan.md"_s, "# Two\n");
     ASSERT_TRUE(shows(u"Two"_s));
+    write(u"plan.md"_s, "# Three, longer\n");
+    ASSERT_TRUE(shows(u"Three, longer"_s));
 
     QSignalSpy changes(&controller, &MarkdownController::blocksChanged);
     for (int save = 3; save <= 8; ++save)
