@@ -125,4 +125,17 @@ TEST(RemindersEds, AReminderReadsBackFromTheTaskListAndWithoutOneTheAlertSaysSo)
     g_object_unref(action);
     g_object_unref(alarm);
     freeTasks(tasks);
+
+    // A second reminder in the same process opens the list again and lands beside the first.
+    capture.createReminder(u"second"_s, ReminderPreset::tomorrowMorning);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            freeTasks(tasks);
+            tasks = readTasks();
+            return tasks.size() == 2 || !alerts.isEmpty();
+        },
+        std::chrono::seconds(60)));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.first().message.toStdString() << ": "
+                                  << alerts.first().informativeText.toStdString();
+    freeTasks(tasks);
 }
