@@ -199,6 +199,40 @@ TEST_F(SidebarUnderXvfb, TheLayoutSwitcherMovesTheTabsAndIsRememberedForNewWindo
     EXPECT_FALSE(QSettings().value(WindowSessionModel::verticalTabsKey).toBool());
 }
 
+TEST_F(SidebarUnderXvfb, ARowDraggedOntoTheTrayGoesToTheBackgroundAndTheDragLeavesNothingMarked)
+{
+    VelkWindow& window = openWindow();
+    TerminalSession& server = readyTerminal(window, u"npm run dev"_s);
+    TerminalSession& moved = readyTerminal(window, u"moved"_s);
+    readyTerminal(window, u"shown"_s);
+    server.setPin(SessionPin::background);
+    SidebarView& view = sidebar(window);
+    SidebarRow* row = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        row = rowIn(view.active().rows() + view.idle().rows(), moved.id());
+        return row && row->isVisible() && view.tray().header().count() == 1 && view.tray().isVisible();
+    }));
+
+    // The mouse goes through the window system's queue, as the display's own events do. The drag runs
+    // its own loop inside the move that starts it: the rest of the gesture comes from a timer there.
+    QWindow* handle = window.windowHandle();
+    const QPoint from = row->mapTo(&window, row->rect().center());
+    const QPoint to = view.tray().mapTo(&window, view.tray().rect().center());
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    bool started = false;
+    QTimer::singleShot(0, &window, [&] {
+        started = view.model().draggedSessionID() == moved.id();
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(handle, from + (to - from) * step / 4);
+        QTimer::singleShot(0, &window, [&] { QTest::mouseRelease(handle, Qt::LeftButton, {}, to); });
+    });
+    QTest::mouseMove(handle, from + QPoint(0, QApplication::startDragDistance() + 2));
+    EXPECT_TRUE(started);
+    ASSERT_TRUE(test::waitUntil([&] { return moved.pin() == SessionPin::background; })) << "pin " << int(moved.pin());
+    EXPECT_TRUE(test::waitUntil([&] { return !view.model().draggedSessionID().has_value(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return view.tray().header().count() == 2; }));
+}
+
 TEST_F(SidebarUnderXvfb, SixTabsInFourStatesLookRightInLightAndDark)
 {
     VelkWindow& window = openWindow();
