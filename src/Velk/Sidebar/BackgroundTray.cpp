@@ -1,6 +1,7 @@
 #include "BackgroundTray.h"
 
 #include "BackgroundTrayState.h"
+#include "EasedValue.h"
 #include "PinDropTarget.h"
 #include "SidebarRow.h"
 #include "TrayHeader.h"
@@ -10,16 +11,33 @@
 
 namespace velk {
 
+namespace {
+
+constexpr auto toggleTime = std::chrono::milliseconds(150);
+
+} // namespace
+
 BackgroundTray::BackgroundTray(std::function<bool(const QStringList&)> onDrop, QWidget* parent)
     : QWidget(parent)
     , m_onDrop(std::move(onDrop))
 {
     setAcceptDrops(true);
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(4);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
     m_header = new TrayHeader(this);
-    m_layout->addWidget(m_header);
+    column->addWidget(m_header);
+    // The rows sit in a box whose height follows the openness, so they slide in and out below the
+    // header rather than squeezing.
+    m_rowsBox = new QWidget(this);
+    m_rowsLayout = new QVBoxLayout(m_rowsBox);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(4);
+    m_rowsLayout->setSizeConstraint(QLayout::SetNoConstraint);
+    column->addWidget(m_rowsBox);
+    m_openness = new EasedValue(*this, toggleTime);
+    connect(m_openness, &EasedValue::changed, this, &BackgroundTray::showOpenness);
+    showOpenness(0);
     connect(m_header, &QAbstractButton::clicked, this, [this] {
         BackgroundTrayState::toggle();
         applyCollapsed(true);
@@ -31,11 +49,12 @@ void BackgroundTray::setRows(const QList<SidebarRow*>& rows)
     const bool countChanged = rows.size() != m_rows.size();
     if (rows != m_rows) {
         for (SidebarRow* row : std::as_const(m_rows))
-            m_layout->removeWidget(row);
+            m_rowsLayout->removeWidget(row);
         m_rows = rows;
         for (SidebarRow* row : rows) {
-            row->setParent(this);
-            m_layout->addWidget(row);
+            row->setParent(m_rowsBox);
+            m_rowsLayout->addWidget(row);
+            row->show();
         }
     }
     m_header->setCount(int(rows.size()));
@@ -48,8 +67,17 @@ void BackgroundTray::applyCollapsed(bool animated)
 {
     const bool collapsed = BackgroundTrayState::collapsed();
     m_header->setExpanded(!collapsed, animated);
-    for (SidebarRow* row : std::as_const(m_rows))
-        row->setVisible(!collapsed);
+    if (animated)
+        m_openness->setTarget(collapsed ? 0 : 1);
+    else
+        m_openness->jumpTo(collapsed ? 0 : 1);
+}
+
+void BackgroundTray::showOpenness(qreal openness)
+{
+    m_rowsBox->setVisible(openness > 0);
+    m_rowsBox->setMaximumHeight(openness >= 1 ? QWIDGETSIZE_MAX
+                                              : int(openness * m_rowsLayout->sizeHint().height()));
 }
 
 void BackgroundTray::showEvent(QShowEvent* event)

@@ -10,6 +10,7 @@ class QVBoxLayout;
 
 namespace velk {
 
+class EasedValue;
 class SidebarRow;
 class TrayHeader;
 
@@ -26,6 +27,8 @@ public:
     void setRows(const QList<SidebarRow*>& rows);
     const QList<SidebarRow*>& rows() const { return m_rows; }
     TrayHeader& header() const { return *m_header; }
+    // How far the rows are shown: 0 collapsed, 1 open, between while a click's 0.15 s ease runs.
+    const EasedValue& openness() const { return *m_openness; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -36,10 +39,13 @@ protected:
 private:
     // Only a click on the header turns the chevron slowly; the first reveal is not animated.
     void applyCollapsed(bool animated = false);
+    void showOpenness(qreal openness);
 
     std::function<bool(const QStringList&)> m_onDrop;
     TrayHeader* m_header = nullptr;
-    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_rowsBox = nullptr;
+    QVBoxLayout* m_rowsLayout = nullptr;
+    EasedValue* m_openness = nullptr;
     QList<SidebarRow*> m_rows;
 };
 

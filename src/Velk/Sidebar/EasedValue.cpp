@@ -16,6 +16,7 @@ EasedValue::EasedValue(QWidget& widget, std::chrono::milliseconds duration, qrea
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_value = value.toReal();
         m_widget.update();
+        Q_EMIT changed(m_value);
     });
     widget.installEventFilter(this);
 }
@@ -41,6 +42,7 @@ void EasedValue::jumpTo(qreal value)
     m_value = value;
     m_target = value;
     m_widget.update();
+    Q_EMIT changed(m_value);
 }
 
 bool EasedValue::eventFilter(QObject* watched, QEvent* event)

@@ -26,6 +26,10 @@ public:
     // Takes the value at once.
     void jumpTo(qreal value);
 
+Q_SIGNALS:
+    // Each step of the ease, and a jump.
+    void changed(qreal value);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -26,6 +26,7 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
@@ -44,12 +45,30 @@ constexpr int iconSide = 10;
 constexpr int spacing = 8;
 constexpr int closeSide = 16;
 constexpr std::chrono::milliseconds hoverFadeTime{100};
+constexpr std::chrono::milliseconds agentFadeTime{250};
 
 QFont sized(QFont font, int pixels, QFont::Weight weight)
 {
     font.setPixelSize(pixels);
     font.setWeight(weight);
     return font;
+}
+
+// Eases a badge's opacity in or out; a badge faded out is deleted. The fade runs while `row` is on
+// screen (a new badge is not shown yet when it starts) and ends at once otherwise.
+void fadeBadge(QWidget& badge, QWidget& row, bool in)
+{
+    auto* effect = new QGraphicsOpacityEffect(&badge);
+    effect->setOpacity(in ? 0 : 1);
+    badge.setGraphicsEffect(effect);
+    auto* fade = new EasedValue(row, agentFadeTime, in ? 0 : 1);
+    fade->setParent(&badge);
+    QObject::connect(fade, &EasedValue::changed, effect, [&badge, effect, in](qreal opacity) {
+        effect->setOpacity(opacity);
+        if (!in && opacity <= 0)
+            badge.deleteLater();
+    });
+    fade->setTarget(in ? 1 : 0);
 }
 
 } // namespace
@@ -146,15 +165,28 @@ void SidebarRow::refresh()
 
 void SidebarRow::rebuildBadges()
 {
+    const TerminalSession* session = terminal();
+    const bool secondLine = session && SidebarRowPresenter::hasSecondLine(*session);
+    const std::optional<detect::AgentKind> agent = secondLine ? session->runningAgent() : std::nullopt;
+    // The agent's badge stays while the same agent runs, so only a change of agent fades.
+    AgentBadge* leaving = m_agentBadge && m_agentBadge->kind() != agent ? m_agentBadge : nullptr;
     while (QLayoutItem* item = m_badgeLayout->takeAt(0)) {
-        delete item->widget();
+        if (item->widget() != m_agentBadge)
+            delete item->widget();
         delete item;
     }
-    if (const TerminalSession* session = terminal(); session && SidebarRowPresenter::hasSecondLine(*session)) {
-        if (session->pullRequest())
-            m_badgeLayout->addWidget(new PullRequestBadge(*session->pullRequest(), m_badges));
-        if (session->runningAgent())
-            m_badgeLayout->addWidget(new AgentBadge(*session->runningAgent(), m_badges));
+    if (leaving) {
+        m_agentBadge = nullptr;
+        fadeBadge(*leaving, *this, false);
+    }
+    if (secondLine && session->pullRequest())
+        m_badgeLayout->addWidget(new PullRequestBadge(*session->pullRequest(), m_badges));
+    if (agent) {
+        if (!m_agentBadge) {
+            m_agentBadge = new AgentBadge(*agent, m_badges);
+            fadeBadge(*m_agentBadge, *this, true);
+        }
+        m_badgeLayout->addWidget(m_agentBadge);
     }
     m_badges->setVisible(m_badgeLayout->count() > 0);
     updateGeometry();

@@ -17,6 +17,7 @@ namespace velk {
 class EasedValue;
 class LoadingSpinner;
 class SidebarModel;
+class AgentBadge;
 class TerminalSession;
 class WindowSessionModel;
 
@@ -42,6 +43,8 @@ public:
     // Turning while the row's page loads and the row is on screen.
     const LoadingSpinner* spinner() const { return m_spinner; }
     const EasedValue& hoverFade() const { return *m_hover; }
+    // The running agent's badge on the second line, fading in or shown; none while there is no agent.
+    const AgentBadge* agentBadge() const { return m_agentBadge; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -86,6 +89,7 @@ private:
     QAbstractButton* m_closeButton = nullptr;
     QWidget* m_badges = nullptr;
     QHBoxLayout* m_badgeLayout = nullptr;
+    AgentBadge* m_agentBadge = nullptr;
 };
 
 } // namespace velk

@@ -6,10 +6,12 @@
 
 #include <Velk/App/AppCommands.h>
 #include <Velk/App/VelkWindow.h>
+#include <Velk/Sessions/AgentBadge.h>
 #include <Velk/Sessions/FrontSession.h>
 #include <Velk/Shell/StockWidgetPalette.h>
 #include <Velk/Sidebar/BackgroundTray.h>
 #include <Velk/Sidebar/BackgroundTrayState.h>
+#include <Velk/Sidebar/EasedValue.h>
 #include <Velk/Sidebar/LayoutSwitcher.h>
 #include <Velk/Sidebar/SidebarRow.h>
 #include <Velk/Sidebar/SidebarSection.h>
@@ -22,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
@@ -231,6 +234,52 @@ TEST_F(SidebarUnderXvfb, ARowDraggedOntoTheTrayGoesToTheBackgroundAndTheDragLeav
     ASSERT_TRUE(test::waitUntil([&] { return moved.pin() == SessionPin::background; })) << "pin " << int(moved.pin());
     EXPECT_TRUE(test::waitUntil([&] { return !view.model().draggedSessionID().has_value(); }));
     EXPECT_TRUE(test::waitUntil([&] { return view.tray().header().count() == 2; }));
+}
+
+TEST_F(SidebarUnderXvfb, TrayRowsSlideAndTheAgentBadgeFadesOnlyWhileOnScreen)
+{
+    VelkWindow& window = openWindow();
+    TerminalSession& server = readyTerminal(window, u"npm run dev"_s);
+    TerminalSession& agent = readyTerminal(window, u"agent"_s);
+    server.setPin(SessionPin::background);
+    SidebarView& view = sidebar(window);
+    BackgroundTray& tray = view.tray();
+    ASSERT_TRUE(test::waitUntil([&] { return tray.rows().size() == 1 && tray.rows().first()->isVisible(); }));
+    SidebarRow& trayRow = *tray.rows().first();
+
+    QTest::mouseClick(&tray.header(), Qt::LeftButton);
+    EXPECT_TRUE(tray.openness().isRunning());
+    ASSERT_TRUE(test::waitUntil([&] { return !tray.openness().isRunning(); }));
+    EXPECT_EQ(tray.openness().value(), 0);
+    EXPECT_FALSE(trayRow.isVisible());
+    QTest::mouseClick(&tray.header(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !tray.openness().isRunning(); }));
+    EXPECT_TRUE(trayRow.isVisible());
+    EXPECT_EQ(trayRow.height(), trayRow.sizeHint().height());
+
+    const auto opacity = [](const QWidget* badge) {
+        const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(badge->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
+    SidebarRow* row = rowIn(view.active().rows() + view.idle().rows(), agent.id());
+    ASSERT_NE(row, nullptr);
+    agent.setRunningAgent(detect::AgentKind::claudeCode, QDateTime::currentDateTimeUtc());
+    ASSERT_NE(row->agentBadge(), nullptr);
+    EXPECT_LT(opacity(row->agentBadge()), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return opacity(row->agentBadge()) == 1; }));
+    const QPointer<const QWidget> leaving = row->agentBadge();
+    agent.clearRunningAgent();
+    EXPECT_EQ(row->agentBadge(), nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return leaving.isNull(); }));
+
+    // Off screen nothing runs: the tray and the badge take their ends at once.
+    window.hide();
+    QTest::mouseClick(&tray.header(), Qt::LeftButton);
+    EXPECT_FALSE(tray.openness().isRunning());
+    EXPECT_EQ(tray.openness().value(), 0);
+    agent.setRunningAgent(detect::AgentKind::codex, QDateTime::currentDateTimeUtc());
+    ASSERT_NE(row->agentBadge(), nullptr);
+    EXPECT_EQ(opacity(row->agentBadge()), 1);
 }
 
 TEST_F(SidebarUnderXvfb, SixTabsInFourStatesLookRightInLightAndDark)
