@@ -2,6 +2,7 @@
 
 #include "EasedValue.h"
 #include "LoadingSpinner.h"
+#include "OpacityFade.h"
 #include "SidebarCloseButton.h"
 #include "SidebarModel.h"
 #include "SidebarRowPresenter.h"
@@ -26,7 +27,6 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QFontMetrics>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
@@ -52,23 +52,6 @@ QFont sized(QFont font, int pixels, QFont::Weight weight)
     font.setPixelSize(pixels);
     font.setWeight(weight);
     return font;
-}
-
-// Eases a badge's opacity in or out; a badge faded out is deleted. The fade runs while `row` is on
-// screen (a new badge is not shown yet when it starts) and ends at once otherwise.
-void fadeBadge(QWidget& badge, QWidget& row, bool in)
-{
-    auto* effect = new QGraphicsOpacityEffect(&badge);
-    effect->setOpacity(in ? 0 : 1);
-    badge.setGraphicsEffect(effect);
-    auto* fade = new EasedValue(row, agentFadeTime, in ? 0 : 1);
-    fade->setParent(&badge);
-    QObject::connect(fade, &EasedValue::changed, effect, [&badge, effect, in](qreal opacity) {
-        effect->setOpacity(opacity);
-        if (!in && opacity <= 0)
-            badge.deleteLater();
-    });
-    fade->setTarget(in ? 1 : 0);
 }
 
 } // namespace
@@ -177,14 +160,14 @@ void SidebarRow::rebuildBadges()
     }
     if (leaving) {
         m_agentBadge = nullptr;
-        fadeBadge(*leaving, *this, false);
+        fadeOpacity(*leaving, *this, agentFadeTime, false);
     }
     if (secondLine && session->pullRequest())
         m_badgeLayout->addWidget(new PullRequestBadge(*session->pullRequest(), m_badges));
     if (agent) {
         if (!m_agentBadge) {
             m_agentBadge = new AgentBadge(*agent, m_badges);
-            fadeBadge(*m_agentBadge, *this, true);
+            fadeOpacity(*m_agentBadge, *this, agentFadeTime, true);
         }
         m_badgeLayout->addWidget(m_agentBadge);
     }

@@ -3,6 +3,7 @@
 #include "BackgroundTray.h"
 #include "EasedValue.h"
 #include "LayoutSwitcher.h"
+#include "OpacityFade.h"
 #include "SidebarRow.h"
 #include "SidebarRowPresenter.h"
 #include "SidebarSection.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr qreal cornerRadius = 16;
 constexpr std::chrono::milliseconds chromeFadeTime{400};
+constexpr std::chrono::milliseconds listChangeTime{180};
 
 QColor mixed(const QColor& from, const QColor& to, qreal progress)
 {
@@ -170,6 +172,9 @@ SidebarRow* SidebarView::rowFor(const TabEntry& tab, bool inTray)
     if (!row) {
         row = new SidebarRow(m_window, m_model, tab, inTray, {m_moveToNewWindow});
         connect(row, &SidebarRow::dragFinished, this, &SidebarView::scheduleRegroup);
+        // A tab new to the list eases in; the tray shows its own rows with its openness.
+        if (!inTray)
+            fadeOpacity(*row, *this, listChangeTime, true);
     }
     return row;
 }

@@ -236,7 +236,7 @@ TEST_F(SidebarUnderXvfb, ARowDraggedOntoTheTrayGoesToTheBackgroundAndTheDragLeav
     EXPECT_TRUE(test::waitUntil([&] { return view.tray().header().count() == 2; }));
 }
 
-TEST_F(SidebarUnderXvfb, TrayRowsSlideAndTheAgentBadgeFadesOnlyWhileOnScreen)
+TEST_F(SidebarUnderXvfb, TrayRowsSlideAndNewRowsAndTheAgentBadgeFadeOnlyWhileOnScreen)
 {
     VelkWindow& window = openWindow();
     TerminalSession& server = readyTerminal(window, u"npm run dev"_s);
@@ -271,6 +271,14 @@ TEST_F(SidebarUnderXvfb, TrayRowsSlideAndTheAgentBadgeFadesOnlyWhileOnScreen)
     agent.clearRunningAgent();
     EXPECT_EQ(row->agentBadge(), nullptr);
     EXPECT_TRUE(test::waitUntil([&] { return leaving.isNull(); }));
+
+    // A tab new to the list eases in.
+    TerminalSession& added = window.model().newTerminal(u"added"_s);
+    view.regroup();
+    SidebarRow* addedRow = rowIn(view.active().rows() + view.idle().rows(), added.id());
+    ASSERT_NE(addedRow, nullptr);
+    EXPECT_LT(opacity(addedRow), 1);
+    EXPECT_TRUE(test::waitUntil([&] { return opacity(addedRow) == 1; }));
 
     // Off screen nothing runs: the tray and the badge take their ends at once.
     window.hide();
