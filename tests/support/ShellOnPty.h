@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaitUntil.h"
+
 #include <VelkTerm/Terminal.h>
 
 #include <QString>
@@ -23,7 +25,7 @@ public:
     // The visible rows joined with newlines.
     QString screen() const;
     // Waits until some visible row, trimmed, equals `row`.
-    bool waitForRow(const QString& row, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool waitForRow(const QString& row, std::chrono::milliseconds timeout = patience);
     // Waits for the shell's first prompt.
     bool waitForPrompt();
 

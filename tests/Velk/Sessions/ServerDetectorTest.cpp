@@ -14,6 +14,7 @@ using velk::ServerDetector;
 using velk::detect::AgentKind;
 using velk::detect::DetectedServerRole;
 using velk::test::ProcessTreeFixture;
+using velk::test::patience;
 using velk::test::waitUntil;
 
 namespace {
@@ -36,7 +37,7 @@ ServerDetector::ScanResult waitForScan(ServerDetector& detector, qint32 pid)
 // Scans until the result satisfies `done`; every result is handed to `check` on the way.
 template <class Done, class Check>
 std::optional<ServerDetector::ScanResult> scanUntil(ServerDetector& detector, qint32 pid, Done done, Check check,
-                                                    std::chrono::milliseconds timeout = 10s)
+                                                    std::chrono::milliseconds timeout = patience)
 {
     std::optional<ServerDetector::ScanResult> last;
     waitUntil(
