@@ -73,6 +73,7 @@ QCoro::Task<PaneReply> evaluateInPage(QPointer<BrowserController> pane, QString 
     co_return evaluationReply(result.isError, result.text);
 }
 
+// The session is used only before the first wait: it may close while a page is awaited.
 QCoro::Task<PaneReply> handleBrowseRequest(BrowseRequest request, TerminalSession& session)
 {
     BrowserController& controller = session.browserController();
