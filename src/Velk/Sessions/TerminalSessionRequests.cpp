@@ -11,6 +11,7 @@
 #include <Velk/AgentChannel/RunFolder.h>
 #include <Velk/AgentChannel/VelkAskRequest.h>
 #include <Velk/Attention/NotificationManager.h>
+#include <Velk/RightPane/RightPaneDispatcher.h>
 
 using namespace Qt::StringLiterals;
 
@@ -213,8 +214,7 @@ void TerminalSession::dismiss()
 
 void TerminalSession::startRightPaneRequest(const VelkAskRequest& request)
 {
-    // The right-hand panes do not take agent requests yet; the tool gets an answer instead of a wait.
-    RunFolder(runDirectoryPath()).replyError(u"velk: the right-hand pane is not available yet"_s, request.id);
+    rightPaneDispatchTask(request, *this);
 }
 
 void TerminalSession::bringToFront()

@@ -1,0 +1,70 @@
+#include "PaneReplyRules.h"
+
+#include <VelkSupport/Overloaded.h>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+QString noPaneOpen()
+{
+    return u"browse: no pane open — open one with `velk browse <url>` first"_s;
+}
+
+} // namespace
+
+std::optional<QString> browseRefusal(const sync::BrowseRequest::Kind& kind, bool allowAgentReads, bool hasWebView)
+{
+    if (const auto* read = std::get_if<sync::BrowseRequest::Read>(&kind)) {
+        if (!allowAgentReads)
+            return u"browse: agent reads disabled in Settings"_s;
+        // The address reads as empty text without a view; everything else needs a page.
+        if (read->field != sync::BrowseRequest::ReadField::url && !hasWebView)
+            return noPaneOpen();
+        return std::nullopt;
+    }
+    if (std::holds_alternative<sync::BrowseRequest::Eval>(kind)) {
+        if (!allowAgentReads)
+            return u"browse: agent eval disabled in Settings"_s;
+        if (!hasWebView)
+            return noPaneOpen();
+    }
+    return std::nullopt;
+}
+
+PaneReply screenshotReply(const std::optional<QByteArray>& png)
+{
+    if (!png)
+        return PaneReply::error(u"browse: screenshot failed"_s);
+    return PaneReply::answer(QString::fromLatin1(png->toBase64()));
+}
+
+PaneReply evaluationReply(bool isError, const QString& text)
+{
+    return isError ? PaneReply::error(text) : PaneReply::answer(text);
+}
+
+std::optional<QString> markdownRefusal(const sync::MarkdownPath::Kind& kind, const std::optional<QUrl>& shown)
+{
+    if (std::holds_alternative<sync::MarkdownPath::Reveal>(kind) && !shown)
+        return u"md: no file open — open one with `velk md <path>` first"_s;
+    return std::nullopt;
+}
+
+QString markdownReadAnswer(const std::optional<QUrl>& shown)
+{
+    return shown ? shown->toLocalFile() : QString();
+}
+
+QString diagramReadAnswer(const std::optional<DiagramSource>& source)
+{
+    if (!source)
+        return {};
+    return std::visit(Overloaded{[](const DiagramSource::File& file) { return file.url.toLocalFile(); },
+                                 [](const DiagramSource::Inline&) { return u"(inline)"_s; }},
+                      source->kind);
+}
+
+} // namespace velk

@@ -1,0 +1,200 @@
+#include "RightPaneDispatcher.h"
+
+#include "PaneReply.h"
+#include "PaneReplyRules.h"
+#include "PaneRequest.h"
+
+#include <Velk/AgentChannel/AgentReplyError.h>
+#include <Velk/AgentChannel/RunFolder.h>
+#include <Velk/AgentChannel/VelkAskRequest.h>
+#include <Velk/Browser/BrowserController.h>
+#include <Velk/Browser/BrowserPreference.h>
+#include <Velk/Documents/DiagramController.h>
+#include <Velk/Documents/MarkdownController.h>
+#include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Windows/WindowSessionModel.h>
+#include <Velk/Windows/WindowStore.h>
+#include <VelkSupport/Overloaded.h>
+
+#include <QCoreApplication>
+#include <QWebEngineView>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+using sync::BrowseRequest;
+using sync::DiagramRequest;
+using sync::MarkdownPath;
+
+// The terminal closed before its request was served: nobody can see the pane any more.
+PaneReply sessionGone()
+{
+    return PaneReply::error(agentReplyText(AgentReplyError::noSuchSession));
+}
+
+// Reads one field after the page has loaded (or the wait has given up). The controller may go with
+// its terminal while the page is awaited.
+QCoro::Task<PaneReply> readPage(QPointer<BrowserController> pane, BrowseRequest::Read read)
+{
+    QCoro::Task<bool> loading = pane->waitForLoad(read.waitFor);
+    co_await loading;
+    if (!pane)
+        co_return sessionGone();
+    switch (read.field) {
+    case BrowseRequest::ReadField::url:
+        co_return PaneReply::answer(pane->currentURLString());
+    case BrowseRequest::ReadField::title: {
+        QCoro::Task<QString> reading = pane->pageTitle();
+        QString title = co_await reading;
+        co_return PaneReply::answer(std::move(title));
+    }
+    case BrowseRequest::ReadField::text: {
+        QCoro::Task<QString> reading = pane->pageText();
+        QString text = co_await reading;
+        co_return PaneReply::answer(std::move(text));
+    }
+    case BrowseRequest::ReadField::screenshot:
+        co_return screenshotReply(pane->screenshotPNG());
+    }
+    co_return PaneReply::answer();
+}
+
+QCoro::Task<PaneReply> evaluateInPage(QPointer<BrowserController> pane, QString js)
+{
+    QCoro::Task<bool> loading = pane->waitForLoad(std::nullopt);
+    co_await loading;
+    if (!pane)
+        co_return sessionGone();
+    QCoro::Task<BrowserController::Evaluation> evaluation = pane->evaluate(std::move(js));
+    const BrowserController::Evaluation result = co_await evaluation;
+    co_return evaluationReply(result.isError, result.text);
+}
+
+// The session is used only before the first wait: it may close while a page is awaited.
+QCoro::Task<PaneReply> handleBrowseRequest(BrowseRequest request, TerminalSession& session)
+{
+    BrowserController& controller = session.browserController();
+    const std::optional<QString> refusal = browseRefusal(request.kind, BrowserPreference::shared().allowAgentReads(),
+                                                         controller.webView() != nullptr);
+    if (refusal)
+        co_return PaneReply::error(*refusal);
+
+    if (const auto* read = std::get_if<BrowseRequest::Read>(&request.kind)) {
+        QCoro::Task<PaneReply> reading = readPage(&controller, *read);
+        co_return co_await reading;
+    }
+    if (auto* eval = std::get_if<BrowseRequest::Eval>(&request.kind)) {
+        QCoro::Task<PaneReply> evaluation = evaluateInPage(&controller, std::move(eval->js));
+        co_return co_await evaluation;
+    }
+    // The rest act at once; a page being opened is not awaited, a later read waits for it.
+    QWebEngineView* view = controller.webView();
+    std::visit(Overloaded{
+                   [&](const BrowseRequest::Open& open) { controller.open(open.url, open.fresh); },
+                   [&](const BrowseRequest::Nav& nav) { controller.load(nav.url); },
+                   [&](const BrowseRequest::Close&) { controller.close(); },
+                   [&](const BrowseRequest::Reload&) {
+                       if (view)
+                           view->reload();
+                   },
+                   [&](const BrowseRequest::Back&) {
+                       if (view)
+                           view->back();
+                   },
+                   [&](const BrowseRequest::Forward&) {
+                       if (view)
+                           view->forward();
+                   },
+                   [](const BrowseRequest::Read&) {},
+                   [](const BrowseRequest::Eval&) {},
+               },
+               request.kind);
+    co_return PaneReply::answer();
+}
+
+PaneReply handleMarkdownRequest(const MarkdownPath& request, const TerminalSession& session)
+{
+    WindowSessionModel* window = WindowStore::shared().windowModelFor(session.id());
+    if (!window)
+        return PaneReply::error(u"md: markdown controller unavailable"_s);
+    MarkdownController& viewer = window->markdownController();
+    if (const std::optional<QString> refusal = markdownRefusal(request.kind, viewer.path()))
+        return PaneReply::error(*refusal);
+    return std::visit(Overloaded{
+                          [&](const MarkdownPath::Open& open) {
+                              viewer.open(open.url);
+                              return PaneReply::answer();
+                          },
+                          [&](const MarkdownPath::Close&) {
+                              viewer.close();
+                              return PaneReply::answer();
+                          },
+                          [&](const MarkdownPath::Read&) { return PaneReply::answer(markdownReadAnswer(viewer.path())); },
+                          [&](const MarkdownPath::Reveal&) {
+                              viewer.revealInFinder();
+                              return PaneReply::answer();
+                          },
+                      },
+                      request.kind);
+}
+
+PaneReply handleDiagramRequest(const DiagramRequest& request, TerminalSession& session)
+{
+    return std::visit(Overloaded{
+                          [&](const DiagramRequest::OpenInline& open) {
+                              session.diagramController().show(open.dsl);
+                              return PaneReply::answer();
+                          },
+                          [&](const DiagramRequest::OpenFile& open) {
+                              session.diagramController().open(open.url);
+                              return PaneReply::answer();
+                          },
+                          [&](const DiagramRequest::Close&) {
+                              session.diagramController().close();
+                              return PaneReply::answer();
+                          },
+                          [&](const DiagramRequest::Read&) {
+                              return PaneReply::answer(diagramReadAnswer(session.diagramSource()));
+                          },
+                      },
+                      request.kind);
+}
+
+} // namespace
+
+QCoro::Task<> dispatchRightPaneRequest(VelkAskRequest request, QPointer<TerminalSession> session)
+{
+    const RunFolder runFolder(runDirectoryPath());
+    Expected<PaneRequest, QString> parsed = parsePaneRequest(request);
+    if (!parsed) {
+        paneReplyError(runFolder, parsed.error(), request.id);
+        co_return;
+    }
+    PaneReply reply = sessionGone();
+    if (session) {
+        if (auto* browse = std::get_if<sync::BrowseRequest>(&*parsed)) {
+            QCoro::Task<PaneReply> handling = handleBrowseRequest(std::move(*browse), *session);
+            reply = co_await handling;
+        } else if (const auto* markdown = std::get_if<sync::MarkdownPath>(&*parsed)) {
+            reply = handleMarkdownRequest(*markdown, *session);
+        } else {
+            reply = handleDiagramRequest(std::get<sync::DiagramRequest>(*parsed), *session);
+        }
+    }
+    writePaneReply(runFolder, reply, request.id);
+}
+
+void rightPaneDispatchTask(const VelkAskRequest& request, TerminalSession& session)
+{
+    // Queued on the application, not on the session: a terminal closed before the task runs still
+    // has its request answered.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [request, session = QPointer<TerminalSession>(&session)] { dispatchRightPaneRequest(request, session); },
+        Qt::QueuedConnection);
+}
+
+} // namespace velk

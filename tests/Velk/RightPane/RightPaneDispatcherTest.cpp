@@ -1,0 +1,307 @@
+// The pane dispatcher over real terminals, real web views, a real Markdown viewer and a loopback web
+// server, in a temporary home. Each request's reply is read from the run folder as the tool reads it.
+#include "../AgentChannel/Printers.h"
+#include "../Windows/WindowFixture.h"
+
+#include <Velk/AgentChannel/VelkAskRequest.h>
+#include <Velk/Browser/BrowserController.h>
+#include <Velk/Browser/BrowserPreference.h>
+#include <Velk/Documents/DiagramController.h>
+#include <Velk/Documents/MarkdownController.h>
+#include <Velk/RightPane/RightPaneDispatcher.h>
+
+#include <support/LoopbackHttpServer.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QWebEngineView>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+namespace {
+
+// What the tool finds in the run folder for one request.
+struct Reply {
+    std::optional<QByteArray> error;
+    std::optional<QByteArray> answer;
+    friend bool operator==(const Reply&, const Reply&) = default;
+};
+
+void PrintTo(const Reply& reply, std::ostream* os)
+{
+    *os << "error=" << (reply.error ? '"' + reply.error->toStdString() + '"' : std::string("none"))
+        << " answer=" << (reply.answer ? '"' + reply.answer->toStdString() + '"' : std::string("none"));
+}
+
+Reply answered(const QByteArray& text = {})
+{
+    return {std::nullopt, text};
+}
+
+// An error reply: the message without a line end, and the empty answer the tool waits for.
+Reply refused(const QString& message)
+{
+    return {message.toUtf8(), QByteArray()};
+}
+
+std::optional<QByteArray> readIfPresent(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+class RightPaneDispatcherTest : public ::testing::Test, public test::WindowFixture {
+protected:
+    RightPaneDispatcherTest()
+    {
+        store.setMonitoringPolicyStore(&policyStore);
+        server.setHandler([this](const test::LoopbackHttpServer::Request& request) {
+            if (request.path == "/slow")
+                return test::LoopbackHttpServer::Reply::stall();
+            test::LoopbackHttpServer::Reply reply;
+            reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+            reply.body = "<html><head><title>Fixture " + request.path + "</title></head><body>Hello</body></html>";
+            return reply;
+        });
+    }
+    ~RightPaneDispatcherTest() override
+    {
+        for (WindowSessionModel* window : m_windows)
+            WindowStore::shared().removeModel(window->id());
+        BrowserPreference::shared().setAllowAgentReads(true);
+    }
+
+    // A window registered where the dispatcher looks for windows.
+    WindowSessionModel& window()
+    {
+        WindowSessionModel& model = makeWindow(false);
+        WindowStore::shared().registerModel(model);
+        m_windows.append(&model);
+        return model;
+    }
+    // A terminal that no window holds.
+    TerminalSession& looseTerminal()
+    {
+        m_loose.push_back(makeSession(home.path()));
+        return *m_loose.back();
+    }
+
+    static VelkAskRequest request(const QString& op)
+    {
+        VelkAskRequest made;
+        made.op = op;
+        return made;
+    }
+    // Runs the request to its end and reads its reply files.
+    Reply send(TerminalSession* session, VelkAskRequest made)
+    {
+        made.id = nextId();
+        QCoro::Task<> dispatching = dispatchRightPaneRequest(made, session);
+        QCoro::waitFor(dispatching);
+        return replyTo(made.id);
+    }
+    QString nextId() { return u"req-test-%1"_s.arg(++m_requests); }
+    static Reply replyTo(const QString& id)
+    {
+        const QString base = runDirectoryPath() + u'/' + id;
+        return {readIfPresent(base + u".error"_s), readIfPresent(base + u".answer"_s)};
+    }
+    static bool hasAnswer(const QString& id) { return QFile::exists(runDirectoryPath() + u'/' + id + u".answer"_s); }
+
+    static VelkAskRequest open(const QUrl& url)
+    {
+        VelkAskRequest made = request(u"browse.open"_s);
+        made.url = url.toString();
+        return made;
+    }
+    static VelkAskRequest read(const QString& field)
+    {
+        VelkAskRequest made = request(u"browse.read"_s);
+        made.field = field;
+        return made;
+    }
+
+    test::LoopbackHttpServer server;
+
+private:
+    QList<WindowSessionModel*> m_windows;
+    std::vector<std::unique_ptr<TerminalSession>> m_loose;
+    int m_requests = 0;
+};
+
+TEST_F(RightPaneDispatcherTest, WithoutAPaneOnlyAddressReadsAndNavigationAreAnsweredAndNothingOpens)
+{
+    TerminalSession& terminal = looseTerminal();
+    const QString noPane = u"browse: no pane open — open one with `velk browse <url>` first"_s;
+    EXPECT_EQ(send(&terminal, read(u"url"_s)), answered());
+    EXPECT_EQ(send(&terminal, request(u"browse.reload"_s)), answered());
+    EXPECT_EQ(send(&terminal, request(u"browse.back"_s)), answered());
+    EXPECT_EQ(send(&terminal, request(u"browse.forward"_s)), answered());
+    EXPECT_EQ(send(&terminal, read(u"title"_s)), refused(noPane));
+    EXPECT_EQ(send(&terminal, read(u"screenshot"_s)), refused(noPane));
+    VelkAskRequest script = request(u"browse.eval"_s);
+    script.js = u"document.title"_s;
+    EXPECT_EQ(send(&terminal, script), refused(noPane));
+    EXPECT_EQ(terminal.paneBrowser(), nullptr);
+    EXPECT_EQ(terminal.browserController().webView(), nullptr);
+}
+
+TEST_F(RightPaneDispatcherTest, RefusedRequestsLeaveEveryPaneAsItWas)
+{
+    WindowSessionModel& shown = window();
+    TerminalSession& terminal = shown.newTerminal();
+    EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
+    ASSERT_NE(terminal.browserController().webView(), nullptr);
+
+    VelkAskRequest capitalField = read(u"Title"_s);
+    EXPECT_EQ(send(&terminal, capitalField), refused(u"browse: parse error: unknownField(\"Title\")"_s));
+    EXPECT_EQ(send(&terminal, request(u"browse.open"_s)), refused(u"browse: parse error: missingURL"_s));
+    EXPECT_EQ(send(&terminal, request(u"md.open"_s)), refused(u"md: parse error: missingPath"_s));
+    EXPECT_EQ(send(&terminal, request(u"diagram.open"_s)), refused(u"diagram: parse error: missingDSL"_s));
+    EXPECT_EQ(send(&terminal, request(u"pane.close"_s)), refused(u"right-pane dispatcher: unknown op pane.close"_s));
+    EXPECT_NE(terminal.paneBrowser(), nullptr) << "the browser pane stays open";
+    EXPECT_EQ(shown.markdownController().path(), std::nullopt);
+    EXPECT_EQ(terminal.diagramSource(), std::nullopt);
+
+    // With capitals the operation is still known.
+    EXPECT_EQ(send(&terminal, request(u"Browse.Close"_s)), answered());
+    EXPECT_EQ(terminal.paneBrowser(), nullptr);
+}
+
+TEST_F(RightPaneDispatcherTest, OpenIsAnsweredBeforeThePageLoadsAndAReadWaitsForIt)
+{
+    TerminalSession& terminal = looseTerminal();
+    QSignalSpy received(&server, &test::LoopbackHttpServer::requestReceived);
+    EXPECT_EQ(send(&terminal, open(server.url(u"/slow"_s))), answered());
+
+    VelkAskRequest title = read(u"title"_s);
+    title.id = nextId();
+    QCoro::Task<> reading = dispatchRightPaneRequest(title, &terminal);
+    ASSERT_TRUE(received.wait(30000) || !received.isEmpty());
+    // The page is held back by the server: the read has nothing to answer yet.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(hasAnswer(title.id));
+
+    test::LoopbackHttpServer::Reply page;
+    page.headers = {{"Content-Type", "text/html"}};
+    page.body = "<title>Late page</title>";
+    server.respond(received.first().first().toInt(), page);
+    QCoro::waitFor(reading);
+    EXPECT_EQ(replyTo(title.id), answered("Late page"));
+}
+
+TEST_F(RightPaneDispatcherTest, ReadsAndScriptsAreRefusedWhileTheSettingIsOff)
+{
+    TerminalSession& terminal = looseTerminal();
+    EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
+    BrowserPreference::shared().setAllowAgentReads(false);
+    EXPECT_EQ(send(&terminal, read(u"text"_s)), refused(u"browse: agent reads disabled in Settings"_s));
+    EXPECT_EQ(send(&terminal, read(u"url"_s)), refused(u"browse: agent reads disabled in Settings"_s));
+    VelkAskRequest script = request(u"browse.eval"_s);
+    script.js = u"document.title"_s;
+    EXPECT_EQ(send(&terminal, script), refused(u"browse: agent eval disabled in Settings"_s));
+    // Navigating is never restricted.
+    EXPECT_EQ(send(&terminal, open(server.url(u"/b"_s))), answered());
+
+    BrowserPreference::shared().setAllowAgentReads(true);
+    EXPECT_EQ(send(&terminal, script), answered("\"Fixture /b\""));
+    script.js = u"missingName + 1"_s;
+    const Reply failed = send(&terminal, script);
+    ASSERT_TRUE(failed.error.has_value());
+    EXPECT_TRUE(failed.error->contains("missingName")) << failed.error->toStdString();
+    EXPECT_EQ(failed.answer, QByteArray());
+}
+
+TEST_F(RightPaneDispatcherTest, ATerminalClosedWhileItsReadWaitsIsStillAnsweredOnce)
+{
+    std::unique_ptr<TerminalSession> terminal = makeSession(home.path());
+    QSignalSpy received(&server, &test::LoopbackHttpServer::requestReceived);
+    EXPECT_EQ(send(terminal.get(), open(server.url(u"/slow"_s))), answered());
+    ASSERT_TRUE(received.wait(30000) || !received.isEmpty());
+
+    VelkAskRequest title = read(u"title"_s);
+    title.id = nextId();
+    QCoro::Task<> reading = dispatchRightPaneRequest(title, terminal.get());
+    terminal.reset();
+    QCoro::waitFor(reading);
+    EXPECT_EQ(replyTo(title.id), refused(u"velk: no such terminal session"_s));
+
+    // A request whose task had not started yet when its terminal went.
+    std::unique_ptr<TerminalSession> other = makeSession(home.path());
+    VelkAskRequest queued = read(u"url"_s);
+    queued.id = nextId();
+    rightPaneDispatchTask(queued, *other);
+    other.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return hasAnswer(queued.id); }));
+    EXPECT_EQ(replyTo(queued.id), refused(u"velk: no such terminal session"_s));
+}
+
+TEST_F(RightPaneDispatcherTest, MarkdownGoesToTheFirstWindowHoldingTheTerminalElseTheActiveWindow)
+{
+    TerminalSession& loose = looseTerminal();
+    const QString notes = home.filePath(u"notes.md"_s);
+    SessionStoreFixture::write(notes, "# Notes\n");
+    VelkAskRequest openNotes = request(u"md.open"_s);
+    openNotes.path = notes;
+    EXPECT_EQ(send(&loose, openNotes), refused(u"md: markdown controller unavailable"_s));
+    EXPECT_EQ(send(&loose, request(u"md.read"_s)), refused(u"md: markdown controller unavailable"_s));
+
+    WindowSessionModel& first = window();
+    WindowSessionModel& second = window();
+    TerminalSession& held = second.newTerminal();
+    EXPECT_EQ(send(&held, request(u"md.reveal"_s)),
+              refused(u"md: no file open — open one with `velk md <path>` first"_s));
+
+    // Opening the viewer closes the side panes of the window's terminals.
+    EXPECT_EQ(send(&held, open(server.url(u"/a"_s))), answered());
+    ASSERT_NE(held.paneBrowser(), nullptr);
+    EXPECT_EQ(send(&held, openNotes), answered());
+    EXPECT_EQ(second.markdownController().path(), QUrl::fromLocalFile(notes));
+    EXPECT_EQ(first.markdownController().path(), std::nullopt);
+    EXPECT_EQ(held.paneBrowser(), nullptr);
+    EXPECT_EQ(send(&held, request(u"md.read"_s)), answered(notes.toUtf8())) << "the path, not the content";
+
+    // A terminal no window holds uses the active window: without a key window, the first one.
+    const QString other = home.filePath(u"other.md"_s);
+    VelkAskRequest openOther = request(u"md.open"_s);
+    openOther.path = u"file://"_s + other;
+    EXPECT_EQ(send(&loose, openOther), answered());
+    EXPECT_EQ(first.markdownController().path(), QUrl::fromLocalFile(other));
+
+    EXPECT_EQ(send(&held, request(u"md.close"_s)), answered());
+    EXPECT_EQ(second.markdownController().path(), std::nullopt);
+    EXPECT_EQ(send(&held, request(u"md.read"_s)), answered());
+}
+
+TEST_F(RightPaneDispatcherTest, ADiagramReadNamesWhatTheTerminalsPaneShows)
+{
+    TerminalSession& terminal = looseTerminal();
+    EXPECT_EQ(send(&terminal, request(u"diagram.read"_s)), answered());
+
+    VelkAskRequest inlineText = request(u"diagram.open"_s);
+    inlineText.dsl = u"graph TD; A-->B"_s;
+    EXPECT_EQ(send(&terminal, inlineText), answered());
+    EXPECT_EQ(send(&terminal, request(u"diagram.read"_s)), answered("(inline)"));
+    EXPECT_EQ(terminal.diagramController().currentDSL(), u"graph TD; A-->B"_s);
+
+    const QString file = home.filePath(u"flow chart.mmd"_s);
+    SessionStoreFixture::write(file, "graph LR; X-->Y\n");
+    VelkAskRequest fromFile = request(u"diagram.open-file"_s);
+    fromFile.path = file;
+    EXPECT_EQ(send(&terminal, fromFile), answered());
+    EXPECT_EQ(send(&terminal, request(u"diagram.read"_s)), answered(file.toUtf8()));
+
+    EXPECT_EQ(send(&terminal, request(u"diagram.close"_s)), answered());
+    EXPECT_EQ(send(&terminal, request(u"diagram.read"_s)), answered());
+    EXPECT_EQ(terminal.diagramSource(), std::nullopt);
+}
+
+} // namespace
+} // namespace velk
