@@ -16,10 +16,12 @@ void ScreenRow::splitWide(int column, const PackedStyle* blank)
     if (cell.shape == ScreenCell::wideTail && column > 0) {
         clear(cells[static_cast<size_t>(column - 1)]);
         clear(cell);
+        dropMarks(column - 1, column);
     } else if (cell.shape == ScreenCell::wide) {
         clear(cell);
         if (column + 1 < size)
             clear(cells[static_cast<size_t>(column + 1)]);
+        dropMarks(column, column + 1);
     }
 }
 
