@@ -71,8 +71,9 @@ void Emulator::printAscii(const char* text, qsizetype length)
         ScreenRow& row = cursorRowCells();
         const int start = m_cursor.column;
         int count = static_cast<int>(std::min<qsizetype>(length, m_columns - start));
-        row.splitWide(start);
-        row.splitWide(start + count - 1);
+        const PackedStyle blank = m_cursor.style.erased();
+        row.splitWide(start, &blank);
+        row.splitWide(start + count - 1, &blank);
         if (!row.marks.empty())
             row.dropMarks(start, start + count - 1);
         ScreenCell* cell = row.cells.data() + start;
@@ -85,7 +86,8 @@ void Emulator::printAscii(const char* text, qsizetype length)
             count = static_cast<int>(length);
         }
         row.touch(start + count);
-        markCursorRow(start, start + count - 1);
+        // One column more on each side: the other half of a wide character printed over.
+        markCursorRow(std::max(start - 1, 0), std::min(start + count, m_columns - 1));
         text += count;
         length -= count;
         if (start + count >= m_columns) {
@@ -126,7 +128,7 @@ void Emulator::putCharacter(char32_t c, int width)
         if (!m_modes.autowrap)
             return;
         cursorRowCells().erase(m_cursor.column, m_cursor.column, m_cursor.style.erased());
-        markCursorRow(m_cursor.column, m_cursor.column);
+        markCursorRow(std::max(m_cursor.column - 1, 0), m_cursor.column);
         wrapLine();
     }
     ScreenRow& row = cursorRowCells();
@@ -135,8 +137,9 @@ void Emulator::putCharacter(char32_t c, int width)
         row.insertBlanks(column, width, m_cursor.style.erased());
         markCursorRow(column, m_columns - 1);
     }
-    row.splitWide(column);
-    row.splitWide(column + width - 1);
+    const PackedStyle blank = m_cursor.style.erased();
+    row.splitWide(column, &blank);
+    row.splitWide(column + width - 1, &blank);
     if (!row.marks.empty())
         row.dropMarks(column, column + width - 1);
     row.cells[static_cast<size_t>(column)] =
@@ -144,7 +147,7 @@ void Emulator::putCharacter(char32_t c, int width)
     if (width == 2)
         row.cells[static_cast<size_t>(column + 1)] = ScreenCell{0, m_cursor.style, ScreenCell::wideTail};
     row.touch(column + width);
-    markCursorRow(column, column + width - 1);
+    markCursorRow(std::max(column - 1, 0), std::min(column + width, m_columns - 1));
     if (column + width >= m_columns) {
         m_cursor.column = m_columns - 1;
         m_cursor.pendingWrap = true;
@@ -290,6 +293,9 @@ void Emulator::tab(int count)
         while (column < m_columns - 1 && !m_tabStops[static_cast<size_t>(column)])
             ++column;
     }
+    // A tab at the last column goes nowhere and, as in xterm, leaves a pending wrap pending.
+    if (column == m_cursor.column)
+        return;
     m_cursor.column = column;
     m_cursor.pendingWrap = false;
 }
@@ -315,11 +321,11 @@ void Emulator::eraseInLine(int mode)
     case 0:
         row.erase(column, m_columns - 1, style);
         row.wrapped = false;
-        markCursorRow(column, m_columns - 1);
+        markCursorRow(std::max(column - 1, 0), m_columns - 1);
         break;
     case 1:
         row.erase(0, column, style);
-        markCursorRow(0, column);
+        markCursorRow(0, std::min(column + 1, m_columns - 1));
         break;
     case 2:
         row.erase(0, m_columns - 1, style);

@@ -199,7 +199,7 @@ void Emulator::csiDispatch(const ControlParams& params, char marker, char interm
     case 'X': {
         const int last = std::min(m_cursor.column + first, m_columns) - 1;
         cursorRowCells().erase(m_cursor.column, last, m_cursor.style.erased());
-        markCursorRow(m_cursor.column, last);
+        markCursorRow(std::max(m_cursor.column - 1, 0), std::min(last + 1, m_columns - 1));
         m_cursor.pendingWrap = false;
         break;
     }

@@ -4,26 +4,24 @@
 
 namespace velk::term {
 
-void ScreenRow::splitWide(int column)
+void ScreenRow::splitWide(int column, const PackedStyle* blank)
 {
     const int size = static_cast<int>(cells.size());
     if (column < 0 || column >= size)
         return;
+    const auto clear = [blank](ScreenCell& cell) {
+        cell = ScreenCell{0, blank ? *blank : cell.style};
+    };
     ScreenCell& cell = cells[static_cast<size_t>(column)];
     if (cell.shape == ScreenCell::wideTail && column > 0) {
-        ScreenCell& lead = cells[static_cast<size_t>(column - 1)];
-        lead.code = 0;
-        lead.shape = ScreenCell::normal;
-        cell.code = 0;
-        cell.shape = ScreenCell::normal;
+        clear(cells[static_cast<size_t>(column - 1)]);
+        clear(cell);
+        dropMarks(column - 1, column);
     } else if (cell.shape == ScreenCell::wide) {
-        cell.code = 0;
-        cell.shape = ScreenCell::normal;
-        if (column + 1 < size) {
-            ScreenCell& tail = cells[static_cast<size_t>(column + 1)];
-            tail.code = 0;
-            tail.shape = ScreenCell::normal;
-        }
+        clear(cell);
+        if (column + 1 < size)
+            clear(cells[static_cast<size_t>(column + 1)]);
+        dropMarks(column, column + 1);
     }
 }
 
@@ -34,8 +32,11 @@ void ScreenRow::erase(int first, int last, const PackedStyle& style)
     last = std::min(last, size - 1);
     if (first > last)
         return;
-    splitWide(first);
-    splitWide(last);
+    // Erasing half of a wide character erases all of it, with the erasing style (as xterm does).
+    if (cells[static_cast<size_t>(first)].shape == ScreenCell::wideTail && first > 0)
+        --first;
+    if (cells[static_cast<size_t>(last)].shape == ScreenCell::wide && last + 1 < size)
+        ++last;
     std::fill(cells.begin() + first, cells.begin() + last + 1, ScreenCell{0, style});
     if (!(style == PackedStyle{}))
         touch(last + 1);

@@ -34,7 +34,8 @@ struct ScreenRow {
     // Notes that cells up to `end` (exclusive) may have been written.
     void touch(int end) { extent = std::max(extent, std::min(end, static_cast<int>(cells.size()))); }
 
-    // Blanks [first, last] with the style, splitting a wide character cut at either edge.
+    // Blanks [first, last] with the style, and the other half of a wide character cut at either
+    // edge: callers damage one column more on each side.
     void erase(int first, int last, const PackedStyle& style);
     void dropMarks(int first, int last);
     const std::u32string* marksAt(int column) const;
@@ -43,8 +44,9 @@ struct ScreenRow {
     void insertBlanks(int column, int count, const PackedStyle& style);
     // Removes `count` cells at `column`, pulling the rest left and blanking the end.
     void deleteCells(int column, int count, const PackedStyle& style);
-    // Makes the cell at `column` safe to overwrite: a wide character it is half of goes blank.
-    void splitWide(int column);
+    // Makes the cell at `column` safe to overwrite: a wide character it is half of goes blank,
+    // keeping its style or, when given, taking `blank` (printing over half of one does that).
+    void splitWide(int column, const PackedStyle* blank = nullptr);
     // Appends the cell's character and its marks; a wide character's tail adds nothing.
     void appendText(int column, std::u32string& text) const;
 };

@@ -31,16 +31,73 @@ char* appendUtf8(char* out, char32_t c)
     return out;
 }
 
+// A style run as bytes: its first column, a byte saying which parts of the style are not zero,
+// then those parts.
+enum RunPart : quint8 { foregroundPart = 1, backgroundPart = 2, underlineColorPart = 4, flagsPart = 8, linkPart = 16 };
+
+template<typename Value>
+void appendBytes(std::vector<char>& out, Value value)
+{
+    const char* bytes = reinterpret_cast<const char*>(&value);
+    out.insert(out.end(), bytes, bytes + sizeof(Value));
+}
+
+template<typename Value>
+Value readBytes(const char*& in)
+{
+    Value value;
+    std::memcpy(&value, in, sizeof(Value));
+    in += sizeof(Value);
+    return value;
+}
+
+void encodeRun(std::vector<char>& out, quint16 firstColumn, const PackedStyle& style)
+{
+    const quint8 parts = static_cast<quint8>((style.foreground ? foregroundPart : 0) |
+                                             (style.background ? backgroundPart : 0) |
+                                             (style.underlineColor ? underlineColorPart : 0) |
+                                             (style.flags ? flagsPart : 0) | (style.link ? linkPart : 0));
+    appendBytes(out, firstColumn);
+    appendBytes(out, parts);
+    if (parts & foregroundPart)
+        appendBytes(out, style.foreground);
+    if (parts & backgroundPart)
+        appendBytes(out, style.background);
+    if (parts & underlineColorPart)
+        appendBytes(out, style.underlineColor);
+    if (parts & flagsPart)
+        appendBytes(out, style.flags);
+    if (parts & linkPart)
+        appendBytes(out, style.link);
+}
+
+void decodeRun(const char*& in, quint16& firstColumn, PackedStyle& style)
+{
+    firstColumn = readBytes<quint16>(in);
+    const quint8 parts = readBytes<quint8>(in);
+    style = PackedStyle{};
+    if (parts & foregroundPart)
+        style.foreground = readBytes<PackedColor>(in);
+    if (parts & backgroundPart)
+        style.background = readBytes<PackedColor>(in);
+    if (parts & underlineColorPart)
+        style.underlineColor = readBytes<PackedColor>(in);
+    if (parts & flagsPart)
+        style.flags = readBytes<quint16>(in);
+    if (parts & linkPart)
+        style.link = readBytes<quint16>(in);
+}
+
 } // namespace
 
 const quint16* ScrollbackLine::offsets() const
 {
-    return reinterpret_cast<const quint16*>(m_data.get() + m_runCount * sizeof(StyleRun));
+    return reinterpret_cast<const quint16*>(m_data.get());
 }
 
 const char* ScrollbackLine::utf8() const
 {
-    return m_data.get() + m_runCount * sizeof(StyleRun) + (m_hasOffsets ? (m_columns + 1) * sizeof(quint16) : 0);
+    return m_data.get() + (m_hasOffsets ? (m_columns + 1) * sizeof(quint16) : 0);
 }
 
 std::pair<qsizetype, qsizetype> ScrollbackLine::cellBytes(int column) const
@@ -117,15 +174,18 @@ void ScrollbackLine::assign(const ScreenRow& row)
     if (!simple)
         offsets.push_back(static_cast<quint16>(out - textStart));
     const std::string_view text(textStart, static_cast<size_t>(out - textStart));
+    thread_local std::vector<char> encoded;
+    encoded.clear();
+    for (const StyleRun& run : runs)
+        encodeRun(encoded, run.firstColumn, run.style);
 
     m_columns = static_cast<quint16>(end);
     m_runCount = static_cast<quint16>(runs.size());
     m_textBytes = static_cast<quint16>(text.size());
     m_hasOffsets = !simple;
     m_wrapped = row.wrapped;
-    const size_t runBytes = runs.size() * sizeof(StyleRun);
     const size_t offsetBytes = offsets.size() * sizeof(quint16);
-    const size_t total = runBytes + offsetBytes + text.size();
+    const size_t total = offsetBytes + text.size() + encoded.size();
     const size_t held = m_data ? malloc_usable_size(m_data.get()) : 0;
     // Storage much larger than needed is given back rather than kept for the line's lifetime.
     if (total == 0) {
@@ -142,9 +202,9 @@ void ScrollbackLine::assign(const ScreenRow& row)
             if (bytes > 0)
                 std::memcpy(to, from, bytes);
         };
-        copy(data, runs.data(), runBytes);
-        copy(data + runBytes, offsets.data(), offsetBytes);
-        copy(data + runBytes + offsetBytes, text.data(), text.size());
+        copy(data, offsets.data(), offsetBytes);
+        copy(data + offsetBytes, text.data(), text.size());
+        copy(data + offsetBytes + text.size(), encoded.data(), encoded.size());
     }
 }
 
@@ -153,11 +213,26 @@ void ScrollbackLine::forEachCell(Visit&& visit) const
 {
     // visit(column, style, first code point or 0 for a wide character's tail, further code points)
     const char* bytes = utf8();
-    int run = 0;
+    const char* nextRun = encodedRuns();
+    int runsLeft = m_runCount;
+    PackedStyle style;
+    quint16 nextColumn = 0;
+    PackedStyle nextStyle;
+    if (runsLeft > 0) {
+        decodeRun(nextRun, nextColumn, nextStyle);
+        --runsLeft;
+    }
+    bool pending = m_runCount > 0;
     std::u32string characters;
     for (int column = 0; column < m_columns; ++column) {
-        while (run + 1 < m_runCount && runs()[run + 1].firstColumn <= column)
-            ++run;
+        while (pending && nextColumn <= column) {
+            style = nextStyle;
+            pending = runsLeft > 0;
+            if (pending) {
+                decodeRun(nextRun, nextColumn, nextStyle);
+                --runsLeft;
+            }
+        }
         const auto [begin, end] = cellBytes(column);
         characters.clear();
         Utf8Decoder decoder;
@@ -166,7 +241,7 @@ void ScrollbackLine::forEachCell(Visit&& visit) const
             const int count = decoder.decode(static_cast<quint8>(bytes[i]), out);
             characters.append(out, static_cast<size_t>(count));
         }
-        visit(column, runs()[run].style, characters);
+        visit(column, style, characters);
     }
 }
 

@@ -11,9 +11,10 @@
 
 namespace velk::term {
 
-// One line that scrolled off the top of the screen, in a single allocation: its runs of equal
-// style, where each cell starts in the text (only when some cell is not one ASCII byte), and the
-// text as UTF-8. Trailing blank cells with the default background are not stored.
+// One line that scrolled off the top of the screen, in a single allocation: where each cell starts
+// in the text (only when some cell is not one ASCII byte), the text as UTF-8, and its runs of equal
+// style, each holding only the parts of the style that are not the default (most runs are a
+// colour or two). Trailing blank cells with the default background are not stored.
 class ScrollbackLine {
 public:
     // A screen row; a wrapped one keeps its trailing blanks, since they are part of the text.
@@ -37,9 +38,9 @@ private:
         PackedStyle style;
     };
 
-    const StyleRun* runs() const { return reinterpret_cast<const StyleRun*>(m_data.get()); }
     const quint16* offsets() const;
     const char* utf8() const;
+    const char* encodedRuns() const { return utf8() + m_textBytes; }
     // The UTF-8 bytes of a cell: empty for the second half of a wide character.
     std::pair<qsizetype, qsizetype> cellBytes(int column) const;
     template<typename Visit>

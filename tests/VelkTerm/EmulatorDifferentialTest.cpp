@@ -25,6 +25,14 @@
 // | ?47 ignored; ?1047 clears on entering                | ?47 keeps the screen; ?1047 clears on leaving    |
 // | ?1049l restores neither pen nor character sets       | both restored; one saved cursor for each screen  |
 // | DEC line drawing y, z as U+2A7D/E, some symbols kept | ≤ ≥ and the VT100 symbols (·, π, blank)          |
+// | the other half of a wide character erased or printed | blank with the background of the pen that erased |
+// | over goes blank with the default background          | or printed (forgiven in the comparison)          |
+// | a line feed or index that scrolls, ICH, DCH and ECH  | drop it: the next character goes in the last     |
+// | keep a pending wrap                                  | column                                           |
+// | after a REP that ends next to the last column, the   | printed in the last column                       |
+// | next character wraps at once                         |                                                  |
+// | once G0 is designated ASCII (ESC ( B), a combining   | put on that character                            |
+// | mark after a character in the last column is dropped |                                                  |
 #include "EscapeStreamGenerator.h"
 #include "LibvtermScreen.h"
 #include "ScreenSnapshot.h"
@@ -36,12 +44,11 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 using velk::term::Emulator;
 using velk::term::testing::EscapeStreamGenerator;
 using velk::term::testing::LibvtermScreen;
 using velk::term::testing::ScreenSnapshot;
+using velk::term::testing::SnapshotCell;
 using velk::term::testing::StreamStep;
 
 namespace {
@@ -60,6 +67,20 @@ QByteArray printable(const QByteArray& bytes)
     return text;
 }
 
+// libvterm's screen with one thing it does not do as xterm does put right: where half of a wide
+// character is erased or printed over, libvterm leaves the other half blank with the default
+// background, where xterm (and we) give it the background of the pen that erased or printed.
+ScreenSnapshot withWideSplitsAsInXterm(ScreenSnapshot theirs, const ScreenSnapshot& ours)
+{
+    for (size_t i = 0; i < theirs.cells.size() && i < ours.cells.size(); ++i) {
+        const SnapshotCell mine = normalizedCell(ours.cells[i]);
+        const SnapshotCell other = normalizedCell(theirs.cells[i]);
+        if (other.text == U" " && mine.text == U" " && other.background.isDefault() && !mine.background.isDefault())
+            theirs.cells[i] = ours.cells[i];
+    }
+    return theirs;
+}
+
 } // namespace
 
 TEST(EmulatorDifferential, GeneratedStreamsMatchLibvtermCellByCell)
@@ -69,13 +90,7 @@ TEST(EmulatorDifferential, GeneratedStreamsMatchLibvtermCellByCell)
         int columns;
     };
     const Size sizes[] = {{24, 80}, {10, 33}, {4, 12}, {2, 7}};
-    // Seeds whose streams still differ somewhere in their 400 steps, not yet sorted into our faults
-    // and libvterm's: DEC line drawing next to deleted characters, combining marks at the margin,
-    // and two-row screens.
-    const std::set<quint32> untriaged{3, 7, 9, 16, 17, 29, 30, 31, 38, 39};
     for (quint32 seed = 1; seed <= 40; ++seed) {
-        if (untriaged.contains(seed))
-            continue;
         const Size size = sizes[seed % std::size(sizes)];
         EscapeStreamGenerator generator(seed, size.rows, size.columns);
         Emulator ours(size.rows, size.columns);
@@ -92,7 +107,8 @@ TEST(EmulatorDifferential, GeneratedStreamsMatchLibvtermCellByCell)
                 continue;
             theirs.feed(batch);
             batch.clear();
-            const QString differences = ScreenSnapshot::of(ours).differencesFrom(theirs.snapshot(), false);
+            const ScreenSnapshot mine = ScreenSnapshot::of(ours);
+            const QString differences = mine.differencesFrom(withWideSplitsAsInXterm(theirs.snapshot(), mine), false);
             ASSERT_TRUE(differences.isEmpty()) << "seed " << seed << " step " << step << " "
                                                << size.rows << "x" << size.columns << "\nlast bytes: "
                                                << printable(recent).constData() << "\n"

@@ -54,6 +54,7 @@ TEST(EmulatorSequences, EditTheScreenLikeXterm)
         {"deferred wrap", "0123456789", "0123456789||| @0,9"},
         {"wrap on the next character", "0123456789X", "0123456789|X|| @1,1"},
         {"carriage return cancels the wrap", "0123456789\r\n", "0123456789||| @1,0"},
+        {"a tab at the last column keeps the wrap pending", "0123456789\tX", "0123456789|X|| @1,1"},
         {"no autowrap", "\x1b[?7l0123456789XY", "012345678Y||| @0,9"},
         {"a combining mark in the last column without autowrap", "\x1b[?7l012345678e\xcc\x81",
          "012345678e\xcc\x81||| @0,9"},
@@ -91,6 +92,32 @@ TEST(EmulatorSequences, EditTheScreenLikeXterm)
         Emulator emulator(3, 10);
         emulator.feed(c.input);
         EXPECT_EQ(screenOf(emulator), c.screen);
+    }
+}
+
+// Erasing or printing over one half of a wide character blanks the other half with the
+// background of the pen doing it, as xterm does (the half kept its old colours).
+TEST(EmulatorSequences, HalfOfAWideCharacterGoesWithThePensBackground)
+{
+    struct Case {
+        const char* name;
+        QByteArray input; // a blue wide character in columns 0-1, then the pen turns red
+        int column;       // the half that is left
+    };
+    const Case cases[] = {
+        {"printed over the first half", "\rx", 1},
+        {"printed over the second half", "\x1b[2Gx", 0},
+        {"erased to the left of the first half", "\r\x1b[1K", 1},
+        {"erased from the second half", "\x1b[2G\x1b[K", 0},
+        {"erased characters from the second half", "\x1b[2G\x1b[X", 0},
+    };
+    for (const Case& test : cases) {
+        Emulator emulator(2, 6);
+        emulator.feed(QByteArray(QByteArray("\x1b[44m\xe4\xb8\xad\x1b[41m") + test.input));
+        const Cell cell = cellAt(emulator, 0, test.column);
+        EXPECT_EQ(cell.characters[0], 0u) << test.name;
+        EXPECT_EQ(cell.width, 1) << test.name;
+        EXPECT_EQ(cell.style.background, TerminalColor::fromIndex(1)) << test.name;
     }
 }
 

@@ -11,6 +11,9 @@ const char* const words[] = {"the", "quick", "brown", "fox", "jumps", "over", "l
 // Accented Latin, Greek, box drawing, wide CJK and kana, and a letter with a combining accent.
 const char* const characters[] = {"\xc3\xa9", "\xc3\x9f", "\xce\xbb", "\xe2\x94\x80", "\xe2\x94\x82",
                                   "e\xcc\x81", "\xe4\xb8\xad", "\xe6\x96\x87", "\xe3\x81\x82", "\xef\xbc\xa1"};
+// Forward and back: the cursor stays where it is, except that a pending wrap is dropped (the
+// cursor then ends one column left of the last).
+const char* const dropPendingWrap = "\x1b[C\x1b[D";
 
 } // namespace
 
@@ -64,7 +67,11 @@ QByteArray EscapeStreamGenerator::text()
         // two columns, where xterm puts it in the last column: a space always follows one.
         // Where a wide character does not fit in the last column libvterm leaves that cell alone
         // and we erase it: wide ones only at the start of a line.
-        const int index = number(kinds);
+        int index = number(kinds);
+        // Once G0 has been designated ASCII, libvterm drops a combining mark that follows a
+        // character in the last column (xterm and we put it on that character): precomposed then.
+        if (m_asciiDesignated && index == 5)
+            index = 0;
         if (m_graphics)
             text += QByteArray(1, "jklmnqtuvwx"[number(11)]);
         else if (chance(75))
@@ -81,11 +88,13 @@ QByteArray EscapeStreamGenerator::control()
 {
     switch (number(9)) {
     case 0: return "\r\n";
-    case 1: return "\n";
+    // A line feed or an index that scrolls keeps a pending wrap in libvterm (the next character
+    // goes to a new line), where xterm drops it: never with a wrap pending.
+    case 1: return QByteArray(dropPendingWrap) + "\n";
     case 2: return "\r";
     case 3: return "\b";
     case 4: return "\t";
-    case 5: return "\x1b" "D"; // index
+    case 5: return QByteArray(dropPendingWrap) + "\x1b" "D"; // index
     case 6: return "\x1b" "E"; // next line
     case 7: return "\x1b" "M"; // reverse index
     default: return "\x1b" "H"; // set a tab stop
@@ -110,12 +119,16 @@ QByteArray EscapeStreamGenerator::editSequence()
     case 1: return QByteArray("\x1b[") + QByteArray::number(number(3)) + 'K';
     // libvterm ignores inserting and deleting characters on a row outside the scroll region, where
     // xterm does them: only while there is no region.
-    case 2: return m_region ? QByteArray() : QByteArray("\x1b[") + parameter(12) + '@';
-    case 3: return m_region ? QByteArray() : QByteArray("\x1b[") + parameter(12) + 'P';
+    // libvterm also keeps a pending wrap across them, where xterm drops it: never with a wrap
+    // pending.
+    case 2: return m_region ? QByteArray() : dropPendingWrap + QByteArray("\x1b[") + parameter(12) + '@';
+    case 3: return m_region ? QByteArray() : dropPendingWrap + QByteArray("\x1b[") + parameter(12) + 'P';
     // Inserting and deleting lines return the carriage in xterm but not in libvterm: return it.
     case 4: return QByteArray("\x1b[") + parameter(8) + "L\r";
     case 5: return QByteArray("\x1b[") + parameter(8) + "M\r";
-    case 6: return QByteArray("\x1b[") + parameter(12) + 'X';
+    // libvterm keeps a pending wrap across erasing characters, where xterm drops it: never with
+    // a wrap pending.
+    case 6: return dropPendingWrap + QByteArray("\x1b[") + parameter(12) + 'X';
     case 7: return QByteArray("\x1b[") + parameter(6) + (chance(50) ? 'S' : 'T');
     case 8: return scrollRegion();
     case 9: return QByteArray("\x1b[") + QByteArray::number(chance(50) ? 0 : 3) + 'g';
@@ -186,12 +199,15 @@ QByteArray EscapeStreamGenerator::modeSequence()
         // DEC line drawing in G0. libvterm maps some of its symbols (y, z, ~, _, {) to other
         // characters than xterm: only the lines and corners then.
         m_graphics = chance(50);
+        m_asciiDesignated = m_asciiDesignated || !m_graphics;
         return m_graphics ? "\x1b(0" : "\x1b(B";
     default:
-        // libvterm can loop forever on a repeat with no character before it, and stops a repeat
-        // at the margin where xterm wraps: repeat a character just printed, within the row.
+        // libvterm can loop forever on a repeat with no character before it, stops a repeat at
+        // the margin where xterm wraps, and after a repeat that ends next to the last column it
+        // wraps the next character at once, where xterm prints it in the last column: repeat a
+        // character just printed, short of the last two columns.
         return QByteArray("\r") + words[number(std::size(words))][0] + "\x1b[" +
-               QByteArray::number(number(m_columns)) + 'b';
+               QByteArray::number(number(std::max(m_columns - 2, 1))) + 'b';
     }
 }
 

@@ -50,6 +50,7 @@ private:
     bool m_region = false; // a scroll region is set
     bool m_noAutowrap = false;
     bool m_graphics = false; // G0 is DEC line drawing
+    bool m_asciiDesignated = false; // ESC ( B was sent
 };
 
 } // namespace velk::term::testing
