@@ -114,11 +114,12 @@ NotificationsDrawer::NotificationsDrawer(NotificationsStore& store, QWidget* par
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->viewport()->setAutoFillBackground(false);
     m_listContent = new QWidget(scroll);
-    m_listContent->setAutoFillBackground(false);
     m_listLayout = new QVBoxLayout(m_listContent);
     m_listLayout->setContentsMargins(0, 6, 0, 6);
     m_listLayout->setSpacing(0);
     scroll->setWidget(m_listContent);
+    // The list lies on the drawer's own surface; the scroll area would paint the window colour under it.
+    m_listContent->setAutoFillBackground(false);
     m_listPage = scroll;
     m_stack->addWidget(m_listPage);
 

@@ -73,7 +73,6 @@ DigestCardView::DigestCardView(yarrow::YarrowDigest digest, QWidget* parent)
     viewport()->setAutoFillBackground(false);
 
     auto* page = new QWidget(this);
-    page->setAutoFillBackground(false);
     auto* outer = new QHBoxLayout(page);
     outer->setContentsMargins(32, 40, 32, 40);
     auto* body = new QWidget(page);
@@ -122,6 +121,8 @@ DigestCardView::DigestCardView(yarrow::YarrowDigest digest, QWidget* parent)
     }
     column->addStretch(1);
     setWidget(page);
+    // The page lies on whatever hosts it; the scroll area would paint the window colour under it.
+    page->setAutoFillBackground(false);
     applyTextColour();
 }
 

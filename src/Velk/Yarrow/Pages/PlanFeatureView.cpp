@@ -78,7 +78,6 @@ PlanFeatureView::PlanFeatureView(Content content, std::function<void(const yarro
     viewport()->setAutoFillBackground(false);
 
     auto* page = new QWidget(this);
-    page->setAutoFillBackground(false);
     auto* outer = new QHBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* body = new QWidget(page);
@@ -114,6 +113,8 @@ PlanFeatureView::PlanFeatureView(Content content, std::function<void(const yarro
     addSources(column, body);
     column->addStretch(1);
     setWidget(page);
+    // The page lies on whatever hosts it; the scroll area would paint the window colour under it.
+    page->setAutoFillBackground(false);
     applyTextColour();
 }
 
