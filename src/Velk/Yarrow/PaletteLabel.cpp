@@ -1,6 +1,7 @@
 #include "PaletteLabel.h"
 
 #include <QEvent>
+#include <QPainter>
 
 namespace velk {
 
@@ -18,6 +19,33 @@ void PaletteLabel::setColour(const DynamicColor& colour, qreal opacity)
     m_colour = colour;
     m_opacity = opacity;
     applyColour();
+}
+
+void PaletteLabel::elideAtTail()
+{
+    m_elided = true;
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
+    updateGeometry();
+}
+
+QSize PaletteLabel::minimumSizeHint() const
+{
+    const QSize hint = QLabel::minimumSizeHint();
+    return m_elided ? QSize(0, hint.height()) : hint;
+}
+
+void PaletteLabel::paintEvent(QPaintEvent* event)
+{
+    if (!m_elided) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QRect area = contentsRect();
+    painter.drawText(area, int(alignment()) | Qt::TextSingleLine,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
 }
 
 void PaletteLabel::changeEvent(QEvent* event)

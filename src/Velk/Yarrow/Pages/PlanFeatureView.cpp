@@ -49,7 +49,7 @@ PageRowButton* activityRow(const yarrow::YarrowEventSummary& event, const QDateT
     button->row()->addWidget(symbol);
     auto* title = new PaletteLabel(PlanFeatureModel::activityTitle(event), textStyleFont(TextStyle::body),
                                    Palette::textPrimary(), button);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title->elideAtTail();
     button->row()->addWidget(title, 1);
     button->row()->addSpacing(8);
     if (event.occurredAt)
@@ -171,7 +171,7 @@ void PlanFeatureView::addRelatedSpecs(QVBoxLayout* column, QWidget* body)
         auto* row = new PageRowButton(QMargins(12, 8, 12, 8), 12, 0.4, body);
         row->setAccessibleName(spec.title);
         auto* title = new PaletteLabel(spec.title, textStyleFont(TextStyle::body), Palette::textPrimary(), row);
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        title->elideAtTail();
         row->row()->addWidget(title, 1);
         if (spec.updatedAt)
             row->row()->addWidget(new PaletteLabel(PlanFeatureModel::relativeDateText(*spec.updatedAt, m_now),
