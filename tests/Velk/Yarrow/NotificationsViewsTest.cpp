@@ -101,6 +101,19 @@ TEST_F(NotificationsViewsTest, TheOpenDrawerListsTodayYesterdayAndEarlierAndPoll
     EXPECT_FALSE(store.polling());
 }
 
+TEST_F(NotificationsViewsTest, ADrawerClosedBeforeItsLoadEndsDoesNotStartPolling)
+{
+    server.route("GET", "/api/cli/notifications", [](const FakeYarrowServer::Request&) { return Reply::stall(); });
+    NotificationsDrawer drawer(store);
+    drawer.show();
+    ASSERT_TRUE(test::waitUntil([&] { return loads() == 1; }));
+    drawer.hide();
+    server.http().respond(0, Reply::json(200, fixture("notifications.json")));
+    ASSERT_TRUE(test::waitUntil([&] { return !store.loading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(store.polling());
+}
+
 TEST_F(NotificationsViewsTest, ClickingAnUnreadRowMarksItAndAReadRowDoesNothing)
 {
     QCoro::waitFor(store.load(true));
