@@ -22,6 +22,7 @@
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
+#include <Velk/Yarrow/Notifications/NotificationsStore.h>
 #include <Velk/Yarrow/Pins/PinsStore.h>
 #include <Platform/DesktopNotifier.h>
 
@@ -119,6 +120,8 @@ VelkApp::VelkApp()
     YarrowPreference::setShared(m_yarrow.get());
     m_pins = std::make_unique<PinsStore>(*m_yarrow);
     PinsStore::setShared(m_pins.get());
+    m_yarrowNotifications = std::make_unique<NotificationsStore>(*m_yarrow);
+    NotificationsStore::setShared(m_yarrowNotifications.get());
 
     WindowStore::shared().setKeyWindowIdentifier([]() -> std::optional<QString> {
         const QWidget* window = QApplication::activeWindow();
@@ -166,6 +169,8 @@ VelkApp::~VelkApp()
     LocalLLM::setShared(nullptr);
     m_localLLM.reset();
     LLMPreference::setShared(nullptr);
+    NotificationsStore::setShared(nullptr);
+    m_yarrowNotifications.reset();
     PinsStore::setShared(nullptr);
     m_pins.reset();
     YarrowPreference::setShared(nullptr);

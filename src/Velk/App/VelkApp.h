@@ -13,6 +13,7 @@ class LLMPreference;
 class LocalLLM;
 class MonitoringPolicyStore;
 class NotificationManager;
+class NotificationsStore;
 class PinsStore;
 class RemindersCapture;
 class SessionStore;
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<LocalLLM> m_localLLM;
     std::unique_ptr<YarrowPreference> m_yarrow;
     std::unique_ptr<PinsStore> m_pins;
+    std::unique_ptr<NotificationsStore> m_yarrowNotifications;
     std::unique_ptr<VelkAskFileWatcher> m_fileWatcher;
     std::unique_ptr<platform::DesktopNotifier> m_notifier;
     std::unique_ptr<NotificationManager> m_notifications;

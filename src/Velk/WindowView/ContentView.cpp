@@ -19,6 +19,9 @@
 #include <Velk/Tabs/TabStrip.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
+#include <Velk/Yarrow/Notifications/NotificationsBellButton.h>
+#include <Velk/Yarrow/Notifications/NotificationsStore.h>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,6 +69,14 @@ ContentView::ContentView(WindowSessionModel& model, std::function<void(const Win
     m_tabStrip = new TabStrip(model, [this](const QUuid& id) { moveToNewWindow(id); }, m_chrome);
     chromeLayout->addWidget(m_tabStrip, 0, Qt::AlignLeft | Qt::AlignVCenter);
     chromeLayout->addStretch(1);
+    if (NotificationsStore::hasShared()) {
+        NotificationsStore& notifications = NotificationsStore::shared();
+        m_notificationsBell = new NotificationsBellButton(notifications, notifications.preference(), m_chrome);
+        chromeLayout->addWidget(m_notificationsBell, 0, Qt::AlignVCenter);
+        chromeLayout->addSpacing(8);
+        connect(&notifications.preference(), &YarrowPreference::enabledChanged, this, &ContentView::layoutChrome);
+        connect(&notifications.preference(), &YarrowPreference::tokenSourceChanged, this, &ContentView::layoutChrome);
+    }
     m_layoutSwitcher = new LayoutSwitcher(model, m_chrome);
     chromeLayout->addWidget(m_layoutSwitcher, 0, Qt::AlignVCenter);
     m_sidebar = new SidebarView(model, [this](const QUuid& id) { moveToNewWindow(id); }, m_chrome);
@@ -182,6 +193,11 @@ void ContentView::layoutChrome()
     m_sidebar->setGeometry(m_chrome->rect());
     m_sidebar->setVisible(vertical);
     m_layoutSwitcher->setVisible(!vertical);
+    if (m_notificationsBell) {
+        const YarrowPreference& yarrow = NotificationsStore::shared().preference();
+        m_notificationsBell->setVisible(!vertical && yarrow.enabled()
+                                        && yarrow.tokenSource() != YarrowTokenSource::none());
+    }
     m_tabStrip->setVisible(!vertical);
     m_markdownPane->setTotalWidth(m_mainRegion->width());
 }

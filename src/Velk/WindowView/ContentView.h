@@ -17,6 +17,7 @@ namespace velk {
 class EmptyTriageView;
 class LayoutSwitcher;
 class MarkdownSplitPane;
+class NotificationsBellButton;
 class SidebarResizer;
 class SidebarView;
 class TabStrip;
@@ -73,6 +74,8 @@ private:
     SidebarResizer* m_resizer = nullptr;
     SidebarView* m_sidebar = nullptr;
     LayoutSwitcher* m_layoutSwitcher = nullptr;
+    // Present while the application keeps Yarrow notifications; shown with Yarrow on and credentials.
+    NotificationsBellButton* m_notificationsBell = nullptr;
     QWidget* m_mainRegion = nullptr;
     QWidget* m_mainArea = nullptr;
     QStackedLayout* m_mainStack = nullptr;

@@ -10,6 +10,7 @@
 #include <Velk/AnswerSurface/QuestionCard.h>
 #include <Velk/App/AppCommands.h>
 #include <Velk/App/VelkWindow.h>
+#include <Velk/Detection/Keychain.h>
 #include <Velk/Sessions/FrontSession.h>
 #include <Velk/Shell/StockWidgetPalette.h>
 #include <Velk/WindowView/ContentView.h>
@@ -19,11 +20,19 @@
 #include <Velk/WindowView/RightPaneSlot.h>
 #include <Velk/WindowView/SidebarResizer.h>
 #include <Velk/WindowView/TerminalContainerView.h>
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
+#include <Velk/Yarrow/Notifications/NotificationsBellButton.h>
+#include <Velk/Yarrow/Notifications/NotificationsStore.h>
+#include <VelkYarrow/YarrowCLIAuth.h>
+
+#include <support/FakeYarrowServer.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -328,6 +337,68 @@ TEST_F(WindowViewUnderXvfb, ATerminalShownInTwoWindowsFollowsTheWindowInUse)
     first.contentView().reclaimShownTerminal();
     EXPECT_EQ(session.terminalView().window(), &first);
     EXPECT_TRUE(session.terminalView().isVisible());
+}
+
+} // namespace
+} // namespace velk
+
+namespace velk {
+namespace {
+
+// Yarrow on, with a command-line login that points at a fake service holding one unread notification.
+class WindowYarrowBell : public WindowViewUnderXvfb {
+protected:
+    WindowYarrowBell()
+    {
+        QDir().mkpath(QFileInfo(yarrow::YarrowCLIAuth::filePath()).absolutePath());
+        QFile login(yarrow::YarrowCLIAuth::filePath());
+        EXPECT_TRUE(login.open(QIODevice::WriteOnly));
+        login.write(R"({"token":"tok-window","api_base":")" + server.baseUrl().toString().toUtf8() + R"("})");
+        login.close();
+        server.route("GET", "/api/cli/notifications",
+                     yarrow::test::FakeYarrowServer::Reply::json(
+                         200, R"({"notifications":[{"id":"7C9E6679-7425-40DE-944B-E07FC1F90001",
+                         "user_id":"11111111-2222-4333-8444-555555555555","entity_type":"change","entity_id":"PR-1",
+                         "entity_label":"PR 1","trigger_type":"pr_merged","title":"Merged","body":"",
+                         "created_at":"2026-03-04T11:00:00Z"}],"unread_count":1})"));
+        yarrow.setCachedApps({{QUuid::createUuid(), u"velk"_s, u"Velk"_s}});
+        yarrow.setSelectedAppId(yarrow.cachedApps().first().id);
+        NotificationsStore::setShared(&notifications);
+    }
+    ~WindowYarrowBell() override
+    {
+        // The bells go with their windows, before the store they show.
+        for (const QPointer<VelkWindow>& window : m_windows)
+            delete window.data();
+        NotificationsStore::setShared(nullptr);
+    }
+
+    static NotificationsBellButton* bell(VelkWindow& window)
+    {
+        return window.contentView().findChild<NotificationsBellButton*>();
+    }
+
+    yarrow::test::FakeYarrowServer server;
+    Keychain yarrowKeychain;
+    YarrowPreference yarrow{yarrowKeychain, YarrowDeployment{}};
+    NotificationsStore notifications{yarrow};
+};
+
+TEST_F(WindowYarrowBell, TheTopBandShowsTheNotificationsBellWhileYarrowIsOn)
+{
+    VelkWindow& window = openWindow();
+    ASSERT_NE(bell(window), nullptr);
+    EXPECT_TRUE(bell(window)->isVisible());
+    ASSERT_TRUE(test::waitUntil([&] { return notifications.unreadCount() == 1; }));
+    EXPECT_EQ(bell(window)->toolTip(), u"1 unread"_s);
+    QCoreApplication::processEvents();
+    ContentView& content = window.contentView();
+    ASSERT_TRUE(content.grab(QRect(0, 0, content.width(), ContentView::topBand)).save(screenshotPath(u"yarrow-bell"_s)));
+
+    yarrow.setEnabled(false);
+    EXPECT_FALSE(bell(window)->isVisible());
+    yarrow.setEnabled(true);
+    EXPECT_TRUE(bell(window)->isVisible());
 }
 
 } // namespace

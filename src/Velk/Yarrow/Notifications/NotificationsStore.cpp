@@ -1,0 +1,228 @@
+#include "NotificationsStore.h"
+
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
+#include <VelkYarrow/YarrowClient.h>
+
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+NotificationsStore* sharedStore = nullptr;
+
+constexpr qint64 pageSize = 50;
+
+// The client's errors carry no sentence of their own.
+const QString loadFailedText = u"The operation couldn't be completed."_s;
+const QString markReadFailedText = u"Couldn't mark as read."_s;
+const QString markAllReadFailedText = u"Couldn't mark all as read."_s;
+
+// A missing list and an answer that cannot be read both mean "nothing to show", not a failure.
+bool meansNothing(const yarrow::YarrowClientError& error)
+{
+    using Kind = yarrow::YarrowClientError::Kind;
+    return error.kind == Kind::decode || (error.kind == Kind::http && error.status == 404);
+}
+
+} // namespace
+
+NotificationsStore::NotificationsStore(YarrowPreference& preference, Clock clock, QObject* parent)
+    : QObject(parent)
+    , m_preference(preference)
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+    , m_pollTimer(new QTimer(this))
+{
+    m_pollTimer->setSingleShot(true);
+    connect(m_pollTimer, &QTimer::timeout, this, [this] { [[maybe_unused]] auto task = poll(m_pollGeneration); });
+}
+
+NotificationsStore::~NotificationsStore() = default;
+
+NotificationsStore& NotificationsStore::shared()
+{
+    Q_ASSERT(sharedStore);
+    return *sharedStore;
+}
+
+bool NotificationsStore::hasShared()
+{
+    return sharedStore != nullptr;
+}
+
+void NotificationsStore::setShared(NotificationsStore* store)
+{
+    sharedStore = store;
+}
+
+QDateTime NotificationsStore::now() const
+{
+    return m_clock();
+}
+
+bool NotificationsStore::polling() const
+{
+    return m_pollInterval.count() > 0;
+}
+
+QCoro::Task<void> NotificationsStore::load(bool force)
+{
+    if (!m_preference.enabled() || m_preference.tokenSource() == YarrowTokenSource::none())
+        co_return;
+    const auto client = m_preference.client();
+    if (!client)
+        co_return;
+    const auto app = m_preference.selectedApp();
+    if (!app)
+        co_return;
+    if (!force && m_lastLoadedSlug == app->slug && m_loading)
+        co_return;
+
+    const quint64 generation = ++m_loadGeneration;
+    const QPointer<NotificationsStore> self(this);
+    const QString slug = app->slug;
+    setLoading(true);
+    auto request = client->notifications(slug, pageSize, false);
+    const auto list = co_await request;
+    // A load that a later one superseded leaves everything to that one.
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    if (list) {
+        setList(list->notifications, list->unreadCount);
+        m_lastLoadedSlug = slug;
+        setLastError(std::nullopt);
+    } else if (meansNothing(list.error())) {
+        setList({}, 0);
+        m_lastLoadedSlug = slug;
+        setLastError(std::nullopt);
+    } else {
+        setLastError(loadFailedText);
+    }
+    setLoading(false);
+}
+
+void NotificationsStore::startPolling(std::chrono::milliseconds interval)
+{
+    ++m_pollGeneration;
+    m_pollInterval = std::max(interval, std::chrono::milliseconds(1));
+    m_pollTimer->start(m_pollInterval);
+}
+
+void NotificationsStore::stopPolling()
+{
+    ++m_pollGeneration;
+    m_pollInterval = std::chrono::milliseconds(0);
+    m_pollTimer->stop();
+}
+
+QCoro::Task<void> NotificationsStore::poll(quint64 generation)
+{
+    const QPointer<NotificationsStore> self(this);
+    auto loaded = load(true);
+    co_await loaded;
+    // The next turn starts one interval after this load ended, unless the loop was stopped or replaced.
+    if (self && generation == m_pollGeneration)
+        m_pollTimer->start(m_pollInterval);
+}
+
+void NotificationsStore::markRead(const yarrow::YarrowNotification& notification)
+{
+    const auto client = m_preference.client();
+    if (!client)
+        return;
+    const auto app = m_preference.selectedApp();
+    if (!app)
+        return;
+    Snapshot snapshot{m_notifications, m_unreadCount};
+    const QUuid id = notification.id;
+    const auto entry = std::find_if(m_notifications.cbegin(), m_notifications.cend(),
+                                    [&](const yarrow::YarrowNotification& n) { return n.id == id; });
+    if (entry != m_notifications.cend() && entry->isUnread()) {
+        QList<yarrow::YarrowNotification> changed = m_notifications;
+        changed[std::distance(m_notifications.cbegin(), entry)].readAt = now();
+        setList(std::move(changed), std::max<qint64>(0, m_unreadCount - 1));
+    }
+    [[maybe_unused]] auto task = sendMarkRead(*client, app->slug, id, std::move(snapshot));
+}
+
+void NotificationsStore::markAllRead()
+{
+    const auto client = m_preference.client();
+    if (!client)
+        return;
+    const auto app = m_preference.selectedApp();
+    if (!app)
+        return;
+    Snapshot snapshot{m_notifications, m_unreadCount};
+    QList<yarrow::YarrowNotification> changed = m_notifications;
+    for (yarrow::YarrowNotification& notification : changed)
+        if (notification.isUnread())
+            notification.readAt = now();
+    setList(std::move(changed), 0);
+    [[maybe_unused]] auto task = sendMarkAllRead(*client, app->slug, std::move(snapshot));
+}
+
+QCoro::Task<void> NotificationsStore::sendMarkRead(yarrow::YarrowClient client, QString slug, QUuid id,
+                                                   Snapshot snapshot)
+{
+    const QPointer<NotificationsStore> self(this);
+    auto request = client.markNotificationsRead(slug, {id});
+    const auto done = co_await request;
+    if (self)
+        settleMark(done ? std::nullopt : std::optional(done.error()), snapshot, markReadFailedText);
+}
+
+QCoro::Task<void> NotificationsStore::sendMarkAllRead(yarrow::YarrowClient client, QString slug, Snapshot snapshot)
+{
+    const QPointer<NotificationsStore> self(this);
+    auto request = client.markAllNotificationsRead(slug);
+    const auto done = co_await request;
+    if (self)
+        settleMark(done ? std::nullopt : std::optional(done.error()), snapshot, markAllReadFailedText);
+}
+
+void NotificationsStore::settleMark(const std::optional<yarrow::YarrowClientError>& error, const Snapshot& snapshot,
+                                    const QString& failureText)
+{
+    if (!error) {
+        setLastError(std::nullopt);
+        return;
+    }
+    if (meansNothing(*error))
+        return;
+    // The whole snapshot comes back, also over a list that a load stored meanwhile.
+    setList(snapshot.notifications, snapshot.unreadCount);
+    setLastError(failureText);
+}
+
+void NotificationsStore::setList(QList<yarrow::YarrowNotification> notifications, qint64 unreadCount)
+{
+    if (m_notifications == notifications && m_unreadCount == unreadCount)
+        return;
+    m_notifications = std::move(notifications);
+    m_unreadCount = unreadCount;
+    Q_EMIT notificationsChanged();
+}
+
+void NotificationsStore::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    Q_EMIT loadingChanged(loading);
+}
+
+void NotificationsStore::setLastError(const std::optional<QString>& error)
+{
+    if (m_lastError == error)
+        return;
+    m_lastError = error;
+    Q_EMIT lastErrorChanged();
+}
+
+} // namespace velk
