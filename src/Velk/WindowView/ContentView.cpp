@@ -180,8 +180,14 @@ void ContentView::showChanges(bool shown)
 {
     // Every opening of the board starts from a new model and a fresh load.
     if (!shown) {
-        delete m_changes;
-        m_changes = nullptr;
+        // The board may be what asked for the change (a pull request opened beside a terminal): it
+        // goes once that call has returned.
+        if (m_changes) {
+            m_mainStack->removeWidget(m_changes);
+            m_changes->hide();
+            m_changes->deleteLater();
+            m_changes = nullptr;
+        }
         return;
     }
     if (m_changes)

@@ -197,6 +197,8 @@ TEST_F(ChangesBoardUnderXvfb, ThePillShowsASpinnerThenSixtyPullRequestsInFiveCol
         EXPECT_EQ(column->itemCount(), 12);
     QTest::qWait(200);
     window.grab().save(screenshotPath(u"dark"_s));
+    QTest::mouseClick(pill, Qt::LeftButton);
+    EXPECT_EQ(board(window), &view) << "pressing the selected pill keeps the board";
 
     // The board is built anew for the light look, as every opening is.
     QApplication::setPalette(stockWidgetPalette(Appearance::light));

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 
@@ -131,7 +132,20 @@ TEST_F(ChangesWidgetsTest, ALongColumnMakesItsCardsAsItScrolls)
     ChangesKanbanColumn& column = *grid.columns().first();
     EXPECT_EQ(column.itemCount(), 200);
     EXPECT_LT(column.builtCards().size(), 50) << "only what is near the screen";
-    EXPECT_LE(column.findChild<QScrollArea*>()->height(), ChangesKanbanColumn::tallestList);
+    auto* list = column.findChild<QScrollArea*>();
+    EXPECT_LE(list->height(), ChangesKanbanColumn::tallestList);
+
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 0; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        bar->setValue(bar->maximum());
+        return bar->maximum() > 1500;
+    })) << "more cards as the end nears";
+    EXPECT_GT(column.builtCards().size(), 12);
+    bar->setValue(1500);
+    grid.rebuild();
+    QTest::qWait(20);
+    EXPECT_EQ(bar->value(), 1500) << "a redraw with the same pull requests keeps the scrolled place";
 }
 
 TEST_F(ChangesWidgetsTest, ATitleWrapsToThreeLinesCutAtTheEnd)

@@ -27,7 +27,8 @@ ChangesEmptyView::ChangesEmptyView(QWidget* parent)
     changesLook::setTextColour(*note, Palette::textSecondary());
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignHCenter);
-    note->setMaximumWidth(360);
+    // A wrapped label in a centred slot is only as wide as its longest word: the width is fixed.
+    note->setFixedWidth(360);
     layout->addWidget(note, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 }

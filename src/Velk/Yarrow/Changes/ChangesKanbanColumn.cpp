@@ -85,6 +85,15 @@ ChangesKanbanColumn::ChangesKanbanColumn(const yarrow::ChangesColumnMeta& meta, 
 
 void ChangesKanbanColumn::setCards(Cards cards)
 {
+    // A reload that brought nothing new, or the clock, only moves the ages: the cards, and the place
+    // the user scrolled to, stay.
+    if (!m_cards.isEmpty() && cards.items == m_content.items && cards.featureTags == m_content.featureTags
+        && cards.showRepo == m_content.showRepo) {
+        m_content.now = cards.now;
+        for (ChangesPRCard* card : std::as_const(m_cards))
+            card->setNow(cards.now);
+        return;
+    }
     m_content = std::move(cards);
     qDeleteAll(m_cards);
     m_cards.clear();

@@ -71,7 +71,8 @@ ChangesPRCard::ChangesPRCard(const yarrow::YarrowPullRequest& pr, const QList<ya
     footer->setSpacing(8);
     footer->addWidget(new AuthorRow(pr.authorLogin, pr.authorAvatarURL, this));
     footer->addStretch(1);
-    footer->addWidget(secondaryLine(ChangesCardText::relativeAge(pr, now), this));
+    m_age = secondaryLine(ChangesCardText::relativeAge(pr, now), this);
+    footer->addWidget(m_age);
     layout->addLayout(footer);
 }
 
@@ -103,6 +104,11 @@ void ChangesPRCard::openPullRequest()
             }
         return;
     }
+}
+
+void ChangesPRCard::setNow(const QDateTime& now)
+{
+    m_age->setText(ChangesCardText::relativeAge(m_pr, now));
 }
 
 void ChangesPRCard::paintEvent(QPaintEvent*)

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QPointer>
 
+class QLabel;
+
 namespace velk {
 
 class BellButton;
@@ -31,6 +33,8 @@ public:
     PullRequestTitleButton& titleButton() const { return *m_title; }
     BellButton& bell() const { return *m_bell; }
     void openPullRequest();
+    // Measures the age from another time.
+    void setNow(const QDateTime& now);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +44,7 @@ private:
     QPointer<WindowSessionModel> m_window;
     PullRequestTitleButton* m_title = nullptr;
     BellButton* m_bell = nullptr;
+    QLabel* m_age = nullptr;
 };
 
 } // namespace velk

@@ -85,7 +85,7 @@ ChangesView::ChangesView(Services services, WindowSessionModel* window, QWidget*
     m_bannerText->setWordWrap(true);
     m_bannerText->setAlignment(Qt::AlignHCenter);
     m_bannerText->setTextFormat(Qt::PlainText);
-    bannerLayout->addWidget(m_bannerText, 0, Qt::AlignHCenter);
+    bannerLayout->addWidget(m_bannerText);
     m_retry = new QPushButton(u"Retry"_s, m_banner);
     connect(m_retry, &QPushButton::clicked, m_presenter.get(), &ChangesBoardPresenter::forceRefresh);
     bannerLayout->addWidget(m_retry, 0, Qt::AlignHCenter);

@@ -48,7 +48,8 @@ EmptyKeyView::EmptyKeyView(std::function<void()> openSettings, QWidget* parent)
     note->setFont(textFont(12));
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignHCenter);
-    note->setMaximumWidth(360);
+    // A wrapped label in a centred slot is only as wide as its longest word: the width is fixed.
+    note->setFixedWidth(360);
     QPalette secondary = note->palette();
     secondary.setColor(QPalette::WindowText, Palette::textSecondary().resolve(appearanceOf(palette())));
     note->setPalette(secondary);
