@@ -33,6 +33,7 @@ VelkWindow::VelkWindow(WindowID id, SessionStore& store, AppCommands& commands,
     setWindowTitle(u"Velk"_s);
     resize(defaultSize);
     m_content = new ContentView(*m_model, std::move(openWindow), this);
+    m_content->setOpenSettings([&commands] { commands.settings.trigger(); });
     setCentralWidget(m_content);
     buildMenus(commands);
 

@@ -19,9 +19,12 @@
 #include <Velk/Tabs/TabStrip.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
+#include <Velk/Yarrow/Changes/ChangesPillButton.h>
+#include <Velk/Yarrow/Changes/ChangesView.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/Notifications/NotificationsBellButton.h>
 #include <Velk/Yarrow/Notifications/NotificationsStore.h>
+#include <Velk/Yarrow/Pins/PinsStore.h>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,6 +79,14 @@ ContentView::ContentView(WindowSessionModel& model, std::function<void(const Win
         chromeLayout->addSpacing(8);
         connect(&notifications.preference(), &YarrowPreference::enabledChanged, this, &ContentView::layoutChrome);
         connect(&notifications.preference(), &YarrowPreference::tokenSourceChanged, this, &ContentView::layoutChrome);
+    }
+    if (YarrowPreference::hasShared() && PinsStore::hasShared()) {
+        m_changesPill = new ChangesPillButton(model, m_chrome);
+        chromeLayout->addWidget(m_changesPill, 0, Qt::AlignVCenter);
+        chromeLayout->addSpacing(8);
+        connect(&YarrowPreference::shared(), &YarrowPreference::enabledChanged, this, &ContentView::refreshYarrowPills);
+        connect(&YarrowPreference::shared(), &YarrowPreference::tokenSourceChanged, this,
+                &ContentView::refreshYarrowPills);
     }
     m_layoutSwitcher = new LayoutSwitcher(model, m_chrome);
     chromeLayout->addWidget(m_layoutSwitcher, 0, Qt::AlignVCenter);
@@ -137,6 +148,7 @@ void ContentView::syncContainers()
 void ContentView::showViewMode()
 {
     const ViewMode mode = m_model.viewMode();
+    showChanges(mode.kind == ViewMode::Kind::changes && YarrowPreference::hasShared() && PinsStore::hasShared());
     TerminalContainerView* shown = mode.kind == ViewMode::Kind::terminal ? m_containers.value(mode.id) : nullptr;
     for (TerminalContainerView* container : std::as_const(m_containers))
         if (container != shown)
@@ -152,6 +164,8 @@ void ContentView::showViewMode()
             view.setSessionActive(true);
             view.focusIfActive();
         });
+    } else if (m_changes) {
+        m_mainStack->setCurrentWidget(m_changes);
     } else if (mode.kind == ViewMode::Kind::triage && m_model.terminalSessions().isEmpty()) {
         m_mainStack->setCurrentWidget(m_emptyTriage);
     } else {
@@ -170,6 +184,34 @@ void ContentView::showViewMode()
     if (!shown)
         if (QWidget* focused = window()->focusWidget())
             focused->clearFocus();
+}
+
+void ContentView::showChanges(bool shown)
+{
+    // Every opening of the board starts from a new model and a fresh load.
+    if (!shown) {
+        // The board may be what asked for the change (a pull request opened beside a terminal): it
+        // goes once that call has returned.
+        if (m_changes) {
+            m_mainStack->removeWidget(m_changes);
+            m_changes->hide();
+            m_changes->deleteLater();
+            m_changes = nullptr;
+        }
+        return;
+    }
+    if (m_changes)
+        return;
+    m_changes = new ChangesView({YarrowPreference::shared(), PinsStore::shared(), m_openSettings}, &m_model, m_mainArea);
+    m_mainStack->addWidget(m_changes);
+}
+
+void ContentView::refreshYarrowPills()
+{
+    // The login file may have come or gone since the last look: read afresh each time.
+    if (m_changesPill)
+        m_changesPill->setVisible(!m_model.verticalTabs() && YarrowPreference::shared().enabled()
+                                  && YarrowPreference::shared().tokenSource() != YarrowTokenSource::none());
 }
 
 void ContentView::layoutChrome()
@@ -198,6 +240,7 @@ void ContentView::layoutChrome()
         m_notificationsBell->setVisible(!vertical && yarrow.enabled()
                                         && yarrow.tokenSource() != YarrowTokenSource::none());
     }
+    refreshYarrowPills();
     m_tabStrip->setVisible(!vertical);
     m_markdownPane->setTotalWidth(m_mainRegion->width());
 }
@@ -210,6 +253,7 @@ void ContentView::resizeEvent(QResizeEvent* event)
 
 void ContentView::reclaimShownTerminal()
 {
+    refreshYarrowPills();
     const ViewMode mode = m_model.viewMode();
     if (TerminalContainerView* shown = mode.kind == ViewMode::Kind::terminal ? m_containers.value(mode.id) : nullptr)
         shown->reclaimTerminalView();

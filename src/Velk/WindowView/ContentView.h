@@ -14,6 +14,8 @@ class QStackedLayout;
 
 namespace velk {
 
+class ChangesPillButton;
+class ChangesView;
 class EmptyTriageView;
 class LayoutSwitcher;
 class MarkdownSplitPane;
@@ -53,6 +55,12 @@ public:
     TabStrip& tabStrip() const { return *m_tabStrip; }
     SidebarView& sidebar() const { return *m_sidebar; }
 
+    // What the Changes board's "Open Settings" does: open the settings window on the tab stored as selected.
+    void setOpenSettings(std::function<void()> openSettings) { m_openSettings = std::move(openSettings); }
+    // The board while the window shows it.
+    ChangesView* changesView() const { return m_changes; }
+    ChangesPillButton* changesPill() const { return m_changesPill; }
+
     // When the window becomes active: its shown terminal comes back from another window showing it.
     void reclaimShownTerminal();
     // Hands the session's tab to a new window: the terminal moves with its process and screen.
@@ -66,6 +74,8 @@ private:
     void syncContainers();
     void showViewMode();
     void layoutChrome();
+    void showChanges(bool shown);
+    void refreshYarrowPills();
 
     WindowSessionModel& m_model;
     std::function<void(const WindowID&)> m_openWindow;
@@ -83,6 +93,9 @@ private:
     EmptyTriageView* m_emptyTriage = nullptr;
     MarkdownSplitPane* m_markdownPane = nullptr;
     QHash<QUuid, TerminalContainerView*> m_containers;
+    ChangesPillButton* m_changesPill = nullptr;
+    ChangesView* m_changes = nullptr;
+    std::function<void()> m_openSettings;
 };
 
 } // namespace velk

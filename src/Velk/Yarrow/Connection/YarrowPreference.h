@@ -41,6 +41,7 @@ public:
     YarrowPreference(Keychain& keychain, YarrowDeployment deployment, QObject* parent = nullptr);
 
     static YarrowPreference& shared();
+    static bool hasShared();
     static void setShared(YarrowPreference* preference);
 
     const YarrowDeployment& deployment() const { return m_deployment; }

@@ -47,6 +47,11 @@ PinsStore& PinsStore::shared()
     return *sharedStore;
 }
 
+bool PinsStore::hasShared()
+{
+    return sharedStore != nullptr;
+}
+
 void PinsStore::setShared(PinsStore* store)
 {
     sharedStore = store;

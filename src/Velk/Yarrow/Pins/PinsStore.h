@@ -33,6 +33,7 @@ public:
     ~PinsStore() override;
 
     static PinsStore& shared();
+    static bool hasShared();
     static void setShared(PinsStore* store);
 
     static QString pinKey(const QString& entityType, const QString& entityId);

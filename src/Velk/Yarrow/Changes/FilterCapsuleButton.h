@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QString>
+
+#include <optional>
+
+namespace velk {
+
+// A control of the Changes filters bar drawn as a capsule: an optional leading symbol, a text and an
+// optional trailing symbol, on an optional fill, with an optional border drawn inside its edge.
+class FilterCapsuleButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    struct Look {
+        std::optional<QString> leadingSymbol;
+        std::optional<QString> trailingSymbol;
+        int textPixels = 12;
+        bool semibold = false;
+        bool secondaryText = false;
+        int horizontalPadding = 10;
+        int height = 26;
+        qreal borderWidth = 1;
+        bool filled = false;
+    };
+
+    FilterCapsuleButton(const QString& text, Look look, QWidget* parent = nullptr);
+
+    void setLook(Look look);
+    const Look& look() const { return m_look; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Look m_look;
+};
+
+} // namespace velk

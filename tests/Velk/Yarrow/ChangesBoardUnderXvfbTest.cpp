@@ -1,0 +1,253 @@
+// The Changes board in a real window on a real display, against a fake Yarrow service reached through
+// a command-line login in a temporary home. Screenshots land next to the test binary.
+#include "../Windows/WindowFixture.h"
+
+#include <Velk/App/AppCommands.h>
+#include <Velk/App/VelkWindow.h>
+#include <Velk/Documents/ProgressSpinner.h>
+#include <Velk/Settings/SettingsTabs.h>
+#include <Velk/Settings/SettingsWindow.h>
+#include <Velk/Shell/StockWidgetPalette.h>
+#include <Velk/WindowView/ContentView.h>
+#include <Velk/Yarrow/Changes/ChangesKanbanColumn.h>
+#include <Velk/Yarrow/Changes/ChangesKanbanGrid.h>
+#include <Velk/Yarrow/Changes/ChangesPillButton.h>
+#include <Velk/Yarrow/Changes/ChangesView.h>
+#include <Velk/Yarrow/Connection/EmptyKeyView.h>
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
+#include <Velk/Yarrow/Pins/PinsStore.h>
+#include <VelkYarrow/YarrowCLIAuth.h>
+
+#include <support/FakeYarrowChanges.h>
+#include <support/FakeYarrowServer.h>
+#include <support/WaitUntil.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+namespace {
+
+using yarrow::test::FakePullRequest;
+using Reply = yarrow::test::FakeYarrowServer::Reply;
+
+QString screenshotPath(const QString& name)
+{
+    return QCoreApplication::applicationDirPath() + u"/changes-board-"_s + name + u".png"_s;
+}
+
+// Twelve pull requests for each of five columns, by five authors over three repositories.
+QList<FakePullRequest> sixtyPullRequests()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QStringList titles{u"Fix login redirect loop after the session expires"_s, u"Add retry to uploads"_s,
+                             u"Bump the build image"_s, u"Cache the feature flags for an hour and refresh them in the background when they go stale"_s,
+                             u"Docs: the new CLI"_s, u"Speed up the search index"_s};
+    const QStringList authors{u"alice"_s, u"bob"_s, u"carol"_s, u"dave"_s, u"erin"_s};
+    const QStringList repositories{u"web"_s, u"api-server"_s, u"cli"_s};
+    QList<FakePullRequest> prs;
+    for (int i = 0; i < 60; ++i) {
+        FakePullRequest pr;
+        pr.number = 100 + i;
+        pr.repository = repositories[i % 3];
+        pr.title = titles[i % titles.size()];
+        pr.author = authors[i % authors.size()];
+        pr.lastEventAt = now.addSecs(-(i + 1) * 1700);
+        pr.openedAt = now.addDays(-3);
+        pr.draft = i % 7 == 0;
+        pr.htmlURL = u"https://git.example/pr/%1"_s.arg(pr.number);
+        switch (i % 5) {
+        case 0:
+            pr.openedAt = now.addSecs(-(i + 1) * 300);
+            break;
+        case 1:
+            break;
+        case 2:
+            pr.latestReviewState = u"commented"_s;
+            break;
+        case 3:
+            pr.status = u"approved"_s;
+            break;
+        case 4:
+            pr.status = u"merged"_s;
+            break;
+        }
+        prs.append(pr);
+    }
+    return prs;
+}
+
+class ChangesBoardUnderXvfb : public ::testing::Test, public test::WindowFixture {
+protected:
+    ChangesBoardUnderXvfb()
+    {
+        QCoreApplication::setOrganizationName(u"Velk"_s);
+        QCoreApplication::setApplicationName(u"Velk"_s);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath(u".config"_s));
+        QApplication::setPalette(stockWidgetPalette(Appearance::dark));
+        YarrowPreference::setShared(&yarrow);
+        PinsStore::setShared(&pins);
+        server.route("GET", "/api/cli/apps", Reply::json(200, R"({"apps":[{"id":"0f8fad5b-d9cb-469f-a165-708677289501","slug":"velk","name":"Velk"}]})"));
+        server.route("GET", "/api/cli/pins", Reply::json(200, R"({"pins":[]})"));
+        server.route("GET", "/api/cli/changes", Reply::json(200, yarrow::test::changesListBody(sixtyPullRequests())));
+        server.route("GET", "/api/cli/changes/view-settings",
+                     Reply::json(200, yarrow::test::viewSettingsBody(
+                                          {u"new"_s, u"open"_s, u"in_review"_s, u"approved"_s, u"merged"_s}, 12, 5)));
+    }
+    ~ChangesBoardUnderXvfb() override
+    {
+        for (const QPointer<VelkWindow>& window : m_windows)
+            delete window.data();
+        settings.reset();
+        PinsStore::setShared(nullptr);
+        YarrowPreference::setShared(nullptr);
+    }
+
+    void logIn()
+    {
+        QDir(home.path()).mkpath(u".yarrow"_s);
+        QFile file(yarrow::YarrowCLIAuth::filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(QJsonObject{{u"token"_s, u"tok-board"_s}, {u"api_base"_s, server.baseUrl().toString()}}).toJson());
+    }
+
+    VelkWindow& openWindow()
+    {
+        auto* window = new VelkWindow(WindowID::make(), store, commands, {});
+        window->resize(1400, 860);
+        window->show();
+        m_windows.append(window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return *window;
+    }
+
+    static ChangesView* board(VelkWindow& window) { return window.contentView().changesView(); }
+
+    static qsizetype cardCount(ChangesView& view)
+    {
+        qsizetype total = 0;
+        if (view.grid())
+            for (const ChangesKanbanColumn* column : view.grid()->columns())
+                total += column->itemCount();
+        return total;
+    }
+
+    void openSettings()
+    {
+        if (!settings)
+            settings = std::make_unique<SettingsWindow>(
+                SettingsWindow::Services{preference, keychain, policyStore, persistence, [](AppTheme) {}, yarrow});
+        settings->show();
+        settings->raise();
+    }
+
+    yarrow::test::FakeYarrowServer server;
+    YarrowPreference yarrow{keychain, YarrowDeployment{}};
+    PinsStore pins{yarrow};
+    AppCommands commands{WindowStore::shared(), {{}, {}, {}, [this] { openSettings(); }}};
+    std::unique_ptr<SettingsWindow> settings;
+    QList<QPointer<VelkWindow>> m_windows;
+};
+
+TEST_F(ChangesBoardUnderXvfb, ThePillShowsASpinnerThenSixtyPullRequestsInFiveColumns)
+{
+    logIn();
+    bool held = true;
+    server.route("GET", "/api/cli/changes", [&](const auto&) {
+        return held ? Reply::stall() : Reply::json(200, yarrow::test::changesListBody(sixtyPullRequests()));
+    });
+    VelkWindow& window = openWindow();
+    ChangesPillButton* pill = window.contentView().changesPill();
+    ASSERT_TRUE(pill);
+    ASSERT_TRUE(test::waitUntil([&] { return pill->isVisible(); }));
+    EXPECT_FALSE(pill->selected());
+    QTest::mouseClick(pill, Qt::LeftButton);
+    EXPECT_TRUE(pill->selected());
+    ASSERT_TRUE(board(window));
+    ChangesView& view = *board(window);
+    ASSERT_TRUE(test::waitUntil([&] { return view.model().loading(); }));
+    EXPECT_TRUE(view.findChild<ProgressSpinner*>()->isVisible());
+    EXPECT_EQ(view.statusLabel().text(), u"Loading\u2026"_s);
+    window.grab().save(screenshotPath(u"loading"_s));
+
+    held = false;
+    const auto heldRequest = [&] {
+        for (const auto& request : server.requests("GET", "/api/cli/changes"))
+            if (request.path.endsWith("/api/cli/changes"))
+                return request.index;
+        return -1;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return heldRequest() >= 0; }));
+    server.http().respond(heldRequest(),
+                          Reply::json(200, yarrow::test::changesListBody(sixtyPullRequests())));
+    ASSERT_TRUE(test::waitUntil([&] { return view.grid() && view.grid()->isVisible() && !view.model().loading(); }));
+    ASSERT_EQ(view.grid()->columns().size(), 5);
+    EXPECT_EQ(cardCount(view), 60);
+    for (const ChangesKanbanColumn* column : view.grid()->columns())
+        EXPECT_EQ(column->itemCount(), 12);
+    QTest::qWait(200);
+    window.grab().save(screenshotPath(u"dark"_s));
+    QTest::mouseClick(pill, Qt::LeftButton);
+    EXPECT_EQ(board(window), &view) << "pressing the selected pill keeps the board";
+
+    // The board is built anew for the light look, as every opening is.
+    QApplication::setPalette(stockWidgetPalette(Appearance::light));
+    window.model().setViewMode(ViewMode::triage());
+    EXPECT_EQ(board(window), nullptr);
+    QTest::mouseClick(pill, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return board(window) && cardCount(*board(window)) == 60; }));
+    QTest::qWait(200);
+    window.grab().save(screenshotPath(u"light"_s));
+}
+
+TEST_F(ChangesBoardUnderXvfb, ARejectedKeyShowsTheBannerAndRetryReloads)
+{
+    logIn();
+    server.route("GET", "/api/cli/changes", Reply::json(401, R"({"error":{"code":"unauthorized","message":"no"}})"));
+    VelkWindow& window = openWindow();
+    window.model().setViewMode(ViewMode::changes());
+    ChangesView& view = *board(window);
+    ASSERT_TRUE(test::waitUntil([&] { return view.bannerLabel().isVisible(); }));
+    EXPECT_EQ(view.bannerLabel().text(), u"Your Yarrow key was rejected. Open Settings \u2192 Yarrow."_s);
+    window.grab().save(screenshotPath(u"banner"_s));
+
+    server.route("GET", "/api/cli/changes", Reply::json(200, yarrow::test::changesListBody(sixtyPullRequests())));
+    QTest::mouseClick(&view.retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return view.grid() && view.grid()->isVisible(); }));
+    EXPECT_FALSE(view.bannerLabel().isVisible());
+    EXPECT_EQ(cardCount(view), 60);
+}
+
+TEST_F(ChangesBoardUnderXvfb, WithoutCredentialsOpenSettingsShowsTheYarrowTab)
+{
+    SettingsTabs::shared().select(u"appearance"_s);
+    VelkWindow& window = openWindow();
+    EXPECT_FALSE(window.contentView().changesPill()->isVisible()) << "no credentials, no pill";
+    window.model().setViewMode(ViewMode::changes());
+    ChangesView& view = *board(window);
+    ASSERT_TRUE(test::waitUntil([&] { return view.placeholder().isVisible(); }));
+    EXPECT_TRUE(server.requests().isEmpty());
+    window.grab().save(screenshotPath(u"no-key"_s));
+
+    QTest::mouseClick(&view.placeholder().openSettingsButton(), Qt::LeftButton);
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(test::waitUntil([&] { return settings->isVisible(); }));
+    EXPECT_EQ(QSettings().value(u"settings.selectedTab"_s).toString(), u"yarrow"_s);
+    const qsizetype yarrowIndex = std::find_if(SettingsTabs::all().begin(), SettingsTabs::all().end(),
+                                               [](const SettingsTabs::Tab& tab) { return tab.identifier == u"yarrow"_s; })
+        - SettingsTabs::all().begin();
+    EXPECT_TRUE(settings->tabButton(int(yarrowIndex))->isChecked());
+}
+
+} // namespace
+} // namespace velk

@@ -1,0 +1,192 @@
+// The Changes widgets offscreen, against the fake service: what each control shows and writes.
+#include "ChangesTestBoard.h"
+
+#include <Velk/Yarrow/Changes/ChangesFiltersBar.h>
+#include <Velk/Yarrow/Changes/ChangesKanbanColumn.h>
+#include <Velk/Yarrow/Changes/ChangesKanbanGrid.h>
+#include <Velk/Yarrow/Changes/ChangesPRCard.h>
+#include <Velk/Yarrow/Changes/ChangesViewSettingsPopover.h>
+#include <Velk/Yarrow/Changes/ChangesViewSettingsSheet.h>
+#include <Velk/Yarrow/Changes/FilterCapsuleButton.h>
+#include <Velk/Yarrow/Changes/PullRequestTitleButton.h>
+#include <Velk/Yarrow/Pins/BellButton.h>
+
+#include <QCheckBox>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+namespace {
+
+using yarrow::ChangesColumnKey;
+using PR = test::ChangesTestBoard::PR;
+
+class ChangesWidgetsTest : public ::testing::Test, public test::ChangesTestBoard {
+protected:
+    qsizetype shownCards(const ChangesKanbanGrid& grid)
+    {
+        qsizetype total = 0;
+        for (const ChangesKanbanColumn* column : grid.columns())
+            total += column->itemCount();
+        return total;
+    }
+};
+
+TEST_F(ChangesWidgetsTest, TheRepositoryMenuShowsFromTwoRepositoriesSortedOnce)
+{
+    serve({PR{.number = 1, .repository = u"web"_s}});
+    refresh(true);
+    ChangesFiltersBar bar(*model);
+    bar.show();
+    EXPECT_FALSE(bar.repositoryButton()->isVisible());
+
+    serve({PR{.number = 1, .repository = u"web"_s}, PR{.number = 2, .repository = u"api"_s},
+           PR{.number = 3, .repository = u"web"_s}});
+    refresh(true);
+    EXPECT_TRUE(bar.repositoryButton()->isVisible());
+    EXPECT_EQ(bar.repositoryButton()->text(), u"All repos"_s);
+    Q_EMIT bar.repositoryMenu()->aboutToShow();
+    QStringList titles;
+    for (QAction* action : bar.repositoryMenu()->actions())
+        titles.append(action->isSeparator() ? u"-"_s : action->text());
+    EXPECT_EQ(titles, (QStringList{u"All repos"_s, u"-"_s, u"api"_s, u"web"_s}));
+    bar.repositoryMenu()->actions().at(3)->trigger();
+    EXPECT_EQ(model->activeRepo(), u"web"_s);
+    EXPECT_EQ(bar.repositoryButton()->text(), u"web"_s);
+}
+
+TEST_F(ChangesWidgetsTest, TypingFiltersTheGridOnEachKeystroke)
+{
+    serve({PR{.number = 1, .title = u"Fix login"_s}, PR{.number = 2, .title = u"Fix cache"_s},
+           PR{.number = 3, .title = u"Docs"_s}});
+    refresh(true);
+    ChangesFiltersBar bar(*model);
+    ChangesKanbanGrid grid(*model, pins, nullptr);
+    bar.show();
+    grid.show();
+    EXPECT_EQ(shownCards(grid), 3);
+    QTest::keyClicks(&bar.searchField(), u"fi"_s);
+    EXPECT_EQ(model->searchQuery(), u"fi"_s);
+    EXPECT_EQ(shownCards(grid), 2);
+    QTest::keyClicks(&bar.searchField(), u"x l"_s);
+    EXPECT_EQ(shownCards(grid), 1);
+    QTest::keyClick(&bar.searchField(), Qt::Key_Backspace);
+    EXPECT_EQ(model->searchQuery(), u"fix "_s);
+    EXPECT_EQ(shownCards(grid), 2);
+}
+
+TEST_F(ChangesWidgetsTest, FiveContributorChipsThenPlusOne)
+{
+    QList<PR> prs;
+    for (int i = 0; i < 6; ++i)
+        for (int n = 0; n <= 6 - i; ++n)
+            prs.append(PR{.number = 100 * i + n, .author = u"user%1"_s.arg(i)});
+    serve(prs);
+    refresh(true);
+    ChangesFiltersBar bar(*model);
+    bar.show();
+    ASSERT_TRUE(bar.overflowButton());
+    EXPECT_EQ(bar.overflowButton()->text(), u"+1"_s);
+    ASSERT_EQ(bar.overflowMenu()->actions().size(), 1);
+    EXPECT_EQ(bar.overflowMenu()->actions().first()->text(), u"user5 (2)"_s);
+    // "All" and five chips, then the overflow button.
+    EXPECT_EQ(bar.contributorRow().layout()->count(), 7);
+    bar.overflowMenu()->actions().first()->trigger();
+    EXPECT_EQ(model->selectedContributor(), u"user5"_s);
+}
+
+TEST_F(ChangesWidgetsTest, AColumnShowsItsCountOnlyWhenItHasCards)
+{
+    serve({PR{.number = 1}});
+    serveSettings({u"open"_s, u"stale"_s});
+    refresh(true);
+    ChangesKanbanGrid grid(*model, pins, nullptr);
+    grid.show();
+    ASSERT_EQ(grid.columns().size(), 2);
+    EXPECT_EQ(grid.columns()[0]->countText(), u"1"_s);
+    EXPECT_EQ(grid.columns()[1]->countText(), u""_s);
+    EXPECT_EQ(grid.columns()[1]->key(), ChangesColumnKey::stale);
+}
+
+TEST_F(ChangesWidgetsTest, ALongColumnMakesItsCardsAsItScrolls)
+{
+    QList<PR> prs;
+    for (int i = 0; i < 200; ++i)
+        prs.append(PR{.number = i + 1, .title = u"Change %1"_s.arg(i)});
+    serve(prs);
+    serveSettings({u"open"_s});
+    refresh(true);
+    ChangesKanbanGrid grid(*model, pins, nullptr);
+    grid.resize(400, 900);
+    grid.show();
+    ChangesKanbanColumn& column = *grid.columns().first();
+    EXPECT_EQ(column.itemCount(), 200);
+    EXPECT_LT(column.builtCards().size(), 50) << "only what is near the screen";
+    auto* list = column.findChild<QScrollArea*>();
+    EXPECT_LE(list->height(), ChangesKanbanColumn::tallestList);
+
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 0; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        bar->setValue(bar->maximum());
+        return bar->maximum() > 1500;
+    })) << "more cards as the end nears";
+    EXPECT_GT(column.builtCards().size(), 12);
+    bar->setValue(1500);
+    grid.rebuild();
+    QTest::qWait(20);
+    EXPECT_EQ(bar->value(), 1500) << "a redraw with the same pull requests keeps the scrolled place";
+}
+
+TEST_F(ChangesWidgetsTest, ATitleWrapsToThreeLinesCutAtTheEnd)
+{
+    PullRequestTitleButton title(u"one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+                                 "fifteen sixteen seventeen eighteen nineteen twenty"_s);
+    const int width = title.fontMetrics().horizontalAdvance(u"one two three four"_s);
+    const QStringList lines = title.lines(width);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines.last().endsWith(u"\u2026"_s)) << lines.last().toStdString();
+    EXPECT_EQ(title.heightForWidth(width), 3 * title.fontMetrics().lineSpacing());
+    EXPECT_EQ(PullRequestTitleButton(u"Short"_s).lines(400), QStringList{u"Short"_s});
+}
+
+TEST_F(ChangesWidgetsTest, ACardCarriesTheBellOfItsPullRequest)
+{
+    serve({PR{.number = 42, .title = u"Fix login redirect"_s}});
+    refresh(true);
+    ChangesPRCard card(model->envelope()->pullRequests.first(), {}, true, clock, pins, nullptr);
+    EXPECT_EQ(card.bell().presenter().entity().label, u"#42 Fix login redirect"_s);
+    EXPECT_FALSE(card.bell().shownToUser()) << "a small bell waits for the pointer";
+}
+
+TEST_F(ChangesWidgetsTest, TheEditorDisablesSaveWithoutColumnsAndReturnClosesTheSheet)
+{
+    serveSettings({u"open"_s});
+    refresh(true);
+    ChangesViewSettingsSheet sheet(*model);
+    sheet.show();
+    ChangesViewSettingsPopover& editor = sheet.editor();
+    EXPECT_TRUE(editor.columnBox(ChangesColumnKey::open).isChecked());
+    EXPECT_FALSE(editor.columnBox(ChangesColumnKey::merged).isChecked());
+    editor.columnBox(ChangesColumnKey::open).click();
+    EXPECT_FALSE(editor.saveButton().isEnabled());
+    editor.columnBox(ChangesColumnKey::merged).click();
+    EXPECT_TRUE(editor.saveButton().isEnabled());
+    EXPECT_EQ(editor.newHoursBox().text(), u"New within 12 h"_s);
+    QSignalSpy finished(&sheet, &QDialog::finished);
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    EXPECT_EQ(finished.size(), 1);
+}
+
+} // namespace
+} // namespace velk
