@@ -13,7 +13,7 @@
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Sessions/VelkTerminalView.h>
 #include <Velk/Shell/Palette.h>
-#include <Velk/Sidebar/LayoutSwitcher.h>
+#include <Velk/TopBar/TopBarView.h>
 #include <Velk/Sidebar/SidebarRowPresenter.h>
 #include <Velk/Sidebar/SidebarView.h>
 #include <Velk/Tabs/TabStrip.h>
@@ -60,14 +60,8 @@ ContentView::ContentView(WindowSessionModel& model, std::function<void(const Win
     connect(&markdown, &MarkdownController::pathChanged, this,
             [this, &markdown] { m_markdownPane->setOpen(markdown.path().has_value()); });
 
+    m_topBar = new TopBarView(model, [this](const QUuid& id) { moveToNewWindow(id); }, this);
     m_chrome = new WindowDragArea(this);
-    auto* chromeLayout = new QHBoxLayout(m_chrome);
-    chromeLayout->setContentsMargins(12, 0, 12, 0);
-    m_tabStrip = new TabStrip(model, [this](const QUuid& id) { moveToNewWindow(id); }, m_chrome);
-    chromeLayout->addWidget(m_tabStrip, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    chromeLayout->addStretch(1);
-    m_layoutSwitcher = new LayoutSwitcher(model, m_chrome);
-    chromeLayout->addWidget(m_layoutSwitcher, 0, Qt::AlignVCenter);
     m_sidebar = new SidebarView(model, [this](const QUuid& id) { moveToNewWindow(id); }, m_chrome);
     m_resizer = new SidebarResizer(this);
 
@@ -90,6 +84,11 @@ ContentView::~ContentView()
 TerminalContainerView* ContentView::container(const QUuid& sessionID) const
 {
     return m_containers.value(sessionID);
+}
+
+TabStrip& ContentView::tabStrip() const
+{
+    return m_topBar->tabStrip();
 }
 
 QRect ContentView::mainRegionGeometry() const
@@ -165,24 +164,21 @@ void ContentView::layoutChrome()
 {
     const bool vertical = m_model.verticalTabs();
     const int sidebarWidth = int(SidebarResizer::storedWidth());
-    auto* chromeLayout = static_cast<QHBoxLayout*>(m_chrome->layout());
-    chromeLayout->setDirection(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    chromeLayout->setContentsMargins(vertical ? QMargins(0, 12, 0, 12) : QMargins(12, 0, 12, 0));
+    m_chrome->setVisible(vertical);
+    m_topBar->setVisible(!vertical);
     if (vertical) {
         m_chrome->setGeometry(sidebarInset, sidebarInset, sidebarWidth, height() - 2 * sidebarInset);
         m_resizer->setGeometry(sidebarInset + sidebarWidth - 2, 0, SidebarResizer::stripWidth, height());
         m_mainRegion->setGeometry(sidebarWidth + 2 * sidebarInset, 0, width() - sidebarWidth - 2 * sidebarInset,
                                   height());
     } else {
-        m_chrome->setGeometry(0, 0, width(), topBand);
+        m_topBar->setGeometry(0, 0, width(), topBand);
         m_mainRegion->setGeometry(0, topBand, width(), height() - topBand);
     }
     m_resizer->setVisible(vertical);
     m_resizer->raise();
     m_sidebar->setGeometry(m_chrome->rect());
     m_sidebar->setVisible(vertical);
-    m_layoutSwitcher->setVisible(!vertical);
-    m_tabStrip->setVisible(!vertical);
     m_markdownPane->setTotalWidth(m_mainRegion->width());
 }
 

@@ -15,12 +15,12 @@ class QStackedLayout;
 namespace velk {
 
 class EmptyTriageView;
-class LayoutSwitcher;
 class MarkdownSplitPane;
 class SidebarResizer;
 class SidebarView;
 class TabStrip;
 class TerminalContainerView;
+class TopBarView;
 class WindowDragArea;
 class WindowSessionModel;
 
@@ -49,7 +49,8 @@ public:
     TerminalContainerView* container(const QUuid& sessionID) const;
     QRect mainRegionGeometry() const;
     MarkdownSplitPane& markdownPane() const { return *m_markdownPane; }
-    TabStrip& tabStrip() const { return *m_tabStrip; }
+    TopBarView& topBar() const { return *m_topBar; }
+    TabStrip& tabStrip() const;
     SidebarView& sidebar() const { return *m_sidebar; }
 
     // When the window becomes active: its shown terminal comes back from another window showing it.
@@ -69,10 +70,9 @@ private:
     WindowSessionModel& m_model;
     std::function<void(const WindowID&)> m_openWindow;
     WindowDragArea* m_chrome = nullptr;
-    TabStrip* m_tabStrip = nullptr;
+    TopBarView* m_topBar = nullptr;
     SidebarResizer* m_resizer = nullptr;
     SidebarView* m_sidebar = nullptr;
-    LayoutSwitcher* m_layoutSwitcher = nullptr;
     QWidget* m_mainRegion = nullptr;
     QWidget* m_mainArea = nullptr;
     QStackedLayout* m_mainStack = nullptr;

@@ -76,6 +76,11 @@ YarrowPreference& YarrowPreference::shared()
     return *sharedPreference;
 }
 
+bool YarrowPreference::hasShared()
+{
+    return sharedPreference != nullptr;
+}
+
 void YarrowPreference::setShared(YarrowPreference* preference)
 {
     sharedPreference = preference;

@@ -42,6 +42,7 @@ public:
 
     static YarrowPreference& shared();
     static void setShared(YarrowPreference* preference);
+    static bool hasShared();
 
     const YarrowDeployment& deployment() const { return m_deployment; }
 
