@@ -20,6 +20,10 @@
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
 #include <Velk/Tabs/NewSessionMenuModel.h>
+#include <Velk/Tabs/OpenBrowserInTabMenuItem.h>
+#include <Velk/Tabs/OpenTerminalInTabMenuItems.h>
+#include <Velk/Tabs/TabCustomizePopover.h>
+#include <Velk/Tabs/TabDropActions.h>
 #include <Velk/Windows/WelcomeTabModel.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
@@ -419,8 +423,7 @@ void SidebarRow::contextMenuEvent(QContextMenuEvent* event)
         BrowserSession* browser = m_window.store().browserSession(m_tab.id);
         if (!browser)
             return;
-        connect(menu.addAction(u"Open Terminal in Tab"_s), &QAction::triggered, this,
-                [this, browser] { m_window.openTerminal(*browser); });
+        OpenTerminalInTabMenuItems::add(menu, m_window, *browser);
     } else if (session) {
         for (const SidebarMenuEntry& entry : SidebarRowPresenter::contextMenu(*session)) {
             switch (entry.action) {
@@ -434,9 +437,12 @@ void SidebarRow::contextMenuEvent(QContextMenuEvent* event)
                 });
                 break;
             case SidebarMenuEntry::Action::openBrowserInTab:
+                OpenBrowserInTabMenuItem::add(menu, m_window, *session);
+                break;
+            case SidebarMenuEntry::Action::customize:
                 connect(menu.addAction(entry.title), &QAction::triggered, this, [this] {
                     if (TerminalSession* shown = terminal())
-                        m_window.openBrowserPane(*shown);
+                        (new TabCustomizePopover(*shown, this))->showNextTo(*this, Qt::RightEdge);
                 });
                 break;
             case SidebarMenuEntry::Action::triage:
@@ -504,8 +510,14 @@ void SidebarRow::dragMoveEvent(QDragMoveEvent* event)
 
 void SidebarRow::dropEvent(QDropEvent* event)
 {
-    m_sidebar.setDraggedSessionID(std::nullopt);
-    event->acceptProposedAction();
+    if (m_sidebar.draggedSessionID()) {
+        // The end of this sidebar's own drag: the live reorder has put the tab in place already.
+        m_sidebar.setDraggedSessionID(std::nullopt);
+        event->acceptProposedAction();
+        return;
+    }
+    if (TabDropActions::acceptTabDrop(*event->mimeData(), m_window, TabDropActions::indexOf(m_window.tabs(), m_tab.id)))
+        event->acceptProposedAction();
 }
 
 } // namespace velk

@@ -76,6 +76,8 @@ QList<SidebarMenuEntry> SidebarRowPresenter::contextMenu(SessionPin pin, bool is
         {},
         {Action::triage, u"Triage"_s, std::nullopt},
         {},
+        {Action::customize, u"Customize…"_s, std::nullopt},
+        {},
     };
     if (pullRequest) {
         entries.append({Action::openPullRequest, u"Open PR #%1 in Browser"_s.arg(pullRequest->number), std::nullopt});

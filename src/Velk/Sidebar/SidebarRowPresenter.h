@@ -21,7 +21,7 @@ class TerminalSession;
 
 // One entry of a terminal row's context menu, top to bottom; a separator has no title.
 struct SidebarMenuEntry {
-    enum class Action { separator, moveToNewWindow, openBrowserInTab, triage, openPullRequest, openHere, pin, remindMe };
+    enum class Action { separator, moveToNewWindow, openBrowserInTab, triage, customize, openPullRequest, openHere, pin, remindMe };
 
     Action action = Action::separator;
     QString title;

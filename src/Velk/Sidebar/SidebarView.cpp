@@ -11,6 +11,9 @@
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Tabs/TabContainerDropDelegate.h>
+#include <Velk/TopBar/NewTerminalCompoundButton.h>
+#include <Velk/TopBar/TriagePillButton.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
 #include <QHBoxLayout>
@@ -68,11 +71,15 @@ SidebarView::SidebarView(WindowSessionModel& window, std::function<void(const QU
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    paddedRow(column, {10, 9, 10, 8})->addStretch(1);   // triage pill and new-terminal button
+    QHBoxLayout* top = paddedRow(column, {10, 9, 10, 8});
+    top->addStretch(1);
+    top->addWidget(new TriagePillButton(window, this));
+    top->addWidget(new NewTerminalCompoundButton(window, this));
     paddedRow(column, {10, 0, 10, 8})->addStretch(1);   // Yarrow pills
     column->addWidget(invisibleDivider(this));
 
     auto* list = new QWidget;
+    new TabContainerDropDelegate(window, *list);
     auto* sections = new QVBoxLayout(list);
     sections->setContentsMargins(8, 10, 8, 10);
     sections->setSpacing(14);

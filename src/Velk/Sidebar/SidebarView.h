@@ -21,9 +21,10 @@ class WindowSessionModel;
 
 // A window's vertical tab list: "Review", "Active" and "Idle" sections, the background tray and
 // the layout switcher, regrouped whenever the window or its sessions change and on a 30-second
-// tick (while shown) that moves the reference time on, so quiet terminals turn idle. The only
-// things it changes are a terminal's pin (a tab dropped on a section or the tray) and its own drag
-// state. The slots for the triage pill, the new-terminal button and the Yarrow rows stay empty
+// tick (while shown) that moves the reference time on, so quiet terminals turn idle. Above the
+// sections sit the triage pill and the new-terminal button. Besides its own drag state it changes
+// a terminal's pin (a tab dropped on a section or the tray) and the window's tabs (a tab dropped on
+// a row, or on the list outside the sections, from another window). The Yarrow row stays empty
 // until those controls exist.
 class SidebarView : public QWidget {
     Q_OBJECT

@@ -3,6 +3,9 @@
 #include "NewSessionMenuModel.h"
 #include "SessionStatusStyle.h"
 #include "SessionTabButtonPresenter.h"
+#include "TabCustomizePopover.h"
+#include "TabDragSource.h"
+#include "OpenBrowserInTabMenuItem.h"
 #include "TabCloseButton.h"
 
 #include <Velk/Sessions/AgentBadge.h>
@@ -15,6 +18,7 @@
 #include <Velk/Shell/SymbolImage.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QMenu>
@@ -48,6 +52,10 @@ SessionTabButton::SessionTabButton(WindowSessionModel& window, TerminalSession& 
 {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (m_actions.draggedSessionID) {
+        m_dropTarget.emplace(m_id, window, *m_actions.draggedSessionID);
+        setAcceptDrops(true);
+    }
     m_closeButton = new TabCloseButton(this);
     connect(m_closeButton, &QAbstractButton::clicked, this, [this] { m_window.closeTerminalTab(m_id); });
 
@@ -233,12 +241,48 @@ void SessionTabButton::mousePressEvent(QMouseEvent* event)
 {
     // Taken here, so the press neither reaches the window's drag area nor moves the window.
     event->accept();
-    m_pressed = event->button() == Qt::LeftButton;
+    m_pressedAt.reset();
+    if (event->button() == Qt::LeftButton)
+        m_pressedAt = event->position().toPoint();
+}
+
+void SessionTabButton::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_actions.draggedSessionID || !m_pressedAt || !(event->buttons() & Qt::LeftButton)
+        || (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_pressedAt.reset();
+    TabDragSource::run(*this, m_window.id(), m_id, *m_actions.draggedSessionID);
+    Q_EMIT dragFinished();
+}
+
+void SessionTabButton::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_dropTarget)
+        m_dropTarget->dragEnterEvent(*event);
+}
+
+void SessionTabButton::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (m_dropTarget)
+        m_dropTarget->dragMoveEvent(*event);
+}
+
+void SessionTabButton::dropEvent(QDropEvent* event)
+{
+    if (m_dropTarget)
+        m_dropTarget->dropEvent(*event);
+}
+
+void SessionTabButton::showCustomize()
+{
+    if (m_session)
+        (new TabCustomizePopover(*m_session, this))->showNextTo(*this, Qt::BottomEdge);
 }
 
 void SessionTabButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = std::exchange(m_pressed, false) && event->button() == Qt::LeftButton
+    const bool click = std::exchange(m_pressedAt, std::nullopt).has_value() && event->button() == Qt::LeftButton
                        && LiquidGlassModifier().contains(QRectF(rect()), event->position());
     if (click)
         m_window.setViewMode(ViewMode::terminal(m_id));
@@ -265,10 +309,10 @@ void SessionTabButton::contextMenuEvent(QContextMenuEvent* event)
             });
             break;
         case Action::openBrowserInTab:
-            connect(menu.addAction(entry.title), &QAction::triggered, this, [this] {
-                if (m_session)
-                    m_window.openBrowserPane(*m_session);
-            });
+            OpenBrowserInTabMenuItem::add(menu, m_window, *m_session);
+            break;
+        case Action::customize:
+            connect(menu.addAction(entry.title), &QAction::triggered, this, &SessionTabButton::showCustomize);
             break;
         case Action::monitoring:
             menu.addMenu(new MonitoringMenu(*policies, m_id, &menu));

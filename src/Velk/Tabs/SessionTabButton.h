@@ -1,10 +1,13 @@
 #pragma once
 
+#include "TabReorderDelegate.h"
+
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 
@@ -25,6 +28,9 @@ class SessionTabButton : public QWidget {
 public:
     struct Actions {
         std::function<void(const QUuid&)> moveToNewWindow;
+        // The strip's record of the tab its drag carries; without one the capsule is neither
+        // dragged nor a drop target.
+        std::optional<QUuid>* draggedSessionID = nullptr;
     };
 
     SessionTabButton(WindowSessionModel& window, TerminalSession& session, Actions actions, QWidget* parent = nullptr);
@@ -35,6 +41,8 @@ public:
     QString titleText() const;
     QAbstractButton& closeButton() const;
     QList<QWidget*> badges() const;
+    // Opens the customization popup under the capsule.
+    void showCustomize();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -45,8 +53,16 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+
+Q_SIGNALS:
+    // A drag started from this capsule ended, dropped or not.
+    void dragFinished();
 
 private:
     void refresh();
@@ -62,7 +78,8 @@ private:
     QUuid m_id;
     Actions m_actions;
     bool m_hovered = false;
-    bool m_pressed = false;
+    std::optional<QPoint> m_pressedAt;
+    std::optional<TabReorderDelegate> m_dropTarget;
     TabCloseButton* m_closeButton = nullptr;
     QList<QWidget*> m_badges;
 };

@@ -44,6 +44,7 @@ QList<TabMenuEntry> SessionTabButtonPresenter::contextMenu(bool hasPullRequest, 
     };
     if (hasMonitoring)
         entries.append({{Action::monitoring, u"Triage"_s}, {}});
+    entries.append({{Action::customize, u"Customize…"_s}, {}});
     if (hasPullRequest)
         entries.append({{Action::openPullRequest, {}}, {}});
     for (const auto& here : NewSessionMenuModel::hereItems())

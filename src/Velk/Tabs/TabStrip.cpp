@@ -1,7 +1,6 @@
 #include "TabStrip.h"
 
-#include "NewSessionMenuItems.h"
-#include "RecentReposCache.h"
+#include "PlainTabButton.h"
 #include "SessionTabButton.h"
 
 #include <Velk/Browser/BrowserSession.h>
@@ -11,37 +10,76 @@
 #include <Velk/Windows/WindowSessionModel.h>
 
 #include <QHBoxLayout>
-#include <QMenu>
-#include <QToolButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
 namespace velk {
+
+namespace {
+
+constexpr int tabSpacing = 4;
+constexpr int rowPadding = 1;
+
+} // namespace
 
 TabStrip::TabStrip(WindowSessionModel& window, std::function<void(const QUuid&)> moveToNewWindow, QWidget* parent)
     : QWidget(parent)
     , m_window(window)
     , m_moveToNewWindow(std::move(moveToNewWindow))
 {
-    m_layout = new QHBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(4);
-
-    m_newTab = new QToolButton(this);
-    m_newTab->setText(u"+"_s);
-    m_newTab->setToolTip(u"New Terminal"_s);
-    m_newTab->setAutoRaise(true);
-    m_newTab->setFocusPolicy(Qt::NoFocus);
-    m_newTab->setPopupMode(QToolButton::MenuButtonPopup);
-    auto* menu = new QMenu(m_newTab);
-    new NewSessionMenuItems(*menu, window, [this] { m_window.newTerminal(); }, RecentReposCache::shared());
-    m_newTab->setMenu(menu);
-    connect(m_newTab, &QToolButton::clicked, this, [this] { m_window.newTerminal(); });
-    m_layout->addWidget(m_newTab);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
+    m_row = new QWidget(m_scroll);
+    m_row->setAutoFillBackground(false);
+    // A tab that grows (a longer title, its close button shown) asks the bar for more room.
+    m_row->installEventFilter(this);
+    m_layout = new QHBoxLayout(m_row);
+    m_layout->setContentsMargins(0, rowPadding, 0, rowPadding);
+    m_layout->setSpacing(tabSpacing);
+    m_layout->addStretch(1);
+    m_scroll->setWidget(m_row);
+    outer->addWidget(m_scroll);
 
     connect(&window, &WindowSessionModel::tabsChanged, this, &TabStrip::rebuild);
     connect(&window, &WindowSessionModel::viewModeChanged, this, &TabStrip::showSelection);
     rebuild();
+}
+
+QSize TabStrip::sizeHint() const
+{
+    return m_row->sizeHint();
+}
+
+QSize TabStrip::minimumSizeHint() const
+{
+    return {0, m_row->sizeHint().height()};
+}
+
+bool TabStrip::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_row && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    // A plain wheel scrolls the row sideways.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        QScrollBar* bar = m_scroll->horizontalScrollBar();
+        bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QList<SessionTabButton*> TabStrip::terminalButtons() const
@@ -51,6 +89,14 @@ QList<SessionTabButton*> TabStrip::terminalButtons() const
         if (auto* terminal = qobject_cast<SessionTabButton*>(button))
             buttons.append(terminal);
     return buttons;
+}
+
+QWidget* TabStrip::button(const QUuid& id) const
+{
+    for (const auto& [tab, button] : m_buttons)
+        if (tab.id == id)
+            return button;
+    return nullptr;
 }
 
 void TabStrip::rebuild()
@@ -70,37 +116,50 @@ void TabStrip::rebuild()
     }
     for (const auto& [tab, button] : std::as_const(m_buttons)) {
         button->hide();
-        button->deleteLater();
+        m_layout->removeWidget(button);
+        if (m_draggedSessionID == tab.id)
+            m_retired.append(button);
+        else
+            button->deleteLater();
     }
     m_buttons = std::move(kept);
     for (qsizetype index = 0; index < m_buttons.size(); ++index)
         m_layout->insertWidget(int(index), m_buttons.at(index).second, 0, Qt::AlignVCenter);
     showSelection();
+    updateGeometry();
+}
+
+void TabStrip::dropRetired()
+{
+    for (const QPointer<QWidget>& button : std::as_const(m_retired))
+        if (button)
+            button->deleteLater();
+    m_retired.clear();
 }
 
 QWidget* TabStrip::makeButton(const TabEntry& tab)
 {
     if (tab.kind == TabEntry::Kind::terminal) {
         TerminalSession* session = m_window.store().session(tab.id);
-        return session ? new SessionTabButton(m_window, *session, {m_moveToNewWindow}, this) : nullptr;
+        if (!session)
+            return nullptr;
+        auto* button = new SessionTabButton(m_window, *session, {m_moveToNewWindow, &m_draggedSessionID}, m_row);
+        connect(button, &SessionTabButton::dragFinished, this, &TabStrip::dropRetired);
+        return button;
     }
-    // Browser and welcome tabs get capsules of their own with the top bar; until then a plain button.
-    auto* plain = new QToolButton(this);
     const BrowserSession* browser = m_window.store().browserSession(tab.id);
-    plain->setText(tab.kind == TabEntry::Kind::welcome ? u"Welcome"_s
-                   : browser                           ? browserRowTitle(*browser)
-                                                       : QString());
-    plain->setAutoRaise(true);
-    plain->setCheckable(true);
-    plain->setFocusPolicy(Qt::NoFocus);
-    connect(plain, &QToolButton::clicked, this, [this, tab] { m_window.select(tab); });
+    if ((tab.kind == TabEntry::Kind::browser && !browser) || (tab.kind == TabEntry::Kind::welcome && !m_window.welcomeModel()))
+        return nullptr;
+    auto* plain = new PlainTabButton(m_window, tab, m_draggedSessionID, m_row);
+    plain->setText(browser ? browserRowTitle(*browser) : u"Welcome"_s);
+    connect(plain, &PlainTabButton::dragFinished, this, &TabStrip::dropRetired);
     return plain;
 }
 
 void TabStrip::showSelection()
 {
     for (const auto& [tab, button] : std::as_const(m_buttons))
-        if (auto* plain = qobject_cast<QToolButton*>(button))
+        if (auto* plain = qobject_cast<PlainTabButton*>(button))
             plain->setChecked(tab.viewMode() == m_window.viewMode());
 }
 

@@ -2,22 +2,25 @@
 
 #include <Velk/Windows/TabEntry.h>
 
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
-class QToolButton;
+class QScrollArea;
 
 namespace velk {
 
 class SessionTabButton;
 class WindowSessionModel;
 
-// The window's tabs in a row along the top, for the horizontal layout: a capsule per terminal,
-// a plain button per browser or welcome tab, and the new-tab button whose menu starts a terminal,
-// an agent in a recent repository, or a browser tab. Rebuilt whenever the tab list changes.
+// The window's tabs in a row along the top bar, scrolled sideways when they do not fit: a capsule
+// per terminal, a plain button per browser or welcome tab. Every tab is a drop target; terminal and
+// browser tabs can be dragged, to reorder them live or to move them to another window. Rebuilt
+// whenever the tab list changes.
 class TabStrip : public QWidget {
     Q_OBJECT
 
@@ -25,19 +28,33 @@ public:
     TabStrip(WindowSessionModel& window, std::function<void(const QUuid&)> moveToNewWindow, QWidget* parent = nullptr);
 
     QList<SessionTabButton*> terminalButtons() const;
-    QToolButton& newTabButton() const { return *m_newTab; }
+    // The button of a tab, whatever its kind, or null.
+    QWidget* button(const QUuid& id) const;
+    // The tab whose drag started in this strip, while the drag runs.
+    const std::optional<QUuid>& draggedSessionID() const { return m_draggedSessionID; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
     void showSelection();
     QWidget* makeButton(const TabEntry& tab);
+    void dropRetired();
 
     WindowSessionModel& m_window;
     std::function<void(const QUuid&)> m_moveToNewWindow;
+    std::optional<QUuid> m_draggedSessionID;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_row = nullptr;
     QHBoxLayout* m_layout = nullptr;
-    QToolButton* m_newTab = nullptr;
     // In the order of the window's tabs.
     QList<std::pair<TabEntry, QWidget*>> m_buttons;
+    // Buttons of tabs that left while their own drag still runs: they go once it ends.
+    QList<QPointer<QWidget>> m_retired;
 };
 
 } // namespace velk

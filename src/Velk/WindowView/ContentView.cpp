@@ -13,17 +13,14 @@
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Sessions/VelkTerminalView.h>
 #include <Velk/Shell/Palette.h>
-#include <Velk/Sidebar/LayoutSwitcher.h>
+#include <Velk/TopBar/TopBarView.h>
 #include <Velk/Sidebar/SidebarRowPresenter.h>
 #include <Velk/Sidebar/SidebarView.h>
 #include <Velk/Tabs/TabStrip.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
-#include <Velk/Yarrow/Changes/ChangesPillButton.h>
 #include <Velk/Yarrow/Changes/ChangesView.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
-#include <Velk/Yarrow/Notifications/NotificationsBellButton.h>
-#include <Velk/Yarrow/Notifications/NotificationsStore.h>
 #include <Velk/Yarrow/Pins/PinsStore.h>
 
 #include <QHBoxLayout>
@@ -66,30 +63,8 @@ ContentView::ContentView(WindowSessionModel& model, std::function<void(const Win
     connect(&markdown, &MarkdownController::pathChanged, this,
             [this, &markdown] { m_markdownPane->setOpen(markdown.path().has_value()); });
 
+    m_topBar = new TopBarView(model, [this](const QUuid& id) { moveToNewWindow(id); }, this);
     m_chrome = new WindowDragArea(this);
-    auto* chromeLayout = new QHBoxLayout(m_chrome);
-    chromeLayout->setContentsMargins(12, 0, 12, 0);
-    m_tabStrip = new TabStrip(model, [this](const QUuid& id) { moveToNewWindow(id); }, m_chrome);
-    chromeLayout->addWidget(m_tabStrip, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    chromeLayout->addStretch(1);
-    if (NotificationsStore::hasShared()) {
-        NotificationsStore& notifications = NotificationsStore::shared();
-        m_notificationsBell = new NotificationsBellButton(notifications, notifications.preference(), m_chrome);
-        chromeLayout->addWidget(m_notificationsBell, 0, Qt::AlignVCenter);
-        chromeLayout->addSpacing(8);
-        connect(&notifications.preference(), &YarrowPreference::enabledChanged, this, &ContentView::layoutChrome);
-        connect(&notifications.preference(), &YarrowPreference::tokenSourceChanged, this, &ContentView::layoutChrome);
-    }
-    if (YarrowPreference::hasShared() && PinsStore::hasShared()) {
-        m_changesPill = new ChangesPillButton(model, m_chrome);
-        chromeLayout->addWidget(m_changesPill, 0, Qt::AlignVCenter);
-        chromeLayout->addSpacing(8);
-        connect(&YarrowPreference::shared(), &YarrowPreference::enabledChanged, this, &ContentView::refreshYarrowPills);
-        connect(&YarrowPreference::shared(), &YarrowPreference::tokenSourceChanged, this,
-                &ContentView::refreshYarrowPills);
-    }
-    m_layoutSwitcher = new LayoutSwitcher(model, m_chrome);
-    chromeLayout->addWidget(m_layoutSwitcher, 0, Qt::AlignVCenter);
     m_sidebar = new SidebarView(model, [this](const QUuid& id) { moveToNewWindow(id); }, m_chrome);
     m_resizer = new SidebarResizer(this);
 
@@ -112,6 +87,11 @@ ContentView::~ContentView()
 TerminalContainerView* ContentView::container(const QUuid& sessionID) const
 {
     return m_containers.value(sessionID);
+}
+
+TabStrip& ContentView::tabStrip() const
+{
+    return m_topBar->tabStrip();
 }
 
 QRect ContentView::mainRegionGeometry() const
@@ -206,42 +186,25 @@ void ContentView::showChanges(bool shown)
     m_mainStack->addWidget(m_changes);
 }
 
-void ContentView::refreshYarrowPills()
-{
-    // The login file may have come or gone since the last look: read afresh each time.
-    if (m_changesPill)
-        m_changesPill->setVisible(!m_model.verticalTabs() && YarrowPreference::shared().enabled()
-                                  && YarrowPreference::shared().tokenSource() != YarrowTokenSource::none());
-}
-
 void ContentView::layoutChrome()
 {
     const bool vertical = m_model.verticalTabs();
     const int sidebarWidth = int(SidebarResizer::storedWidth());
-    auto* chromeLayout = static_cast<QHBoxLayout*>(m_chrome->layout());
-    chromeLayout->setDirection(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    chromeLayout->setContentsMargins(vertical ? QMargins(0, 12, 0, 12) : QMargins(12, 0, 12, 0));
+    m_chrome->setVisible(vertical);
+    m_topBar->setVisible(!vertical);
     if (vertical) {
         m_chrome->setGeometry(sidebarInset, sidebarInset, sidebarWidth, height() - 2 * sidebarInset);
         m_resizer->setGeometry(sidebarInset + sidebarWidth - 2, 0, SidebarResizer::stripWidth, height());
         m_mainRegion->setGeometry(sidebarWidth + 2 * sidebarInset, 0, width() - sidebarWidth - 2 * sidebarInset,
                                   height());
     } else {
-        m_chrome->setGeometry(0, 0, width(), topBand);
+        m_topBar->setGeometry(0, 0, width(), topBand);
         m_mainRegion->setGeometry(0, topBand, width(), height() - topBand);
     }
     m_resizer->setVisible(vertical);
     m_resizer->raise();
     m_sidebar->setGeometry(m_chrome->rect());
     m_sidebar->setVisible(vertical);
-    m_layoutSwitcher->setVisible(!vertical);
-    if (m_notificationsBell) {
-        const YarrowPreference& yarrow = NotificationsStore::shared().preference();
-        m_notificationsBell->setVisible(!vertical && yarrow.enabled()
-                                        && yarrow.tokenSource() != YarrowTokenSource::none());
-    }
-    refreshYarrowPills();
-    m_tabStrip->setVisible(!vertical);
     m_markdownPane->setTotalWidth(m_mainRegion->width());
 }
 
@@ -253,7 +216,8 @@ void ContentView::resizeEvent(QResizeEvent* event)
 
 void ContentView::reclaimShownTerminal()
 {
-    refreshYarrowPills();
+    // The login file may have come or gone while the window was in the background.
+    m_topBar->refreshYarrowControls();
     const ViewMode mode = m_model.viewMode();
     if (TerminalContainerView* shown = mode.kind == ViewMode::Kind::terminal ? m_containers.value(mode.id) : nullptr)
         shown->reclaimTerminalView();

@@ -14,16 +14,14 @@ class QStackedLayout;
 
 namespace velk {
 
-class ChangesPillButton;
 class ChangesView;
 class EmptyTriageView;
-class LayoutSwitcher;
 class MarkdownSplitPane;
-class NotificationsBellButton;
 class SidebarResizer;
 class SidebarView;
 class TabStrip;
 class TerminalContainerView;
+class TopBarView;
 class WindowDragArea;
 class WindowSessionModel;
 
@@ -52,14 +50,14 @@ public:
     TerminalContainerView* container(const QUuid& sessionID) const;
     QRect mainRegionGeometry() const;
     MarkdownSplitPane& markdownPane() const { return *m_markdownPane; }
-    TabStrip& tabStrip() const { return *m_tabStrip; }
+    TopBarView& topBar() const { return *m_topBar; }
+    TabStrip& tabStrip() const;
     SidebarView& sidebar() const { return *m_sidebar; }
 
     // What the Changes board's "Open Settings" does: open the settings window on the tab stored as selected.
     void setOpenSettings(std::function<void()> openSettings) { m_openSettings = std::move(openSettings); }
     // The board while the window shows it.
     ChangesView* changesView() const { return m_changes; }
-    ChangesPillButton* changesPill() const { return m_changesPill; }
 
     // When the window becomes active: its shown terminal comes back from another window showing it.
     void reclaimShownTerminal();
@@ -75,17 +73,13 @@ private:
     void showViewMode();
     void layoutChrome();
     void showChanges(bool shown);
-    void refreshYarrowPills();
 
     WindowSessionModel& m_model;
     std::function<void(const WindowID&)> m_openWindow;
     WindowDragArea* m_chrome = nullptr;
-    TabStrip* m_tabStrip = nullptr;
+    TopBarView* m_topBar = nullptr;
     SidebarResizer* m_resizer = nullptr;
     SidebarView* m_sidebar = nullptr;
-    LayoutSwitcher* m_layoutSwitcher = nullptr;
-    // Present while the application keeps Yarrow notifications; shown with Yarrow on and credentials.
-    NotificationsBellButton* m_notificationsBell = nullptr;
     QWidget* m_mainRegion = nullptr;
     QWidget* m_mainArea = nullptr;
     QStackedLayout* m_mainStack = nullptr;
@@ -93,7 +87,6 @@ private:
     EmptyTriageView* m_emptyTriage = nullptr;
     MarkdownSplitPane* m_markdownPane = nullptr;
     QHash<QUuid, TerminalContainerView*> m_containers;
-    ChangesPillButton* m_changesPill = nullptr;
     ChangesView* m_changes = nullptr;
     std::function<void()> m_openSettings;
 };

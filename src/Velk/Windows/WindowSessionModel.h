@@ -44,6 +44,8 @@ public:
 
     WindowID id() const { return m_id; }
     SessionStore& store() const { return m_store; }
+    // The registry of the open windows this window belongs to.
+    WindowStore& windows() const { return m_windows; }
     const QList<TabEntry>& tabs() const { return m_tabs; }
     ViewMode viewMode() const { return m_viewMode; }
     void setViewMode(const ViewMode& mode);

@@ -28,7 +28,8 @@ TEST(SidebarRowPresenter, ContextMenuFollowsThePinAndThePullRequest)
     PullRequestInfo pr;
     pr.number = 42;
     pr.url = QUrl(u"https://github.com/a/b/pull/42"_s);
-    const QStringList head{u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"Triage"_s, u"—"_s};
+    const QStringList head{u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"Triage"_s, u"—"_s,
+                           u"Customize…"_s, u"—"_s};
     const QStringList tail{u"—"_s, u"Remind Me About This Later"_s};
     const struct {
         SessionPin pin;

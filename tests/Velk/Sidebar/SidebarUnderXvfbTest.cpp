@@ -137,7 +137,7 @@ TEST_F(SidebarUnderXvfb, RowMenuOffersThePinItemOfEachState)
     TerminalSession& session = readyTerminal(window, u"menu"_s);
     SidebarView& view = sidebar(window);
     const QStringList head{u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s, u"Triage"_s, u"—"_s,
-                           u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s, u"—"_s};
+                           u"Customize…"_s, u"—"_s, u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s, u"—"_s};
     const QStringList tail{u"—"_s, u"Remind Me About This Later"_s};
     const struct {
         SessionPin pin;

@@ -51,9 +51,10 @@ TEST(SessionTabButtonPresenter, ThePullRequestItemAndItsDividerComeAndGoTogether
     const QStringList here{u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s};
     const QStringList triage{u"Triage"_s, u"—"_s};
     const QStringList pullRequest{u"PR"_s, u"—"_s};
-    EXPECT_EQ(titles(SessionTabButtonPresenter::contextMenu(false, true)), head + triage + here);
-    EXPECT_EQ(titles(SessionTabButtonPresenter::contextMenu(true, true)), head + triage + pullRequest + here);
-    EXPECT_EQ(titles(SessionTabButtonPresenter::contextMenu(true, false)), head + pullRequest + here);
+    const QStringList customize{u"Customize…"_s, u"—"_s};
+    EXPECT_EQ(titles(SessionTabButtonPresenter::contextMenu(false, true)), head + triage + customize + here);
+    EXPECT_EQ(titles(SessionTabButtonPresenter::contextMenu(true, true)), head + triage + customize + pullRequest + here);
+    EXPECT_EQ(titles(SessionTabButtonPresenter::contextMenu(true, false)), head + customize + pullRequest + here);
 }
 
 TEST(SessionTabButtonPresenter, TheIconTakesTheTintElseTheStatusColour)

@@ -167,7 +167,7 @@ TEST_F(ChangesBoardUnderXvfb, ThePillShowsASpinnerThenSixtyPullRequestsInFiveCol
         return held ? Reply::stall() : Reply::json(200, yarrow::test::changesListBody(sixtyPullRequests()));
     });
     VelkWindow& window = openWindow();
-    ChangesPillButton* pill = window.contentView().changesPill();
+    ChangesPillButton* pill = window.contentView().topBar().changesPill();
     ASSERT_TRUE(pill);
     ASSERT_TRUE(test::waitUntil([&] { return pill->isVisible(); }));
     EXPECT_FALSE(pill->selected());
@@ -232,7 +232,7 @@ TEST_F(ChangesBoardUnderXvfb, WithoutCredentialsOpenSettingsShowsTheYarrowTab)
 {
     SettingsTabs::shared().select(u"appearance"_s);
     VelkWindow& window = openWindow();
-    EXPECT_FALSE(window.contentView().changesPill()->isVisible()) << "no credentials, no pill";
+    EXPECT_FALSE(window.contentView().topBar().changesPill()->isVisible()) << "no credentials, no pill";
     window.model().setViewMode(ViewMode::changes());
     ChangesView& view = *board(window);
     ASSERT_TRUE(test::waitUntil([&] { return view.placeholder().isVisible(); }));

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <VelkSync/TabTint.h>
+
+#include <QAbstractButton>
+
+#include <optional>
+
+namespace velk {
+
+// One colour of the customization popover: a dot of the tint's colour, or a faint dot with a slash
+// for "No colour", ringed while it is the tab's colour.
+class TintSwatchButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    static constexpr int side = 26;
+
+    TintSwatchButton(std::optional<sync::TabTint> tint, QWidget* parent = nullptr);
+
+    bool isRinged() const { return m_ringed; }
+    void setRinged(bool ringed);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<sync::TabTint> m_tint;
+    bool m_ringed = false;
+};
+
+} // namespace velk
