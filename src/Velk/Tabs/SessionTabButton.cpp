@@ -21,8 +21,11 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -104,10 +107,12 @@ int SessionTabButton::glyphWidth() const
 
 int SessionTabButton::titleWidth() const
 {
-    // Measured in the heavier weight, so selecting a tab does not widen it.
+    // Measured in the heavier weight, so selecting a tab does not widen it, and rounded up: eliding
+    // compares the exact advance, which a rounded-down width would cut.
     QFont heavy = titleFont();
     heavy.setWeight(QFont::DemiBold);
-    return std::min(QFontMetrics(heavy).horizontalAdvance(titleText()), SessionTabButtonPresenter::maxTitleWidth);
+    const int advance = int(std::ceil(QFontMetricsF(heavy).horizontalAdvance(titleText())));
+    return std::min(advance, SessionTabButtonPresenter::maxTitleWidth);
 }
 
 QSize SessionTabButton::sizeHint() const

@@ -363,6 +363,7 @@ protected:
                          "created_at":"2026-03-04T11:00:00Z"}],"unread_count":1})"));
         yarrow.setCachedApps({{QUuid::createUuid(), u"velk"_s, u"Velk"_s}});
         yarrow.setSelectedAppId(yarrow.cachedApps().first().id);
+        YarrowPreference::setShared(&yarrow);
         NotificationsStore::setShared(&notifications);
     }
     ~WindowYarrowBell() override
@@ -371,6 +372,7 @@ protected:
         for (const QPointer<VelkWindow>& window : m_windows)
             delete window.data();
         NotificationsStore::setShared(nullptr);
+        YarrowPreference::setShared(nullptr);
     }
 
     static NotificationsBellButton* bell(VelkWindow& window)

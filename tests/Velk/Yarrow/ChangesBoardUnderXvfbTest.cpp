@@ -8,6 +8,7 @@
 #include <Velk/Settings/SettingsTabs.h>
 #include <Velk/Settings/SettingsWindow.h>
 #include <Velk/Shell/StockWidgetPalette.h>
+#include <Velk/TopBar/TopBarView.h>
 #include <Velk/WindowView/ContentView.h>
 #include <Velk/Yarrow/Changes/ChangesKanbanColumn.h>
 #include <Velk/Yarrow/Changes/ChangesKanbanGrid.h>

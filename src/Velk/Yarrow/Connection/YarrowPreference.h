@@ -43,7 +43,6 @@ public:
     static YarrowPreference& shared();
     static bool hasShared();
     static void setShared(YarrowPreference* preference);
-    static bool hasShared();
 
     const YarrowDeployment& deployment() const { return m_deployment; }
 
