@@ -8,6 +8,7 @@
 #include <Velk/Settings/SettingsTabs.h>
 #include <Velk/Settings/SettingsWindow.h>
 #include <Velk/Shell/StockWidgetPalette.h>
+#include <Velk/Sidebar/EasedValue.h>
 #include <Velk/TopBar/TopBarView.h>
 #include <Velk/WindowView/ContentView.h>
 #include <Velk/Yarrow/Changes/ChangesKanbanColumn.h>
@@ -200,6 +201,17 @@ TEST_F(ChangesBoardUnderXvfb, ThePillShowsASpinnerThenSixtyPullRequestsInFiveCol
     window.grab().save(screenshotPath(u"dark"_s));
     QTest::mouseClick(pill, Qt::LeftButton);
     EXPECT_EQ(board(window), &view) << "pressing the selected pill keeps the board";
+
+    // A toast fades in from the top edge to its place and leaves the same way, keeping its text.
+    view.model().setToast(u"Syncing 2 PRs\u2026"_s);
+    EXPECT_TRUE(view.toastPresence().isRunning());
+    ASSERT_TRUE(test::waitUntil([&] { return view.toastPresence().value() == 1; }));
+    EXPECT_TRUE(view.toastLabel().isVisible());
+    EXPECT_EQ(view.toastLabel().y(), 64);
+    view.model().setToast(std::nullopt);
+    EXPECT_TRUE(view.toastLabel().isVisible());
+    EXPECT_EQ(view.toastLabel().text(), u"Syncing 2 PRs\u2026"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return !view.toastLabel().isVisible(); }));
 
     // The board is built anew for the light look, as every opening is.
     QApplication::setPalette(stockWidgetPalette(Appearance::light));

@@ -9,17 +9,21 @@
 #include <Velk/Yarrow/Connection/EmptyKeyView.h>
 
 #include <Velk/Documents/ProgressSpinner.h>
+#include <Velk/Sidebar/EasedValue.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 
 #include <Velk/Windows/WindowSessionModel.h>
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +34,7 @@ using changesLook::TextStyle;
 namespace {
 
 constexpr int toastTop = 64;
+constexpr std::chrono::milliseconds toastMoveTime{250};
 
 } // namespace
 
@@ -106,7 +111,11 @@ ChangesView::ChangesView(Services services, WindowSessionModel* window, QWidget*
     m_toast = new QLabel(this);
     m_toast->setFont(changesLook::font(TextStyle::callout));
     m_toast->setTextFormat(Qt::PlainText);
+    m_toastOpacity = new QGraphicsOpacityEffect(m_toast);
+    m_toast->setGraphicsEffect(m_toastOpacity);
     m_toast->hide();
+    m_toastPresence = new EasedValue(*this, toastMoveTime);
+    connect(m_toastPresence, &EasedValue::changed, this, &ChangesView::placeToast);
 
     connect(m_presenter.get(), &ChangesBoardPresenter::changed, this, &ChangesView::refresh);
     refresh();
@@ -167,12 +176,13 @@ void ChangesView::refresh()
         m_toast->setStyleSheet(u"QLabel { background: %1; border: 1px solid %2; color: %3; border-radius: %4px;"
                                " padding: 8px 14px; }"_s.arg(fill, border, text)
                                    .arg((m_toast->fontMetrics().height() + 16) / 2));
-        placeToast();
-        m_toast->show();
         m_toast->raise();
+        m_toastPresence->setTarget(1);
     } else {
-        m_toast->hide();
+        // The last text stays while the toast leaves.
+        m_toastPresence->setTarget(0);
     }
+    placeToast();
 }
 
 void ChangesView::showBoard()
@@ -222,8 +232,13 @@ void ChangesView::openViewSettings()
 
 void ChangesView::placeToast()
 {
+    // Entering and leaving, the toast fades while it moves between the top edge and its place.
+    const qreal presence = m_toastPresence->value();
     m_toast->adjustSize();
-    m_toast->move((width() - m_toast->width()) / 2, toastTop);
+    m_toast->move((width() - m_toast->width()) / 2,
+                  int(std::lround(-m_toast->height() + (toastTop + m_toast->height()) * presence)));
+    m_toastOpacity->setOpacity(presence);
+    m_toast->setVisible(presence > 0);
 }
 
 void ChangesView::resizeEvent(QResizeEvent* event)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QGraphicsOpacityEffect;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -20,6 +21,7 @@ class ChangesFiltersBar;
 class ChangesIconPill;
 class ChangesKanbanGrid;
 class ChangesViewSettingsSheet;
+class EasedValue;
 class EmptyKeyView;
 class PinsStore;
 class ProgressSpinner;
@@ -58,6 +60,8 @@ public:
     QPushButton& retryButton() const { return *m_retry; }
     EmptyKeyView& placeholder() const { return *m_placeholder; }
     QLabel& toastLabel() const { return *m_toast; }
+    // 0 while no toast shows, 1 when it is in place, between while it fades and slides.
+    const EasedValue& toastPresence() const { return *m_toastPresence; }
     // Present while the board shows.
     ChangesFiltersBar* filtersBar() const { return m_filters; }
     ChangesKanbanGrid* grid() const { return m_grid; }
@@ -98,6 +102,8 @@ private:
     ChangesFiltersBar* m_filters = nullptr;
     ChangesKanbanGrid* m_grid = nullptr;
     QLabel* m_toast = nullptr;
+    QGraphicsOpacityEffect* m_toastOpacity = nullptr;
+    EasedValue* m_toastPresence = nullptr;
     QPointer<ChangesViewSettingsSheet> m_sheet;
 };
 
