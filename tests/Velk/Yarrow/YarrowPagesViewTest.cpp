@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -138,10 +139,13 @@ TEST_F(PlanFeatureViewTest, ShowsTheFixtureFeatureAndListsFiveEventsUntilAskedFo
     saveScreenshots(page, u"feature-page"_s);
 
     QTest::mouseClick(page.activityToggle(), Qt::LeftButton);
-    EXPECT_EQ(page.activityRows().size(), 6);
+    ASSERT_EQ(page.activityRows().size(), 6);
     EXPECT_EQ(page.activityToggle()->text(), u"Show fewer"_s);
+    const QPointer<PageRowButton> sixth = page.activityRows()[5];
     QTest::mouseClick(page.activityToggle(), Qt::LeftButton);
     EXPECT_EQ(page.activityRows().size(), 5);
+    // The row that goes fades out first, then is gone.
+    EXPECT_TRUE(velk::test::waitUntil([&] { return sixth.isNull(); }));
 
     PageRowButton* specRow = nullptr;
     for (PageRowButton* row : page.findChildren<PageRowButton*>())

@@ -5,6 +5,7 @@
 #include "PlanFeatureModel.h"
 
 #include <Velk/Documents/RichTextRenderer.h>
+#include <Velk/Sidebar/OpacityFade.h>
 #include <Velk/Sidebar/SectionHeader.h>
 #include <Velk/Yarrow/PaletteLabel.h>
 #include <Velk/Yarrow/Pins/BellButton.h>
@@ -22,6 +23,8 @@ using namespace Qt::StringLiterals;
 namespace velk {
 
 namespace {
+
+constexpr std::chrono::milliseconds activityFadeTime{180};
 
 QVBoxLayout* addSection(QVBoxLayout* column, const QString& title, QWidget* parent)
 {
@@ -107,8 +110,8 @@ PlanFeatureView::PlanFeatureView(Content content, std::function<void(const yarro
                 [this] { m_presenter.setActivityExpanded(!m_presenter.activityExpanded()); });
         m_activityToggle = toggle;
         section->addWidget(toggle, 0, Qt::AlignLeft);
-        connect(&m_presenter, &PlanFeaturePresenter::activityExpandedChanged, this, &PlanFeatureView::rebuildActivity);
-        rebuildActivity();
+        connect(&m_presenter, &PlanFeaturePresenter::activityExpandedChanged, this, &PlanFeatureView::showActivity);
+        showActivity();
     }
     addSources(column, body);
     column->addStretch(1);
@@ -207,19 +210,27 @@ void PlanFeatureView::addSources(QVBoxLayout* column, QWidget* body)
 
 QList<PageRowButton*> PlanFeatureView::activityRows() const
 {
-    return m_activity ? m_activity->findChildren<PageRowButton*>(Qt::FindDirectChildrenOnly) : QList<PageRowButton*>{};
+    QList<PageRowButton*> rows;
+    for (qsizetype index = 0; m_activityRows && index < m_activityShown; ++index)
+        rows.append(static_cast<PageRowButton*>(m_activityRows->itemAt(int(index))->widget()));
+    return rows;
 }
 
-void PlanFeatureView::rebuildActivity()
+void PlanFeatureView::showActivity()
 {
-    while (QLayoutItem* item = m_activityRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // Rows past the new count fade out where they stand; rows coming back fade in below the others.
     const qsizetype total = m_content.events.size();
     const qsizetype shown = PlanFeatureModel::shownEventCount(total, m_presenter.activityExpanded());
-    for (qsizetype index = 0; index < shown; ++index)
-        m_activityRows->addWidget(activityRow(m_content.events[index], m_now, m_activity));
+    const bool animated = m_activityShown > 0;
+    for (qsizetype index = shown; index < m_activityShown; ++index)
+        fadeOpacity(*m_activityRows->itemAt(int(index))->widget(), *this, activityFadeTime, false);
+    for (qsizetype index = m_activityShown; index < shown; ++index) {
+        QWidget* row = activityRow(m_content.events[index], m_now, m_activity);
+        m_activityRows->insertWidget(int(index), row);
+        if (animated)
+            fadeOpacity(*row, *this, activityFadeTime, true);
+    }
+    m_activityShown = shown;
     const std::optional<QString> toggle = PlanFeatureModel::activityToggleText(total, m_presenter.activityExpanded());
     m_activityToggle->setVisible(toggle.has_value());
     m_activityToggle->setText(toggle.value_or(QString()));

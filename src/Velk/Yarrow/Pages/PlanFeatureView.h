@@ -40,6 +40,7 @@ public:
                     PinsStore& pins, QDateTime now = {}, QWidget* parent = nullptr);
 
     const PlanFeaturePresenter& presenter() const { return m_presenter; }
+    // The activity rows shown, without those still fading out after "Show fewer".
     QList<PageRowButton*> activityRows() const;
     QAbstractButton* activityToggle() const { return m_activityToggle; }
 
@@ -51,7 +52,7 @@ private:
     void addSummary(QVBoxLayout* column, QWidget* body);
     void addRelatedSpecs(QVBoxLayout* column, QWidget* body);
     void addSources(QVBoxLayout* column, QWidget* body);
-    void rebuildActivity();
+    void showActivity();
     void applyTextColour();
 
     Content m_content;
@@ -62,6 +63,8 @@ private:
     QWidget* m_activity = nullptr;
     QVBoxLayout* m_activityRows = nullptr;
     QAbstractButton* m_activityToggle = nullptr;
+    // The rows at the head of the activity layout that stay; any after them are fading out.
+    qsizetype m_activityShown = 0;
 };
 
 } // namespace velk
