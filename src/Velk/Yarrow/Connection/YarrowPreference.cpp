@@ -187,6 +187,15 @@ std::optional<yarrow::YarrowClient> YarrowPreference::client()
     return yarrow::YarrowClient(found->baseURL, found->token);
 }
 
+std::optional<YarrowPreference::AppClient> YarrowPreference::appClient()
+{
+    auto made = client();
+    auto app = selectedApp();
+    if (!made || !app)
+        return std::nullopt;
+    return AppClient{std::move(*made), std::move(*app)};
+}
+
 QString YarrowPreference::serviceHost() const
 {
     const auto found = credentials();

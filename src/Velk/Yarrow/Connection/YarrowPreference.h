@@ -68,6 +68,13 @@ public:
     // A new client for the current credentials; absent without credentials or a usable address, and
     // then nothing changes.
     std::optional<yarrow::YarrowClient> client();
+    // A client with the selected app, as the stores need them to ask about that app; none without
+    // either.
+    struct AppClient {
+        yarrow::YarrowClient client;
+        yarrow::YarrowApp app;
+    };
+    std::optional<AppClient> appClient();
     // Fetches the user's apps once per set of credentials and repairs the selection; a failure is
     // silent and leaves everything as it was, so the next call tries again.
     QCoro::Task<void> loadAppsIfNeeded();

@@ -74,20 +74,17 @@ QCoro::Task<void> NotificationsStore::load(bool force)
 {
     if (!m_preference.enabled() || m_preference.tokenSource() == YarrowTokenSource::none())
         co_return;
-    const auto client = m_preference.client();
-    if (!client)
+    const auto target = m_preference.appClient();
+    if (!target)
         co_return;
-    const auto app = m_preference.selectedApp();
-    if (!app)
-        co_return;
-    if (!force && m_lastLoadedSlug == app->slug && m_loading)
+    if (!force && m_lastLoadedSlug == target->app.slug && m_loading)
         co_return;
 
     const quint64 generation = ++m_loadGeneration;
     const QPointer<NotificationsStore> self(this);
-    const QString slug = app->slug;
+    const QString slug = target->app.slug;
     setLoading(true);
-    auto request = client->notifications(slug, pageSize, false);
+    auto request = target->client.notifications(slug, pageSize, false);
     const auto list = co_await request;
     // A load that a later one superseded leaves everything to that one.
     if (!self || generation != m_loadGeneration)
@@ -132,11 +129,8 @@ QCoro::Task<void> NotificationsStore::poll(quint64 generation)
 
 void NotificationsStore::markRead(const yarrow::YarrowNotification& notification)
 {
-    const auto client = m_preference.client();
-    if (!client)
-        return;
-    const auto app = m_preference.selectedApp();
-    if (!app)
+    const auto target = m_preference.appClient();
+    if (!target)
         return;
     Snapshot snapshot{m_notifications, m_unreadCount};
     const QUuid id = notification.id;
@@ -147,16 +141,13 @@ void NotificationsStore::markRead(const yarrow::YarrowNotification& notification
         changed[std::distance(m_notifications.cbegin(), entry)].readAt = now();
         setList(std::move(changed), std::max<qint64>(0, m_unreadCount - 1));
     }
-    [[maybe_unused]] auto task = sendMarkRead(*client, app->slug, id, std::move(snapshot));
+    [[maybe_unused]] auto task = sendMarkRead(target->client, target->app.slug, id, std::move(snapshot));
 }
 
 void NotificationsStore::markAllRead()
 {
-    const auto client = m_preference.client();
-    if (!client)
-        return;
-    const auto app = m_preference.selectedApp();
-    if (!app)
+    const auto target = m_preference.appClient();
+    if (!target)
         return;
     Snapshot snapshot{m_notifications, m_unreadCount};
     QList<yarrow::YarrowNotification> changed = m_notifications;
@@ -164,7 +155,7 @@ void NotificationsStore::markAllRead()
         if (notification.isUnread())
             notification.readAt = now();
     setList(std::move(changed), 0);
-    [[maybe_unused]] auto task = sendMarkAllRead(*client, app->slug, std::move(snapshot));
+    [[maybe_unused]] auto task = sendMarkAllRead(target->client, target->app.slug, std::move(snapshot));
 }
 
 QCoro::Task<void> NotificationsStore::sendMarkRead(yarrow::YarrowClient client, QString slug, QUuid id,

@@ -71,20 +71,17 @@ QCoro::Task<void> PinsStore::load(bool force)
 {
     if (!m_preference.enabled() || m_preference.tokenSource() == YarrowTokenSource::none())
         co_return;
-    const auto client = m_preference.client();
-    if (!client)
+    const auto target = m_preference.appClient();
+    if (!target)
         co_return;
-    const auto app = m_preference.selectedApp();
-    if (!app)
-        co_return;
-    if (!force && m_lastLoadedSlug == app->slug && m_loading)
+    if (!force && m_lastLoadedSlug == target->app.slug && m_loading)
         co_return;
 
     const quint64 generation = ++m_loadGeneration;
     const QPointer<PinsStore> self(this);
-    const QString slug = app->slug;
+    const QString slug = target->app.slug;
     setLoading(true);
-    auto request = client->pins(slug);
+    auto request = target->client.pins(slug);
     const auto pins = co_await request;
     // A load that a later one superseded leaves everything to that one.
     if (!self || generation != m_loadGeneration)
@@ -107,15 +104,12 @@ void PinsStore::toggleSubscription(const QString& entityType, const QString& ent
                                    const std::optional<QString>& entityIcon,
                                    const std::optional<QMap<QString, QString>>& entityMeta)
 {
-    const auto client = m_preference.client();
-    if (!client)
-        return;
-    const auto app = m_preference.selectedApp();
-    if (!app)
+    const auto target = m_preference.appClient();
+    if (!target)
         return;
     const QString key = pinKey(entityType, entityId);
     if (m_pinsByKey.contains(key)) {
-        unsubscribe(key, *client, app->slug);
+        unsubscribe(key, target->client, target->app.slug);
         return;
     }
     yarrow::YarrowPin placeholder;
@@ -129,7 +123,7 @@ void PinsStore::toggleSubscription(const QString& entityType, const QString& ent
     placeholder.pinnedAt = QDateTime::currentDateTimeUtc();
     m_pinsByKey.insert(key, placeholder);
     Q_EMIT pinsChanged();
-    subscribe(key, *client, app->slug,
+    subscribe(key, target->client, target->app.slug,
               yarrow::YarrowCreatePinBody{entityType, entityId, entityLabel, entityIcon, entityMeta});
 }
 
