@@ -2,6 +2,7 @@
 
 #include "PlainTabButton.h"
 #include "SessionTabButton.h"
+#include "TabMotion.h"
 
 #include <Velk/Browser/BrowserSession.h>
 #include <Velk/Sessions/SessionStore.h>
@@ -9,6 +10,7 @@
 #include <Velk/Sidebar/SidebarRowPresenter.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -101,9 +103,13 @@ QWidget* TabStrip::button(const QUuid& id) const
 
 void TabStrip::rebuild()
 {
-    // Buttons of tabs still here are kept; the others go once the event that closed them is over,
-    // since that event may be a click on the very button.
+    // Buttons of tabs still here are kept; the others fade where they stand and go afterwards, also
+    // because the event that closed them may be a click on the very button.
+    QHash<QWidget*, int> wasAt;
+    for (const auto& [tab, button] : std::as_const(m_buttons))
+        wasAt.insert(button, button->x());
     QList<std::pair<TabEntry, QWidget*>> kept;
+    QList<QWidget*> entering;
     for (const TabEntry& tab : m_window.tabs()) {
         const auto existing = std::find_if(m_buttons.begin(), m_buttons.end(),
                                            [&tab](const auto& entry) { return entry.first == tab; });
@@ -112,19 +118,29 @@ void TabStrip::rebuild()
             m_buttons.erase(existing);
         } else if (QWidget* button = makeButton(tab)) {
             kept.append({tab, button});
+            entering.append(button);
         }
     }
     for (const auto& [tab, button] : std::as_const(m_buttons)) {
-        button->hide();
         m_layout->removeWidget(button);
-        if (m_draggedSessionID == tab.id)
+        if (m_draggedSessionID == tab.id) {
+            button->hide();
             m_retired.append(button);
-        else
-            button->deleteLater();
+        } else {
+            button->setAttribute(Qt::WA_TransparentForMouseEvents);
+            TabMotion::of(*button, *this).leave();
+        }
     }
     m_buttons = std::move(kept);
     for (qsizetype index = 0; index < m_buttons.size(); ++index)
         m_layout->insertWidget(int(index), m_buttons.at(index).second, 0, Qt::AlignVCenter);
+    m_layout->activate();
+    for (const auto& [tab, button] : std::as_const(m_buttons)) {
+        if (entering.contains(button))
+            TabMotion::of(*button, *this).enter();
+        else if (const int x = wasAt.value(button, button->x()); x != button->x())
+            TabMotion::of(*button, *this).slideFrom(x - button->x());
+    }
     showSelection();
     updateGeometry();
 }

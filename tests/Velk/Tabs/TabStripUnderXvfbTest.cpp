@@ -11,6 +11,7 @@
 #include <Velk/Tabs/SFSymbolPicker.h>
 #include <Velk/Tabs/SessionTabButton.h>
 #include <Velk/Tabs/SymbolGrid.h>
+#include <Velk/Tabs/TabMotion.h>
 #include <Velk/Tabs/TabStrip.h>
 #include <Velk/WindowView/ContentView.h>
 
@@ -146,6 +147,46 @@ TEST_F(TabStripUnderXvfb, ClickSelectsAndTheCloseButtonShowsOnlyWhenHoveredOrSel
     EXPECT_TRUE(window.model().isSelected(second.id()));
     EXPECT_EQ(button(firstID), nullptr);
     EXPECT_EQ(window.contentView().tabStrip().terminalButtons().size(), before - 1);
+}
+
+TEST_F(TabStripUnderXvfb, TabsScaleInFadeOutAndSlideToNewPlacesOnlyOnScreen)
+{
+    VelkWindow& window = openWindow();
+    TerminalSession& first = readyTerminal(u"first"_s);
+    TerminalSession& second = readyTerminal(u"second"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return button(first.id()) && button(second.id()); }));
+    const auto motion = [](QWidget* button) { return qobject_cast<TabMotion*>(button->graphicsEffect()); };
+
+    // The new tab grows from 0.7 while it fades in, and comes to rest.
+    TerminalSession& third = window.model().newTerminal(u"third"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return button(third.id()) != nullptr; }));
+    TabMotion* entering = motion(button(third.id()));
+    ASSERT_NE(entering, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return !entering->isMoving(); }));
+    EXPECT_EQ(entering->scale(), 1);
+    EXPECT_EQ(entering->opacity(), 1);
+
+    // Moved to the front, the third tab slides from where it stood.
+    QList<TabEntry> tabs = window.model().tabs();
+    tabs.move(2, 0);
+    window.model().setTabs(tabs);
+    ASSERT_NE(motion(button(third.id())), nullptr);
+    EXPECT_GT(motion(button(third.id()))->offset(), 0) << "drawn first where it stood, to the right";
+    EXPECT_TRUE(test::waitUntil([&] { return motion(button(third.id()))->offset() == 0; }));
+
+    // A closed tab fades where it stood, then goes.
+    const QPointer<QWidget> leaving = button(first.id());
+    window.model().closeTerminalTab(first.id());
+    ASSERT_FALSE(leaving.isNull());
+    EXPECT_TRUE(motion(leaving)->isMoving());
+    EXPECT_TRUE(test::waitUntil([&] { return leaving.isNull(); }));
+
+    // Off screen every motion ends at once.
+    window.hide();
+    TerminalSession& fourth = window.model().newTerminal(u"fourth"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return button(fourth.id()) != nullptr; }));
+    ASSERT_NE(motion(button(fourth.id())), nullptr);
+    EXPECT_FALSE(motion(button(fourth.id()))->isMoving());
 }
 
 TEST_F(TabStripUnderXvfb, ALongTitleIsCutToOneLineOf160Pixels)
