@@ -101,6 +101,14 @@ QWidget* TabStrip::button(const QUuid& id) const
     return nullptr;
 }
 
+bool TabStrip::isSettled() const
+{
+    for (const TabMotion* motion : m_row->findChildren<TabMotion*>())
+        if (motion->isMoving())
+            return false;
+    return true;
+}
+
 void TabStrip::rebuild()
 {
     // Buttons of tabs still here are kept; the others fade where they stand and go afterwards, also

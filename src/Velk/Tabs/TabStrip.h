@@ -32,6 +32,8 @@ public:
     QWidget* button(const QUuid& id) const;
     // The tab whose drag started in this strip, while the drag runs.
     const std::optional<QUuid>& draggedSessionID() const { return m_draggedSessionID; }
+    // No tab is entering, leaving or sliding.
+    bool isSettled() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

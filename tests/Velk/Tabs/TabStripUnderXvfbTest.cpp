@@ -278,7 +278,7 @@ TEST_F(TabStripUnderXvfb, CapsulesInTheirStatesLookRightInLightAndDark)
     EXPECT_TRUE(button(selected.id())->isSelected());
     hover(*button(hovered.id()), true);
     EXPECT_TRUE(button(hovered.id())->closeButton().isVisible());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntil([&] { return window.contentView().tabStrip().isSettled(); }));
     for (Appearance appearance : {Appearance::dark, Appearance::light}) {
         QApplication::setPalette(stockWidgetPalette(appearance));
         QCoreApplication::processEvents();

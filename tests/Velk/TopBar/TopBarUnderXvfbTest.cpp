@@ -315,6 +315,7 @@ TEST_F(TopBarUnderXvfb, FiveTabsATintedOneAndThePopupLookRightInLightAndDark)
     shown.setTintColorID(sync::TabTint::mint);
     ASSERT_TRUE(test::waitUntil([&] { return bar(window).triagePill().presenter().badgeText() == u"1"_s; }));
     ASSERT_TRUE(test::waitUntil([&] { return button(window, shown.id()) && button(window, shown.id())->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return bar(window).tabStrip().isSettled(); }));
     auto* popover = new TabCustomizePopover(tinted, button(window, tinted.id()));
     popover->showNextTo(*button(window, tinted.id()), Qt::BottomEdge);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
