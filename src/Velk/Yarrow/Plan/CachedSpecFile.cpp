@@ -1,0 +1,36 @@
+#include "CachedSpecFile.h"
+
+#include <VelkYarrow/UuidText.h>
+
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+QString CachedSpecFile::fileName(const QUuid& id)
+{
+    return yarrow::uuidText(id) + u".md"_s;
+}
+
+Expected<QUrl, QString> CachedSpecFile::write(const yarrow::YarrowSpec& spec)
+{
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty())
+        return unexpected(u"No folder for application data."_s);
+    const QString folder = QDir(dataHome).filePath(u"com.velk.app/yarrow-specs"_s);
+    if (!QDir().mkpath(folder))
+        return unexpected(u"Couldn't create the folder “%1”."_s.arg(folder));
+    const QString path = QDir(folder).filePath(fileName(spec.id));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return unexpected(file.errorString());
+    const QByteArray bytes = spec.content.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return unexpected(file.errorString());
+    return QUrl::fromLocalFile(path);
+}
+
+} // namespace velk

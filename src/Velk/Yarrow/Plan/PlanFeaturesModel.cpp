@@ -1,0 +1,192 @@
+#include "PlanFeaturesModel.h"
+
+#include "CachedSpecFile.h"
+#include "PlanFailureText.h"
+
+#include <Velk/Documents/MarkdownController.h>
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
+
+#include <VelkYarrow/YarrowClient.h>
+
+#include <QCollator>
+#include <QPointer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+PlanFeaturesModel::PlanFeaturesModel(YarrowPreference& preference, MarkdownController& markdown, QObject* parent)
+    : QObject(parent)
+    , m_preference(preference)
+    , m_markdown(markdown)
+{
+    connect(&m_preference, &YarrowPreference::selectedAppIdChanged, this,
+            [this] { [[maybe_unused]] auto task = reloadFeatures(); });
+}
+
+PlanFeaturesModel::ListContent PlanFeaturesModel::listContent() const
+{
+    if (m_loading && m_features.isEmpty())
+        return ListContent::loading;
+    if (m_error)
+        return ListContent::error;
+    return m_features.isEmpty() ? ListContent::empty : ListContent::list;
+}
+
+PlanFeaturesModel::WorkspaceContent PlanFeaturesModel::workspaceContent() const
+{
+    if (m_selectedFeature)
+        return WorkspaceContent::page;
+    if (m_workspaceLoading)
+        return WorkspaceContent::fetching;
+    return m_workspaceError ? WorkspaceContent::failed : WorkspaceContent::waiting;
+}
+
+QCoro::Task<void> PlanFeaturesModel::reloadFeatures()
+{
+    const quint64 generation = ++m_loadGeneration;
+    const auto app = m_preference.selectedApp();
+    auto client = app ? m_preference.client() : std::nullopt;
+    if (!app || !client) {
+        m_error = app ? u"Connect Yarrow in Settings to see features."_s
+                      : u"Pick a product from the switcher to see its features."_s;
+        m_loading = false;
+        Q_EMIT changed();
+        co_return;
+    }
+    m_loading = true;
+    m_error.reset();
+    Q_EMIT changed();
+    const QPointer<PlanFeaturesModel> self(this);
+    auto request = client->features(app->slug);
+    auto list = co_await request;
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    if (list) {
+        std::stable_sort(list->begin(), list->end(), &PlanFeaturesModel::featureOrder);
+        m_features = std::move(*list);
+        m_preference.setRateLimit(client->lastRateLimit());
+    } else {
+        m_error = planFailureText(list.error());
+    }
+    m_loading = false;
+    Q_EMIT changed();
+}
+
+void PlanFeaturesModel::cancelLoad()
+{
+    ++m_loadGeneration;
+    m_loading = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> PlanFeaturesModel::select(yarrow::YarrowFeatureSummary summary)
+{
+    m_selectedSummary = summary;
+    m_selectedFeature.reset();
+    m_selectedStatus.reset();
+    m_selectedEvents.clear();
+    m_relatedSpecs.clear();
+    m_workspaceError.reset();
+    m_workspaceLoading = true;
+    Q_EMIT changed();
+
+    const auto app = m_preference.selectedApp();
+    auto client = app ? m_preference.client() : std::nullopt;
+    if (!app || !client) {
+        m_workspaceError = u"No product selected."_s;
+        m_workspaceLoading = false;
+        Q_EMIT changed();
+        co_return;
+    }
+    const QPointer<PlanFeaturesModel> self(this);
+    const QString slug = summary.slug;
+    const auto stillChosen = [&] { return m_selectedSummary && m_selectedSummary->slug == slug; };
+    auto featureRequest = client->feature(app->slug, slug);
+    const auto feature = co_await featureRequest;
+    if (!self)
+        co_return;
+    if (!feature) {
+        // A failure for a feature the user has since left is not shown over the newer choice.
+        if (stillChosen())
+            m_workspaceError = planFailureText(feature.error());
+        m_workspaceLoading = false;
+        Q_EMIT changed();
+        co_return;
+    }
+    if (!stillChosen()) {
+        m_workspaceLoading = false;
+        Q_EMIT changed();
+        co_return;
+    }
+    // The three parts of the page travel together; each that fails is simply left empty.
+    auto statusRequest = client->featureStatus(app->slug, slug);
+    auto eventsRequest = client->events(app->slug, slug, eventLimit);
+    auto specsRequest = client->specs(app->slug, slug);
+    m_selectedFeature = *feature;
+    Q_EMIT changed();
+    const auto status = co_await statusRequest;
+    const auto events = co_await eventsRequest;
+    const auto specs = co_await specsRequest;
+    if (!self)
+        co_return;
+    if (!stillChosen()) {
+        m_workspaceLoading = false;
+        Q_EMIT changed();
+        co_return;
+    }
+    m_selectedStatus = status ? *status : std::nullopt;
+    m_selectedEvents = events ? *events : QList<yarrow::YarrowEventSummary>{};
+    m_relatedSpecs = specs ? *specs : QList<yarrow::YarrowSpecSummary>{};
+    m_preference.setRateLimit(client->lastRateLimit());
+    m_workspaceLoading = false;
+    Q_EMIT changed();
+}
+
+void PlanFeaturesModel::clearSelection()
+{
+    m_selectedSummary.reset();
+    m_selectedFeature.reset();
+    m_selectedStatus.reset();
+    m_selectedEvents.clear();
+    m_relatedSpecs.clear();
+    m_workspaceError.reset();
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> PlanFeaturesModel::openSpec(yarrow::YarrowSpecSummary summary)
+{
+    const auto app = m_preference.selectedApp();
+    auto client = app ? m_preference.client() : std::nullopt;
+    if (!app || !client)
+        co_return;
+    const quint64 generation = ++m_openGeneration;
+    const QPointer<PlanFeaturesModel> self(this);
+    auto request = client->spec(app->slug, summary.id);
+    const auto spec = co_await request;
+    if (!self || generation != m_openGeneration || !spec)
+        co_return;
+    m_preference.setRateLimit(client->lastRateLimit());
+    const auto file = CachedSpecFile::write(*spec);
+    if (file)
+        m_markdown.open(*file, spec->title);
+}
+
+bool PlanFeaturesModel::featureOrder(const yarrow::YarrowFeatureSummary& a, const yarrow::YarrowFeatureSummary& b)
+{
+    if (a.lastEventAt && b.lastEventAt)
+        return *a.lastEventAt > *b.lastEventAt;
+    if (a.lastEventAt || b.lastEventAt)
+        return a.lastEventAt.has_value();
+    static const QCollator collator = [] {
+        QCollator made;
+        made.setNumericMode(true);
+        made.setCaseSensitivity(Qt::CaseInsensitive);
+        return made;
+    }();
+    return collator.compare(a.name, b.name) < 0;
+}
+
+} // namespace velk

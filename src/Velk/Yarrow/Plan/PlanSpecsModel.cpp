@@ -1,0 +1,173 @@
+#include "PlanSpecsModel.h"
+
+#include "CachedSpecFile.h"
+#include "PlanFailureText.h"
+
+#include <Velk/Documents/MarkdownController.h>
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
+
+#include <QPointer>
+
+#include <algorithm>
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+PlanSpecsModel::PlanSpecsModel(YarrowPreference& preference, MarkdownController& markdown, QObject* parent)
+    : QObject(parent)
+    , m_preference(preference)
+    , m_markdown(markdown)
+{
+    connect(&m_markdown, &MarkdownController::pathChanged, this, &PlanSpecsModel::changed);
+    // Another product, chosen anywhere, brings its own list.
+    connect(&m_preference, &YarrowPreference::selectedAppIdChanged, this, [this] { [[maybe_unused]] auto task = reload(); });
+}
+
+PlanSpecsModel::Content PlanSpecsModel::content() const
+{
+    if (m_loading && m_specs.isEmpty())
+        return Content::loading;
+    if (m_error)
+        return Content::error;
+    return m_specs.isEmpty() ? Content::empty : Content::list;
+}
+
+bool PlanSpecsModel::isShowing(const yarrow::YarrowSpecSummary& summary) const
+{
+    const auto& path = m_markdown.path();
+    return path && path->fileName() == CachedSpecFile::fileName(summary.id);
+}
+
+QCoro::Task<void> PlanSpecsModel::reload()
+{
+    const quint64 generation = ++m_loadGeneration;
+    const auto app = m_preference.selectedApp();
+    if (!app) {
+        setLoading(false);
+        setError(u"Pick a product from the switcher to see its specs."_s);
+        co_return;
+    }
+    auto client = m_preference.client();
+    if (!client) {
+        setLoading(false);
+        setError(u"Connect Yarrow in Settings to see specs."_s);
+        co_return;
+    }
+    setLoading(true);
+    setError(std::nullopt);
+    const QPointer<PlanSpecsModel> self(this);
+    auto request = client->specs(app->slug);
+    auto list = co_await request;
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    if (list) {
+        std::stable_sort(list->begin(), list->end(), &PlanSpecsModel::updatedNewerFirst);
+        m_specs = std::move(*list);
+        m_preference.setRateLimit(client->lastRateLimit());
+    } else {
+        m_error = planFailureText(list.error());
+    }
+    m_loading = false;
+    Q_EMIT changed();
+}
+
+void PlanSpecsModel::cancelLoad()
+{
+    ++m_loadGeneration;
+    setLoading(false);
+}
+
+QCoro::Task<void> PlanSpecsModel::open(yarrow::YarrowSpecSummary summary)
+{
+    const auto app = m_preference.selectedApp();
+    if (!app)
+        co_return;
+    auto client = m_preference.client();
+    if (!client)
+        co_return;
+    const quint64 generation = ++m_openGeneration;
+    m_openingID = summary.id;
+    Q_EMIT changed();
+    const QPointer<PlanSpecsModel> self(this);
+    auto request = client->spec(app->slug, summary.id);
+    const auto spec = co_await request;
+    // A later click owns the pane and the spinner.
+    if (!self || generation != m_openGeneration)
+        co_return;
+    m_openingID.reset();
+    if (!spec) {
+        setError(planFailureText(spec.error()));
+        co_return;
+    }
+    m_preference.setRateLimit(client->lastRateLimit());
+    const auto file = CachedSpecFile::write(*spec);
+    if (!file) {
+        setError(file.error());
+        co_return;
+    }
+    m_markdown.open(*file, spec->title);
+    Q_EMIT changed();
+}
+
+bool PlanSpecsModel::updatedNewerFirst(const yarrow::YarrowSpecSummary& a, const yarrow::YarrowSpecSummary& b)
+{
+    if (!a.updatedAt)
+        return false;
+    return !b.updatedAt || *a.updatedAt > *b.updatedAt;
+}
+
+QString PlanSpecsModel::metaLine(const yarrow::YarrowSpecSummary& summary, const QDateTime& now)
+{
+    QStringList parts;
+    if (summary.repo && !summary.repo->isEmpty())
+        parts << *summary.repo;
+    if (summary.updatedAt)
+        parts << shortRelativeDate(*summary.updatedAt, now);
+    return parts.join(u" · "_s);
+}
+
+QString PlanSpecsModel::shortRelativeDate(const QDateTime& date, const QDateTime& now)
+{
+    struct Unit {
+        qint64 seconds;
+        const char16_t* one;
+        const char16_t* many;
+    };
+    static constexpr std::array units{
+        Unit{365 * 86400, u"yr.", u"yr."}, Unit{30 * 86400, u"mo.", u"mo."}, Unit{7 * 86400, u"wk.", u"wk."},
+        Unit{86400, u"day", u"days"},      Unit{3600, u"hr.", u"hr."},        Unit{60, u"min.", u"min."},
+        Unit{1, u"sec.", u"sec."},
+    };
+    const qint64 difference = now.secsTo(date);
+    const qint64 distance = std::llabs(difference);
+    Unit chosen = units.back();
+    for (const Unit& unit : units) {
+        if (distance >= unit.seconds) {
+            chosen = unit;
+            break;
+        }
+    }
+    const qint64 count = distance / chosen.seconds;
+    const QString amount = QString::number(count) + u' ' + QString::fromUtf16(count == 1 ? chosen.one : chosen.many);
+    return difference < 0 ? amount + u" ago"_s : u"in "_s + amount;
+}
+
+void PlanSpecsModel::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    Q_EMIT changed();
+}
+
+void PlanSpecsModel::setError(const std::optional<QString>& error)
+{
+    if (m_error == error)
+        return;
+    m_error = error;
+    Q_EMIT changed();
+}
+
+} // namespace velk

@@ -1,0 +1,225 @@
+#include "UpdatesModel.h"
+
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
+
+#include <VelkYarrow/YarrowClient.h>
+
+#include <QPointer>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+UpdatesModel::UpdatesModel(YarrowPreference& preference, Clock clock, QObject* parent)
+    : QObject(parent)
+    , m_preference(preference)
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+{
+    // Another app chosen elsewhere is fetched at once.
+    connect(&m_preference, &YarrowPreference::selectedAppIdChanged, this, [this] {
+        if (!m_repairingSelection)
+            [[maybe_unused]] auto task = refresh(true);
+    });
+    connect(&m_preference, &YarrowPreference::rateLimitChanged, this, &UpdatesModel::changed);
+    connect(&m_preference, &YarrowPreference::lastFetchedAtChanged, this, &UpdatesModel::changed);
+}
+
+UpdatesModel::Content UpdatesModel::content() const
+{
+    if (m_preference.tokenSource() == YarrowTokenSource::none())
+        return Content::emptyKey;
+    if (m_loading && !m_digest)
+        return Content::loading;
+    if (m_loadError)
+        return Content::error;
+    return m_digest ? Content::digest : Content::noDigest;
+}
+
+QString UpdatesModel::errorMessage() const
+{
+    if (!m_loadError)
+        return {};
+    switch (m_loadError->kind) {
+    case LoadError::Kind::http:
+        return u"HTTP "_s + QString::number(m_loadError->status) + u": "_s + m_loadError->message;
+    case LoadError::Kind::transport:
+        return u"Couldn't reach "_s + m_failedHost + u". "_s + m_loadError->message;
+    case LoadError::Kind::unauthorized:
+        return u"Your Yarrow key was rejected. Open Settings → Yarrow."_s;
+    case LoadError::Kind::decode:
+        return u"This digest uses a format Velk doesn't recognize yet — please update Velk."_s;
+    case LoadError::Kind::noAppSelected:
+        return u"No Yarrow app selected. Open Settings → Yarrow."_s;
+    }
+    return {};
+}
+
+QString UpdatesModel::statusLine() const
+{
+    const auto& rateLimit = m_preference.rateLimit();
+    if (rateLimit && rateLimit->remaining && *rateLimit->remaining == 0)
+        return u"Rate limited — try again shortly"_s;
+    if (m_loading)
+        return u"Loading…"_s;
+    if (const auto& fetched = m_preference.lastFetchedAt())
+        return u"Updated "_s + namedRelativeDate(*fetched, m_clock());
+    return {};
+}
+
+QString UpdatesModel::selectedAppName() const
+{
+    const auto app = m_preference.selectedApp();
+    return app ? app->name : u"the selected app"_s;
+}
+
+QString UpdatesModel::noDigestText() const
+{
+    return u"No digest yet for "_s + selectedAppName() + u". Come back tomorrow."_s;
+}
+
+bool UpdatesModel::refreshEnabled() const
+{
+    return !m_loading && m_preference.tokenSource() != YarrowTokenSource::none();
+}
+
+QCoro::Task<void> UpdatesModel::refresh(bool force)
+{
+    if (m_preference.tokenSource() == YarrowTokenSource::none())
+        co_return;
+    const auto& fetched = m_preference.lastFetchedAt();
+    if (!force && fetched && m_digest && fetched->secsTo(m_clock()) < activationDebounce.count())
+        co_return;
+    co_await load(++m_generation);
+}
+
+void UpdatesModel::cancelLoad()
+{
+    ++m_generation;
+    if (m_loading) {
+        m_loading = false;
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<void> UpdatesModel::load(quint64 generation)
+{
+    auto client = m_preference.client();
+    if (!client)
+        co_return;
+    const QString host = client->baseURL().host();
+    m_loading = true;
+    m_loadError.reset();
+    settle();
+    const QPointer<UpdatesModel> self(this);
+
+    if (m_preference.cachedApps().isEmpty()) {
+        auto request = client->apps();
+        const auto apps = co_await request;
+        if (!self || generation != m_generation)
+            co_return;
+        if (!apps) {
+            m_failedHost = host;
+            fail(loadErrorFor(apps.error()));
+            co_return;
+        }
+        m_preference.setCachedApps(*apps);
+    }
+    m_preference.setRateLimit(client->lastRateLimit());
+    // This load goes on to fetch the repaired selection itself; a second, forced load for the same
+    // change would only cancel this one and ask again.
+    m_repairingSelection = true;
+    m_preference.repairSelection();
+    m_repairingSelection = false;
+    const auto app = m_preference.selectedApp();
+    if (!app) {
+        fail(LoadError{LoadError::Kind::noAppSelected, 0, {}});
+        co_return;
+    }
+    auto request = client->digest(app->slug);
+    const auto digest = co_await request;
+    if (!self || generation != m_generation)
+        co_return;
+    if (!digest) {
+        m_failedHost = host;
+        fail(loadErrorFor(digest.error()));
+        co_return;
+    }
+    m_digest = *digest;
+    m_preference.setRateLimit(client->lastRateLimit());
+    m_preference.setLastFetchedAt(m_clock());
+    m_loading = false;
+    settle();
+}
+
+UpdatesModel::LoadError UpdatesModel::loadErrorFor(const yarrow::YarrowClientError& error)
+{
+    using Kind = yarrow::YarrowClientError::Kind;
+    switch (error.kind) {
+    case Kind::http:
+        return {LoadError::Kind::http, error.status, error.message};
+    case Kind::transport:
+        return {LoadError::Kind::transport, 0, error.message};
+    case Kind::decode:
+        return {LoadError::Kind::decode, 0, {}};
+    case Kind::unauthorized:
+        return {LoadError::Kind::unauthorized, 0, {}};
+    case Kind::insufficientAICredits:
+    case Kind::missingKey:
+        break;
+    }
+    return {LoadError::Kind::http, 0, u"The operation couldn't be completed."_s};
+}
+
+void UpdatesModel::fail(LoadError error)
+{
+    m_loadError = std::move(error);
+    m_loading = false;
+    settle();
+}
+
+void UpdatesModel::settle()
+{
+    // The seen date is written every time the card comes on screen, and again when its date changes.
+    if (content() == Content::digest) {
+        if (m_cardDate != m_digest->digestDate) {
+            m_cardDate = m_digest->digestDate;
+            m_preference.setLastSeenDigestDate(m_digest->digestDate);
+        }
+    } else {
+        m_cardDate.reset();
+    }
+    Q_EMIT changed();
+}
+
+QString UpdatesModel::namedRelativeDate(const QDateTime& date, const QDateTime& now)
+{
+    struct Unit {
+        qint64 seconds;
+        const char16_t* name;
+        const char16_t* previous;
+    };
+    static constexpr std::array units{
+        Unit{365 * 86400, u"year", u"last year"}, Unit{30 * 86400, u"month", u"last month"},
+        Unit{7 * 86400, u"week", u"last week"},   Unit{86400, u"day", u"yesterday"},
+        Unit{3600, u"hour", nullptr},             Unit{60, u"minute", nullptr},
+        Unit{1, u"second", nullptr},
+    };
+    const qint64 difference = now.secsTo(date);
+    const qint64 distance = std::llabs(difference);
+    if (distance < 1)
+        return u"now"_s;
+    for (const Unit& unit : units) {
+        if (distance < unit.seconds)
+            continue;
+        const qint64 count = distance / unit.seconds;
+        if (count == 1 && unit.previous && difference < 0)
+            return QString::fromUtf16(unit.previous);
+        const QString amount = QString::number(count) + u' ' + QString::fromUtf16(unit.name) + (count == 1 ? u""_s : u"s"_s);
+        return difference < 0 ? amount + u" ago"_s : u"in "_s + amount;
+    }
+    return u"now"_s;
+}
+
+} // namespace velk
