@@ -1,0 +1,13 @@
+#pragma once
+
+#include <Velk/Detection/LLMPreferenceMode.h>
+
+namespace velk {
+
+// The one note about the language-model backend the triage screen shows over its content.
+enum class TriageBanner { none, ollamaNotRunning, llmUnavailable };
+
+// The Ollama note wins over the general one; a user who never chose a backend sees neither.
+TriageBanner chooseTriageBanner(LLMPreferenceMode mode, bool ollamaUnreachable, bool llmAvailable);
+
+} // namespace velk
