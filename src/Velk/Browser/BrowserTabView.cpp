@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -53,7 +54,12 @@ BrowserTabView::BrowserTabView(BrowserSession& session, BrowserSurfaceContext co
     column->addStretch(1);
     column->addWidget(new GlobeMark(m_prompt), 0, Qt::AlignHCenter);
     m_promptField = new BrowserAddressField(BrowserAddressField::Kind::StartPrompt, *m_presenter, m_prompt);
-    column->addWidget(m_promptField, 0, Qt::AlignHCenter);
+    // As wide as the pane allows up to the field's limit, centred.
+    auto* fieldRow = new QHBoxLayout;
+    fieldRow->addStretch(1);
+    fieldRow->addWidget(m_promptField, 1000);
+    fieldRow->addStretch(1);
+    column->addLayout(fieldRow);
     column->addStretch(1);
 
     m_toolbar = new BrowserTabToolbar(*m_presenter, std::move(onClose), std::move(onNewTab), this);
