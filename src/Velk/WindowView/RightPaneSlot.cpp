@@ -3,6 +3,9 @@
 #include "PaneWidths.h"
 #include "SplitDivider.h"
 
+#include <Velk/Browser/BrowserController.h>
+#include <Velk/Browser/BrowserPaneView.h>
+#include <Velk/Browser/BrowserTabView.h>
 #include <Velk/Documents/DiagramController.h>
 #include <Velk/Documents/DiagramPaneView.h>
 #include <Velk/Sessions/TerminalSession.h>
@@ -38,7 +41,10 @@ RightPaneSlot::RightPaneSlot(TerminalSession& session, QWidget* parent)
         showPane();
     });
     connect(&session, &TerminalSession::paneChanged, this, &RightPaneSlot::showPane);
-    connect(&session, &TerminalSession::customizationChanged, this, &RightPaneSlot::showDiagram);
+    connect(&session, &TerminalSession::customizationChanged, this, [this] {
+        showDiagram();
+        showBrowser();
+    });
     showPane();
 }
 
@@ -63,6 +69,7 @@ double RightPaneSlot::shownPaneWidth() const
 void RightPaneSlot::showPane()
 {
     showDiagram();
+    showBrowser();
     if (!hasPane() || m_total <= 0) {
         setVisible(false);
         return;
@@ -105,6 +112,46 @@ void RightPaneSlot::showDiagram()
     }
     const std::optional<sync::TabTint> tint = m_session->tintColorID();
     m_diagram->setTint(tint ? &tabTintColor(*tint) : nullptr);
+}
+
+} // namespace velk
+
+namespace velk {
+
+BrowserPaneView* RightPaneSlot::browserPane() const
+{
+    return m_browser;
+}
+
+void RightPaneSlot::setActive(bool active)
+{
+    m_active = active;
+    if (m_browser)
+        m_browser->tabView().presenter().setActive(active);
+}
+
+void RightPaneSlot::showBrowser()
+{
+    BrowserSession* pane = m_session ? m_session->paneBrowser() : nullptr;
+    if (BrowserPaneView* old = m_browser.data(); old && &old->pane() != pane) {
+        m_browser = nullptr;
+        old->hide();
+        old->deleteLater();
+    }
+    if (!pane)
+        return;
+    const std::optional<sync::TabTint> tint = m_session->tintColorID();
+    if (!m_browser) {
+        QPointer<TerminalSession> session = m_session;
+        m_browser = new BrowserPaneView(*pane, m_active, m_session->browserIsFresh(), [session] {
+            if (session)
+                session->browserController().close();
+        }, tint ? &tabTintColor(*tint) : nullptr, m_content);
+        m_content->layout()->addWidget(m_browser);
+        return;
+    }
+    m_browser->tabView().presenter().setContext(BrowserSurfaceContext::pane(m_session->browserIsFresh()));
+    m_browser->setTint(tint ? &tabTintColor(*tint) : nullptr);
 }
 
 } // namespace velk

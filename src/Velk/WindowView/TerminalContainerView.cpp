@@ -65,6 +65,7 @@ void TerminalContainerView::setActive(bool active)
         takeTerminalView();
     m_session->terminalView().setSessionActive(active);
     m_overlay->presenter().setActive(active);
+    m_rightPane->setActive(active);
     if (active && isVisible())
         focusTerminalSoon();
 }

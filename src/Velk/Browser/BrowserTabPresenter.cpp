@@ -1,0 +1,209 @@
+#include "BrowserTabPresenter.h"
+
+#include "BrowserController.h"
+#include "BrowserSession.h"
+#include "WebPage.h"
+
+#include <Velk/Shell/Palette.h>
+#include <Velk/Tabs/SessionStatusStyle.h>
+
+#include <QTimer>
+#include <QWebEngineHistory>
+// Only the type of the controller's view-changed signal; no widget is touched here.
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velk {
+
+double BrowserTabPresenter::addressFieldWidth(double measuredTextWidth)
+{
+    return std::clamp(std::ceil(measuredTextWidth) + 24.0, 140.0, 480.0);
+}
+
+BrowserTabPresenter::AddressColors BrowserTabPresenter::addressColors(std::optional<sync::TabTint> themeTint,
+                                                                     bool focused, Appearance appearance)
+{
+    if (!themeTint) {
+        const QColor control = Palette::controlBackground().resolve(appearance);
+        if (focused)
+            return {control, Palette::separatorStrong().resolve(appearance)};
+        return {withOpacity(control, 0.5), Qt::transparent};
+    }
+    const QColor tint = tabTintColor(*themeTint).resolve(appearance);
+    return focused ? AddressColors{withOpacity(tint, 0.22), withOpacity(tint, 0.6)}
+                   : AddressColors{withOpacity(tint, 0.14), withOpacity(tint, 0.3)};
+}
+
+BrowserTabPresenter::BrowserTabPresenter(BrowserSession& session, BrowserSurfaceContext context, bool isActive,
+                                         QObject* parent)
+    : QObject(parent)
+    , m_session(&session)
+    , m_context(context)
+    , m_isActive(isActive)
+    , m_addressText(session.url() ? session.url()->toString() : QString())
+{
+    connect(&session, &BrowserSession::urlChanged, this, &BrowserTabPresenter::onURLChanged);
+    connect(&session, &BrowserSession::historyChanged, this, &BrowserTabPresenter::changed);
+    connect(&session, &BrowserSession::focusAddressTokenChanged, this, &BrowserTabPresenter::onFocusToken);
+    if (BrowserController* controller = session.controller())
+        connect(controller, &BrowserController::webViewChanged, this, &BrowserTabPresenter::changed);
+    if (content() == Content::StartPrompt && m_isActive)
+        requestFocusLater();
+    loadIfNeeded();
+}
+
+void BrowserTabPresenter::setContext(BrowserSurfaceContext context)
+{
+    if (context.kind == m_context.kind && context.isFresh == m_context.isFresh)
+        return;
+    m_context = context;
+    Q_EMIT changed();
+}
+
+void BrowserTabPresenter::setActive(bool active)
+{
+    if (active == m_isActive)
+        return;
+    m_isActive = active;
+    loadIfNeeded();
+    Q_EMIT changed();
+}
+
+BrowserTabPresenter::Content BrowserTabPresenter::content() const
+{
+    if (!m_session || !m_session->url())
+        return Content::StartPrompt;
+    if (m_session->isStandalone())
+        return Content::Page;
+    BrowserController* controller = m_session->controller();
+    return controller && controller->webView() ? Content::Page : Content::Filler;
+}
+
+bool BrowserTabPresenter::showsToolbar() const
+{
+    // A tab without an address is only the start prompt.
+    return content() != Content::StartPrompt || m_context.kind == BrowserSurfaceContext::Kind::Pane;
+}
+
+bool BrowserTabPresenter::showsToolbarAddressField() const
+{
+    return m_session && m_session->url();
+}
+
+bool BrowserTabPresenter::backEnabled() const
+{
+    return m_session && m_session->canGoBack();
+}
+
+bool BrowserTabPresenter::forwardEnabled() const
+{
+    return m_session && m_session->canGoForward();
+}
+
+bool BrowserTabPresenter::reloadEnabled() const
+{
+    return m_session && m_session->url();
+}
+
+bool BrowserTabPresenter::showsNewTabButton() const
+{
+    return m_context.kind == BrowserSurfaceContext::Kind::Tab;
+}
+
+bool BrowserTabPresenter::showsFreshBadge() const
+{
+    return m_context.kind == BrowserSurfaceContext::Kind::Pane && m_context.isFresh;
+}
+
+bool BrowserTabPresenter::showsCloseButton() const
+{
+    return m_context.kind == BrowserSurfaceContext::Kind::Pane;
+}
+
+void BrowserTabPresenter::setAddressText(const QString& text)
+{
+    if (text == m_addressText)
+        return;
+    m_addressText = text;
+    m_typedWhileFocused = m_addressFocused;
+    Q_EMIT changed();
+}
+
+QString BrowserTabPresenter::measuredAddressText() const
+{
+    return m_addressText.isEmpty() ? QString(placeholder) : m_addressText;
+}
+
+void BrowserTabPresenter::setAddressFocused(bool focused)
+{
+    if (focused == m_addressFocused)
+        return;
+    m_addressFocused = focused;
+    m_typedWhileFocused = false;
+    Q_EMIT changed();
+}
+
+void BrowserTabPresenter::submitAddress()
+{
+    if (m_session)
+        m_session->navigate(m_addressText);
+    setAddressFocused(false);
+}
+
+void BrowserTabPresenter::goBack()
+{
+    if (backEnabled())
+        m_session->goBack();
+}
+
+void BrowserTabPresenter::goForward()
+{
+    if (forwardEnabled())
+        m_session->goForward();
+}
+
+void BrowserTabPresenter::reload()
+{
+    if (reloadEnabled())
+        m_session->reload();
+}
+
+void BrowserTabPresenter::onURLChanged()
+{
+    // A navigation finishing under the user's typing leaves the typed text alone; a field that only
+    // holds the focus (an empty pane focuses its field by itself) shows the new address.
+    if (!m_typedWhileFocused)
+        m_addressText = m_session->url() ? m_session->url()->toString() : QString();
+    if (content() == Content::StartPrompt && m_isActive)
+        requestFocusLater();
+    Q_EMIT changed();
+}
+
+void BrowserTabPresenter::onFocusToken()
+{
+    if (m_isActive)
+        requestFocusLater();
+}
+
+void BrowserTabPresenter::requestFocusLater()
+{
+    // On the next turn, once the field that should take the focus is on screen.
+    QTimer::singleShot(0, this, &BrowserTabPresenter::focusRequested);
+}
+
+void BrowserTabPresenter::loadIfNeeded()
+{
+    if (!m_isActive || !m_session || !m_session->url())
+        return;
+    if (WebPage* page = m_session->webPage()) {
+        if (!page->history()->currentItem().isValid())
+            m_session->loadCurrentURL();
+        return;
+    }
+    if (!m_session->controller()->webView())
+        m_session->loadCurrentURL();
+}
+
+} // namespace velk

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace velk {
+
+class BrowserAddressField;
+class BrowserTabPresenter;
+class GlassButton;
+
+// The row floating over the bottom of a browser surface: Back, Forward and Reload on one glass
+// capsule, the address field centred in the free space, then the new-tab button of a tab, or a
+// pane's private-store badge and close button. It has no background of its own.
+class BrowserTabToolbar : public QWidget {
+    Q_OBJECT
+
+public:
+    BrowserTabToolbar(BrowserTabPresenter& presenter, std::function<void()> onClose, std::function<void()> onNewTab,
+                      QWidget* parent = nullptr);
+
+    void showState();
+
+    GlassButton& backButton() const { return *m_back; }
+    GlassButton& forwardButton() const { return *m_forward; }
+    GlassButton& reloadButton() const { return *m_reload; }
+    BrowserAddressField& addressField() const { return *m_address; }
+    QLabel& freshBadge() const { return *m_fresh; }
+    GlassButton& closeButton() const { return *m_close; }
+    GlassButton& newTabButton() const { return *m_newTab; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void styleBadge();
+
+    BrowserTabPresenter& m_presenter;
+    GlassButton* m_back = nullptr;
+    GlassButton* m_forward = nullptr;
+    GlassButton* m_reload = nullptr;
+    QWidget* m_trailingSpacer = nullptr;
+    BrowserAddressField* m_address = nullptr;
+    QLabel* m_fresh = nullptr;
+    GlassButton* m_close = nullptr;
+    GlassButton* m_newTab = nullptr;
+};
+
+} // namespace velk

@@ -1,0 +1,166 @@
+#include "BrowserTabView.h"
+
+#include "BrowserAddressField.h"
+#include "BrowserController.h"
+#include "BrowserSession.h"
+#include "BrowserTabToolbar.h"
+#include "WebPage.h"
+
+#include <Velk/Shell/Palette.h>
+#include <Velk/Shell/SymbolImage.h>
+
+#include <QLabel>
+#include <QPainter>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+// The start prompt's large globe, drawn thin in the secondary text colour.
+class GlobeMark : public QWidget {
+public:
+    explicit GlobeMark(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(48, 48);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QColor colour = Palette::textSecondary().resolve(appearanceOf(palette()));
+        painter.drawImage(rect(), SymbolImage::render(u"globe"_s, size(), colour, SymbolImage::targetPixelRatio(painter)));
+    }
+};
+
+} // namespace
+
+BrowserTabView::BrowserTabView(BrowserSession& session, BrowserSurfaceContext context, bool isActive,
+                               std::function<void()> onClose, std::function<void()> onNewTab, QWidget* parent)
+    : QWidget(parent)
+    , m_session(&session)
+{
+    m_presenter = new BrowserTabPresenter(session, context, isActive, this);
+
+    m_prompt = new QWidget(this);
+    auto* column = new QVBoxLayout(m_prompt);
+    column->setSpacing(18);
+    column->addStretch(1);
+    column->addWidget(new GlobeMark(m_prompt), 0, Qt::AlignHCenter);
+    m_promptField = new BrowserAddressField(BrowserAddressField::Kind::StartPrompt, *m_presenter, m_prompt);
+    // As wide as the pane allows up to the field's limit, centred.
+    auto* fieldRow = new QHBoxLayout;
+    fieldRow->addStretch(1);
+    fieldRow->addWidget(m_promptField, 1000);
+    fieldRow->addStretch(1);
+    column->addLayout(fieldRow);
+    column->addStretch(1);
+
+    m_toolbar = new BrowserTabToolbar(*m_presenter, std::move(onClose), std::move(onNewTab), this);
+
+    connect(m_presenter, &BrowserTabPresenter::changed, this, &BrowserTabView::showState);
+    connect(m_presenter, &BrowserTabPresenter::focusRequested, this, &BrowserTabView::focusAddressField);
+    showState();
+}
+
+QWebEngineView* BrowserTabView::pageView() const
+{
+    return m_pageView;
+}
+
+BrowserTabView::~BrowserTabView()
+{
+    releasePageView();
+}
+
+void BrowserTabView::setThemeTint(std::optional<sync::TabTint> tint)
+{
+    m_promptField->setThemeTint(tint);
+    m_toolbar->addressField().setThemeTint(tint);
+}
+
+void BrowserTabView::showState()
+{
+    const bool prompt = m_presenter->content() == BrowserTabPresenter::Content::StartPrompt;
+    m_prompt->setVisible(prompt);
+    m_promptField->showState();
+    adoptPageView();
+    m_toolbar->setVisible(m_presenter->showsToolbar());
+    m_toolbar->showState();
+    m_toolbar->raise();
+    layoutLayers();
+}
+
+void BrowserTabView::focusAddressField()
+{
+    BrowserAddressField& field = m_prompt->isVisibleTo(this) ? *m_promptField : m_toolbar->addressField();
+    field.setFocus(Qt::ShortcutFocusReason);
+    field.selectAll();
+}
+
+void BrowserTabView::adoptPageView()
+{
+    QWebEngineView* wanted = nullptr;
+    if (m_presenter->content() == BrowserTabPresenter::Content::Page && m_session) {
+        if (WebPage* page = m_session->webPage()) {
+            if (m_ownsPageView && m_pageView)
+                return;
+            auto* view = new QWebEngineView(this);
+            view->setPage(page);
+            releasePageView();
+            m_pageView = view;
+            m_ownsPageView = true;
+            view->show();
+            return;
+        }
+        wanted = m_session->controller()->webView();
+    }
+    if (wanted == m_pageView)
+        return;
+    releasePageView();
+    m_pageView = wanted;
+    if (!wanted)
+        return;
+    wanted->setParent(this);
+    wanted->show();
+}
+
+void BrowserTabView::releasePageView()
+{
+    QWebEngineView* view = m_pageView.data();
+    m_pageView = nullptr;
+    if (!view)
+        return;
+    if (m_ownsPageView) {
+        // The page is the session's and outlives this view.
+        view->setPage(nullptr);
+        delete view;
+        m_ownsPageView = false;
+    } else if (view->parentWidget() == this) {
+        view->setParent(nullptr);
+    }
+}
+
+void BrowserTabView::layoutLayers()
+{
+    const QRect area = rect();
+    m_prompt->setGeometry(area);
+    if (m_pageView)
+        m_pageView->setGeometry(area);
+    const int height = m_toolbar->sizeHint().height();
+    m_toolbar->setGeometry(0, area.height() - height, area.width(), height);
+}
+
+void BrowserTabView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutLayers();
+}
+
+} // namespace velk

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "BrowserTabPresenter.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QWebEngineView;
+
+namespace velk {
+
+class BrowserAddressField;
+class BrowserTabToolbar;
+
+// Everything of one browser surface: the page, or the start prompt (a globe over the large address
+// field) while the session has no address, with the toolbar floating over the bottom edge. A pane
+// borrows its controller's web view and hands it back when it goes; a tab shows its own page.
+class BrowserTabView : public QWidget {
+    Q_OBJECT
+
+public:
+    // `onClose` is a pane's close button; `onNewTab` a tab's new-tab button.
+    BrowserTabView(BrowserSession& session, BrowserSurfaceContext context, bool isActive,
+                   std::function<void()> onClose, std::function<void()> onNewTab, QWidget* parent = nullptr);
+    ~BrowserTabView() override;
+
+    BrowserTabPresenter& presenter() const { return *m_presenter; }
+    BrowserTabToolbar& toolbar() const { return *m_toolbar; }
+    BrowserAddressField& startPromptField() const { return *m_promptField; }
+    QWidget& startPrompt() const { return *m_prompt; }
+    // The page's view while one is shown.
+    QWebEngineView* pageView() const;
+    void setThemeTint(std::optional<sync::TabTint> tint);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showState();
+    void focusAddressField();
+    void adoptPageView();
+    void releasePageView();
+    void layoutLayers();
+
+    QPointer<BrowserSession> m_session;
+    BrowserTabPresenter* m_presenter = nullptr;
+    QWidget* m_prompt = nullptr;
+    BrowserAddressField* m_promptField = nullptr;
+    BrowserTabToolbar* m_toolbar = nullptr;
+    QPointer<QWebEngineView> m_pageView;
+    // A tab's own view of its page; a pane's view belongs to its controller.
+    bool m_ownsPageView = false;
+};
+
+} // namespace velk
