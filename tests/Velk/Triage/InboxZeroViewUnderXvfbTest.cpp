@@ -29,12 +29,13 @@ TEST(InboxZeroView, DrawsAnOrbPerTerminalAndStopsWhenHiddenOrMinimised)
     ASSERT_TRUE(test::waitUntil([&] { return top.isVisible() && view->isAnimating(); }));
 
     const QImage shot = view->grab().toImage();
-    // The orbs are the only strongly coloured thing on the plain background.
+    // The orbs are the only strongly coloured thing on the plain background. Quiet orbs are at their
+    // smallest, about a hundred samples each, and breathe: any phase leaves well over half of that.
     int coloured = 0;
     for (int y = 0; y < shot.height(); y += 4)
         for (int x = 0; x < shot.width(); x += 4)
             coloured += shot.pixelColor(x, y).hsvSaturation() > 120 ? 1 : 0;
-    EXPECT_GT(coloured, 3 * 100);
+    EXPECT_GT(coloured, 3 * 60);
     if (const QByteArray folder = qgetenv("VELK_SCREENSHOT_DIR"); !folder.isEmpty())
         shot.save(QString::fromLocal8Bit(folder) + u"/inbox-zero.png"_s);
 
