@@ -16,7 +16,7 @@ class CachedSpecFile {
 public:
     // "<UPPER-CASE UUID>.md".
     static QString fileName(const QUuid& id);
-    // Writes the spec's Markdown exactly, as UTF-8, replacing any earlier copy in one step, so a reader
+    // Writes the product document's Markdown exactly, as UTF-8, replacing any earlier copy in one step, so a reader
     // never sees half a file; the folders are made first. Returns the file's URL, or why it failed.
     static Expected<QUrl, QString> write(const yarrow::YarrowSpec& spec);
 };

@@ -48,7 +48,7 @@ public:
 
     // The list's order: later updatedAt first; a spec without one counts as the distant past.
     static bool updatedNewerFirst(const yarrow::YarrowSpecSummary& a, const yarrow::YarrowSpecSummary& b);
-    // "repo · 3 days ago", either part alone, or empty when the spec has neither.
+    // "repo · 3 days ago", either part alone, or empty when the document has neither.
     static QString metaLine(const yarrow::YarrowSpecSummary& summary, const QDateTime& now);
     // "5 min. ago", "2 hr. ago", "in 3 days": the largest whole unit, abbreviated.
     static QString shortRelativeDate(const QDateTime& date, const QDateTime& now);
