@@ -18,13 +18,19 @@ protected:
     {
         return [this] { return backend; };
     }
-    // A real shell whose screen Velk has read at least once.
+    // A real shell whose screen Velk has read at least once, with the prompt after its last output
+    // on it: nothing more arrives, so a clock moved on afterwards finds the screen quiet.
     std::unique_ptr<TerminalSession> shellWithOutput()
     {
         auto session = fixture.makeSession(QDir::homePath());
         session->start();
         EXPECT_TRUE(test::SessionStoreFixture::waitForShell(*session));
-        EXPECT_TRUE(test::waitUntil([&] { return session->previewLines().join(u'\n').contains(u"shell-ready-42"_s); }));
+        EXPECT_TRUE(test::waitUntil([&] {
+            QStringList lines = session->previewLines();
+            while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+                lines.removeLast();
+            return lines.contains(u"shell-ready-42"_s) && !lines.last().contains(u"shell-ready"_s);
+        }));
         return session;
     }
 
