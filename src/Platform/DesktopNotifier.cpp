@@ -37,6 +37,8 @@ DesktopNotifier::DesktopNotifier(QDBusConnection bus, QObject* parent)
     m_bus.connect(service, path, interfaceName, u"ActionInvoked"_s, this, SLOT(receiveActionInvoked(uint,QString)));
     m_bus.connect(service, path, interfaceName, u"NotificationReplied"_s, this, SLOT(receiveReplied(uint,QString)));
     m_bus.connect(service, path, interfaceName, u"NotificationClosed"_s, this, SLOT(receiveClosed(uint,uint)));
+    m_bus.connect(service, path, interfaceName, u"ActivationToken"_s, this,
+                  SLOT(receiveActivationToken(uint,QString)));
 }
 
 bool DesktopNotifier::serverAvailable() const
@@ -99,6 +101,11 @@ void DesktopNotifier::receiveReplied(uint id, const QString& text)
 void DesktopNotifier::receiveClosed(uint id, uint reason)
 {
     Q_EMIT closed(id, reason);
+}
+
+void DesktopNotifier::receiveActivationToken(uint id, const QString& token)
+{
+    Q_EMIT activationToken(id, token);
 }
 
 } // namespace velk::platform

@@ -25,7 +25,7 @@ struct DesktopNotification {
     int expireTimeout = -1;
 };
 
-// The client side of org.freedesktop.Notifications on one bus. Its three signals come only from the
+// The client side of org.freedesktop.Notifications on one bus. Its signals come only from the
 // connection that owns the service name: the bus carries the server's broadcasts to every client,
 // and any of them could send a look-alike that answers a terminal. Nothing here blocks on the
 // server. GUI thread.
@@ -54,11 +54,14 @@ Q_SIGNALS:
     void actionInvoked(uint id, const QString& actionKey);
     void replied(uint id, const QString& text);
     void closed(uint id, uint reason);
+    // Sent before the action of a click: the desktop's permission to bring a window forward.
+    void activationToken(uint id, const QString& token);
 
 private Q_SLOTS:
     void receiveActionInvoked(uint id, const QString& actionKey);
     void receiveReplied(uint id, const QString& text);
     void receiveClosed(uint id, uint reason);
+    void receiveActivationToken(uint id, const QString& token);
 
 private:
     QDBusConnection m_bus;

@@ -89,7 +89,7 @@ QCoro::Task<void> loadYarrow(YarrowPreference& preference, PinsStore& pins)
     co_await loaded;
 }
 
-void raiseWindow(const WindowID& id)
+void raiseWindow(const WindowID& id, const QString& activationToken)
 {
     const QString identifier = id.value.toString(QUuid::WithoutBraces).toUpper();
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -97,7 +97,14 @@ void raiseWindow(const WindowID& id)
             continue;
         window->show();
         window->raise();
+        // Qt's Wayland shell takes the token from the environment when the window asks to be
+        // activated. Elsewhere nothing would take it, and the shells started later would inherit it.
+        const bool handOver = !activationToken.isEmpty() && QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"));
+        if (handOver)
+            qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
         window->activateWindow();
+        if (handOver)
+            qunsetenv("XDG_ACTIVATION_TOKEN");
         return;
     }
 }

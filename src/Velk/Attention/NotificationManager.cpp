@@ -59,6 +59,10 @@ NotificationManager::NotificationManager(platform::DesktopNotifier* notifier, Se
     connect(notifier, &platform::DesktopNotifier::actionInvoked, this, &NotificationManager::handleAction);
     connect(notifier, &platform::DesktopNotifier::replied, this, &NotificationManager::handleReply);
     connect(notifier, &platform::DesktopNotifier::closed, this, &NotificationManager::handleClosed);
+    connect(notifier, &platform::DesktopNotifier::activationToken, this, [this](uint id, const QString& token) {
+        if (m_posted.contains(id))
+            m_activationTokens.insert(id, token);
+    });
 }
 
 NotificationManager::~NotificationManager() = default;
@@ -186,7 +190,7 @@ void NotificationManager::registerCategories()
     qCInfo(lcAttention) << "notification categories registered";
 }
 
-void NotificationManager::focusWindow(const std::optional<QUuid>& sessionId)
+void NotificationManager::focusWindow(const std::optional<QUuid>& sessionId, const QString& activationToken)
 {
     WindowSessionModel* model = nullptr;
     if (sessionId) {
@@ -200,7 +204,7 @@ void NotificationManager::focusWindow(const std::optional<QUuid>& sessionId)
         return;
     model->setViewMode(ViewMode::triage());
     if (m_raiseWindow)
-        m_raiseWindow(model->id());
+        m_raiseWindow(model->id(), activationToken);
 }
 
 void NotificationManager::handleAction(uint id, const QString& actionKey)
@@ -211,10 +215,11 @@ void NotificationManager::handleAction(uint id, const QString& actionKey)
         return;
     const Posted posted = *found;
     m_acted.insert(id);
+    const QString activationToken = m_activationTokens.take(id);
     if (isAnswerAction(actionKey))
         answer(posted, actionKey, answerWord(actionKey));
     else
-        focusWindow(posted.sessionId);
+        focusWindow(posted.sessionId, activationToken);
 }
 
 void NotificationManager::handleReply(uint id, const QString& text)
@@ -236,6 +241,7 @@ void NotificationManager::handleClosed(uint id, uint reason)
     const bool dismissedByUser = reason == platform::DesktopNotifier::closedByUser && !m_acted.contains(id);
     m_posted.erase(found);
     m_acted.remove(id);
+    m_activationTokens.remove(id);
     if (m_notificationOfSession.value(posted.sessionId) == id)
         m_notificationOfSession.remove(posted.sessionId);
     if (!dismissedByUser)

@@ -34,8 +34,9 @@ class NotificationManager : public QObject {
     Q_OBJECT
 
 public:
-    // Brings the window with the identity to the front of the desktop.
-    using RaiseWindow = std::function<void(const WindowID&)>;
+    // Brings the window with the identity to the front of the desktop, with the token the desktop
+    // gave for the click when there is one (Wayland lets a window come forward only with it).
+    using RaiseWindow = std::function<void(const WindowID&, const QString& activationToken)>;
 
     // The notifier (none without a session bus) and the store of sessions may be absent.
     explicit NotificationManager(platform::DesktopNotifier* notifier = nullptr, SessionStore* sessions = nullptr,
@@ -55,7 +56,7 @@ public:
 
     // Shows the triage view of the first window holding the session (else the active window) and
     // brings that window forward.
-    void focusWindow(const std::optional<QUuid>& sessionId);
+    void focusWindow(const std::optional<QUuid>& sessionId, const QString& activationToken = {});
 
     static NotificationManager& shared();
     // Tests install a double; nullptr restores the default, which has no notification service.
@@ -85,6 +86,8 @@ private:
     // Notifications whose action was taken: the close the server sends after an action is not the
     // user's dismissal.
     QSet<uint> m_acted;
+    // The server's activation token per notification, sent just before the click's action.
+    QHash<uint, QString> m_activationTokens;
 };
 
 } // namespace velk

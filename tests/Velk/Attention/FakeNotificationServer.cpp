@@ -74,6 +74,12 @@ void FakeNotificationServer::sendClosed(uint id, uint reason)
     flush(m_connection);
 }
 
+void FakeNotificationServer::sendActivationToken(uint id, const QString& token)
+{
+    m_connection.send(signalMessage(u"ActivationToken"_s) << id << token);
+    flush(m_connection);
+}
+
 void FakeNotificationServer::sendFrom(QDBusConnection connection, uint id, const QString& actionKey)
 {
     connection.send(signalMessage(u"ActionInvoked"_s) << id << actionKey);
@@ -94,6 +100,13 @@ void FakeNotificationServer::forgeClosed(uint id, uint reason)
 {
     QDBusConnection connection = forger();
     connection.send(signalMessage(u"NotificationClosed"_s) << id << reason);
+    flush(connection);
+}
+
+void FakeNotificationServer::forgeActivationToken(uint id, const QString& token)
+{
+    QDBusConnection connection = forger();
+    connection.send(signalMessage(u"ActivationToken"_s) << id << token);
     flush(connection);
 }
 

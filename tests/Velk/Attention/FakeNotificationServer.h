@@ -37,9 +37,11 @@ public:
     void sendActionInvoked(uint id, const QString& actionKey) { sendFrom(m_connection, id, actionKey); }
     void sendReplied(uint id, const QString& text);
     void sendClosed(uint id, uint reason);
+    void sendActivationToken(uint id, const QString& token);
     // The same signal from another client of the bus; returns once the bus has taken it.
     static void forgeActionInvoked(uint id, const QString& actionKey);
     static void forgeClosed(uint id, uint reason);
+    static void forgeActivationToken(uint id, const QString& token);
 
 public Q_SLOTS:
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,

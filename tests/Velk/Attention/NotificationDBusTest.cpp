@@ -32,7 +32,10 @@ public:
         , notifier(QDBusConnection::sessionBus())
         , window(makeWindow())
         , session(window.newTerminal())
-        , manager(&notifier, &store, &windows, [this](const WindowID& id) { raised.append(id); })
+        , manager(&notifier, &store, &windows, [this](const WindowID& id, const QString& token) {
+            raised.append(id);
+            activationTokens.append(token);
+        })
     {
         serverStarted = server.start();
         NotificationManager::setShared(&manager);
@@ -76,6 +79,7 @@ public:
     WindowSessionModel& window;
     TerminalSession& session;
     QList<WindowID> raised;
+    QStringList activationTokens;
     NotificationManager manager;
     QString answers;
 };
@@ -135,10 +139,13 @@ TEST(NotificationDBus, SignalsFromAnotherClientOfTheBusAreIgnored)
     EXPECT_TRUE(fixture.session.needsAttention());
     EXPECT_EQ(fixture.window.viewMode(), ViewMode::terminal(fixture.session.id()));
 
-    // The server's own click is taken.
+    // The server's own click is taken, with the server's activation token, not a forged one.
+    fixture.server.sendActivationToken(id, u"server-token"_s);
+    FakeNotificationServer::forgeActivationToken(id, u"forged-token"_s);
     fixture.server.sendActionInvoked(id, u"default"_s);
     ASSERT_TRUE(waitUntil([&] { return !fixture.raised.isEmpty(); }));
     EXPECT_EQ(fixture.raised, QList<WindowID>{fixture.window.id()});
+    EXPECT_EQ(fixture.activationTokens, QStringList{u"server-token"_s});
     EXPECT_EQ(fixture.window.viewMode(), ViewMode::triage());
     EXPECT_TRUE(fixture.session.needsAttention());
     EXPECT_EQ(fixture.answered(), QString());
