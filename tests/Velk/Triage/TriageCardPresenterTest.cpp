@@ -1,5 +1,6 @@
 #include <Velk/Triage/SpringCurve.h>
 #include <Velk/Triage/TriageCardPresenter.h>
+#include <Velk/Triage/TriagePresenter.h>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,13 @@ TEST(TriageCardPresenter, SpringsSettleOnTheirTargetAfterALittleOvershoot)
         EXPECT_GT(highest, 1.0);
         EXPECT_LT(highest, 1.05);
     }
+}
+
+TEST(TriagePresenter, PositionReadsCurrentOverTotal)
+{
+    EXPECT_EQ(TriagePresenter::positionText(3, 7), u"3 / 7"_s);
+    EXPECT_EQ(TriagePresenter::positionText(1, 1), u"1 / 1"_s);
+    EXPECT_EQ(TriagePresenter::positionText(12, 100), u"12 / 100"_s);
 }
 
 } // namespace
