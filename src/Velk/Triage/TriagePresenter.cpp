@@ -16,6 +16,7 @@ TriagePresenter::TriagePresenter(WindowSessionModel& windowModel, QObject* paren
     , m_windowModel(windowModel)
 {
     connect(&m_windowModel, &WindowSessionModel::changed, this, &TriagePresenter::reconsider);
+    connect(&m_windowModel, &WindowSessionModel::triageCardRequested, this, &TriagePresenter::select);
     connect(&m_windowModel, &WindowSessionModel::tabsChanged, this, [this] {
         watchSessions();
         reconsider();
