@@ -307,7 +307,8 @@ void TriageCard::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    m_pressAt = event->globalPosition();
+    // Only the drawing of the card moves, so its own coordinates hold still for the whole drag.
+    m_pressAt = event->position();
     m_dragging = false;
 }
 
@@ -315,7 +316,7 @@ void TriageCard::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_pressAt)
         return;
-    const QPointF translation = event->globalPosition() - *m_pressAt;
+    const QPointF translation = event->position() - *m_pressAt;
     if (!m_dragging && !TriageCardPresenter::recognises(translation))
         return;
     m_dragging = true;
@@ -327,7 +328,7 @@ void TriageCard::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!m_pressAt || event->button() != Qt::LeftButton)
         return;
-    const double width = event->globalPosition().x() - m_pressAt->x();
+    const double width = event->position().x() - m_pressAt->x();
     const bool dragged = m_dragging;
     m_pressAt.reset();
     m_dragging = false;

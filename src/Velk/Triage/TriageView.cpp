@@ -62,12 +62,12 @@ TriageView::TriageView(WindowSessionModel& windowModel, LLMPreference& preferenc
     m_position = new PositionLabel(column);
     rows->addSpacing(28);
     rows->addWidget(m_position, 0, Qt::AlignHCenter);
-    rows->addSpacing(24);
+    // The space above and below the card belongs to its slot, where a dragged card turning about
+    // its bottom centre may draw.
     m_cardSlot = new QWidget(column);
     auto* slotRow = new QHBoxLayout(m_cardSlot);
-    slotRow->setContentsMargins(cardSide, 0, cardSide, 0);
+    slotRow->setContentsMargins(cardSide, 24, cardSide, 24);
     rows->addWidget(m_cardSlot);
-    rows->addSpacing(24);
     m_footer = new TriageFooter(column);
     rows->addWidget(m_footer);
     rows->addSpacing(28);

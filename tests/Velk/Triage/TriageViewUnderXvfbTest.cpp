@@ -182,9 +182,15 @@ TEST_F(TriageViewUnderXvfb, ArrowsMoveEscapeDismissesAndSwipesOpenOrSkip)
     EXPECT_EQ(position(window), u"2 / 2"_s);
     EXPECT_TRUE(shells[0]->needsAttention());
 
-    // Exactly 110 px springs back; a move under 10 px never moves the card.
+    // Held at 110 px the card has followed the pointer, turned and faded; let go there it springs
+    // back. A move under 10 px never moves it.
     TriageCard* card = view.card();
-    drag(*card, 110);
+    QTest::mousePress(card, Qt::LeftButton, {}, QPoint(60, 34));
+    QTest::mouseMove(card, QPoint(115, 34));
+    QTest::mouseMove(card, QPoint(170, 34));
+    ASSERT_TRUE(test::waitUntil([&] { return card->dragX() == 110; }));
+    EXPECT_TRUE(window.grab().save(screenshotPath(u"card-held"_s)));
+    QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(170, 34));
     ASSERT_TRUE(test::waitUntil([&] { return card->dragX() == 0; }));
     EXPECT_EQ(view.card(), card);
     EXPECT_EQ(window.model().viewMode(), ViewMode::triage());
