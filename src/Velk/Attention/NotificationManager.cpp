@@ -198,11 +198,14 @@ void NotificationManager::focusWindow(const std::optional<QUuid>& sessionId, con
         if (!holding.isEmpty())
             model = holding.first();
     }
-    if (!model)
+    if (model) {
+        model->showTriageCard(*sessionId);
+    } else {
         model = m_windows.activeWindowModel();
-    if (!model)
-        return;
-    model->setViewMode(ViewMode::triage());
+        if (!model)
+            return;
+        model->setViewMode(ViewMode::triage());
+    }
     if (m_raiseWindow)
         m_raiseWindow(model->id(), activationToken);
 }

@@ -54,8 +54,8 @@ public:
     void registerCategoriesIfAuthorized();
     void registerCategories();
 
-    // Shows the triage view of the first window holding the session (else the active window) and
-    // brings that window forward.
+    // Shows the triage view of the first window holding the session, on that session's card (else
+    // the active window's triage view), and brings that window forward.
     void focusWindow(const std::optional<QUuid>& sessionId, const QString& activationToken = {});
 
     static NotificationManager& shared();

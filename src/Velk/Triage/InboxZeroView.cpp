@@ -26,6 +26,10 @@ namespace {
 constexpr auto frameInterval = 16ms;
 constexpr auto placeInterval = 1s;
 constexpr double glideSeconds = 1.5;
+constexpr double meshResolution = 0.5;
+// How far past its square an orb swells at most, and past its circle a label's letters reach.
+constexpr double maxSwell = 1.2;
+constexpr double labelReach = 14;
 // Seconds between the animation clock's origin (1 January 2001, UTC) and the Unix epoch.
 constexpr double clockOrigin = 978'307'200.0;
 
@@ -43,6 +47,33 @@ QColor adjusted(QColor colour, const OrbTraits& traits)
     return QColor::fromHsvF(hue, saturation, value, alpha);
 }
 
+// The orb's colours over its square, drawn at half its pixels: each mesh point lights the square with
+// its own soft spot, a sharper orb having smaller spots.
+QImage meshImage(const OrbTraits& traits, double phase, double pulse, double devicePixels)
+{
+    const int pixels = std::max(8, int(std::ceil(devicePixels * meshResolution)));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const double spot = pixels * (0.35 + OrbShape::blurRadius(pulse) / 60.0);
+    const OrbShape::Mesh mesh = OrbShape::meshPoints(phase, pulse);
+    const auto& colours = OrbShape::meshColors();
+    for (std::size_t i = 0; i < mesh.size(); ++i) {
+        const QPointF point(mesh[i].x() * pixels, mesh[i].y() * pixels);
+        const QColor colour = adjusted(colours[i], traits);
+        QRadialGradient gradient(point, spot);
+        gradient.setColorAt(0, colour);
+        QColor clear = colour;
+        clear.setAlphaF(0);
+        gradient.setColorAt(1, clear);
+        painter.setBrush(gradient);
+        painter.drawEllipse(point, spot, spot);
+    }
+    return image;
+}
+
 } // namespace
 
 InboxZeroView::InboxZeroView(WindowSessionModel& windowModel, QWidget* parent)
@@ -52,7 +83,7 @@ InboxZeroView::InboxZeroView(WindowSessionModel& windowModel, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_frames.setInterval(frameInterval);
     m_places.setInterval(placeInterval);
-    connect(&m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&m_frames, &QTimer::timeout, this, &InboxZeroView::nextFrame);
     connect(&m_places, &QTimer::timeout, this, &InboxZeroView::replace);
     connect(&m_windowModel, &WindowSessionModel::tabsChanged, this, [this] {
         syncOrbs();
@@ -123,7 +154,7 @@ void InboxZeroView::syncOrbs()
         if (m_orbs.contains(session->id()))
             continue;
         Orb orb;
-        orb.loop = std::make_unique<OrbActivityLoop>(*session, seedOf(index));
+        orb.loop = std::make_unique<OrbActivityLoop>(*session, seedOf(index), OrbActivityLoop::BackendSource{}, this);
         if (m_frames.isActive())
             orb.loop->start();
         m_orbs.emplace(session->id(), std::move(orb));
@@ -153,6 +184,25 @@ void InboxZeroView::replace()
         orb.movedAt = now;
     }
     update();
+}
+
+void InboxZeroView::nextFrame()
+{
+    // Only where an orb is or was a frame ago: the rest of the view stays as it is.
+    const QRegion region = orbRegion(TerminalSession::now());
+    update(region.united(m_painted));
+    m_painted = region;
+}
+
+QRegion InboxZeroView::orbRegion(const QDateTime& now) const
+{
+    QRegion region;
+    for (const auto& [id, orb] : m_orbs) {
+        const OrbPlacement placement = currentPlacement(orb, now);
+        const double reach = std::max(placement.side / 2 * maxSwell, ActivityLabel::radius + labelReach) + 2;
+        region += QRectF(placement.centre - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)).toAlignedRect();
+    }
+    return region;
 }
 
 OrbPlacement InboxZeroView::currentPlacement(const Orb& orb, const QDateTime& now) const
@@ -189,25 +239,18 @@ void InboxZeroView::paintOrb(QPainter& painter, const TerminalSession& session, 
     painter.translate(placement.centre);
     painter.save();
     painter.scale(scale, scale);
-    QPainterPath circle;
-    circle.addEllipse(QPointF(0, 0), side / 2, side / 2);
-    painter.setClipPath(circle);
-    // Each mesh point lights the disc with its own soft spot; a sharper orb has smaller spots.
-    const double spot = side * (0.35 + OrbShape::blurRadius(pulse) / 60.0);
-    const OrbShape::Mesh mesh = OrbShape::meshPoints(T, pulse);
-    const auto& colours = OrbShape::meshColors();
+    // The soft colours are drawn small and stretched over the disc, whose edge stays sharp: a clip
+    // path and full-size gradients cost a busy core at the display's frame rate.
+    const QImage colours = meshImage(traits, T, pulse, side * painter.device()->devicePixelRatioF());
+    QBrush brush(colours);
+    QTransform toDisc;
+    toDisc.translate(-side / 2, -side / 2);
+    toDisc.scale(side / colours.width(), side / colours.height());
+    brush.setTransform(toDisc);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setPen(Qt::NoPen);
-    for (std::size_t i = 0; i < mesh.size(); ++i) {
-        const QPointF point((mesh[i].x() - 0.5) * side, (mesh[i].y() - 0.5) * side);
-        const QColor colour = adjusted(colours[i], traits);
-        QRadialGradient gradient(point, spot);
-        gradient.setColorAt(0, colour);
-        QColor clear = colour;
-        clear.setAlphaF(0);
-        gradient.setColorAt(1, clear);
-        painter.setBrush(gradient);
-        painter.drawEllipse(point, spot, spot);
-    }
+    painter.setBrush(brush);
+    painter.drawEllipse(QPointF(0, 0), side / 2, side / 2);
     painter.restore();
 
     const auto shownAt = orb.loop->descriptionShownAt();

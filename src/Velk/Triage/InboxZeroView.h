@@ -3,6 +3,7 @@
 #include "OrbPlacement.h"
 
 #include <QDateTime>
+#include <QRegion>
 #include <map>
 #include <QTimer>
 #include <QUuid>
@@ -49,6 +50,9 @@ private:
 
     void syncOrbs();
     void replace();
+    void nextFrame();
+    // What the orbs and their labels cover now.
+    QRegion orbRegion(const QDateTime& now) const;
     void updateRunning();
     OrbPlacement currentPlacement(const Orb& orb, const QDateTime& now) const;
     void paintOrb(QPainter& painter, const TerminalSession& session, const Orb& orb, double seed,
@@ -56,9 +60,10 @@ private:
 
     WindowSessionModel& m_windowModel;
     std::map<QUuid, Orb> m_orbs;
-    QTimer m_frames;
-    QTimer m_places;
+    QTimer m_frames{this};
+    QTimer m_places{this};
     QWidget* m_watchedWindow = nullptr;
+    QRegion m_painted;
 };
 
 } // namespace velk

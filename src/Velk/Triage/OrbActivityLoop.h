@@ -55,7 +55,7 @@ private:
     QPointer<TerminalSession> m_session;
     double m_seed;
     BackendSource m_backend;
-    QTimer m_wait;
+    QTimer m_wait{this};
     bool m_running = false;
     int m_generation = 0;
     std::optional<QString> m_activityDescription;

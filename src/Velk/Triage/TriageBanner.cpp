@@ -1,5 +1,7 @@
 #include "TriageBanner.h"
 
+using namespace Qt::StringLiterals;
+
 namespace velk {
 
 TriageBanner chooseTriageBanner(LLMPreferenceMode mode, bool ollamaUnreachable, bool llmAvailable)
@@ -9,6 +11,20 @@ TriageBanner chooseTriageBanner(LLMPreferenceMode mode, bool ollamaUnreachable, 
     if (mode != LLMPreferenceMode::unset && !llmAvailable)
         return TriageBanner::llmUnavailable;
     return TriageBanner::none;
+}
+
+QString triageBannerText(TriageBanner banner)
+{
+    switch (banner) {
+    case TriageBanner::none:
+        break;
+    case TriageBanner::ollamaNotRunning:
+        return u"Ollama isn't running. Start the Ollama app to re-enable detection."_s;
+    case TriageBanner::llmUnavailable:
+        // Linux has no on-device model: only a server can give these.
+        return u"AI summaries and reply suggestions need Ollama or Pemmican, chosen in Settings"_s;
+    }
+    return {};
 }
 
 } // namespace velk

@@ -2,6 +2,8 @@
 
 #include <Velk/Detection/LLMPreferenceMode.h>
 
+#include <QString>
+
 namespace velk {
 
 // The one note about the language-model backend the triage screen shows over its content.
@@ -9,5 +11,8 @@ enum class TriageBanner { none, ollamaNotRunning, llmUnavailable };
 
 // The Ollama note wins over the general one; a user who never chose a backend sees neither.
 TriageBanner chooseTriageBanner(LLMPreferenceMode mode, bool ollamaUnreachable, bool llmAvailable);
+
+// What the note says; empty for none.
+QString triageBannerText(TriageBanner banner);
 
 } // namespace velk

@@ -20,6 +20,8 @@ TriageBannerPresenter::TriageBannerPresenter(LLMPreference& preference, const LL
     });
     connect(&m_preference, &LLMPreference::ollamaBaseURLChanged, this,
             &TriageBannerPresenter::refreshOllamaReachability);
+    // The shared front rebuilds its backend on the same announcement, before this runs.
+    connect(&m_preference, &LLMPreference::backendConfigurationChanged, this, &TriageBannerPresenter::changed);
 }
 
 TriageBanner TriageBannerPresenter::banner() const

@@ -20,6 +20,7 @@ public:
     // +1 or -1, wrapping at both ends.
     void move(int by, const QList<QUuid>& waiting);
     void appear(const QList<QUuid>& waiting);
+    void select(const QUuid& sessionId) { m_currentSessionId = sessionId; }
     // The oldest waiting session becomes current when the current one no longer waits.
     void waitingCountChanged(const QList<QUuid>& waiting);
 

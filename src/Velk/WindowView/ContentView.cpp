@@ -5,15 +5,17 @@
 #include "TerminalContainerView.h"
 #include "WindowDragArea.h"
 
-#include <Velk/AnswerSurface/EmptyTriageView.h>
 #include <Velk/Documents/MarkdownController.h>
 #include <Velk/Documents/MarkdownPaneView.h>
 #include <Velk/Browser/BrowserSession.h>
+#include <Velk/Detection/LLMPreference.h>
+#include <Velk/Detection/LocalLLM.h>
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Sessions/VelkTerminalView.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/TopBar/TopBarView.h>
+#include <Velk/Triage/TriageView.h>
 #include <Velk/Sidebar/SidebarRowPresenter.h>
 #include <Velk/Sidebar/SidebarView.h>
 #include <Velk/Tabs/TabStrip.h>
@@ -51,8 +53,8 @@ ContentView::ContentView(WindowSessionModel& model, std::function<void(const Win
     m_page = new QLabel(m_mainArea);
     m_page->setAlignment(Qt::AlignCenter);
     m_mainStack->addWidget(m_page);
-    m_emptyTriage = new EmptyTriageView(model, m_mainArea);
-    m_mainStack->addWidget(m_emptyTriage);
+    m_triage = new TriageView(model, LLMPreference::shared(), LocalLLM::shared(), m_mainArea);
+    m_mainStack->addWidget(m_triage);
     regionLayout->addWidget(m_mainArea, 1);
     m_markdownPane = new MarkdownSplitPane(m_mainRegion);
     regionLayout->addWidget(m_markdownPane);
@@ -146,8 +148,8 @@ void ContentView::showViewMode()
         });
     } else if (m_changes) {
         m_mainStack->setCurrentWidget(m_changes);
-    } else if (mode.kind == ViewMode::Kind::triage && m_model.terminalSessions().isEmpty()) {
-        m_mainStack->setCurrentWidget(m_emptyTriage);
+    } else if (mode.kind == ViewMode::Kind::triage) {
+        m_mainStack->setCurrentWidget(m_triage);
     } else {
         QString text;
         if (mode.kind == ViewMode::Kind::browser) {
@@ -155,8 +157,6 @@ void ContentView::showViewMode()
             text = browser ? browserRowTitle(*browser) : QString();
         } else if (mode.kind == ViewMode::Kind::welcome) {
             text = u"Welcome to Velk"_s;
-        } else if (mode.kind == ViewMode::Kind::triage) {
-            text = u"Triage"_s;
         }
         m_page->setText(text);
         m_mainStack->setCurrentWidget(m_page);

@@ -15,13 +15,13 @@ class QStackedLayout;
 namespace velk {
 
 class ChangesView;
-class EmptyTriageView;
 class MarkdownSplitPane;
 class SidebarResizer;
 class SidebarView;
 class TabStrip;
 class TerminalContainerView;
 class TopBarView;
+class TriageView;
 class WindowDragArea;
 class WindowSessionModel;
 
@@ -31,8 +31,7 @@ class WindowSessionModel;
 // as the tab exists, so switching tabs restarts nothing; only the selected one is shown. When the
 // view mode changes, the keyboard goes to the terminal shown, or nowhere.
 //
-// Stand-in until its own part arrives: a text page shows browser tabs, the welcome tab, and triage
-// while the window has terminals (without terminals triage is the empty triage view).
+// Stand-in until its own part arrives: a text page shows browser tabs and the welcome tab.
 class ContentView : public QWidget {
     Q_OBJECT
 
@@ -58,6 +57,7 @@ public:
     void setOpenSettings(std::function<void()> openSettings) { m_openSettings = std::move(openSettings); }
     // The board while the window shows it.
     ChangesView* changesView() const { return m_changes; }
+    TriageView& triageView() const { return *m_triage; }
 
     // When the window becomes active: its shown terminal comes back from another window showing it.
     void reclaimShownTerminal();
@@ -84,7 +84,7 @@ private:
     QWidget* m_mainArea = nullptr;
     QStackedLayout* m_mainStack = nullptr;
     QLabel* m_page = nullptr;
-    EmptyTriageView* m_emptyTriage = nullptr;
+    TriageView* m_triage = nullptr;
     MarkdownSplitPane* m_markdownPane = nullptr;
     QHash<QUuid, TerminalContainerView*> m_containers;
     ChangesView* m_changes = nullptr;

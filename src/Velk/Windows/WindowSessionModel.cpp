@@ -49,6 +49,12 @@ void WindowSessionModel::setViewMode(const ViewMode& mode)
     Q_EMIT chromeColorChanged();
 }
 
+void WindowSessionModel::showTriageCard(const QUuid& sessionId)
+{
+    setViewMode(ViewMode::triage());
+    Q_EMIT triageCardRequested(sessionId);
+}
+
 void WindowSessionModel::followChromeColor()
 {
     disconnect(m_pageColour);

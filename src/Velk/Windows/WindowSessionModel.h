@@ -49,6 +49,8 @@ public:
     const QList<TabEntry>& tabs() const { return m_tabs; }
     ViewMode viewMode() const { return m_viewMode; }
     void setViewMode(const ViewMode& mode);
+    // Shows the triage screen with this terminal's card, when the terminal waits.
+    void showTriageCard(const QUuid& sessionId);
     void setTabs(QList<TabEntry> tabs);
     bool verticalTabs() const { return m_verticalTabs; }
     void setVerticalTabs(bool vertical);
@@ -98,6 +100,7 @@ public:
 Q_SIGNALS:
     void tabsChanged();
     void viewModeChanged();
+    void triageCardRequested(const QUuid& sessionId);
     void verticalTabsChanged();
     void welcomeModelChanged();
     void chromeColorChanged();

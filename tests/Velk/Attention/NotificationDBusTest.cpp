@@ -6,6 +6,7 @@
 
 #include <Platform/DesktopNotifier.h>
 #include <Velk/Attention/NotificationManager.h>
+#include <Velk/Triage/TriagePresenter.h>
 
 #include <support/LogCapture.h>
 
@@ -149,6 +150,30 @@ TEST(NotificationDBus, SignalsFromAnotherClientOfTheBusAreIgnored)
     EXPECT_EQ(fixture.window.viewMode(), ViewMode::triage());
     EXPECT_TRUE(fixture.session.needsAttention());
     EXPECT_EQ(fixture.answered(), QString());
+}
+
+TEST(NotificationDBus, AClickShowsTheCardOfItsOwnTerminal)
+{
+    NotificationFixture fixture;
+    ASSERT_TRUE(fixture.serverStarted);
+    TerminalSession& newer = fixture.window.newTerminal();
+    ASSERT_TRUE(fixture.waitForShell(newer));
+    fixture.type(QStringLiteral("read -p \"$(printf '%s? [Y/%s] ' Proceed n)\" a\r"));
+    ASSERT_TRUE(fixture.notifiedCount(1));
+    fixture.SessionStoreFixture::type(newer, QStringLiteral("read -p \"$(printf '%s? [Y/%s] ' Overwrite n)\" a\r"));
+    ASSERT_TRUE(fixture.notifiedCount(2));
+    const uint newerId = fixture.server.notified().last().id;
+
+    // The window shows triage on the oldest card; the newer terminal's notification is clicked.
+    TriagePresenter triage(fixture.window);
+    fixture.window.setViewMode(ViewMode::triage());
+    triage.appear();
+    ASSERT_EQ(triage.shownSession(), &fixture.session);
+    fixture.server.sendActionInvoked(newerId, u"default"_s);
+    ASSERT_TRUE(waitUntil([&] { return triage.shownSession() == &newer; }));
+    EXPECT_EQ(triage.positionText(), u"2 / 2"_s);
+    EXPECT_EQ(fixture.raised, QList<WindowID>{fixture.window.id()});
+    EXPECT_TRUE(newer.needsAttention());
 }
 
 TEST(NotificationDBus, AnInlineReplyTypesItsTrimmedText)

@@ -1,0 +1,5 @@
+#include "Log.h"
+
+namespace velk {
+Q_LOGGING_CATEGORY(lcTriage, "velk.triage", QtInfoMsg)
+}

@@ -1,0 +1,261 @@
+#include "TriageView.h"
+
+#include "InboxZeroView.h"
+#include "LLMUnavailableBanner.h"
+#include "OllamaNotRunningBanner.h"
+#include "PositionLabel.h"
+#include "TriageBannerPresenter.h"
+#include "TriageCard.h"
+#include "TriageFooter.h"
+#include "TriagePresenter.h"
+
+#include <Velk/AnswerSurface/EmptyTriageView.h>
+#include <Velk/Detection/LocalLLM.h>
+#include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Shell/Palette.h>
+#include <Velk/Windows/WindowSessionModel.h>
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace velk {
+
+namespace {
+
+constexpr int bannerTop = 8;
+constexpr int bannerSide = 16;
+constexpr int cardSide = 32;
+
+} // namespace
+
+TriageView::TriageView(WindowSessionModel& windowModel, LLMPreference& preference, LocalLLM& front, QWidget* parent)
+    : QWidget(parent)
+    , m_windowModel(windowModel)
+    , m_preference(preference)
+    , m_front(front)
+    , m_presenter(std::make_unique<TriagePresenter>(windowModel))
+    , m_bannerPresenter(std::make_unique<TriageBannerPresenter>(preference, front))
+{
+    m_stack = new QStackedLayout(this);
+    m_empty = new EmptyTriageView(windowModel, this);
+    m_stack->addWidget(m_empty);
+    m_inboxZero = new InboxZeroView(windowModel, this);
+    m_stack->addWidget(m_inboxZero);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFocusPolicy(Qt::StrongFocus);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->installEventFilter(this);
+    auto* column = new QWidget(m_scroll);
+    column->setAutoFillBackground(false);
+    auto* rows = new QVBoxLayout(column);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    m_position = new PositionLabel(column);
+    rows->addSpacing(28);
+    rows->addWidget(m_position, 0, Qt::AlignHCenter);
+    // The space above and below the card belongs to its slot, where a dragged card turning about
+    // its bottom centre may draw.
+    m_cardSlot = new QWidget(column);
+    auto* slotRow = new QHBoxLayout(m_cardSlot);
+    slotRow->setContentsMargins(cardSide, 24, cardSide, 24);
+    rows->addWidget(m_cardSlot);
+    m_footer = new TriageFooter(column);
+    rows->addWidget(m_footer);
+    rows->addSpacing(28);
+    rows->addStretch(1);
+    m_scroll->setWidget(column);
+    m_stack->addWidget(m_scroll);
+
+    connect(m_footer, &TriageFooter::previousRequested, this, [this] { m_presenter->move(-1); });
+    connect(m_footer, &TriageFooter::nextRequested, this, [this] { m_presenter->move(+1); });
+    connect(m_footer, &TriageFooter::openRequested, this, [this] {
+        if (TerminalSession* session = m_presenter->shownSession())
+            m_presenter->openSession(session->id());
+    });
+    connect(m_presenter.get(), &TriagePresenter::changed, this, &TriageView::showState);
+    connect(m_bannerPresenter.get(), &TriageBannerPresenter::changed, this, &TriageView::showBanner);
+    showState();
+}
+
+TriageView::~TriageView() = default;
+
+void TriageView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_presenter->appear();
+    m_bannerPresenter->refreshOllamaReachability();
+    showBanner();
+    takeKeyboardSoon();
+}
+
+void TriageView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_presenter->disappear();
+}
+
+void TriageView::takeKeyboardSoon()
+{
+    // After the window has finished switching to this screen (which takes the keyboard from the
+    // terminal), unless a field of the card has it by then.
+    const QPointer<TriageView> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self || !self->isVisible())
+                return;
+            QWidget* focused = self->window()->focusWidget();
+            if (!focused || !self->isAncestorOf(focused))
+                self->m_scroll->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
+}
+
+void TriageView::showState()
+{
+    switch (m_presenter->content()) {
+    case TriagePresenter::Content::emptyTriage:
+        m_stack->setCurrentWidget(m_empty);
+        break;
+    case TriagePresenter::Content::inboxZero:
+        m_stack->setCurrentWidget(m_inboxZero);
+        break;
+    case TriagePresenter::Content::cards:
+        m_stack->setCurrentWidget(m_scroll);
+        break;
+    }
+    // Showing a page of the stack puts it on top, over the note.
+    if (m_banner)
+        m_banner->raise();
+    showCard();
+    m_position->setText(m_presenter->positionText());
+    m_footer->setCanNavigate(m_presenter->canNavigate());
+    showBanner();
+}
+
+void TriageView::showCard()
+{
+    TerminalSession* shown = m_presenter->shownSession();
+    const QUuid id = shown ? shown->id() : QUuid();
+    if (m_card && id == m_cardSession)
+        return;
+    const bool hadKeyboard = m_card && m_card->isAncestorOf(window()->focusWidget());
+    delete m_card;
+    m_card = nullptr;
+    m_cardSession = id;
+    if (!shown)
+        return;
+    const QPointer<TerminalSession> session(shown);
+    const QPointer<TriagePresenter> presenter(m_presenter.get());
+    TriageCard::Actions actions{
+        [presenter] {
+            if (presenter)
+                presenter->move(+1);
+        },
+        [presenter, id] {
+            if (presenter)
+                presenter->openSession(id);
+        },
+        [session] {
+            if (session)
+                session->dismiss();
+        },
+    };
+    m_card = new TriageCard(*shown, std::move(actions), m_cardSlot);
+    static_cast<QHBoxLayout*>(m_cardSlot->layout())->addWidget(m_card, 1, Qt::AlignHCenter);
+    if (hadKeyboard && isVisible())
+        m_scroll->setFocus(Qt::OtherFocusReason);
+}
+
+void TriageView::showBanner()
+{
+    const TriageBanner banner = m_bannerPresenter->banner();
+    if (int(banner) == m_shownBanner)
+        return;
+    m_shownBanner = int(banner);
+    delete m_banner;
+    switch (banner) {
+    case TriageBanner::none:
+        break;
+    case TriageBanner::ollamaNotRunning: {
+        const QPointer<TriageBannerPresenter> presenter(m_bannerPresenter.get());
+        m_banner = new OllamaNotRunningBanner(
+            m_preference,
+            [presenter] {
+                if (presenter)
+                    presenter->refreshOllamaReachability();
+            },
+            m_front.isOnDeviceModelAvailable(), this);
+        break;
+    }
+    case TriageBanner::llmUnavailable:
+        m_banner = new LLMUnavailableBanner(this);
+        break;
+    }
+    if (m_banner) {
+        placeBanner();
+        m_banner->show();
+        m_banner->raise();
+    }
+}
+
+void TriageView::placeBanner()
+{
+    if (!m_banner)
+        return;
+    int natural = 0;
+    if (auto* ollama = qobject_cast<OllamaNotRunningBanner*>(m_banner.data()))
+        natural = ollama->naturalWidth();
+    else if (auto* unavailable = qobject_cast<LLMUnavailableBanner*>(m_banner.data()))
+        natural = unavailable->naturalWidth();
+    const int width = std::max(0, std::min(natural, this->width() - 2 * bannerSide));
+    const int height = m_banner->layout()->hasHeightForWidth() ? m_banner->layout()->totalHeightForWidth(width)
+                                                               : m_banner->sizeHint().height();
+    m_banner->setGeometry((this->width() - width) / 2, bannerTop, width, height);
+}
+
+void TriageView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeBanner();
+}
+
+void TriageView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::canvas().resolve(appearanceOf(palette())));
+}
+
+bool TriageView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_scroll || event->type() != QEvent::KeyPress ||
+        m_presenter->content() != TriagePresenter::Content::cards)
+        return QWidget::eventFilter(watched, event);
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Left:
+        m_presenter->move(-1);
+        return true;
+    case Qt::Key_Right:
+        m_presenter->move(+1);
+        return true;
+    case Qt::Key_Escape:
+        m_presenter->dismissShown();
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+} // namespace velk
