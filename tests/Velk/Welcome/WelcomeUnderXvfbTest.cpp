@@ -15,6 +15,7 @@
 #include <Velk/Welcome/WelcomeGlassButton.h>
 #include <Velk/Welcome/WelcomePageDots.h>
 #include <Velk/Welcome/WelcomeSwatch.h>
+#include <Velk/Welcome/WelcomeTabButton.h>
 #include <Velk/Welcome/WelcomeTabView.h>
 #include <Velk/Windows/WelcomeTabModel.h>
 #include <Velk/WindowView/ContentView.h>
@@ -237,6 +238,33 @@ TEST_F(WelcomeUnderXvfb, MintAndVerticalChangeOnlyTheWindowTheyWereChosenIn)
     EXPECT_TRUE(test::waitUntil([&] { return a.contentView().sidebar().isVisible() && !a.contentView().topBar().isVisible(); }));
     EXPECT_FALSE(b.model().verticalTabs());
     EXPECT_TRUE(b.contentView().topBar().isVisible());
+}
+
+TEST_F(WelcomeUnderXvfb, TheTabButtonCarriesItsCloseButtonWhileTheWelcomeTabIsShown)
+{
+    VelkWindow& window = openWindow({40, 40});
+    TerminalSession& terminal = window.model().newTerminal();
+    window.model().openWelcomeTab();
+    const QUuid id = window.model().welcomeModel()->id();
+    TabStrip& strip = window.contentView().tabStrip();
+    WelcomeTabButton* capsule = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (capsule = qobject_cast<WelcomeTabButton*>(strip.button(id))) != nullptr; }));
+    auto* close = capsule->findChild<QAbstractButton*>();
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(capsule->isActive());
+    EXPECT_TRUE(close->isVisibleTo(capsule));
+
+    window.model().select(TabEntry::terminal(terminal.id()));
+    EXPECT_FALSE(capsule->isActive());
+    EXPECT_FALSE(close->isVisibleTo(capsule));
+
+    ASSERT_TRUE(test::waitUntil([&] { return strip.isSettled() && capsule->isVisible(); }));
+    QTest::mouseClick(capsule, Qt::LeftButton, {}, QPoint(8, capsule->height() / 2));
+    EXPECT_TRUE(window.model().viewMode() == ViewMode::welcome(id));
+    ASSERT_TRUE(test::waitUntil([&] { return close->isVisible(); }));
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return window.model().welcomeModel() == nullptr; }));
+    EXPECT_TRUE(window.model().viewMode() == ViewMode::terminal(window.model().tabs().last().id));
 }
 
 TEST_F(WelcomeUnderXvfb, EveryPageInBothAppearances)
