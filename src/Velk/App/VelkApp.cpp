@@ -1,6 +1,7 @@
 #include "VelkApp.h"
 
 #include "AppCommands.h"
+#include "Log.h"
 #include "VelkWindow.h"
 
 #include <Velk/AgentChannel/AgentIntegrationInstaller.h>
@@ -21,6 +22,7 @@
 #include <Velk/Sync/SyncAccountStore.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
+#include <Velk/Welcome/ShouldShowWelcome.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/Notifications/NotificationsStore.h>
 #include <Velk/Yarrow/Pins/PinsStore.h>
@@ -28,6 +30,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QSettings>
 #include <QDBusConnection>
 #include <QTimer>
 #include <QWidget>
@@ -137,6 +140,12 @@ VelkApp::VelkApp()
             return std::nullopt;
         return identifier.toString();
     });
+    WindowStore::shared().setWelcomeDecision([] {
+        QSettings defaults;
+        const bool shown = shouldShowWelcome(defaults, LLMPreference::shared().mode());
+        qCInfo(lcApp) << (shown ? "welcome tab opened" : "welcome tab not opened");
+        return shown;
+    });
     m_commands = std::make_unique<AppCommands>(WindowStore::shared(),
                                                AppCommands::Hooks{.openNewWindow = [this] { openWindow(); },
                                                                   .applyTheme = [] { applyAppTheme(storedAppTheme()); },
@@ -166,6 +175,7 @@ VelkApp::~VelkApp()
         if (qobject_cast<VelkWindow*>(window))
             delete window;
     WindowStore::shared().setKeyWindowIdentifier({});
+    WindowStore::shared().setWelcomeDecision({});
     m_fileWatcher.reset();
     m_settingsWindow.reset();
     m_cloudSync.reset();

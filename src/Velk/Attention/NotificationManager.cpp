@@ -152,6 +152,11 @@ void NotificationManager::send(TerminalSession& session, const QStringList& capa
     });
 }
 
+bool NotificationManager::hasCenter() const
+{
+    return m_notifier && m_notifier->serverAvailable();
+}
+
 NotificationAuthorization NotificationManager::authorizationStatus() const
 {
     return m_notifier && m_notifier->serverAvailable() ? NotificationAuthorization::authorized

@@ -48,6 +48,9 @@ public:
     virtual void notifyAttention(TerminalSession& session);
     void post(TerminalSession& session);
 
+    // A notification server is there to ask: the session bus is reachable and a server owns the
+    // name or can be started for it.
+    bool hasCenter() const;
     NotificationAuthorization authorizationStatus() const;
     // Completes with true when a notification server is there; learns what it can show.
     void requestAuthorization(std::function<void(bool)> done);

@@ -8,6 +8,7 @@
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Sidebar/SidebarRowPresenter.h>
+#include <Velk/Welcome/WelcomeTabButton.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
 #include <QHash>
@@ -171,11 +172,16 @@ QWidget* TabStrip::makeButton(const TabEntry& tab)
         connect(button, &SessionTabButton::dragFinished, this, &TabStrip::dropRetired);
         return button;
     }
+    if (tab.kind == TabEntry::Kind::welcome) {
+        if (!m_window.welcomeModel())
+            return nullptr;
+        return new WelcomeTabButton(m_window, tab, m_draggedSessionID, m_row);
+    }
     const BrowserSession* browser = m_window.store().browserSession(tab.id);
-    if ((tab.kind == TabEntry::Kind::browser && !browser) || (tab.kind == TabEntry::Kind::welcome && !m_window.welcomeModel()))
+    if (!browser)
         return nullptr;
     auto* plain = new PlainTabButton(m_window, tab, m_draggedSessionID, m_row);
-    plain->setText(browser ? browserRowTitle(*browser) : u"Welcome"_s);
+    plain->setText(browserRowTitle(*browser));
     connect(plain, &PlainTabButton::dragFinished, this, &TabStrip::dropRetired);
     return plain;
 }

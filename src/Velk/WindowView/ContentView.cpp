@@ -19,6 +19,8 @@
 #include <Velk/Sidebar/SidebarRowPresenter.h>
 #include <Velk/Sidebar/SidebarView.h>
 #include <Velk/Tabs/TabStrip.h>
+#include <Velk/Welcome/WelcomeTabView.h>
+#include <Velk/Windows/WelcomeTabModel.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
 #include <Velk/Yarrow/Changes/ChangesView.h>
@@ -131,6 +133,7 @@ void ContentView::showViewMode()
 {
     const ViewMode mode = m_model.viewMode();
     showChanges(mode.kind == ViewMode::Kind::changes && YarrowPreference::hasShared() && PinsStore::hasShared());
+    showWelcome(mode.kind == ViewMode::Kind::welcome && m_model.welcomeModel() && m_model.welcomeModel()->id() == mode.id);
     TerminalContainerView* shown = mode.kind == ViewMode::Kind::terminal ? m_containers.value(mode.id) : nullptr;
     for (TerminalContainerView* container : std::as_const(m_containers))
         if (container != shown)
@@ -148,6 +151,8 @@ void ContentView::showViewMode()
         });
     } else if (m_changes) {
         m_mainStack->setCurrentWidget(m_changes);
+    } else if (m_welcome) {
+        m_mainStack->setCurrentWidget(m_welcome);
     } else if (mode.kind == ViewMode::Kind::triage) {
         m_mainStack->setCurrentWidget(m_triage);
     } else {
@@ -155,8 +160,6 @@ void ContentView::showViewMode()
         if (mode.kind == ViewMode::Kind::browser) {
             const BrowserSession* browser = m_model.store().browserSession(mode.id);
             text = browser ? browserRowTitle(*browser) : QString();
-        } else if (mode.kind == ViewMode::Kind::welcome) {
-            text = u"Welcome to Velk"_s;
         }
         m_page->setText(text);
         m_mainStack->setCurrentWidget(m_page);
@@ -184,6 +187,25 @@ void ContentView::showChanges(bool shown)
         return;
     m_changes = new ChangesView({YarrowPreference::shared(), PinsStore::shared(), m_openSettings}, &m_model, m_mainArea);
     m_mainStack->addWidget(m_changes);
+}
+
+void ContentView::showWelcome(bool shown)
+{
+    // Every showing of the welcome tab starts a new view on the model's page; a card or Done may be
+    // what closes it, so it goes once that call has returned.
+    if (!shown) {
+        if (m_welcome) {
+            m_mainStack->removeWidget(m_welcome);
+            m_welcome->hide();
+            m_welcome->deleteLater();
+            m_welcome = nullptr;
+        }
+        return;
+    }
+    if (m_welcome)
+        return;
+    m_welcome = new WelcomeTabView(m_model, *m_model.welcomeModel(), m_mainArea);
+    m_mainStack->addWidget(m_welcome);
 }
 
 void ContentView::layoutChrome()

@@ -23,6 +23,7 @@ class TerminalContainerView;
 class TopBarView;
 class TriageView;
 class WindowDragArea;
+class WelcomeTabView;
 class WindowSessionModel;
 
 // The root view of a main window: the chrome gradient, the tab chrome (a band along the top, or a
@@ -31,7 +32,7 @@ class WindowSessionModel;
 // as the tab exists, so switching tabs restarts nothing; only the selected one is shown. When the
 // view mode changes, the keyboard goes to the terminal shown, or nowhere.
 //
-// Stand-in until its own part arrives: a text page shows browser tabs and the welcome tab.
+// Stand-in until its own part arrives: a text page shows browser tabs.
 class ContentView : public QWidget {
     Q_OBJECT
 
@@ -58,6 +59,8 @@ public:
     // The board while the window shows it.
     ChangesView* changesView() const { return m_changes; }
     TriageView& triageView() const { return *m_triage; }
+    // The welcome tab's pages while the window shows them.
+    WelcomeTabView* welcomeView() const { return m_welcome; }
 
     // When the window becomes active: its shown terminal comes back from another window showing it.
     void reclaimShownTerminal();
@@ -73,6 +76,7 @@ private:
     void showViewMode();
     void layoutChrome();
     void showChanges(bool shown);
+    void showWelcome(bool shown);
 
     WindowSessionModel& m_model;
     std::function<void(const WindowID&)> m_openWindow;
@@ -88,6 +92,7 @@ private:
     MarkdownSplitPane* m_markdownPane = nullptr;
     QHash<QUuid, TerminalContainerView*> m_containers;
     ChangesView* m_changes = nullptr;
+    WelcomeTabView* m_welcome = nullptr;
     std::function<void()> m_openSettings;
 };
 

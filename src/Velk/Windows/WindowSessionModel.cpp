@@ -72,6 +72,15 @@ std::optional<QColor> WindowSessionModel::chromeColor(Appearance appearance) con
     return std::nullopt;
 }
 
+void WindowSessionModel::setThemeTint(std::optional<sync::TabTint> tint)
+{
+    if (tint == m_themeTint)
+        return;
+    m_themeTint = tint;
+    Q_EMIT themeTintChanged();
+    Q_EMIT chromeColorChanged();
+}
+
 QColor WindowSessionModel::shade(const QColor& colour, double factor)
 {
     constexpr double floor = 0.012;

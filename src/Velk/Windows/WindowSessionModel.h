@@ -57,6 +57,8 @@ public:
     WelcomeTabModel* welcomeModel() const { return m_welcomeModel.get(); }
     // The colour chosen for new tabs ("newTab.tint") when the window was made.
     std::optional<sync::TabTint> themeTint() const { return m_themeTint; }
+    // The window's chrome follows at once; the window's tabs and the stored default are left alone.
+    void setThemeTint(std::optional<sync::TabTint> tint);
     // The colour the window's chrome takes: the theme colour of the browser page shown, else the
     // theme tint; none without either.
     std::optional<QColor> chromeColor(Appearance appearance) const;
@@ -104,6 +106,7 @@ Q_SIGNALS:
     void verticalTabsChanged();
     void welcomeModelChanged();
     void chromeColorChanged();
+    void themeTintChanged();
     void changed();
 
 private:

@@ -99,23 +99,27 @@ void WindowStore::handleAppear(WindowSessionModel& model)
                 model.select(tab);
                 break;
             }
-    } else if (!m_didConsumeRestore) {
-        m_didConsumeRestore = true;
-        if (model.tabs().isEmpty()) {
-            const QList<TerminalSession*> terminals = model.store().sessions();
-            const QList<BrowserSession*> browsers = model.store().browserSessions();
-            if (terminals.isEmpty() && browsers.isEmpty()) {
-                model.newTerminal(QStringLiteral("Terminal 1"));
-            } else {
-                QList<TabEntry> tabs;
-                for (const TerminalSession* session : terminals)
-                    tabs.append(TabEntry::terminal(session->id()));
-                for (const BrowserSession* session : browsers)
-                    tabs.append(TabEntry::browser(session->id()));
-                model.setTabs(std::move(tabs));
-                model.select(model.tabs().first());
+    } else {
+        if (!m_didConsumeRestore) {
+            m_didConsumeRestore = true;
+            if (model.tabs().isEmpty()) {
+                const QList<TerminalSession*> terminals = model.store().sessions();
+                const QList<BrowserSession*> browsers = model.store().browserSessions();
+                if (terminals.isEmpty() && browsers.isEmpty()) {
+                    model.newTerminal(QStringLiteral("Terminal 1"));
+                } else {
+                    QList<TabEntry> tabs;
+                    for (const TerminalSession* session : terminals)
+                        tabs.append(TabEntry::terminal(session->id()));
+                    for (const BrowserSession* session : browsers)
+                        tabs.append(TabEntry::browser(session->id()));
+                    model.setTabs(std::move(tabs));
+                    model.select(model.tabs().first());
+                }
             }
         }
+        if (m_welcomeDecision && m_welcomeDecision())
+            model.openWelcomeTab();
     }
     m_currentWindowModel = &model;
 }

@@ -60,8 +60,14 @@ public:
     // The window that came on screen last (not necessarily the key window); empty once it is gone.
     WindowSessionModel* currentWindowModel() const;
 
+    // Asked once a window that adopted no tab has its tabs: true opens the welcome tab there. The
+    // application installs the show-once decision; without one no window opens it by itself.
+    using WelcomeDecision = std::function<bool()>;
+    void setWelcomeDecision(WelcomeDecision decision) { m_welcomeDecision = std::move(decision); }
+
     // What a window does when it comes on screen: registers, then adopts the tab handed to it, or,
-    // as the run's first window, takes the restored sessions (or a new "Terminal 1").
+    // as the run's first window, takes the restored sessions (or a new "Terminal 1"); a window that
+    // adopted nothing then asks whether to open the welcome tab.
     void handleAppear(WindowSessionModel& model);
 
 private:
@@ -69,6 +75,7 @@ private:
     bool m_didConsumeRestore = false;
     std::map<WindowID, PendingAdoption> m_pendingAdoption;
     KeyWindowIdentifier m_keyWindowIdentifier;
+    WelcomeDecision m_welcomeDecision;
     QPointer<WindowSessionModel> m_currentWindowModel;
 };
 

@@ -17,6 +17,8 @@ cleanup() {
 trap cleanup EXIT
 export HOME=$home SHELL=/bin/bash XDG_RUNTIME_DIR=$home XDG_CONFIG_HOME=$home/.config \
   XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
+# A fresh configuration opens the welcome tab over the terminal this test types into.
+mkdir -p "$home/.config/Velk" && printf '[General]\nwelcome.shown=true\n' >"$home/.config/Velk/Velk.conf"
 
 fail() { echo "FAIL: $*"; cat "$home"/app.log 2>/dev/null || true; exit 1; }
 # Polls (every 0.1 s, up to 60 s) until the command succeeds.

@@ -9,7 +9,9 @@ home=$(mktemp -d)
 # The shell saves its history into $home as it hangs up, which can race the removal: try twice.
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$home" 2>/dev/null || { sleep 1; rm -rf "$home"; }' EXIT
 
-HOME=$home SHELL=/bin/bash XDG_RUNTIME_DIR=$home "$app" >"$home/app.log" 2>&1 &
+# A fresh configuration opens the welcome tab over the terminal this test types into.
+mkdir -p "$home/.config/Velk" && printf '[General]\nwelcome.shown=true\n' >"$home/.config/Velk/Velk.conf"
+HOME=$home SHELL=/bin/bash XDG_RUNTIME_DIR=$home XDG_CONFIG_HOME=$home/.config "$app" >"$home/app.log" 2>&1 &
 pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" --class 'velk' | head -1 || true)
 if [ -z "$window" ]; then

@@ -1,0 +1,60 @@
+#include "WelcomeCard.h"
+
+#include "WelcomeStyle.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace velk {
+
+WelcomeCard::WelcomeCard(Tint tint, bool emphasizeOnHover, qreal cornerRadius, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_tint(std::move(tint))
+    , m_emphasizeOnHover(emphasizeOnHover)
+    , m_cornerRadius(cornerRadius)
+    , m_content(new QVBoxLayout(this))
+{
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    m_content->setContentsMargins(0, 0, 0, 0);
+}
+
+void WelcomeCard::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+QSize WelcomeCard::sizeHint() const
+{
+    return m_content->sizeHint();
+}
+
+QSize WelcomeCard::minimumSizeHint() const
+{
+    return m_content->minimumSize();
+}
+
+bool WelcomeCard::event(QEvent* event)
+{
+    // The content is only drawn: the card takes every press, whichever child lies under it.
+    if (event->type() == QEvent::ChildPolished)
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
+        update();
+    return QAbstractButton::event(event);
+}
+
+void WelcomeCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const Appearance appearance = appearanceOf(palette());
+    const bool emphasized = m_selected || (m_emphasizeOnHover && underMouse());
+    WelcomeStyle::paintCardChrome(painter, rect(), m_tint(appearance), emphasized, m_cornerRadius, appearance);
+}
+
+} // namespace velk

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <Velk/Windows/WelcomeStep.h>
+
+#include <QWidget>
+
+namespace velk {
+
+// One dot per welcome page, the current one strong; a click on a dot (or within 4 px of it) asks
+// for that page.
+class WelcomePageDots : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit WelcomePageDots(QWidget* parent = nullptr);
+
+    void setCurrent(WelcomeStep step);
+
+Q_SIGNALS:
+    void picked(velk::WelcomeStep step);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QRectF dotRect(int index) const;
+
+    WelcomeStep m_current = WelcomeStep::intro;
+};
+
+} // namespace velk
