@@ -14,6 +14,7 @@
 #include <Velk/Sidebar/EasedValue.h>
 #include <Velk/Sidebar/LayoutSwitcher.h>
 #include <Velk/Sidebar/SidebarRow.h>
+#include <Velk/Sidebar/SidebarRowSlides.h>
 #include <Velk/Sidebar/SidebarSection.h>
 #include <Velk/Sidebar/SidebarView.h>
 #include <Velk/Sidebar/TrayHeader.h>
@@ -288,6 +289,65 @@ TEST_F(SidebarUnderXvfb, TrayRowsSlideAndNewRowsAndTheAgentBadgeFadeOnlyWhileOnS
     agent.setRunningAgent(detect::AgentKind::codex, QDateTime::currentDateTimeUtc());
     ASSERT_NE(row->agentBadge(), nullptr);
     EXPECT_EQ(opacity(row->agentBadge()), 1);
+}
+
+TEST_F(SidebarUnderXvfb, RowsSlideToTheirNewPlacesOnlyWhileOnScreen)
+{
+    VelkWindow& window = openWindow();
+    TerminalSession& first = readyTerminal(window, u"first"_s);
+    TerminalSession& second = readyTerminal(window, u"second"_s);
+    TerminalSession& third = readyTerminal(window, u"third"_s);
+    SidebarView& view = sidebar(window);
+    const SidebarRowSlides& slides = view.rowSlides();
+    const auto row = [&](const TerminalSession& session) {
+        return rowIn(view.review().rows() + view.active().rows() + view.idle().rows(), session.id());
+    };
+    const auto place = [&](const TerminalSession& session) {
+        return row(session)->mapTo(view.review().parentWidget(), QPoint(0, 0));
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        return view.active().rows().size() == 3 && !slides.isSliding() && !row(third)->graphicsEffect();
+    }));
+
+    // Pinned idle, the first tab leaves "Active" for "Idle" below; it sets off from where it stood
+    // and the two under it move up.
+    const QPoint stood = place(first);
+    const QPoint secondStood = place(second);
+    first.setPin(SessionPin::idle);
+    view.regroup();
+    ASSERT_EQ(rowIn(view.idle().rows(), first.id()), row(first));
+    EXPECT_GT(place(first).y(), stood.y());
+    EXPECT_LT(place(second).y(), secondStood.y());
+    EXPECT_TRUE(slides.isSliding());
+    EXPECT_EQ(slides.drawnAt(*row(first)), stood);
+    EXPECT_EQ(slides.drawnAt(*row(second)), secondStood);
+    ASSERT_TRUE(test::waitUntil([&] { return !slides.isSliding(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(slides.drawnAt(*row(first)), place(first));
+    EXPECT_EQ(row(first)->graphicsEffect(), nullptr) << "drawn by itself again";
+
+    // A new order of the tabs slides the rows within their section.
+    const QPoint thirdStood = place(third);
+    QList<TabEntry> tabs = window.model().tabs();
+    tabs.move(2, 0);
+    window.model().setTabs(tabs);
+    view.regroup();
+    EXPECT_LT(place(third).y(), thirdStood.y());
+    EXPECT_TRUE(slides.isSliding());
+    EXPECT_EQ(slides.drawnAt(*row(third)), thirdStood);
+    ASSERT_TRUE(test::waitUntil([&] { return !slides.isSliding(); }));
+    EXPECT_EQ(slides.drawnAt(*row(third)), place(third));
+
+    // Off screen nothing slides: a row is at its new place at once, and a slide under way ends.
+    first.setPin(SessionPin::auto_);
+    view.regroup();
+    ASSERT_TRUE(slides.isSliding());
+    window.hide();
+    EXPECT_FALSE(slides.isSliding());
+    EXPECT_EQ(row(first)->graphicsEffect(), nullptr);
+    second.setPin(SessionPin::idle);
+    view.regroup();
+    EXPECT_FALSE(slides.isSliding());
 }
 
 TEST_F(SidebarUnderXvfb, SixTabsInFourStatesLookRightInLightAndDark)
