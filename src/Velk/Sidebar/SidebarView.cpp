@@ -8,6 +8,7 @@
 #include "SidebarRowPresenter.h"
 #include "SidebarRowSlides.h"
 #include "SidebarSection.h"
+#include "SidebarYarrowPills.h"
 
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
@@ -76,7 +77,10 @@ SidebarView::SidebarView(WindowSessionModel& window, std::function<void(const QU
     top->addStretch(1);
     top->addWidget(new TriagePillButton(window, this));
     top->addWidget(new NewTerminalCompoundButton(window, this));
-    paddedRow(column, {10, 0, 10, 8})->addStretch(1);   // Yarrow pills
+    QHBoxLayout* yarrow = paddedRow(column, {10, 0, 10, 8});
+    m_yarrowPills = new SidebarYarrowPills(window, this);
+    yarrow->addWidget(m_yarrowPills);
+    yarrow->addStretch(1);
     column->addWidget(invisibleDivider(this));
 
     auto* list = new QWidget;

@@ -17,15 +17,26 @@
 #include <Velk/Sidebar/SidebarRowSlides.h>
 #include <Velk/Sidebar/SidebarSection.h>
 #include <Velk/Sidebar/SidebarView.h>
+#include <Velk/Sidebar/SidebarYarrowPills.h>
 #include <Velk/Sidebar/TrayHeader.h>
 #include <Velk/Tabs/TabStrip.h>
 #include <Velk/WindowView/ContentView.h>
+#include <Velk/Yarrow/Changes/ChangesPillButton.h>
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
+#include <Velk/Yarrow/Notifications/NotificationsBellButton.h>
+#include <Velk/Yarrow/Notifications/NotificationsStore.h>
+#include <Velk/Yarrow/Pins/PinsStore.h>
+#include <VelkYarrow/YarrowCLIAuth.h>
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsOpacityEffect>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
@@ -54,9 +65,14 @@ protected:
     }
     ~SidebarUnderXvfb() override
     {
+        closeWindows();
+        FrontSession::setActiveSession(nullptr);
+    }
+    void closeWindows()
+    {
         for (const QPointer<VelkWindow>& window : m_windows)
             delete window.data();
-        FrontSession::setActiveSession(nullptr);
+        m_windows.clear();
     }
 
     VelkWindow& openWindow(WindowID id = WindowID::make())
@@ -348,6 +364,82 @@ TEST_F(SidebarUnderXvfb, RowsSlideToTheirNewPlacesOnlyWhileOnScreen)
     second.setPin(SessionPin::idle);
     view.regroup();
     EXPECT_FALSE(slides.isSliding());
+}
+
+// With the Yarrow stores the application keeps, and a command-line login to the service.
+class SidebarWithYarrowUnderXvfb : public SidebarUnderXvfb {
+protected:
+    SidebarWithYarrowUnderXvfb()
+    {
+        YarrowPreference::setShared(&yarrow);
+        PinsStore::setShared(&pins);
+        NotificationsStore::setShared(&notifications);
+        QDir(home.path()).mkpath(u".yarrow"_s);
+        QFile login(yarrow::YarrowCLIAuth::filePath());
+        EXPECT_TRUE(login.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // Nothing listens there: the screens the pills open may ask and fail, the pills do not care.
+        login.write(QJsonDocument(QJsonObject{{u"token"_s, u"tok-sidebar"_s}, {u"api_base"_s, u"http://127.0.0.1:9"_s}})
+                        .toJson());
+    }
+    ~SidebarWithYarrowUnderXvfb() override
+    {
+        closeWindows();
+        NotificationsStore::setShared(nullptr);
+        PinsStore::setShared(nullptr);
+        YarrowPreference::setShared(nullptr);
+    }
+
+    YarrowPreference yarrow{keychain, YarrowDeployment{}};
+    PinsStore pins{yarrow};
+    NotificationsStore notifications{yarrow};
+};
+
+TEST_F(SidebarWithYarrowUnderXvfb, ThePillsShowTheirScreensAndHideWithTheIntegrationOff)
+{
+    VelkWindow& window = openWindow();
+    SidebarYarrowPills& pills = sidebar(window).yarrowPills();
+    ASSERT_TRUE(test::waitUntil([&] { return pills.isVisible(); }));
+    const QList<QWidget*> row = pills.pills();
+    ASSERT_EQ(row.size(), 4);
+    EXPECT_EQ(row.at(0)->toolTip(), u"Updates"_s);
+    EXPECT_EQ(row.at(1)->toolTip(), u"Plan"_s);
+    EXPECT_NE(qobject_cast<ChangesPillButton*>(row.at(2)), nullptr);
+    EXPECT_NE(qobject_cast<NotificationsBellButton*>(row.at(3)), nullptr);
+
+    const struct {
+        int pill;
+        ViewMode mode;
+        QString symbol;
+    } cases[] = {
+        {0, ViewMode::updates(), u"newspaper.fill"_s},
+        {1, ViewMode::plan(), u"list.bullet.rectangle.fill"_s},
+        {2, ViewMode::changes(), u"rectangle.split.3x1.fill"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symbol.toStdString());
+        auto* pill = qobject_cast<ChangesIconPill*>(row.at(c.pill));
+        ASSERT_NE(pill, nullptr);
+        QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());
+        EXPECT_EQ(window.model().viewMode(), c.mode);
+        EXPECT_EQ(pill->symbolName(), c.symbol);
+        EXPECT_TRUE(pill->tint().has_value());
+        // Pressed again, the pill keeps its screen.
+        QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());
+        EXPECT_EQ(window.model().viewMode(), c.mode);
+        for (const auto& other : cases) {
+            if (other.pill != c.pill) {
+                EXPECT_FALSE(qobject_cast<ChangesIconPill*>(row.at(other.pill))->tint().has_value());
+            }
+        }
+    }
+
+    // Switched off, the pills go and their row keeps only its padding.
+    const int withPills = sidebar(window).yarrowPills().parentWidget()->sizeHint().height();
+    yarrow.setEnabled(false);
+    EXPECT_FALSE(pills.isVisible());
+    EXPECT_TRUE(test::waitUntil([&] { return pills.parentWidget()->sizeHint().height() < withPills; }));
+    yarrow.setEnabled(true);
+    EXPECT_TRUE(pills.isVisible());
 }
 
 TEST_F(SidebarUnderXvfb, SixTabsInFourStatesLookRightInLightAndDark)
