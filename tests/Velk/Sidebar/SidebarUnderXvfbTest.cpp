@@ -6,12 +6,14 @@
 
 #include <Velk/App/AppCommands.h>
 #include <Velk/App/VelkWindow.h>
+#include <Velk/Browser/BrowserSession.h>
 #include <Velk/Sessions/AgentBadge.h>
 #include <Velk/Sessions/FrontSession.h>
 #include <Velk/Shell/StockWidgetPalette.h>
 #include <Velk/Sidebar/BackgroundTray.h>
 #include <Velk/Sidebar/BackgroundTrayState.h>
 #include <Velk/Sidebar/EasedValue.h>
+#include <Velk/Sidebar/LoadingSpinner.h>
 #include <Velk/Sidebar/LayoutSwitcher.h>
 #include <Velk/Sidebar/SidebarRow.h>
 #include <Velk/Sidebar/SidebarRowSlides.h>
@@ -28,10 +30,13 @@
 #include <Velk/Yarrow/Pins/PinsStore.h>
 #include <VelkYarrow/YarrowCLIAuth.h>
 
+#include <support/LoopbackHttpServer.h>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
@@ -272,7 +277,8 @@ TEST_F(SidebarUnderXvfb, TrayRowsSlideAndNewRowsAndTheAgentBadgeFadeOnlyWhileOnS
     QTest::mouseClick(&tray.header(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !tray.openness().isRunning(); }));
     EXPECT_TRUE(trayRow.isVisible());
-    EXPECT_EQ(trayRow.height(), trayRow.sizeHint().height());
+    // Laid out once the opening is over.
+    EXPECT_TRUE(test::waitUntil([&] { return trayRow.height() == trayRow.sizeHint().height(); }));
 
     const auto opacity = [](const QWidget* badge) {
         const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(badge->graphicsEffect());
@@ -364,6 +370,80 @@ TEST_F(SidebarUnderXvfb, RowsSlideToTheirNewPlacesOnlyWhileOnScreen)
     second.setPin(SessionPin::idle);
     view.regroup();
     EXPECT_FALSE(slides.isSliding());
+}
+
+TEST_F(SidebarUnderXvfb, ABrowserRowSpinsWhileItsPageLoadsThenShowsItsFaviconOrAGlobe)
+{
+    using Server = test::LoopbackHttpServer;
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(QColor(230, 20, 20));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    Server server;
+    server.setHandler([&png](const Server::Request& request) {
+        Server::Reply reply;
+        if (request.path == "/held")
+            return Server::Reply::stall();
+        if (request.path == "/icon.png") {
+            reply.headers = {{"Content-Type", "image/png"}};
+            reply.body = png;
+            return reply;
+        }
+        reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+        reply.body = "<html><head><title>Plain page</title></head><body>plain</body></html>";
+        return reply;
+    });
+    VelkWindow& window = openWindow();
+    SidebarView& view = sidebar(window);
+    // Whether the leading icon's column of the row holds the favicon's red.
+    const auto showsRed = [](SidebarRow& row) {
+        const QImage image = row.grab().toImage();
+        const int x = int(15 * image.devicePixelRatio());
+        for (int y = 0; y < image.height(); ++y)
+            if (const QColor colour = image.pixelColor(x, y); colour.red() > 200 && colour.green() < 80)
+                return true;
+        return false;
+    };
+
+    // The tab's page loads as the window's browser view would have it load.
+    BrowserSession& held = window.model().newBrowserTab(server.url(u"/held"_s));
+    held.loadCurrentURL();
+    SidebarRow* row = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        row = rowIn(view.active().rows(), held.id());
+        return row && row->spinner() && row->spinner()->isTurning();
+    }, std::chrono::seconds(30)));
+    EXPECT_TRUE(held.isLoading());
+    EXPECT_TRUE(window.grab().save(screenshotPath(u"browser-loading"_s)));
+
+    int index = -1;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const Server::Request& request : server.requests())
+            if (request.path == "/held")
+                index = request.index;
+        return index >= 0;
+    }, std::chrono::seconds(30)));
+    Server::Reply page;
+    page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    page.body = R"(<html><head><title>Icon page</title><link rel="icon" href="/icon.png"></head><body>icon</body></html>)";
+    server.respond(index, page);
+    ASSERT_TRUE(test::waitUntil([&] { return !held.isLoading() && !held.favicon().isNull(); }, std::chrono::seconds(30)));
+    EXPECT_FALSE(row->spinner()->isTurning());
+    EXPECT_TRUE(test::waitUntil([&] { return showsRed(*row); })) << "the favicon is drawn";
+
+    BrowserSession& plain = window.model().newBrowserTab(server.url(u"/plain"_s));
+    plain.loadCurrentURL();
+    SidebarRow* plainRow = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        plainRow = rowIn(view.active().rows(), plain.id());
+        return plainRow && plain.url() && !plain.isLoading() && plain.title() == u"Plain page"_s;
+    }, std::chrono::seconds(30)));
+    EXPECT_TRUE(plain.favicon().isNull());
+    EXPECT_FALSE(plainRow->spinner()->isTurning());
+    EXPECT_FALSE(showsRed(*plainRow)) << "a globe, not the other tab's icon";
+    EXPECT_TRUE(window.grab().save(screenshotPath(u"browser-loaded"_s)));
 }
 
 // With the Yarrow stores the application keeps, and a command-line login to the service.
