@@ -87,7 +87,13 @@ void SidebarRowSlides::start(SidebarRow& row, QPoint from, QPoint to)
     slide.row = &row;
     slide.from = from;
     slide.to = to;
-    slide.picture = row.grab();
+    // Drawn without a background of its own, as the row shows on the list.
+    const qreal ratio = row.devicePixelRatioF();
+    QPixmap picture(row.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    row.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    slide.picture = picture;
     auto* veil = new QGraphicsOpacityEffect(&row);
     veil->setOpacity(0);
     row.setGraphicsEffect(veil);

@@ -522,9 +522,12 @@ TEST_F(SidebarWithYarrowUnderXvfb, ThePillsShowTheirScreensAndHideWithTheIntegra
     EXPECT_TRUE(pills.isVisible());
 }
 
-TEST_F(SidebarUnderXvfb, SixTabsInFourStatesLookRightInLightAndDark)
+TEST_F(SidebarWithYarrowUnderXvfb, SixTabsInFourStatesAndTheYarrowPillsLookRightInLightAndDark)
 {
     VelkWindow& window = openWindow();
+    // The first window of a run starts with a terminal of its own: only the six tabs are shown.
+    for (const TabEntry& tab : window.model().tabs())
+        window.model().closeTerminalTab(tab.id);
     TerminalSession& waiting = readyTerminal(window, u"claude — review"_s);
     TerminalSession& server = readyTerminal(window, u"npm run dev"_s);
     TerminalSession& tail = readyTerminal(window, u"tail -f app.log"_s);
@@ -542,16 +545,20 @@ TEST_F(SidebarUnderXvfb, SixTabsInFourStatesLookRightInLightAndDark)
         return view.review().rows().size() == 1 && view.active().rows().size() == 2 && view.idle().rows().size() == 1
                && view.tray().header().count() == 2;
     }));
+    EXPECT_TRUE(view.yarrowPills().isVisible());
     // The very first tray opens by itself.
     EXPECT_FALSE(BackgroundTrayState::collapsed());
     EXPECT_TRUE(BackgroundTrayState::everSeen());
     EXPECT_TRUE(view.tray().header().expanded());
-    // Laid out: every row of the tray at its full height.
+    // Laid out and at rest: every row of the tray at its full height, no row sliding or fading in.
     ASSERT_TRUE(test::waitUntil([&] {
         for (SidebarRow* row : view.tray().rows())
             if (row->height() < row->sizeHint().height())
                 return false;
-        return true;
+        for (SidebarRow* row : view.review().rows() + view.active().rows() + view.idle().rows())
+            if (row->graphicsEffect())
+                return false;
+        return !view.rowSlides().isSliding();
     }));
     for (Appearance appearance : {Appearance::dark, Appearance::light}) {
         QApplication::setPalette(stockWidgetPalette(appearance));
