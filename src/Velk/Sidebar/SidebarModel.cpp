@@ -66,4 +66,9 @@ bool SidebarModel::applyPinDrop(SessionPin pin, const QStringList& ids)
     return changed;
 }
 
+bool SidebarModel::showsYarrowPills(bool enabled, YarrowTokenSource::Kind source)
+{
+    return enabled && source != YarrowTokenSource::Kind::none;
+}
+
 } // namespace velk

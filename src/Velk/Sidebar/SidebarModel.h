@@ -3,6 +3,7 @@
 #include "SidebarGroups.h"
 
 #include <Velk/AgentChannel/SessionPin.h>
+#include <Velk/Yarrow/Connection/YarrowTokenSource.h>
 
 #include <QDateTime>
 #include <QStringList>
@@ -32,6 +33,9 @@ public:
     // terminals already there and a drop to the foreground skips those that are not. Strings that
     // are no UUID or name no terminal of the window are ignored. True when a pin changed.
     bool applyPinDrop(SessionPin pin, const QStringList& ids);
+
+    // The Yarrow pills show while the integration is on and has credentials to reach the service.
+    static bool showsYarrowPills(bool enabled, YarrowTokenSource::Kind source);
 
     std::optional<QUuid> draggedSessionID() const { return m_draggedSessionID; }
     void setDraggedSessionID(const std::optional<QUuid>& id) { m_draggedSessionID = id; }

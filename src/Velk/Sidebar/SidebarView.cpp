@@ -6,7 +6,9 @@
 #include "OpacityFade.h"
 #include "SidebarRow.h"
 #include "SidebarRowPresenter.h"
+#include "SidebarRowSlides.h"
 #include "SidebarSection.h"
+#include "SidebarYarrowPills.h"
 
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
@@ -75,7 +77,10 @@ SidebarView::SidebarView(WindowSessionModel& window, std::function<void(const QU
     top->addStretch(1);
     top->addWidget(new TriagePillButton(window, this));
     top->addWidget(new NewTerminalCompoundButton(window, this));
-    paddedRow(column, {10, 0, 10, 8})->addStretch(1);   // Yarrow pills
+    QHBoxLayout* yarrow = paddedRow(column, {10, 0, 10, 8});
+    m_yarrowPills = new SidebarYarrowPills(window, this);
+    yarrow->addWidget(m_yarrowPills);
+    yarrow->addStretch(1);
     column->addWidget(invisibleDivider(this));
 
     auto* list = new QWidget;
@@ -100,6 +105,7 @@ SidebarView::SidebarView(WindowSessionModel& window, std::function<void(const QU
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
+    m_slides = new SidebarRowSlides(*list);
     column->addWidget(m_scroll, 1);
 
     m_trayBox = new QWidget(this);
@@ -195,6 +201,7 @@ void SidebarView::regroup()
         m_retired.clear();
     }
     const SidebarGroups groups = m_model.bucketedTabs();
+    const SidebarRowSlides::Places before = m_slides->placesOf(m_rows.values());
     QSet<QUuid> kept;
     auto rowsOf = [&](const QList<TabEntry>& tabs) {
         QList<SidebarRow*> rows;
@@ -209,9 +216,12 @@ void SidebarView::regroup()
         }
         return rows;
     };
-    m_review->setRows(rowsOf(groups.review));
-    m_active->setRows(rowsOf(groups.active));
-    m_idle->setRows(rowsOf(groups.idle));
+    const QList<SidebarRow*> review = rowsOf(groups.review);
+    const QList<SidebarRow*> active = rowsOf(groups.active);
+    const QList<SidebarRow*> idle = rowsOf(groups.idle);
+    m_review->setRows(review);
+    m_active->setRows(active);
+    m_idle->setRows(idle);
 
     QList<SidebarRow*> trayRows;
     QSet<QUuid> inTray;
@@ -241,6 +251,7 @@ void SidebarView::regroup()
     };
     dropStale(m_rows, kept);
     dropStale(m_trayRows, inTray);
+    m_slides->slideFrom(before, review + active + idle);
     update();
 }
 

@@ -16,16 +16,18 @@ class BackgroundTray;
 class EasedValue;
 class LayoutSwitcher;
 class SidebarRow;
+class SidebarRowSlides;
 class SidebarSection;
+class SidebarYarrowPills;
 class WindowSessionModel;
 
 // A window's vertical tab list: "Review", "Active" and "Idle" sections, the background tray and
 // the layout switcher, regrouped whenever the window or its sessions change and on a 30-second
-// tick (while shown) that moves the reference time on, so quiet terminals turn idle. Above the
-// sections sit the triage pill and the new-terminal button. Besides its own drag state it changes
-// a terminal's pin (a tab dropped on a section or the tray) and the window's tabs (a tab dropped on
-// a row, or on the list outside the sections, from another window). The Yarrow row stays empty
-// until those controls exist.
+// tick (while shown) that moves the reference time on, so quiet terminals turn idle. Rows that
+// change places slide there and new ones fade in. Above the sections sit the triage pill and the
+// new-terminal button, and under them the Yarrow pills while the integration is on. Besides its own
+// drag state it changes a terminal's pin (a tab dropped on a section or the tray) and the window's
+// tabs (a tab dropped on a row, or on the list outside the sections, from another window).
 class SidebarView : public QWidget {
     Q_OBJECT
 
@@ -41,6 +43,8 @@ public:
     SidebarSection& idle() const { return *m_idle; }
     BackgroundTray& tray() const { return *m_tray; }
     LayoutSwitcher& layoutSwitcher() const { return *m_switcher; }
+    const SidebarRowSlides& rowSlides() const { return *m_slides; }
+    SidebarYarrowPills& yarrowPills() const { return *m_yarrowPills; }
 
     // Sorts the tabs into their groups now.
     void regroup();
@@ -74,6 +78,8 @@ private:
     QWidget* m_trayBox = nullptr;
     LayoutSwitcher* m_switcher = nullptr;
     QScrollArea* m_scroll = nullptr;
+    SidebarYarrowPills* m_yarrowPills = nullptr;
+    SidebarRowSlides* m_slides = nullptr;
     QHash<QUuid, SidebarRow*> m_rows;
     QHash<QUuid, SidebarRow*> m_trayRows;
     QList<SidebarRow*> m_retired;

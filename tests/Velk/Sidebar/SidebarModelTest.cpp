@@ -165,3 +165,19 @@ TEST(SidebarModel, TheChromeTakesTheThemeTintShadedButNeverBlack)
     EXPECT_NEAR(black.greenF(), 0.012, 1e-3);
     EXPECT_NEAR(black.blueF(), 0.012, 1e-3);
 }
+
+TEST(SidebarModel, TheYarrowPillsNeedTheIntegrationOnAndCredentials)
+{
+    using Kind = YarrowTokenSource::Kind;
+    const struct {
+        bool enabled;
+        Kind source;
+        bool shown;
+    } cases[] = {
+        {true, Kind::cliLogin, true},   {true, Kind::pastedToken, true},   {true, Kind::none, false},
+        {false, Kind::cliLogin, false}, {false, Kind::pastedToken, false}, {false, Kind::none, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SidebarModel::showsYarrowPills(c.enabled, c.source), c.shown)
+            << "enabled " << c.enabled << ", source " << int(c.source);
+}

@@ -6,25 +6,42 @@
 
 #include <Velk/App/AppCommands.h>
 #include <Velk/App/VelkWindow.h>
+#include <Velk/Browser/BrowserSession.h>
 #include <Velk/Sessions/AgentBadge.h>
 #include <Velk/Sessions/FrontSession.h>
 #include <Velk/Shell/StockWidgetPalette.h>
 #include <Velk/Sidebar/BackgroundTray.h>
 #include <Velk/Sidebar/BackgroundTrayState.h>
 #include <Velk/Sidebar/EasedValue.h>
+#include <Velk/Sidebar/LoadingSpinner.h>
 #include <Velk/Sidebar/LayoutSwitcher.h>
 #include <Velk/Sidebar/SidebarRow.h>
+#include <Velk/Sidebar/SidebarRowSlides.h>
 #include <Velk/Sidebar/SidebarSection.h>
 #include <Velk/Sidebar/SidebarView.h>
+#include <Velk/Sidebar/SidebarYarrowPills.h>
 #include <Velk/Sidebar/TrayHeader.h>
 #include <Velk/Tabs/TabStrip.h>
 #include <Velk/WindowView/ContentView.h>
+#include <Velk/Yarrow/Changes/ChangesPillButton.h>
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
+#include <Velk/Yarrow/Notifications/NotificationsBellButton.h>
+#include <Velk/Yarrow/Notifications/NotificationsStore.h>
+#include <Velk/Yarrow/Pins/PinsStore.h>
+#include <VelkYarrow/YarrowCLIAuth.h>
+
+#include <support/LoopbackHttpServer.h>
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsOpacityEffect>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
@@ -53,9 +70,14 @@ protected:
     }
     ~SidebarUnderXvfb() override
     {
+        closeWindows();
+        FrontSession::setActiveSession(nullptr);
+    }
+    void closeWindows()
+    {
         for (const QPointer<VelkWindow>& window : m_windows)
             delete window.data();
-        FrontSession::setActiveSession(nullptr);
+        m_windows.clear();
     }
 
     VelkWindow& openWindow(WindowID id = WindowID::make())
@@ -255,7 +277,8 @@ TEST_F(SidebarUnderXvfb, TrayRowsSlideAndNewRowsAndTheAgentBadgeFadeOnlyWhileOnS
     QTest::mouseClick(&tray.header(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !tray.openness().isRunning(); }));
     EXPECT_TRUE(trayRow.isVisible());
-    EXPECT_EQ(trayRow.height(), trayRow.sizeHint().height());
+    // Laid out once the opening is over.
+    EXPECT_TRUE(test::waitUntil([&] { return trayRow.height() == trayRow.sizeHint().height(); }));
 
     const auto opacity = [](const QWidget* badge) {
         const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(badge->graphicsEffect());
@@ -290,9 +313,221 @@ TEST_F(SidebarUnderXvfb, TrayRowsSlideAndNewRowsAndTheAgentBadgeFadeOnlyWhileOnS
     EXPECT_EQ(opacity(row->agentBadge()), 1);
 }
 
-TEST_F(SidebarUnderXvfb, SixTabsInFourStatesLookRightInLightAndDark)
+TEST_F(SidebarUnderXvfb, RowsSlideToTheirNewPlacesOnlyWhileOnScreen)
 {
     VelkWindow& window = openWindow();
+    TerminalSession& first = readyTerminal(window, u"first"_s);
+    TerminalSession& second = readyTerminal(window, u"second"_s);
+    TerminalSession& third = readyTerminal(window, u"third"_s);
+    SidebarView& view = sidebar(window);
+    const SidebarRowSlides& slides = view.rowSlides();
+    const auto row = [&](const TerminalSession& session) {
+        return rowIn(view.review().rows() + view.active().rows() + view.idle().rows(), session.id());
+    };
+    const auto place = [&](const TerminalSession& session) {
+        return row(session)->mapTo(view.review().parentWidget(), QPoint(0, 0));
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        return view.active().rows().size() == 3 && !slides.isSliding() && !row(third)->graphicsEffect();
+    }));
+
+    // Pinned idle, the first tab leaves "Active" for "Idle" below; it sets off from where it stood
+    // and the two under it move up.
+    const QPoint stood = place(first);
+    const QPoint secondStood = place(second);
+    first.setPin(SessionPin::idle);
+    view.regroup();
+    ASSERT_EQ(rowIn(view.idle().rows(), first.id()), row(first));
+    EXPECT_GT(place(first).y(), stood.y());
+    EXPECT_LT(place(second).y(), secondStood.y());
+    EXPECT_TRUE(slides.isSliding());
+    EXPECT_EQ(slides.drawnAt(*row(first)), stood);
+    EXPECT_EQ(slides.drawnAt(*row(second)), secondStood);
+    ASSERT_TRUE(test::waitUntil([&] { return !slides.isSliding(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(slides.drawnAt(*row(first)), place(first));
+    EXPECT_EQ(row(first)->graphicsEffect(), nullptr) << "drawn by itself again";
+
+    // A new order of the tabs slides the rows within their section.
+    const QPoint thirdStood = place(third);
+    QList<TabEntry> tabs = window.model().tabs();
+    tabs.move(2, 0);
+    window.model().setTabs(tabs);
+    view.regroup();
+    EXPECT_LT(place(third).y(), thirdStood.y());
+    EXPECT_TRUE(slides.isSliding());
+    EXPECT_EQ(slides.drawnAt(*row(third)), thirdStood);
+    ASSERT_TRUE(test::waitUntil([&] { return !slides.isSliding(); }));
+    EXPECT_EQ(slides.drawnAt(*row(third)), place(third));
+
+    // Off screen nothing slides: a row is at its new place at once, and a slide under way ends.
+    first.setPin(SessionPin::auto_);
+    view.regroup();
+    ASSERT_TRUE(slides.isSliding());
+    window.hide();
+    EXPECT_FALSE(slides.isSliding());
+    EXPECT_EQ(row(first)->graphicsEffect(), nullptr);
+    second.setPin(SessionPin::idle);
+    view.regroup();
+    EXPECT_FALSE(slides.isSliding());
+}
+
+TEST_F(SidebarUnderXvfb, ABrowserRowSpinsWhileItsPageLoadsThenShowsItsFaviconOrAGlobe)
+{
+    using Server = test::LoopbackHttpServer;
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(QColor(230, 20, 20));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    Server server;
+    server.setHandler([&png](const Server::Request& request) {
+        Server::Reply reply;
+        if (request.path == "/held")
+            return Server::Reply::stall();
+        if (request.path == "/icon.png") {
+            reply.headers = {{"Content-Type", "image/png"}};
+            reply.body = png;
+            return reply;
+        }
+        reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+        reply.body = "<html><head><title>Plain page</title></head><body>plain</body></html>";
+        return reply;
+    });
+    VelkWindow& window = openWindow();
+    SidebarView& view = sidebar(window);
+    // Whether the leading icon's column of the row holds the favicon's red.
+    const auto showsRed = [](SidebarRow& row) {
+        const QImage image = row.grab().toImage();
+        const int x = int(15 * image.devicePixelRatio());
+        for (int y = 0; y < image.height(); ++y)
+            if (const QColor colour = image.pixelColor(x, y); colour.red() > 200 && colour.green() < 80)
+                return true;
+        return false;
+    };
+
+    // The tab's page loads as the window's browser view would have it load.
+    BrowserSession& held = window.model().newBrowserTab(server.url(u"/held"_s));
+    held.loadCurrentURL();
+    SidebarRow* row = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        row = rowIn(view.active().rows(), held.id());
+        return row && row->spinner() && row->spinner()->isTurning();
+    }, std::chrono::seconds(30)));
+    EXPECT_TRUE(held.isLoading());
+    EXPECT_TRUE(window.grab().save(screenshotPath(u"browser-loading"_s)));
+
+    int index = -1;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const Server::Request& request : server.requests())
+            if (request.path == "/held")
+                index = request.index;
+        return index >= 0;
+    }, std::chrono::seconds(30)));
+    Server::Reply page;
+    page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    page.body = R"(<html><head><title>Icon page</title><link rel="icon" href="/icon.png"></head><body>icon</body></html>)";
+    server.respond(index, page);
+    ASSERT_TRUE(test::waitUntil([&] { return !held.isLoading() && !held.favicon().isNull(); }, std::chrono::seconds(30)));
+    EXPECT_FALSE(row->spinner()->isTurning());
+    EXPECT_TRUE(test::waitUntil([&] { return showsRed(*row); })) << "the favicon is drawn";
+
+    BrowserSession& plain = window.model().newBrowserTab(server.url(u"/plain"_s));
+    plain.loadCurrentURL();
+    SidebarRow* plainRow = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        plainRow = rowIn(view.active().rows(), plain.id());
+        return plainRow && plain.url() && !plain.isLoading() && plain.title() == u"Plain page"_s;
+    }, std::chrono::seconds(30)));
+    EXPECT_TRUE(plain.favicon().isNull());
+    EXPECT_FALSE(plainRow->spinner()->isTurning());
+    EXPECT_FALSE(showsRed(*plainRow)) << "a globe, not the other tab's icon";
+    EXPECT_TRUE(window.grab().save(screenshotPath(u"browser-loaded"_s)));
+}
+
+// With the Yarrow stores the application keeps, and a command-line login to the service.
+class SidebarWithYarrowUnderXvfb : public SidebarUnderXvfb {
+protected:
+    SidebarWithYarrowUnderXvfb()
+    {
+        YarrowPreference::setShared(&yarrow);
+        PinsStore::setShared(&pins);
+        NotificationsStore::setShared(&notifications);
+        QDir(home.path()).mkpath(u".yarrow"_s);
+        QFile login(yarrow::YarrowCLIAuth::filePath());
+        EXPECT_TRUE(login.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // Nothing listens there: the screens the pills open may ask and fail, the pills do not care.
+        login.write(QJsonDocument(QJsonObject{{u"token"_s, u"tok-sidebar"_s}, {u"api_base"_s, u"http://127.0.0.1:9"_s}})
+                        .toJson());
+    }
+    ~SidebarWithYarrowUnderXvfb() override
+    {
+        closeWindows();
+        NotificationsStore::setShared(nullptr);
+        PinsStore::setShared(nullptr);
+        YarrowPreference::setShared(nullptr);
+    }
+
+    YarrowPreference yarrow{keychain, YarrowDeployment{}};
+    PinsStore pins{yarrow};
+    NotificationsStore notifications{yarrow};
+};
+
+TEST_F(SidebarWithYarrowUnderXvfb, ThePillsShowTheirScreensAndHideWithTheIntegrationOff)
+{
+    VelkWindow& window = openWindow();
+    SidebarYarrowPills& pills = sidebar(window).yarrowPills();
+    ASSERT_TRUE(test::waitUntil([&] { return pills.isVisible(); }));
+    const QList<QWidget*> row = pills.pills();
+    ASSERT_EQ(row.size(), 4);
+    EXPECT_EQ(row.at(0)->toolTip(), u"Updates"_s);
+    EXPECT_EQ(row.at(1)->toolTip(), u"Plan"_s);
+    EXPECT_NE(qobject_cast<ChangesPillButton*>(row.at(2)), nullptr);
+    EXPECT_NE(qobject_cast<NotificationsBellButton*>(row.at(3)), nullptr);
+
+    const struct {
+        int pill;
+        ViewMode mode;
+        QString symbol;
+    } cases[] = {
+        {0, ViewMode::updates(), u"newspaper.fill"_s},
+        {1, ViewMode::plan(), u"list.bullet.rectangle.fill"_s},
+        {2, ViewMode::changes(), u"rectangle.split.3x1.fill"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symbol.toStdString());
+        auto* pill = qobject_cast<ChangesIconPill*>(row.at(c.pill));
+        ASSERT_NE(pill, nullptr);
+        QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());
+        EXPECT_EQ(window.model().viewMode(), c.mode);
+        EXPECT_EQ(pill->symbolName(), c.symbol);
+        EXPECT_TRUE(pill->tint().has_value());
+        // Pressed again, the pill keeps its screen.
+        QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());
+        EXPECT_EQ(window.model().viewMode(), c.mode);
+        for (const auto& other : cases) {
+            if (other.pill != c.pill) {
+                EXPECT_FALSE(qobject_cast<ChangesIconPill*>(row.at(other.pill))->tint().has_value());
+            }
+        }
+    }
+
+    // Switched off, the pills go and their row keeps only its padding.
+    const int withPills = sidebar(window).yarrowPills().parentWidget()->sizeHint().height();
+    yarrow.setEnabled(false);
+    EXPECT_FALSE(pills.isVisible());
+    EXPECT_TRUE(test::waitUntil([&] { return pills.parentWidget()->sizeHint().height() < withPills; }));
+    yarrow.setEnabled(true);
+    EXPECT_TRUE(pills.isVisible());
+}
+
+TEST_F(SidebarWithYarrowUnderXvfb, SixTabsInFourStatesAndTheYarrowPillsLookRightInLightAndDark)
+{
+    VelkWindow& window = openWindow();
+    // The first window of a run starts with a terminal of its own: only the six tabs are shown.
+    for (const TabEntry& tab : window.model().tabs())
+        window.model().closeTerminalTab(tab.id);
     TerminalSession& waiting = readyTerminal(window, u"claude — review"_s);
     TerminalSession& server = readyTerminal(window, u"npm run dev"_s);
     TerminalSession& tail = readyTerminal(window, u"tail -f app.log"_s);
@@ -310,16 +545,20 @@ TEST_F(SidebarUnderXvfb, SixTabsInFourStatesLookRightInLightAndDark)
         return view.review().rows().size() == 1 && view.active().rows().size() == 2 && view.idle().rows().size() == 1
                && view.tray().header().count() == 2;
     }));
+    EXPECT_TRUE(view.yarrowPills().isVisible());
     // The very first tray opens by itself.
     EXPECT_FALSE(BackgroundTrayState::collapsed());
     EXPECT_TRUE(BackgroundTrayState::everSeen());
     EXPECT_TRUE(view.tray().header().expanded());
-    // Laid out: every row of the tray at its full height.
+    // Laid out and at rest: every row of the tray at its full height, no row sliding or fading in.
     ASSERT_TRUE(test::waitUntil([&] {
         for (SidebarRow* row : view.tray().rows())
             if (row->height() < row->sizeHint().height())
                 return false;
-        return true;
+        for (SidebarRow* row : view.review().rows() + view.active().rows() + view.idle().rows())
+            if (row->graphicsEffect())
+                return false;
+        return !view.rowSlides().isSliding();
     }));
     for (Appearance appearance : {Appearance::dark, Appearance::light}) {
         QApplication::setPalette(stockWidgetPalette(appearance));
