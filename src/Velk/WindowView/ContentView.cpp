@@ -22,6 +22,7 @@
 #include <Velk/Yarrow/Changes/ChangesView.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/Pins/PinsStore.h>
+#include <Velk/Yarrow/Plan/PlanView.h>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -129,6 +130,7 @@ void ContentView::showViewMode()
 {
     const ViewMode mode = m_model.viewMode();
     showChanges(mode.kind == ViewMode::Kind::changes && YarrowPreference::hasShared() && PinsStore::hasShared());
+    showYarrowScreen(mode.kind);
     TerminalContainerView* shown = mode.kind == ViewMode::Kind::terminal ? m_containers.value(mode.id) : nullptr;
     for (TerminalContainerView* container : std::as_const(m_containers))
         if (container != shown)
@@ -146,6 +148,8 @@ void ContentView::showViewMode()
         });
     } else if (m_changes) {
         m_mainStack->setCurrentWidget(m_changes);
+    } else if (m_plan) {
+        m_mainStack->setCurrentWidget(m_plan);
     } else if (mode.kind == ViewMode::Kind::triage && m_model.terminalSessions().isEmpty()) {
         m_mainStack->setCurrentWidget(m_emptyTriage);
     } else {
@@ -184,6 +188,22 @@ void ContentView::showChanges(bool shown)
         return;
     m_changes = new ChangesView({YarrowPreference::shared(), PinsStore::shared(), m_openSettings}, &m_model, m_mainArea);
     m_mainStack->addWidget(m_changes);
+}
+
+void ContentView::showYarrowScreen(ViewMode::Kind kind)
+{
+    // Each screen is made anew whenever its mode is entered, so it starts afresh, and goes when it is left.
+    const bool services = YarrowPreference::hasShared() && PinsStore::hasShared();
+    if (m_plan && kind != ViewMode::Kind::plan) {
+        m_mainStack->removeWidget(m_plan);
+        m_plan->hide();
+        m_plan->deleteLater();
+        m_plan = nullptr;
+    }
+    if (!m_plan && kind == ViewMode::Kind::plan && services) {
+        m_plan = new PlanView(YarrowPreference::shared(), PinsStore::shared(), m_model.markdownController(), m_mainArea);
+        m_mainStack->addWidget(m_plan);
+    }
 }
 
 void ContentView::layoutChrome()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Velk/Sessions/ViewMode.h>
 #include <Velk/Windows/WindowID.h>
 
 #include <QHash>
@@ -17,11 +18,13 @@ namespace velk {
 class ChangesView;
 class EmptyTriageView;
 class MarkdownSplitPane;
+class PlanView;
 class SidebarResizer;
 class SidebarView;
 class TabStrip;
 class TerminalContainerView;
 class TopBarView;
+class UpdatesView;
 class WindowDragArea;
 class WindowSessionModel;
 
@@ -58,6 +61,9 @@ public:
     void setOpenSettings(std::function<void()> openSettings) { m_openSettings = std::move(openSettings); }
     // The board while the window shows it.
     ChangesView* changesView() const { return m_changes; }
+    // The Plan or Updates screen while the window shows it.
+    PlanView* planView() const { return m_plan; }
+    UpdatesView* updatesView() const { return m_updates; }
 
     // When the window becomes active: its shown terminal comes back from another window showing it.
     void reclaimShownTerminal();
@@ -73,6 +79,7 @@ private:
     void showViewMode();
     void layoutChrome();
     void showChanges(bool shown);
+    void showYarrowScreen(ViewMode::Kind kind);
 
     WindowSessionModel& m_model;
     std::function<void(const WindowID&)> m_openWindow;
@@ -88,6 +95,8 @@ private:
     MarkdownSplitPane* m_markdownPane = nullptr;
     QHash<QUuid, TerminalContainerView*> m_containers;
     ChangesView* m_changes = nullptr;
+    PlanView* m_plan = nullptr;
+    UpdatesView* m_updates = nullptr;
     std::function<void()> m_openSettings;
 };
 
