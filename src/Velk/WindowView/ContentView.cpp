@@ -23,6 +23,7 @@
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/Pins/PinsStore.h>
 #include <Velk/Yarrow/Plan/PlanView.h>
+#include <Velk/Yarrow/Updates/UpdatesView.h>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -150,6 +151,8 @@ void ContentView::showViewMode()
         m_mainStack->setCurrentWidget(m_changes);
     } else if (m_plan) {
         m_mainStack->setCurrentWidget(m_plan);
+    } else if (m_updates) {
+        m_mainStack->setCurrentWidget(m_updates);
     } else if (mode.kind == ViewMode::Kind::triage && m_model.terminalSessions().isEmpty()) {
         m_mainStack->setCurrentWidget(m_emptyTriage);
     } else {
@@ -203,6 +206,16 @@ void ContentView::showYarrowScreen(ViewMode::Kind kind)
     if (!m_plan && kind == ViewMode::Kind::plan && services) {
         m_plan = new PlanView(YarrowPreference::shared(), PinsStore::shared(), m_model.markdownController(), m_mainArea);
         m_mainStack->addWidget(m_plan);
+    }
+    if (m_updates && kind != ViewMode::Kind::updates) {
+        m_mainStack->removeWidget(m_updates);
+        m_updates->hide();
+        m_updates->deleteLater();
+        m_updates = nullptr;
+    }
+    if (!m_updates && kind == ViewMode::Kind::updates && services) {
+        m_updates = new UpdatesView(YarrowPreference::shared(), PinsStore::shared(), m_openSettings, {}, m_mainArea);
+        m_mainStack->addWidget(m_updates);
     }
 }
 

@@ -9,10 +9,13 @@
 #include <Velk/Shell/StockWidgetPalette.h>
 #include <Velk/WindowView/ContentView.h>
 #include <Velk/WindowView/MarkdownSplitPane.h>
+#include <Velk/Yarrow/Connection/EmptyKeyView.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/GlassLabelPill.h>
+#include <Velk/Yarrow/Pages/DigestCardView.h>
 #include <Velk/Yarrow/Pages/PlanFeatureView.h>
 #include <Velk/Yarrow/PaletteLabel.h>
+#include <Velk/Yarrow/Pins/BellButton.h>
 #include <Velk/Yarrow/Pins/PinsStore.h>
 #include <Velk/Yarrow/Plan/FeatureRow.h>
 #include <Velk/Yarrow/Plan/PlanFeaturesTab.h>
@@ -20,6 +23,7 @@
 #include <Velk/Yarrow/Plan/PlanSpecsTab.h>
 #include <Velk/Yarrow/Plan/PlanView.h>
 #include <Velk/Yarrow/Plan/SpecRow.h>
+#include <Velk/Yarrow/Updates/UpdatesView.h>
 #include <VelkYarrow/YarrowCLIAuth.h>
 
 #include <support/FakeYarrowServer.h>
@@ -31,9 +35,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +282,60 @@ TEST_F(YarrowScreensUnderXvfb, FeaturesOpenAWorkspaceThatAltLeftLeaves)
 
     QApplication::setPalette(stockWidgetPalette(Appearance::light));
     shoot(window, u"plan-features-light"_s);
+}
+
+TEST_F(YarrowScreensUnderXvfb, UpdatesShowsTheDigestRecordsItAsSeenAndRetriesAFailure)
+{
+    logIn();
+    loadApps();
+    int digestRequests = 0;
+    bool failing = true;
+    server.route("GET", "/api/cli/digest", [&](const auto&) {
+        ++digestRequests;
+        return failing ? Reply::json(500, R"({"error":{"code":"x","message":"the digest job is down"}})")
+                       : Reply::json(200, fixture("digest-card.json"));
+    });
+    VelkWindow& window = openWindow();
+    window.model().setViewMode(ViewMode::updates());
+    UpdatesView* updates = window.contentView().updatesView();
+    ASSERT_TRUE(updates);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return updates->currentContent() != nullptr && updates->retryButton().isVisible(); }));
+    EXPECT_EQ(updates->errorLabel().text(), u"HTTP 500: the digest job is down"_s);
+    EXPECT_EQ(yarrow.lastSeenDigestDate(), std::nullopt);
+    ASSERT_TRUE(updates->standupBell());
+    EXPECT_EQ(updates->standupBell()->presenter().entity().label, u"Velk standup"_s);
+
+    failing = false;
+    QTest::mouseClick(&updates->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return updates->card() && updates->card()->isVisible(); }));
+    EXPECT_EQ(digestRequests, 2);
+    EXPECT_EQ(yarrow.lastSeenDigestDate(), u"2026-03-03"_s) << "the card on screen clears the pill's dot";
+    EXPECT_TRUE(updates->statusLabel().text().startsWith(u"Updated "_s)) << updates->statusLabel().text().toStdString();
+    EXPECT_TRUE(updates->refreshButton().isEnabled());
+    shoot(window, u"updates-dark"_s);
+
+    // A screen made anew starts without a digest, so it asks again even within 30 s of the last fetch.
+    window.model().setViewMode(ViewMode::plan());
+    window.model().setViewMode(ViewMode::updates());
+    updates = window.contentView().updatesView();
+    ASSERT_TRUE(test::waitUntil([&] { return updates->card() != nullptr; }));
+    EXPECT_EQ(digestRequests, 3);
+    QApplication::setPalette(stockWidgetPalette(Appearance::light));
+    shoot(window, u"updates-light"_s);
+}
+
+TEST_F(YarrowScreensUnderXvfb, UpdatesWithoutAKeyShowThePlaceholderAndSendNothing)
+{
+    VelkWindow& window = openWindow();
+    window.model().setViewMode(ViewMode::updates());
+    UpdatesView* updates = window.contentView().updatesView();
+    ASSERT_TRUE(updates);
+    EXPECT_EQ(updates->currentContent(), &updates->placeholder());
+    EXPECT_TRUE(updates->placeholder().isVisible());
+    EXPECT_FALSE(updates->refreshButton().isEnabled());
+    EXPECT_TRUE(server.requests().isEmpty());
+    shoot(window, u"updates-no-key"_s);
 }
 
 } // namespace
