@@ -7,6 +7,7 @@
 #include <Velk/App/VelkWindow.h>
 #include <Velk/Documents/MarkdownController.h>
 #include <Velk/Shell/StockWidgetPalette.h>
+#include <Velk/TopBar/TopBarView.h>
 #include <Velk/WindowView/ContentView.h>
 #include <Velk/WindowView/MarkdownSplitPane.h>
 #include <Velk/Yarrow/Connection/EmptyKeyView.h>
@@ -20,9 +21,11 @@
 #include <Velk/Yarrow/Plan/FeatureRow.h>
 #include <Velk/Yarrow/Plan/PlanFeaturesTab.h>
 #include <Velk/Yarrow/Plan/PlanNoticeView.h>
+#include <Velk/Yarrow/Plan/PlanPillButton.h>
 #include <Velk/Yarrow/Plan/PlanSpecsTab.h>
 #include <Velk/Yarrow/Plan/PlanView.h>
 #include <Velk/Yarrow/Plan/SpecRow.h>
+#include <Velk/Yarrow/Updates/UpdatesPillButton.h>
 #include <Velk/Yarrow/Updates/UpdatesView.h>
 #include <VelkYarrow/YarrowCLIAuth.h>
 
@@ -336,6 +339,58 @@ TEST_F(YarrowScreensUnderXvfb, UpdatesWithoutAKeyShowThePlaceholderAndSendNothin
     EXPECT_FALSE(updates->refreshButton().isEnabled());
     EXPECT_TRUE(server.requests().isEmpty());
     shoot(window, u"updates-no-key"_s);
+}
+
+TEST_F(YarrowScreensUnderXvfb, ThePillsShowTheirScreensAndTheActiveOneIsFilledOnTintedGlass)
+{
+    logIn();
+    loadApps();
+    VelkWindow& window = openWindow();
+    TopBarView& bar = window.contentView().topBar();
+    ASSERT_TRUE(bar.planPill() && bar.updatesPill());
+    ASSERT_TRUE(test::waitUntil([&] { return bar.planPill()->isVisible(); }));
+    EXPECT_LT(bar.updatesPill()->x(), bar.planPill()->x()) << "Updates comes before Plan";
+    EXPECT_FALSE(bar.planPill()->isActive());
+    EXPECT_EQ(bar.planPill()->symbolName(), u"list.bullet.rectangle"_s);
+
+    QTest::mouseClick(bar.planPill(), Qt::LeftButton);
+    EXPECT_EQ(window.model().viewMode(), ViewMode::plan());
+    EXPECT_TRUE(window.contentView().planView());
+    EXPECT_EQ(bar.planPill()->symbolName(), u"list.bullet.rectangle.fill"_s);
+    EXPECT_TRUE(bar.planPill()->tint().has_value());
+    EXPECT_EQ(bar.updatesPill()->symbolName(), u"newspaper"_s);
+    EXPECT_FALSE(bar.updatesPill()->tint().has_value());
+    PlanView* plan = window.contentView().planView();
+    QTest::mouseClick(bar.planPill(), Qt::LeftButton);
+    EXPECT_EQ(window.contentView().planView(), plan) << "pressing the active pill keeps the screen";
+
+    QTest::mouseClick(bar.updatesPill(), Qt::LeftButton);
+    EXPECT_EQ(window.model().viewMode(), ViewMode::updates());
+    EXPECT_EQ(bar.updatesPill()->symbolName(), u"newspaper.fill"_s);
+    EXPECT_FALSE(bar.planPill()->tint().has_value());
+}
+
+TEST_F(YarrowScreensUnderXvfb, TheUpdatesPillsDotFollowsTheLastDigestShownAgainstTheLocalDate)
+{
+    logIn();
+    WindowSessionModel& model = makeWindow();
+    const QDateTime ninthOfMarch(QDate(2026, 3, 9), QTime(12, 0));
+    UpdatesPillButton pill(model, yarrow, [&] { return ninthOfMarch; });
+    const int plainWidth = pill.width();
+    struct Case {
+        std::optional<QString> seen;
+        bool dot;
+    };
+    const Case cases[]
+        = {{u"2026-03-08"_s, true}, {u"2026-03-09"_s, false}, {u"2026-03-10"_s, false}, {std::nullopt, false}};
+    for (const Case& c : cases) {
+        yarrow.setLastSeenDigestDate(c.seen);
+        EXPECT_EQ(pill.hasUnseenDigest(), c.dot) << c.seen.value_or(u"unset"_s).toStdString();
+        EXPECT_EQ(pill.width(), c.dot ? plainWidth + 11 : plainWidth);
+    }
+    yarrow.setLastSeenDigestDate(u"2026-03-08"_s);
+    yarrow.setEnabled(false);
+    EXPECT_FALSE(pill.hasUnseenDigest()) << "switched off, no dot";
 }
 
 } // namespace
