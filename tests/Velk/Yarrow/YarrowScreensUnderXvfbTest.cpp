@@ -24,6 +24,7 @@
 #include <Velk/Yarrow/Plan/PlanPillButton.h>
 #include <Velk/Yarrow/Plan/PlanSpecsTab.h>
 #include <Velk/Yarrow/Plan/PlanView.h>
+#include <Velk/Yarrow/Plan/ProductSwitcherButton.h>
 #include <Velk/Yarrow/Plan/SpecRow.h>
 #include <Velk/Yarrow/Updates/UpdatesPillButton.h>
 #include <Velk/Yarrow/Updates/UpdatesView.h>
@@ -391,6 +392,35 @@ TEST_F(YarrowScreensUnderXvfb, TheUpdatesPillsDotFollowsTheLastDigestShownAgains
     yarrow.setLastSeenDigestDate(u"2026-03-08"_s);
     yarrow.setEnabled(false);
     EXPECT_FALSE(pill.hasUnseenDigest()) << "switched off, no dot";
+}
+
+TEST_F(YarrowScreensUnderXvfb, TheProductSwitcherShowsWithTwoAppsInTheServicesOrderAndAPickIsStored)
+{
+    logIn();
+    server.route("GET", "/api/cli/apps",
+        Reply::json(200, R"({"apps":[{"id":"0f8fad5b-d9cb-469f-a165-708677289501","slug":"velk","name":"Velk"}]})"));
+    VelkWindow& window = openWindow();
+    ProductSwitcherButton* switcher = window.contentView().topBar().productSwitcher();
+    ASSERT_TRUE(switcher);
+    // The switcher asks for the apps itself when it finds credentials.
+    ASSERT_TRUE(test::waitUntil([&] { return yarrow.cachedApps().size() == 1; }));
+    EXPECT_FALSE(switcher->isVisible()) << "one app, nothing to switch";
+    EXPECT_EQ(yarrow.selectedAppId(), QUuid(u"0f8fad5b-d9cb-469f-a165-708677289501"_s));
+
+    // Two apps, the second named so that sorting would put it first.
+    yarrow.setCachedApps({{QUuid(u"0f8fad5b-d9cb-469f-a165-708677289501"_s), u"velk"_s, u"Velk"_s},
+        {QUuid(u"0f8fad5b-d9cb-469f-a165-708677289502"_s), u"docs"_s, u"Docs & site"_s}});
+    ASSERT_TRUE(test::waitUntil([&] { return switcher->isVisible(); }));
+    EXPECT_EQ(switcher->text(), u"Velk"_s);
+    EXPECT_EQ(switcher->menuTitles(), (QStringList{u"Velk"_s, u"Docs & site"_s}));
+    shoot(window, u"product-switcher"_s);
+
+    switcher->choose(1);
+    EXPECT_EQ(switcher->text(), u"Docs & site"_s);
+    EXPECT_EQ(QSettings().value(u"yarrow.selectedAppId"_s).toString(), u"0F8FAD5B-D9CB-469F-A165-708677289502"_s);
+
+    yarrow.setEnabled(false);
+    EXPECT_FALSE(switcher->isVisible()) << "switched off, hidden whatever the apps";
 }
 
 } // namespace
