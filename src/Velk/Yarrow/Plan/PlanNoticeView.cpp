@@ -6,7 +6,9 @@
 #include <Velk/Yarrow/TextStyle.h>
 
 #include <QPushButton>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +53,9 @@ void PlanNoticeView::setMessage(const QString& text, Qt::TextFormat format)
 {
     m_message->setTextFormat(format);
     m_message->setText(text);
+    // A label centred in its column is given one line unless told how tall its wrapped text is.
+    m_message->setFixedHeight(
+        std::max(m_message->heightForWidth(m_message->width()), m_message->fontMetrics().height()));
     m_message->setHidden(text.isEmpty());
 }
 
