@@ -13,6 +13,9 @@
 #include <Velk/Yarrow/Notifications/NotificationsBellButton.h>
 #include <Velk/Yarrow/Notifications/NotificationsStore.h>
 #include <Velk/Yarrow/Pins/PinsStore.h>
+#include <Velk/Yarrow/Plan/PlanPillButton.h>
+#include <Velk/Yarrow/Plan/ProductSwitcherButton.h>
+#include <Velk/Yarrow/Updates/UpdatesPillButton.h>
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -50,12 +53,18 @@ TopBarView::TopBarView(WindowSessionModel& window, std::function<void(const QUui
     layout->setContentsMargins(leadingGap, topPadding, 0, 0);
     layout->setSpacing(0);
 
-    // The Yarrow controls: the Changes pill and the notifications bell.
+    // The Yarrow controls: the product switcher, the Updates, Plan and Changes pills and the notifications bell.
     m_yarrowControls = new QWidget(this);
     auto* yarrowLayout = new QHBoxLayout(m_yarrowControls);
     yarrowLayout->setContentsMargins(0, 0, 0, 0);
     yarrowLayout->setSpacing(6);
     if (YarrowPreference::hasShared() && PinsStore::hasShared()) {
+        m_productSwitcher = new ProductSwitcherButton(YarrowPreference::shared(), m_yarrowControls);
+        yarrowLayout->addWidget(m_productSwitcher, 0, Qt::AlignVCenter);
+        m_updatesPill = new UpdatesPillButton(window, YarrowPreference::shared(), {}, m_yarrowControls);
+        yarrowLayout->addWidget(m_updatesPill, 0, Qt::AlignVCenter);
+        m_planPill = new PlanPillButton(window, m_yarrowControls);
+        yarrowLayout->addWidget(m_planPill, 0, Qt::AlignVCenter);
         m_changesPill = new ChangesPillButton(window, m_yarrowControls);
         yarrowLayout->addWidget(m_changesPill, 0, Qt::AlignVCenter);
     }

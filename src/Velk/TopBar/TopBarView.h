@@ -16,15 +16,18 @@ class EasedValue;
 class LayoutSwitcher;
 class NewTerminalCompoundButton;
 class NotificationsBellButton;
+class PlanPillButton;
+class ProductSwitcherButton;
 class TabStrip;
 class TriagePillButton;
+class UpdatesPillButton;
 class WindowSessionModel;
 
 // The band across the top of a window whose tabs run horizontally, left to right: the Yarrow
-// controls (while the integration is on and has credentials), the tab strip (while there are tabs),
-// then at the right edge the layout switcher, the triage pill and the new-terminal button. Its empty
-// parts move the window. It is filled with the window's chrome colour, darkened, fading 0.4 s to a
-// new one.
+// controls (while the integration is on and has credentials: the product switcher, the Updates, Plan
+// and Changes pills and the notifications bell), the tab strip (while there are tabs), then at the
+// right edge the layout switcher, the triage pill and the new-terminal button. Its empty parts move
+// the window. It is filled with the window's chrome colour, darkened, fading 0.4 s to a new one.
 class TopBarView : public WindowDragArea {
     Q_OBJECT
 
@@ -42,6 +45,9 @@ public:
     // Present while the application keeps the Yarrow stores.
     ChangesPillButton* changesPill() const { return m_changesPill; }
     NotificationsBellButton* notificationsBell() const { return m_notificationsBell; }
+    ProductSwitcherButton* productSwitcher() const { return m_productSwitcher; }
+    UpdatesPillButton* updatesPill() const { return m_updatesPill; }
+    PlanPillButton* planPill() const { return m_planPill; }
 
     // Shows the Yarrow controls while the integration is on and has credentials, read afresh.
     void refreshYarrowControls();
@@ -62,6 +68,9 @@ private:
     NewTerminalCompoundButton* m_newTerminal = nullptr;
     ChangesPillButton* m_changesPill = nullptr;
     NotificationsBellButton* m_notificationsBell = nullptr;
+    ProductSwitcherButton* m_productSwitcher = nullptr;
+    UpdatesPillButton* m_updatesPill = nullptr;
+    PlanPillButton* m_planPill = nullptr;
     EasedValue* m_fillFade = nullptr;
     QColor m_fillFrom;
     QColor m_fillTo;

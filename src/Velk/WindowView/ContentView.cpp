@@ -26,6 +26,8 @@
 #include <Velk/Yarrow/Changes/ChangesView.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/Pins/PinsStore.h>
+#include <Velk/Yarrow/Plan/PlanView.h>
+#include <Velk/Yarrow/Updates/UpdatesView.h>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -134,6 +136,7 @@ void ContentView::showViewMode()
     const ViewMode mode = m_model.viewMode();
     showChanges(mode.kind == ViewMode::Kind::changes && YarrowPreference::hasShared() && PinsStore::hasShared());
     showWelcome(mode.kind == ViewMode::Kind::welcome && m_model.welcomeModel() && m_model.welcomeModel()->id() == mode.id);
+    showYarrowScreen(mode.kind);
     TerminalContainerView* shown = mode.kind == ViewMode::Kind::terminal ? m_containers.value(mode.id) : nullptr;
     for (TerminalContainerView* container : std::as_const(m_containers))
         if (container != shown)
@@ -153,6 +156,10 @@ void ContentView::showViewMode()
         m_mainStack->setCurrentWidget(m_changes);
     } else if (m_welcome) {
         m_mainStack->setCurrentWidget(m_welcome);
+    } else if (m_plan) {
+        m_mainStack->setCurrentWidget(m_plan);
+    } else if (m_updates) {
+        m_mainStack->setCurrentWidget(m_updates);
     } else if (mode.kind == ViewMode::Kind::triage) {
         m_mainStack->setCurrentWidget(m_triage);
     } else {
@@ -206,6 +213,32 @@ void ContentView::showWelcome(bool shown)
         return;
     m_welcome = new WelcomeTabView(m_model, *m_model.welcomeModel(), m_mainArea);
     m_mainStack->addWidget(m_welcome);
+}
+
+void ContentView::showYarrowScreen(ViewMode::Kind kind)
+{
+    // Each screen is made anew whenever its mode is entered, so it starts afresh, and goes when it is left.
+    const bool services = YarrowPreference::hasShared() && PinsStore::hasShared();
+    if (m_plan && kind != ViewMode::Kind::plan) {
+        m_mainStack->removeWidget(m_plan);
+        m_plan->hide();
+        m_plan->deleteLater();
+        m_plan = nullptr;
+    }
+    if (!m_plan && kind == ViewMode::Kind::plan && services) {
+        m_plan = new PlanView(YarrowPreference::shared(), PinsStore::shared(), m_model.markdownController(), m_mainArea);
+        m_mainStack->addWidget(m_plan);
+    }
+    if (m_updates && kind != ViewMode::Kind::updates) {
+        m_mainStack->removeWidget(m_updates);
+        m_updates->hide();
+        m_updates->deleteLater();
+        m_updates = nullptr;
+    }
+    if (!m_updates && kind == ViewMode::Kind::updates && services) {
+        m_updates = new UpdatesView(YarrowPreference::shared(), PinsStore::shared(), m_openSettings, {}, m_mainArea);
+        m_mainStack->addWidget(m_updates);
+    }
 }
 
 void ContentView::layoutChrome()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Velk/Sessions/ViewMode.h>
 #include <Velk/Windows/WindowID.h>
 
 #include <QHash>
@@ -16,12 +17,14 @@ namespace velk {
 
 class ChangesView;
 class MarkdownSplitPane;
+class PlanView;
 class SidebarResizer;
 class SidebarView;
 class TabStrip;
 class TerminalContainerView;
 class TopBarView;
 class TriageView;
+class UpdatesView;
 class WindowDragArea;
 class WelcomeTabView;
 class WindowSessionModel;
@@ -61,6 +64,9 @@ public:
     TriageView& triageView() const { return *m_triage; }
     // The welcome tab's pages while the window shows them.
     WelcomeTabView* welcomeView() const { return m_welcome; }
+    // The Plan or Updates screen while the window shows it.
+    PlanView* planView() const { return m_plan; }
+    UpdatesView* updatesView() const { return m_updates; }
 
     // When the window becomes active: its shown terminal comes back from another window showing it.
     void reclaimShownTerminal();
@@ -77,6 +83,7 @@ private:
     void layoutChrome();
     void showChanges(bool shown);
     void showWelcome(bool shown);
+    void showYarrowScreen(ViewMode::Kind kind);
 
     WindowSessionModel& m_model;
     std::function<void(const WindowID&)> m_openWindow;
@@ -93,6 +100,8 @@ private:
     QHash<QUuid, TerminalContainerView*> m_containers;
     ChangesView* m_changes = nullptr;
     WelcomeTabView* m_welcome = nullptr;
+    PlanView* m_plan = nullptr;
+    UpdatesView* m_updates = nullptr;
     std::function<void()> m_openSettings;
 };
 

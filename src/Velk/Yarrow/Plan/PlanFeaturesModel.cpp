@@ -47,27 +47,27 @@ PlanFeaturesModel::WorkspaceContent PlanFeaturesModel::workspaceContent() const
 QCoro::Task<void> PlanFeaturesModel::reloadFeatures()
 {
     const quint64 generation = ++m_loadGeneration;
-    const auto app = m_preference.selectedApp();
-    auto client = app ? m_preference.client() : std::nullopt;
-    if (!app || !client) {
-        m_error = app ? u"Connect Yarrow in Settings to see features."_s
-                      : u"Pick a product from the switcher to see its features."_s;
+    auto target = m_preference.appClient();
+    if (!target) {
+        m_error = m_preference.selectedApp() ? u"Connect Yarrow in Settings to see features."_s
+                                             : u"Pick a product from the switcher to see its features."_s;
         m_loading = false;
         Q_EMIT changed();
         co_return;
     }
+    auto& [client, app] = *target;
     m_loading = true;
     m_error.reset();
     Q_EMIT changed();
     const QPointer<PlanFeaturesModel> self(this);
-    auto request = client->features(app->slug);
+    auto request = client.features(app.slug);
     auto list = co_await request;
     if (!self || generation != m_loadGeneration)
         co_return;
     if (list) {
         std::stable_sort(list->begin(), list->end(), &PlanFeaturesModel::featureOrder);
         m_features = std::move(*list);
-        m_preference.setRateLimit(client->lastRateLimit());
+        m_preference.setRateLimit(client.lastRateLimit());
     } else {
         m_error = planFailureText(list.error());
     }
@@ -93,18 +93,18 @@ QCoro::Task<void> PlanFeaturesModel::select(yarrow::YarrowFeatureSummary summary
     m_workspaceLoading = true;
     Q_EMIT changed();
 
-    const auto app = m_preference.selectedApp();
-    auto client = app ? m_preference.client() : std::nullopt;
-    if (!app || !client) {
+    auto target = m_preference.appClient();
+    if (!target) {
         m_workspaceError = u"No product selected."_s;
         m_workspaceLoading = false;
         Q_EMIT changed();
         co_return;
     }
+    auto& [client, app] = *target;
     const QPointer<PlanFeaturesModel> self(this);
     const QString slug = summary.slug;
     const auto stillChosen = [&] { return m_selectedSummary && m_selectedSummary->slug == slug; };
-    auto featureRequest = client->feature(app->slug, slug);
+    auto featureRequest = client.feature(app.slug, slug);
     const auto feature = co_await featureRequest;
     if (!self)
         co_return;
@@ -122,9 +122,9 @@ QCoro::Task<void> PlanFeaturesModel::select(yarrow::YarrowFeatureSummary summary
         co_return;
     }
     // The three parts of the page travel together; each that fails is simply left empty.
-    auto statusRequest = client->featureStatus(app->slug, slug);
-    auto eventsRequest = client->events(app->slug, slug, eventLimit);
-    auto specsRequest = client->specs(app->slug, slug);
+    auto statusRequest = client.featureStatus(app.slug, slug);
+    auto eventsRequest = client.events(app.slug, slug, eventLimit);
+    auto specsRequest = client.specs(app.slug, slug);
     m_selectedFeature = *feature;
     Q_EMIT changed();
     const auto status = co_await statusRequest;
@@ -140,7 +140,7 @@ QCoro::Task<void> PlanFeaturesModel::select(yarrow::YarrowFeatureSummary summary
     m_selectedStatus = status ? *status : std::nullopt;
     m_selectedEvents = events ? *events : QList<yarrow::YarrowEventSummary>{};
     m_relatedSpecs = specs ? *specs : QList<yarrow::YarrowSpecSummary>{};
-    m_preference.setRateLimit(client->lastRateLimit());
+    m_preference.setRateLimit(client.lastRateLimit());
     m_workspaceLoading = false;
     Q_EMIT changed();
 }
@@ -158,17 +158,17 @@ void PlanFeaturesModel::clearSelection()
 
 QCoro::Task<void> PlanFeaturesModel::openSpec(yarrow::YarrowSpecSummary summary)
 {
-    const auto app = m_preference.selectedApp();
-    auto client = app ? m_preference.client() : std::nullopt;
-    if (!app || !client)
+    auto target = m_preference.appClient();
+    if (!target)
         co_return;
+    auto& [client, app] = *target;
     const quint64 generation = ++m_openGeneration;
     const QPointer<PlanFeaturesModel> self(this);
-    auto request = client->spec(app->slug, summary.id);
+    auto request = client.spec(app.slug, summary.id);
     const auto spec = co_await request;
     if (!self || generation != m_openGeneration || !spec)
         co_return;
-    m_preference.setRateLimit(client->lastRateLimit());
+    m_preference.setRateLimit(client.lastRateLimit());
     const auto file = CachedSpecFile::write(*spec);
     if (file)
         m_markdown.open(*file, spec->title);
@@ -181,7 +181,11 @@ bool PlanFeaturesModel::featureOrder(const yarrow::YarrowFeatureSummary& a, cons
     if (a.lastEventAt || b.lastEventAt)
         return a.lastEventAt.has_value();
     static const QCollator collator = [] {
-        QCollator made;
+        // The C locale compares code points, which would put "feature 10" before "Feature 2": names are
+        // then ordered as in English.
+        const QLocale locale =
+            QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale();
+        QCollator made(locale);
         made.setNumericMode(true);
         made.setCaseSensitivity(Qt::CaseInsensitive);
         return made;

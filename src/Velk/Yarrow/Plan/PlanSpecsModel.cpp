@@ -43,29 +43,25 @@ bool PlanSpecsModel::isShowing(const yarrow::YarrowSpecSummary& summary) const
 QCoro::Task<void> PlanSpecsModel::reload()
 {
     const quint64 generation = ++m_loadGeneration;
-    const auto app = m_preference.selectedApp();
-    if (!app) {
+    auto target = m_preference.appClient();
+    if (!target) {
         setLoading(false);
-        setError(u"Pick a product from the switcher to see its specs."_s);
+        setError(m_preference.selectedApp() ? u"Connect Yarrow in Settings to see specs."_s
+                                            : u"Pick a product from the switcher to see its specs."_s);
         co_return;
     }
-    auto client = m_preference.client();
-    if (!client) {
-        setLoading(false);
-        setError(u"Connect Yarrow in Settings to see specs."_s);
-        co_return;
-    }
+    auto& [client, app] = *target;
     setLoading(true);
     setError(std::nullopt);
     const QPointer<PlanSpecsModel> self(this);
-    auto request = client->specs(app->slug);
+    auto request = client.specs(app.slug);
     auto list = co_await request;
     if (!self || generation != m_loadGeneration)
         co_return;
     if (list) {
         std::stable_sort(list->begin(), list->end(), &PlanSpecsModel::updatedNewerFirst);
         m_specs = std::move(*list);
-        m_preference.setRateLimit(client->lastRateLimit());
+        m_preference.setRateLimit(client.lastRateLimit());
     } else {
         m_error = planFailureText(list.error());
     }
@@ -81,17 +77,15 @@ void PlanSpecsModel::cancelLoad()
 
 QCoro::Task<void> PlanSpecsModel::open(yarrow::YarrowSpecSummary summary)
 {
-    const auto app = m_preference.selectedApp();
-    if (!app)
+    auto target = m_preference.appClient();
+    if (!target)
         co_return;
-    auto client = m_preference.client();
-    if (!client)
-        co_return;
+    auto& [client, app] = *target;
     const quint64 generation = ++m_openGeneration;
     m_openingID = summary.id;
     Q_EMIT changed();
     const QPointer<PlanSpecsModel> self(this);
-    auto request = client->spec(app->slug, summary.id);
+    auto request = client.spec(app.slug, summary.id);
     const auto spec = co_await request;
     // A later click owns the pane and the spinner.
     if (!self || generation != m_openGeneration)
@@ -101,7 +95,7 @@ QCoro::Task<void> PlanSpecsModel::open(yarrow::YarrowSpecSummary summary)
         setError(planFailureText(spec.error()));
         co_return;
     }
-    m_preference.setRateLimit(client->lastRateLimit());
+    m_preference.setRateLimit(client.lastRateLimit());
     const auto file = CachedSpecFile::write(*spec);
     if (!file) {
         setError(file.error());

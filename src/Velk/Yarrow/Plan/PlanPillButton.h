@@ -1,0 +1,28 @@
+#pragma once
+
+#include <Velk/Yarrow/Changes/ChangesIconPill.h>
+
+namespace velk {
+
+class WindowSessionModel;
+
+// The window's glass pill that shows the Plan screen: an icon only, filled and on accent-tinted glass
+// while the screen shows. Pressing it shows the screen; it never switches away.
+class PlanPillButton : public ChangesIconPill {
+    Q_OBJECT
+public:
+    explicit PlanPillButton(WindowSessionModel& window, QWidget* parent = nullptr);
+
+    bool isActive() const;
+    void showPlan();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+
+    WindowSessionModel& m_window;
+};
+
+} // namespace velk

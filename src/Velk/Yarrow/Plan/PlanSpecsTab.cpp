@@ -1,0 +1,156 @@
+#include "PlanSpecsTab.h"
+
+#include "PlanNoticeView.h"
+#include "SpecRow.h"
+
+#include <Velk/Documents/ProgressSpinner.h>
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
+#include <Velk/Yarrow/Pins/BellButton.h>
+#include <Velk/Yarrow/Pins/HoverHighlightFrame.h>
+
+#include <VelkYarrow/UuidText.h>
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+QWidget* centred(QWidget* content, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    layout->addWidget(content, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
+}
+
+// The web site's host for the empty state's hint, as the installation names it.
+QString webHost(const YarrowDeployment& deployment)
+{
+    const QString host = QUrl(deployment.webURL).host();
+    return host.isEmpty() ? QUrl(deployment.baseURL).host() : host;
+}
+
+} // namespace
+
+PlanSpecsTab::PlanSpecsTab(YarrowPreference& preference, PinsStore& pins, MarkdownController& markdown, QWidget* parent)
+    : QWidget(parent)
+    , m_preference(preference)
+    , m_pins(pins)
+    , m_model(preference, markdown)
+{
+    m_pages = new QStackedLayout(this);
+    m_loading = centred(new ProgressSpinner, this);
+    m_pages->addWidget(m_loading);
+
+    PlanNoticeView::Look errorLook;
+    errorLook.retry = [this] { [[maybe_unused]] auto task = m_model.reload(); };
+    m_error = new PlanNoticeView(u"Couldn't load specs"_s, errorLook, this);
+    m_pages->addWidget(m_error);
+
+    m_empty
+        = new PlanNoticeView(u"No specs yet for this product"_s, PlanNoticeView::Look{std::nullopt, 8, 360, {}}, this);
+    const QString host = webHost(preference.deployment());
+    m_empty->setMessage(host.isEmpty() ? u"Create one with `yarrow specs create`."_s
+                                       : u"Create one with `yarrow specs create` or from %1."_s.arg(host),
+        Qt::MarkdownText);
+    m_pages->addWidget(m_empty);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list = new QWidget(m_scroll);
+    m_list->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_rowsLayout = new QVBoxLayout(m_list);
+    m_rowsLayout->setContentsMargins(16, 0, 16, 24);
+    m_rowsLayout->setSpacing(4);
+    m_rowsLayout->addStretch(1);
+    m_scroll->setWidget(m_list);
+    m_pages->addWidget(m_scroll);
+
+    connect(&m_model, &PlanSpecsModel::changed, this, &PlanSpecsTab::refresh);
+    refresh();
+    [[maybe_unused]] auto task = m_model.reload();
+}
+
+PlanSpecsTab::~PlanSpecsTab()
+{
+    m_model.cancelLoad();
+}
+
+QWidget* PlanSpecsTab::currentPage() const
+{
+    return m_pages->currentWidget();
+}
+
+void PlanSpecsTab::refresh()
+{
+    switch (m_model.content()) {
+    case PlanSpecsModel::Content::loading:
+        m_pages->setCurrentWidget(m_loading);
+        return;
+    case PlanSpecsModel::Content::error:
+        m_error->setMessage(m_model.error().value_or(QString()));
+        m_pages->setCurrentWidget(m_error);
+        return;
+    case PlanSpecsModel::Content::empty:
+        m_pages->setCurrentWidget(m_empty);
+        return;
+    case PlanSpecsModel::Content::list:
+        break;
+    }
+    rebuildRows();
+    const auto& specs = m_model.specs();
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        m_rows[i]->setOpening(m_model.openingID() == specs[i].id);
+        m_rows[i]->setSelected(m_model.isShowing(specs[i]));
+    }
+    m_pages->setCurrentWidget(m_scroll);
+}
+
+void PlanSpecsTab::rebuildRows()
+{
+    QList<QUuid> ids;
+    for (const auto& spec : m_model.specs())
+        ids << spec.id;
+    // Rows are kept while the list is the same, so a hovered row keeps its bell.
+    if (ids == m_rowIds)
+        return;
+    m_rowIds = ids;
+    m_rows.clear();
+    while (m_rowsLayout->count() > 1) {
+        QLayoutItem* item = m_rowsLayout->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const auto& spec : m_model.specs()) {
+        auto* frame = new HoverHighlightFrame(m_list);
+        auto* layout = new QHBoxLayout(frame);
+        layout->setContentsMargins(0, 0, 6, 0);
+        layout->setSpacing(0);
+        auto* row = new SpecRow(spec.title, PlanSpecsModel::metaLine(spec, now), frame);
+        connect(
+            row, &QAbstractButton::clicked, this, [this, spec] { [[maybe_unused]] auto task = m_model.open(spec); });
+        layout->addWidget(row, 1);
+        const QString id = yarrow::uuidText(spec.id);
+        layout->addWidget(
+            new BellButton(m_pins, {u"spec"_s, id, spec.title, std::nullopt}, BellPresenter::Size::small, frame), 0,
+            Qt::AlignVCenter);
+        m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, frame);
+        m_rows << row;
+    }
+}
+
+} // namespace velk

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "PlanScreenContent.h"
+
+#include <QWidget>
+
+class QStackedLayout;
+
+namespace velk {
+
+class GlassLabelPill;
+class MarkdownController;
+class PinsStore;
+class PlanFeaturesTab;
+class PlanNoticeView;
+class PlanSpecsTab;
+class YarrowPreference;
+
+// The Plan screen: the "Specs" and "Features" buttons over the note to connect,
+// a spinner while the user's apps are not known yet, or the chosen tab. Each
+// tab is made anew when it is shown, so it starts afresh; the screen itself
+// loads nothing. It opens on "Specs" every time it is made.
+class PlanView : public QWidget {
+    Q_OBJECT
+public:
+    PlanView(YarrowPreference& preference, PinsStore& pins, MarkdownController& markdown, QWidget* parent = nullptr);
+
+    PlanTab tab() const { return m_tab; }
+    void setTab(PlanTab tab);
+    PlanScreenContent content() const { return m_content; }
+    GlassLabelPill& tabButton(PlanTab tab) const;
+    PlanSpecsTab* specsTab() const { return m_specs; }
+    PlanFeaturesTab* featuresTab() const { return m_features; }
+    const PlanNoticeView& notConnectedView() const { return *m_notConnected; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+
+    YarrowPreference& m_preference;
+    PinsStore& m_pins;
+    MarkdownController& m_markdown;
+    PlanTab m_tab = PlanTab::specs;
+    PlanScreenContent m_content = PlanScreenContent::notConnected;
+    GlassLabelPill* m_specsButton = nullptr;
+    GlassLabelPill* m_featuresButton = nullptr;
+    QStackedLayout* m_stack = nullptr;
+    PlanNoticeView* m_notConnected = nullptr;
+    QWidget* m_waiting = nullptr;
+    PlanSpecsTab* m_specs = nullptr;
+    PlanFeaturesTab* m_features = nullptr;
+};
+
+} // namespace velk

@@ -1,0 +1,34 @@
+#include "ProductSwitcherModel.h"
+
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
+
+using namespace Qt::StringLiterals;
+
+namespace velk::productSwitcher {
+
+bool hasCredentials(const YarrowPreference& preference)
+{
+    return preference.enabled() && preference.tokenSource().kind != YarrowTokenSource::Kind::none;
+}
+
+bool shouldShow(const YarrowPreference& preference)
+{
+    return preference.cachedApps().size() > 1 && hasCredentials(preference);
+}
+
+QString currentTitle(const YarrowPreference& preference)
+{
+    const auto& apps = preference.cachedApps();
+    if (apps.isEmpty())
+        return u"Product"_s;
+    // A selection that names no app is shown as the first app, and left for the user to change.
+    const auto app = preference.selectedApp();
+    return app ? app->name : apps.first().name;
+}
+
+void select(YarrowPreference& preference, const yarrow::YarrowApp& app)
+{
+    preference.setSelectedAppId(app.id);
+}
+
+} // namespace velk::productSwitcher

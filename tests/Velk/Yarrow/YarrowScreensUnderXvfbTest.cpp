@@ -1,0 +1,427 @@
+// The Plan and Updates screens in a real window on a real display, against a
+// fake Yarrow service reached through a command-line login in a temporary home.
+// Screenshots land next to the test binary.
+#include "../Windows/WindowFixture.h"
+
+#include <Velk/App/AppCommands.h>
+#include <Velk/App/VelkWindow.h>
+#include <Velk/Documents/MarkdownController.h>
+#include <Velk/Shell/StockWidgetPalette.h>
+#include <Velk/TopBar/TopBarView.h>
+#include <Velk/WindowView/ContentView.h>
+#include <Velk/WindowView/MarkdownSplitPane.h>
+#include <Velk/Yarrow/Connection/EmptyKeyView.h>
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
+#include <Velk/Yarrow/GlassLabelPill.h>
+#include <Velk/Yarrow/Pages/DigestCardView.h>
+#include <Velk/Yarrow/Pages/PlanFeatureView.h>
+#include <Velk/Yarrow/PaletteLabel.h>
+#include <Velk/Yarrow/Pins/BellButton.h>
+#include <Velk/Yarrow/Pins/PinsStore.h>
+#include <Velk/Yarrow/Plan/FeatureRow.h>
+#include <Velk/Yarrow/Plan/PlanFeaturesTab.h>
+#include <Velk/Yarrow/Plan/PlanNoticeView.h>
+#include <Velk/Yarrow/Plan/PlanPillButton.h>
+#include <Velk/Yarrow/Plan/PlanSpecsTab.h>
+#include <Velk/Yarrow/Plan/PlanView.h>
+#include <Velk/Yarrow/Plan/ProductSwitcherButton.h>
+#include <Velk/Yarrow/Plan/SpecRow.h>
+#include <Velk/Yarrow/Updates/UpdatesPillButton.h>
+#include <Velk/Yarrow/Updates/UpdatesView.h>
+#include <VelkYarrow/YarrowCLIAuth.h>
+
+#include <support/FakeYarrowServer.h>
+#include <support/WaitUntil.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+namespace {
+
+using Reply = yarrow::test::FakeYarrowServer::Reply;
+
+QString screenshotPath(const QString& name)
+{
+    return QCoreApplication::applicationDirPath() + u"/yarrow-"_s + name + u".png"_s;
+}
+
+QByteArray fixture(const char* name)
+{
+    QFile file(QString::fromUtf8(VELK_YARROW_VIEW_FIXTURES) + u'/' + QString::fromUtf8(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// One member of the feature page fixture, wrapped as the service sends it.
+QByteArray featureFixturePart(const QString& member)
+{
+    const QJsonObject page = QJsonDocument::fromJson(fixture("feature-page.json")).object();
+    return QJsonDocument(QJsonObject{{member, page.value(member)}}).toJson(QJsonDocument::Compact);
+}
+
+constexpr auto appsBody = R"({"apps":[{"id":"0f8fad5b-d9cb-469f-a165-708677289501","slug":"velk","name":"Velk"},)"
+                          R"({"id":"0f8fad5b-d9cb-469f-a165-708677289502","slug":"docs","name":"Docs site"}]})";
+
+QByteArray specsBody()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto spec = [&](int index, const QString& title, const QString& repo, std::optional<qint64> hoursAgo) {
+        QJsonObject object{{u"id"_s, u"a1b2c3d4-0000-4000-8000-0000000000%1"_s.arg(index, 2, 10, QLatin1Char('0'))},
+            {u"title"_s, title}};
+        if (!repo.isEmpty())
+            object.insert(u"repo"_s, repo);
+        if (hoursAgo)
+            object.insert(u"updated_at"_s, now.addSecs(-*hoursAgo * 3600).toString(Qt::ISODate));
+        return object;
+    };
+    const QJsonArray specs{spec(1, u"Undated sketch of the export flow"_s, u""_s, std::nullopt),
+        spec(2, u"Checkout: retry declined cards once before telling the customer"_s, u"web"_s, 3),
+        spec(3, u"Search index rebuild"_s, u"api"_s, 50), spec(4, u"Onboarding checklist"_s, u""_s, 1)};
+    return QJsonDocument(QJsonObject{{u"specs"_s, specs}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray featuresBody()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto feature
+        = [&](const QString& slug, const QString& name, const QString& icon, std::optional<qint64> hoursAgo) {
+              QJsonObject object{{u"slug"_s, slug}, {u"name"_s, name}, {u"icon"_s, icon}};
+              if (hoursAgo)
+                  object.insert(u"last_event_at"_s, now.addSecs(-*hoursAgo * 3600).toString(Qt::ISODate));
+              return object;
+          };
+    const QJsonArray features{feature(u"feature-10"_s, u"feature 10"_s, u"Box"_s, std::nullopt),
+        feature(u"search"_s, u"Search"_s, u"Search"_s, 30),
+        feature(u"feature-2"_s, u"Feature 2"_s, u"Box"_s, std::nullopt),
+        feature(u"checkout"_s, u"Checkout"_s, u"CreditCard"_s, 2)};
+    return QJsonDocument(QJsonObject{{u"features"_s, features}}).toJson(QJsonDocument::Compact);
+}
+
+class YarrowScreensUnderXvfb : public ::testing::Test, public test::WindowFixture {
+protected:
+    YarrowScreensUnderXvfb()
+    {
+        QCoreApplication::setOrganizationName(u"Velk"_s);
+        QCoreApplication::setApplicationName(u"Velk"_s);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath(u".config"_s));
+        QApplication::setPalette(stockWidgetPalette(Appearance::dark));
+        YarrowPreference::setShared(&yarrow);
+        PinsStore::setShared(&pins);
+        server.route("GET", "/api/cli/apps", Reply::json(200, appsBody));
+        server.route("GET", "/api/cli/pins", Reply::json(200, R"({"pins":[]})"));
+        server.route("GET", "/api/cli/specs", Reply::json(200, specsBody()));
+        server.route("GET", "/api/cli/specs/A1B2C3D4-0000-4000-8000-000000000002",
+            Reply::json(200,
+                R"({"id":"a1b2c3d4-0000-4000-8000-000000000002","title":"Checkout: retry declined cards once before telling the customer","content":"# Retry\n\nOnce, then tell the customer.\n"})"));
+        server.route("GET", "/api/cli/features", Reply::json(200, featuresBody()));
+        server.route("GET", "/api/cli/features/checkout", Reply::json(200, featureFixturePart(u"feature"_s)));
+        server.route("GET", "/api/cli/features/checkout/status", Reply::json(200, featureFixturePart(u"status"_s)));
+        server.route("GET", "/api/cli/events", Reply::json(200, featureFixturePart(u"events"_s)));
+        server.route("GET", "/api/cli/digest", Reply::json(200, fixture("digest-card.json")));
+    }
+    ~YarrowScreensUnderXvfb() override
+    {
+        for (const QPointer<VelkWindow>& window : m_windows)
+            delete window.data();
+        PinsStore::setShared(nullptr);
+        YarrowPreference::setShared(nullptr);
+    }
+
+    void logIn()
+    {
+        QDir(home.path()).mkpath(u".yarrow"_s);
+        QFile file(yarrow::YarrowCLIAuth::filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(QJsonObject{{u"token"_s, u"tok-plan"_s}, {u"api_base"_s, server.baseUrl().toString()}})
+                       .toJson());
+    }
+
+    VelkWindow& openWindow()
+    {
+        auto* window = new VelkWindow(WindowID::make(), store, commands, {});
+        window->resize(1200, 760);
+        window->show();
+        m_windows.append(window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        return *window;
+    }
+
+    void loadApps()
+    {
+        auto loading = yarrow.loadAppsIfNeeded();
+        QCoro::waitFor(std::move(loading));
+        ASSERT_EQ(yarrow.cachedApps().size(), 2);
+    }
+
+    static void shoot(VelkWindow& window, const QString& name)
+    {
+        QTest::qWait(150);
+        window.grab().save(screenshotPath(name));
+    }
+
+    yarrow::test::FakeYarrowServer server;
+    YarrowPreference yarrow{keychain, YarrowDeployment{}};
+    PinsStore pins{yarrow};
+    AppCommands commands{WindowStore::shared(), {}};
+    QList<QPointer<VelkWindow>> m_windows;
+};
+
+TEST_F(YarrowScreensUnderXvfb, ThePlanScreenFollowsTheCredentialsAndTheAppListAndStartsOnSpecs)
+{
+    VelkWindow& window = openWindow();
+    window.model().setViewMode(ViewMode::plan());
+    PlanView* plan = window.contentView().planView();
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->content(), PlanScreenContent::notConnected);
+    EXPECT_TRUE(plan->notConnectedView().isVisible());
+    EXPECT_TRUE(plan->tabButton(PlanTab::specs).isVisible()) << "the tab row shows in every state";
+    QTest::mouseClick(&plan->tabButton(PlanTab::features), Qt::LeftButton);
+    EXPECT_EQ(plan->content(), PlanScreenContent::notConnected) << "whatever tab is chosen";
+    shoot(window, u"plan-not-connected"_s);
+
+    logIn();
+    yarrow.tokenSourceChanged();
+    EXPECT_EQ(plan->content(), PlanScreenContent::waitingForProducts);
+    loadApps();
+    EXPECT_EQ(plan->content(), PlanScreenContent::features);
+    ASSERT_TRUE(plan->featuresTab());
+    EXPECT_EQ(plan->specsTab(), nullptr) << "only the tab on screen exists";
+
+    // The screen is made anew each time the mode is entered, on "Specs".
+    window.model().setViewMode(ViewMode::triage());
+    EXPECT_EQ(window.contentView().planView(), nullptr);
+    window.model().setViewMode(ViewMode::plan());
+    plan = window.contentView().planView();
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->tab(), PlanTab::specs);
+    EXPECT_EQ(plan->content(), PlanScreenContent::specs);
+    EXPECT_TRUE(plan->specsTab());
+}
+
+TEST_F(YarrowScreensUnderXvfb, SpecsListNewestFirstAndARowOpensItsCachedFileInTheMarkdownPane)
+{
+    logIn();
+    loadApps();
+    VelkWindow& window = openWindow();
+    window.model().setViewMode(ViewMode::plan());
+    PlanSpecsTab* specs = window.contentView().planView()->specsTab();
+    ASSERT_TRUE(specs);
+    ASSERT_TRUE(test::waitUntil([&] { return specs->rows().size() == 4 && specs->listPage().isVisible(); }));
+    QStringList titles;
+    for (const SpecRow* row : specs->rows())
+        titles << row->text();
+    EXPECT_EQ(titles,
+        (QStringList{u"Onboarding checklist"_s, u"Checkout: retry declined cards once before telling the customer"_s,
+            u"Search index rebuild"_s, u"Undated sketch of the export flow"_s}));
+    EXPECT_EQ(specs->rows()[1]->metaLabel().text(), u"web \u00b7 3 hr. ago"_s);
+    EXPECT_TRUE(specs->rows()[3]->metaLabel().isHidden()) << "no repo and no date, no meta line";
+    shoot(window, u"plan-specs-dark"_s);
+
+    QTest::mouseClick(specs->rows()[1], Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !server.requests("GET", "/api/cli/specs/").isEmpty(); }))
+        << specs->rows()[1]->size().width();
+    MarkdownController& markdown = window.model().markdownController();
+    ASSERT_TRUE(test::waitUntil([&] { return markdown.path().has_value(); }));
+    EXPECT_EQ(markdown.path()->fileName(), u"A1B2C3D4-0000-4000-8000-000000000002.md"_s);
+    EXPECT_EQ(markdown.displayName(), u"Checkout: retry declined cards once before telling the customer"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return specs->rows()[1]->selected(); }));
+    EXPECT_FALSE(specs->rows()[0]->selected());
+    QFile cached(markdown.path()->toLocalFile());
+    ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cached.readAll(), "# Retry\n\nOnce, then tell the customer.\n");
+    EXPECT_TRUE(test::waitUntil([&] { return window.contentView().markdownPane().isVisible(); }));
+
+    QApplication::setPalette(stockWidgetPalette(Appearance::light));
+    shoot(window, u"plan-specs-light"_s);
+}
+
+TEST_F(YarrowScreensUnderXvfb, FeaturesOpenAWorkspaceThatAltLeftLeaves)
+{
+    logIn();
+    loadApps();
+    VelkWindow& window = openWindow();
+    window.model().setViewMode(ViewMode::plan());
+    PlanView& plan = *window.contentView().planView();
+    QTest::mouseClick(&plan.tabButton(PlanTab::features), Qt::LeftButton);
+    PlanFeaturesTab* features = plan.featuresTab();
+    ASSERT_TRUE(features);
+    ASSERT_TRUE(test::waitUntil([&] { return features->rows().size() == 4 && features->listPage().isVisible(); }));
+    QStringList names;
+    for (const FeatureRow* row : features->rows())
+        names << row->text();
+    EXPECT_EQ(names, (QStringList{u"Checkout"_s, u"Search"_s, u"Feature 2"_s, u"feature 10"_s}))
+        << names.join(u", "_s).toStdString();
+    EXPECT_EQ(features->rows()[0]->dateText(), u"2 hr. ago"_s);
+    EXPECT_TRUE(features->rows()[2]->dateText().isEmpty());
+    shoot(window, u"plan-features-dark"_s);
+
+    QTest::mouseClick(features->rows()[0], Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return features->featurePage() && !features->model().workspaceLoading(); }));
+    EXPECT_TRUE(features->workspace().isVisible());
+    EXPECT_TRUE(features->backButton().isVisible());
+    const auto events = server.requests("GET", "/api/cli/events");
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_TRUE(events[0].query.value_or(QByteArray()).contains("limit=20"));
+    shoot(window, u"plan-feature-page-dark"_s);
+
+    QTest::keyClick(&window, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(features->model().selectedSummary(), std::nullopt);
+    EXPECT_TRUE(features->listPage().isVisible());
+
+    QApplication::setPalette(stockWidgetPalette(Appearance::light));
+    shoot(window, u"plan-features-light"_s);
+}
+
+TEST_F(YarrowScreensUnderXvfb, UpdatesShowsTheDigestRecordsItAsSeenAndRetriesAFailure)
+{
+    logIn();
+    loadApps();
+    int digestRequests = 0;
+    bool failing = true;
+    server.route("GET", "/api/cli/digest", [&](const auto&) {
+        ++digestRequests;
+        return failing ? Reply::json(500, R"({"error":{"code":"x","message":"the digest job is down"}})")
+                       : Reply::json(200, fixture("digest-card.json"));
+    });
+    VelkWindow& window = openWindow();
+    window.model().setViewMode(ViewMode::updates());
+    UpdatesView* updates = window.contentView().updatesView();
+    ASSERT_TRUE(updates);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return updates->currentContent() != nullptr && updates->retryButton().isVisible(); }));
+    EXPECT_EQ(updates->errorLabel().text(), u"HTTP 500: the digest job is down"_s);
+    EXPECT_EQ(yarrow.lastSeenDigestDate(), std::nullopt);
+    ASSERT_TRUE(updates->standupBell());
+    EXPECT_EQ(updates->standupBell()->presenter().entity().label, u"Velk standup"_s);
+
+    failing = false;
+    QTest::mouseClick(&updates->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return updates->card() && updates->card()->isVisible(); }));
+    EXPECT_EQ(digestRequests, 2);
+    EXPECT_EQ(yarrow.lastSeenDigestDate(), u"2026-03-03"_s) << "the card on screen clears the pill's dot";
+    EXPECT_TRUE(updates->statusLabel().text().startsWith(u"Updated "_s)) << updates->statusLabel().text().toStdString();
+    EXPECT_TRUE(updates->refreshButton().isEnabled());
+    shoot(window, u"updates-dark"_s);
+
+    // A screen made anew starts without a digest, so it asks again even within 30 s of the last fetch.
+    window.model().setViewMode(ViewMode::plan());
+    window.model().setViewMode(ViewMode::updates());
+    updates = window.contentView().updatesView();
+    ASSERT_TRUE(test::waitUntil([&] { return updates->card() != nullptr; }));
+    EXPECT_EQ(digestRequests, 3);
+    QApplication::setPalette(stockWidgetPalette(Appearance::light));
+    shoot(window, u"updates-light"_s);
+}
+
+TEST_F(YarrowScreensUnderXvfb, UpdatesWithoutAKeyShowThePlaceholderAndSendNothing)
+{
+    VelkWindow& window = openWindow();
+    window.model().setViewMode(ViewMode::updates());
+    UpdatesView* updates = window.contentView().updatesView();
+    ASSERT_TRUE(updates);
+    EXPECT_EQ(updates->currentContent(), &updates->placeholder());
+    EXPECT_TRUE(updates->placeholder().isVisible());
+    EXPECT_FALSE(updates->refreshButton().isEnabled());
+    EXPECT_TRUE(server.requests().isEmpty());
+    shoot(window, u"updates-no-key"_s);
+}
+
+TEST_F(YarrowScreensUnderXvfb, ThePillsShowTheirScreensAndTheActiveOneIsFilledOnTintedGlass)
+{
+    logIn();
+    loadApps();
+    VelkWindow& window = openWindow();
+    TopBarView& bar = window.contentView().topBar();
+    ASSERT_TRUE(bar.planPill() && bar.updatesPill());
+    ASSERT_TRUE(test::waitUntil([&] { return bar.planPill()->isVisible(); }));
+    EXPECT_LT(bar.updatesPill()->x(), bar.planPill()->x()) << "Updates comes before Plan";
+    EXPECT_FALSE(bar.planPill()->isActive());
+    EXPECT_EQ(bar.planPill()->symbolName(), u"list.bullet.rectangle"_s);
+
+    QTest::mouseClick(bar.planPill(), Qt::LeftButton);
+    EXPECT_EQ(window.model().viewMode(), ViewMode::plan());
+    EXPECT_TRUE(window.contentView().planView());
+    EXPECT_EQ(bar.planPill()->symbolName(), u"list.bullet.rectangle.fill"_s);
+    EXPECT_TRUE(bar.planPill()->tint().has_value());
+    EXPECT_EQ(bar.updatesPill()->symbolName(), u"newspaper"_s);
+    EXPECT_FALSE(bar.updatesPill()->tint().has_value());
+    PlanView* plan = window.contentView().planView();
+    QTest::mouseClick(bar.planPill(), Qt::LeftButton);
+    EXPECT_EQ(window.contentView().planView(), plan) << "pressing the active pill keeps the screen";
+
+    QTest::mouseClick(bar.updatesPill(), Qt::LeftButton);
+    EXPECT_EQ(window.model().viewMode(), ViewMode::updates());
+    EXPECT_EQ(bar.updatesPill()->symbolName(), u"newspaper.fill"_s);
+    EXPECT_FALSE(bar.planPill()->tint().has_value());
+}
+
+TEST_F(YarrowScreensUnderXvfb, TheUpdatesPillsDotFollowsTheLastDigestShownAgainstTheLocalDate)
+{
+    logIn();
+    WindowSessionModel& model = makeWindow();
+    const QDateTime ninthOfMarch(QDate(2026, 3, 9), QTime(12, 0));
+    UpdatesPillButton pill(model, yarrow, [&] { return ninthOfMarch; });
+    const int plainWidth = pill.width();
+    struct Case {
+        std::optional<QString> seen;
+        bool dot;
+    };
+    const Case cases[]
+        = {{u"2026-03-08"_s, true}, {u"2026-03-09"_s, false}, {u"2026-03-10"_s, false}, {std::nullopt, false}};
+    for (const Case& c : cases) {
+        yarrow.setLastSeenDigestDate(c.seen);
+        EXPECT_EQ(pill.hasUnseenDigest(), c.dot) << c.seen.value_or(u"unset"_s).toStdString();
+        EXPECT_EQ(pill.width(), c.dot ? plainWidth + 11 : plainWidth);
+    }
+    yarrow.setLastSeenDigestDate(u"2026-03-08"_s);
+    yarrow.setEnabled(false);
+    EXPECT_FALSE(pill.hasUnseenDigest()) << "switched off, no dot";
+}
+
+TEST_F(YarrowScreensUnderXvfb, TheProductSwitcherShowsWithTwoAppsInTheServicesOrderAndAPickIsStored)
+{
+    logIn();
+    server.route("GET", "/api/cli/apps",
+        Reply::json(200, R"({"apps":[{"id":"0f8fad5b-d9cb-469f-a165-708677289501","slug":"velk","name":"Velk"}]})"));
+    VelkWindow& window = openWindow();
+    ProductSwitcherButton* switcher = window.contentView().topBar().productSwitcher();
+    ASSERT_TRUE(switcher);
+    // The switcher asks for the apps itself when it finds credentials.
+    ASSERT_TRUE(test::waitUntil([&] { return yarrow.cachedApps().size() == 1; }));
+    EXPECT_FALSE(switcher->isVisible()) << "one app, nothing to switch";
+    EXPECT_EQ(yarrow.selectedAppId(), QUuid(u"0f8fad5b-d9cb-469f-a165-708677289501"_s));
+
+    // Two apps, the second named so that sorting would put it first.
+    yarrow.setCachedApps({{QUuid(u"0f8fad5b-d9cb-469f-a165-708677289501"_s), u"velk"_s, u"Velk"_s},
+        {QUuid(u"0f8fad5b-d9cb-469f-a165-708677289502"_s), u"docs"_s, u"Docs & site"_s}});
+    ASSERT_TRUE(test::waitUntil([&] { return switcher->isVisible(); }));
+    EXPECT_EQ(switcher->text(), u"Velk"_s);
+    EXPECT_EQ(switcher->menuTitles(), (QStringList{u"Velk"_s, u"Docs & site"_s}));
+    shoot(window, u"product-switcher"_s);
+
+    switcher->choose(1);
+    EXPECT_EQ(switcher->text(), u"Docs & site"_s);
+    EXPECT_EQ(QSettings().value(u"yarrow.selectedAppId"_s).toString(), u"0F8FAD5B-D9CB-469F-A165-708677289502"_s);
+
+    yarrow.setEnabled(false);
+    EXPECT_FALSE(switcher->isVisible()) << "switched off, hidden whatever the apps";
+}
+
+} // namespace
+} // namespace velk
