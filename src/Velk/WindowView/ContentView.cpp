@@ -1,20 +1,22 @@
 #include "ContentView.h"
 
+#include "BrowserTabViews.h"
 #include "MarkdownSplitPane.h"
+#include "RightPaneSlot.h"
 #include "SidebarResizer.h"
 #include "TerminalContainerView.h"
+#include "WebViewSurface.h"
 #include "WindowDragArea.h"
 
 #include <Velk/AnswerSurface/EmptyTriageView.h>
 #include <Velk/Documents/MarkdownController.h>
 #include <Velk/Documents/MarkdownPaneView.h>
-#include <Velk/Browser/BrowserSession.h>
+#include <Velk/Browser/BrowserTabView.h>
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Sessions/VelkTerminalView.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/TopBar/TopBarView.h>
-#include <Velk/Sidebar/SidebarRowPresenter.h>
 #include <Velk/Sidebar/SidebarView.h>
 #include <Velk/Tabs/TabStrip.h>
 #include <Velk/Windows/WindowSessionModel.h>
@@ -53,6 +55,8 @@ ContentView::ContentView(WindowSessionModel& model, std::function<void(const Win
     m_mainStack->addWidget(m_page);
     m_emptyTriage = new EmptyTriageView(model, m_mainArea);
     m_mainStack->addWidget(m_emptyTriage);
+    m_browserTabs = new BrowserTabViews(model, *m_mainStack, *m_mainArea);
+    prepareWindowForWebViews(*m_mainArea);
     regionLayout->addWidget(m_mainArea, 1);
     m_markdownPane = new MarkdownSplitPane(m_mainRegion);
     regionLayout->addWidget(m_markdownPane);
@@ -117,10 +121,13 @@ void ContentView::syncContainers()
         if (m_containers.contains(session->id()))
             continue;
         auto* container = new TerminalContainerView(*session, m_mainArea);
+        container->rightPane().setThemeTint(m_model.themeTint());
         m_mainStack->addWidget(container);
         m_containers.insert(session->id(), container);
         added = true;
     }
+    if (m_browserTabs->sync())
+        added = true;
     if (added || m_mainStack->currentWidget() == nullptr)
         showViewMode();
 }
@@ -130,6 +137,7 @@ void ContentView::showViewMode()
     const ViewMode mode = m_model.viewMode();
     showChanges(mode.kind == ViewMode::Kind::changes && YarrowPreference::hasShared() && PinsStore::hasShared());
     TerminalContainerView* shown = mode.kind == ViewMode::Kind::terminal ? m_containers.value(mode.id) : nullptr;
+    BrowserTabView* browser = m_browserTabs->activate(mode);
     for (TerminalContainerView* container : std::as_const(m_containers))
         if (container != shown)
             container->setActive(false);
@@ -146,14 +154,13 @@ void ContentView::showViewMode()
         });
     } else if (m_changes) {
         m_mainStack->setCurrentWidget(m_changes);
+    } else if (browser) {
+        m_mainStack->setCurrentWidget(browser);
     } else if (mode.kind == ViewMode::Kind::triage && m_model.terminalSessions().isEmpty()) {
         m_mainStack->setCurrentWidget(m_emptyTriage);
     } else {
         QString text;
-        if (mode.kind == ViewMode::Kind::browser) {
-            const BrowserSession* browser = m_model.store().browserSession(mode.id);
-            text = browser ? browserRowTitle(*browser) : QString();
-        } else if (mode.kind == ViewMode::Kind::welcome) {
+        if (mode.kind == ViewMode::Kind::welcome) {
             text = u"Welcome to Velk"_s;
         } else if (mode.kind == ViewMode::Kind::triage) {
             text = u"Triage"_s;
@@ -161,8 +168,9 @@ void ContentView::showViewMode()
         m_page->setText(text);
         m_mainStack->setCurrentWidget(m_page);
     }
+    // A browser tab keeps the keyboard inside it; it focuses its field itself.
     if (!shown)
-        if (QWidget* focused = window()->focusWidget())
+        if (QWidget* focused = window()->focusWidget(); focused && !(browser && browser->isAncestorOf(focused)))
             focused->clearFocus();
 }
 

@@ -14,6 +14,7 @@ class QStackedLayout;
 
 namespace velk {
 
+class BrowserTabViews;
 class ChangesView;
 class EmptyTriageView;
 class MarkdownSplitPane;
@@ -31,8 +32,8 @@ class WindowSessionModel;
 // as the tab exists, so switching tabs restarts nothing; only the selected one is shown. When the
 // view mode changes, the keyboard goes to the terminal shown, or nowhere.
 //
-// Stand-in until its own part arrives: a text page shows browser tabs, the welcome tab, and triage
-// while the window has terminals (without terminals triage is the empty triage view).
+// Stand-in until its own part arrives: a text page shows the welcome tab, and triage while the
+// window has terminals (without terminals triage is the empty triage view).
 class ContentView : public QWidget {
     Q_OBJECT
 
@@ -52,6 +53,7 @@ public:
     MarkdownSplitPane& markdownPane() const { return *m_markdownPane; }
     TopBarView& topBar() const { return *m_topBar; }
     TabStrip& tabStrip() const;
+    BrowserTabViews& browserTabs() const { return *m_browserTabs; }
     SidebarView& sidebar() const { return *m_sidebar; }
 
     // What the Changes board's "Open Settings" does: open the settings window on the tab stored as selected.
@@ -87,6 +89,7 @@ private:
     EmptyTriageView* m_emptyTriage = nullptr;
     MarkdownSplitPane* m_markdownPane = nullptr;
     QHash<QUuid, TerminalContainerView*> m_containers;
+    BrowserTabViews* m_browserTabs = nullptr;
     ChangesView* m_changes = nullptr;
     std::function<void()> m_openSettings;
 };
