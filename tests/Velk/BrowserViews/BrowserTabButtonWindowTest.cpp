@@ -74,6 +74,8 @@ TEST_P(BrowserTabButtonWindow, TheCapsuleShowsSpinnerSymbolFaviconOrGlobeAndItsC
     EXPECT_TRUE(test::waitUntil([&] { return !loading.isLoading() && !loadingButton.isSpinnerTurning(); }));
     model.setViewMode(ViewMode::browser(symbol.id()));
 
+    // From elsewhere first: the display keeps the pointer where an earlier case left it.
+    QTest::mouseMove(&window, QPoint(600, 400));
     QTest::mouseMove(&plainButton);
     EXPECT_TRUE(test::waitUntil([&] { return plainButton.isHovered() && plainButton.closeButton().isVisible(); }));
     window.contentView().topBar().grab().save(picturePath(u"tab-buttons"_s));
