@@ -28,14 +28,14 @@ endfunction()
 set(VELK_WEB_TEST_ENVIRONMENT
   "QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu")
 
-# velk_add_test_exe(NAME SOURCES ... LINK ... [GUI] [WEB] [WRAP xvfb|dbus] [LABELS ...]):
+# velk_add_test_exe(NAME SOURCES ... LINK ... [GUI] [WEB] [WRAP xvfb|dbus|dbus-xvfb] [LABELS ...]):
 # one GoogleTest executable. Plain executables get one ctest entry per test; WRAP runs the whole
 # executable under Xvfb or a private D-Bus session as a single ctest entry, labelled with the wrapper.
 # WEB gives its tests the web view environment.
 function(velk_add_test_exe name)
   cmake_parse_arguments(ARG "GUI;WEB" "WRAP;TIMEOUT" "SOURCES;LINK;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  if(ARG_GUI OR ARG_WRAP STREQUAL "xvfb")
+  if(ARG_GUI OR ARG_WRAP MATCHES "xvfb")
     target_link_libraries(${name} PRIVATE VelkTestMainGui)
   else()
     target_link_libraries(${name} PRIVATE VelkTestMainCore)

@@ -1,6 +1,7 @@
 #include "AppCommands.h"
 
 #include <Velk/Attention/ReminderPreset.h>
+#include <Velk/Browser/BrowserSession.h>
 #include <Velk/Attention/SelectionCapture.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Sessions/VelkTerminalView.h>
@@ -24,13 +25,6 @@ void setUp(QAction& action, const QString& text, const QKeySequence& keys = {})
     action.setShortcut(keys);
     // Shown in menus and tool tips, so people learn the Linux keys.
     action.setToolTip(keys.isEmpty() ? text : text + u" ("_s + keys.toString(QKeySequence::NativeText) + u')');
-}
-
-void disableUntilBuilt(QAction& action, const QString& reason)
-{
-    action.setEnabled(false);
-    action.setToolTip(reason);
-    action.setStatusTip(reason);
 }
 
 QKeySequence keys(QKeyCombination combination)
@@ -68,9 +62,6 @@ AppCommands::AppCommands(WindowStore& windows, Hooks hooks, QObject* parent)
     setUp(remindPickTime, u"Pick Time…"_s, keys(ctrlShift | Qt::AltModifier | Qt::Key_R));
     setUp(welcome, u"Welcome to Velk"_s);
 
-    // The browser tab's address field comes with its own part of Velk.
-    disableUntilBuilt(openLocation, u"Browser tabs have no address field yet"_s);
-
     connect(&newWindow, &QAction::triggered, this, [this] {
         if (m_hooks.openNewWindow)
             m_hooks.openNewWindow();
@@ -82,6 +73,11 @@ AppCommands::AppCommands(WindowStore& windows, Hooks hooks, QObject* parent)
     connect(&newBrowserTab, &QAction::triggered, this, [this] {
         if (WindowSessionModel* model = m_windows.activeWindowModel())
             model->newBrowserTab();
+    });
+    connect(&openLocation, &QAction::triggered, this, [this] {
+        WindowSessionModel* model = m_windows.activeWindowModel();
+        if (BrowserSession* browser = model ? model->activeBrowserSession() : nullptr)
+            browser->requestAddressFocus();
     });
     connect(&showTriage, &QAction::triggered, this, [this] {
         if (WindowSessionModel* model = m_windows.activeWindowModel())

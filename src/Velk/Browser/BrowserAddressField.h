@@ -18,6 +18,7 @@ public:
     BrowserAddressField(Kind kind, BrowserTabPresenter& presenter, QWidget* parent = nullptr);
 
     void setThemeTint(std::optional<sync::TabTint> tint);
+    std::optional<sync::TabTint> themeTint() const { return m_themeTint; }
     // Takes the presenter's text and focus, and for the toolbar its width.
     void showState();
 

@@ -2,6 +2,9 @@
 
 #include "BrowserTabView.h"
 
+#include <QEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QVBoxLayout>
 
 namespace velk {
@@ -16,7 +19,20 @@ BrowserPaneView::BrowserPaneView(BrowserSession& pane, bool isActive, bool isFre
     column->setContentsMargins(1, 1, 1, 1);
     m_tabView = new BrowserTabView(pane, BrowserSurfaceContext::pane(isFresh), isActive, std::move(onClose), {}, this);
     column->addWidget(m_tabView);
+    m_tabView->installEventFilter(this);
     setTint(tint);
+}
+
+bool BrowserPaneView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The page is drawn apart from the card, so only a mask keeps it inside the rounded corners.
+    if (watched == m_tabView && event->type() == QEvent::Resize) {
+        QPainterPath inside;
+        const qreal radius = cornerRadius - 1;
+        inside.addRoundedRect(QRectF(m_tabView->rect()), radius, radius);
+        m_tabView->setMask(QRegion(inside.toFillPolygon().toPolygon()));
+    }
+    return SidePaneCard::eventFilter(watched, event);
 }
 
 } // namespace velk

@@ -22,6 +22,9 @@ public:
     BrowserTabView& tabView() const { return *m_tabView; }
     BrowserSession& pane() const { return m_pane; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     BrowserSession& m_pane;
     BrowserTabView* m_tabView = nullptr;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velk {
 
@@ -43,6 +44,7 @@ BrowserTabPresenter::BrowserTabPresenter(BrowserSession& session, BrowserSurface
     , m_context(context)
     , m_isActive(isActive)
     , m_addressText(session.url() ? session.url()->toString() : QString())
+    , m_hadURL(session.url().has_value())
 {
     connect(&session, &BrowserSession::urlChanged, this, &BrowserTabPresenter::onURLChanged);
     connect(&session, &BrowserSession::historyChanged, this, &BrowserTabPresenter::changed);
@@ -50,7 +52,7 @@ BrowserTabPresenter::BrowserTabPresenter(BrowserSession& session, BrowserSurface
     if (BrowserController* controller = session.controller())
         connect(controller, &BrowserController::webViewChanged, this, &BrowserTabPresenter::changed);
     if (content() == Content::StartPrompt && m_isActive)
-        requestFocusLater();
+        requestPromptFocusLater();
     loadIfNeeded();
 }
 
@@ -147,9 +149,11 @@ void BrowserTabPresenter::setAddressFocused(bool focused)
 
 void BrowserTabPresenter::submitAddress()
 {
+    // The field lets go first: an address makes the start prompt, and with it a focused field, go,
+    // and a field hidden with the keyboard would hand it to the next widget in the window.
+    setAddressFocused(false);
     if (m_session)
         m_session->navigate(m_addressText);
-    setAddressFocused(false);
 }
 
 void BrowserTabPresenter::goBack()
@@ -176,8 +180,10 @@ void BrowserTabPresenter::onURLChanged()
     // holds the focus (an empty pane focuses its field by itself) shows the new address.
     if (!m_typedWhileFocused)
         m_addressText = m_session->url() ? m_session->url()->toString() : QString();
-    if (content() == Content::StartPrompt && m_isActive)
-        requestFocusLater();
+    // Only when the prompt comes on screen: a surface that had no address already keeps its focus.
+    const bool hadURL = std::exchange(m_hadURL, m_session->url().has_value());
+    if (hadURL && content() == Content::StartPrompt && m_isActive)
+        requestPromptFocusLater();
     Q_EMIT changed();
 }
 
@@ -191,6 +197,16 @@ void BrowserTabPresenter::requestFocusLater()
 {
     // On the next turn, once the field that should take the focus is on screen.
     QTimer::singleShot(0, this, &BrowserTabPresenter::focusRequested);
+}
+
+void BrowserTabPresenter::requestPromptFocusLater()
+{
+    // Only if the prompt is still there then: a pane's new web view reports an empty address for a
+    // moment before the page's.
+    QTimer::singleShot(0, this, [this] {
+        if (content() == Content::StartPrompt && m_isActive)
+            Q_EMIT focusRequested();
+    });
 }
 
 void BrowserTabPresenter::loadIfNeeded()

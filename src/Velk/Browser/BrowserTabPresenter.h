@@ -101,6 +101,7 @@ private:
     void onURLChanged();
     void onFocusToken();
     void requestFocusLater();
+    void requestPromptFocusLater();
     void loadIfNeeded();
 
     QPointer<BrowserSession> m_session;
@@ -110,7 +111,7 @@ private:
     bool m_addressFocused = false;
     // The user changed the text since the field took the focus.
     bool m_typedWhileFocused = false;
-    bool m_showedStartPrompt = false;
+    bool m_hadURL;
 };
 
 } // namespace velk

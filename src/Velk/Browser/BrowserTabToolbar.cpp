@@ -1,7 +1,9 @@
 #include "BrowserTabToolbar.h"
 
 #include "BrowserAddressField.h"
+#include "BrowserDownloadsButton.h"
 #include "BrowserTabPresenter.h"
+#include "DownloadManager.h"
 
 #include <Velk/AnswerSurface/GlassButton.h>
 #include <Velk/Shell/Palette.h>
@@ -75,6 +77,8 @@ BrowserTabToolbar::BrowserTabToolbar(BrowserTabPresenter& presenter, std::functi
     m_trailingSpacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_trailingSpacer->setFixedHeight(0);
     row->addWidget(m_trailingSpacer, 1);
+    m_downloads = new BrowserDownloadsButton(DownloadManager::shared(), this);
+    row->addWidget(m_downloads, 0, Qt::AlignVCenter);
 
     m_newTab = symbolButton(u"plus"_s, BrowserTabPresenter::newTabHelp, GlassShape::capsule(), QFont::DemiBold, 12,
                             true, this);

@@ -9,12 +9,13 @@ class QLabel;
 namespace velk {
 
 class BrowserAddressField;
+class BrowserDownloadsButton;
 class BrowserTabPresenter;
 class GlassButton;
 
 // The row floating over the bottom of a browser surface: Back, Forward and Reload on one glass
-// capsule, the address field centred in the free space, then the new-tab button of a tab, or a
-// pane's private-store badge and close button. It has no background of its own.
+// capsule, the address field centred in the free space, the downloads button while there are
+// downloads, then the new-tab button of a tab, or a pane's private-store badge and close button. It has no background of its own.
 class BrowserTabToolbar : public QWidget {
     Q_OBJECT
 
@@ -31,6 +32,7 @@ public:
     QLabel& freshBadge() const { return *m_fresh; }
     GlassButton& closeButton() const { return *m_close; }
     GlassButton& newTabButton() const { return *m_newTab; }
+    BrowserDownloadsButton& downloadsButton() const { return *m_downloads; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -44,6 +46,7 @@ private:
     GlassButton* m_reload = nullptr;
     QWidget* m_trailingSpacer = nullptr;
     BrowserAddressField* m_address = nullptr;
+    BrowserDownloadsButton* m_downloads = nullptr;
     QLabel* m_fresh = nullptr;
     GlassButton* m_close = nullptr;
     GlassButton* m_newTab = nullptr;

@@ -11,9 +11,12 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWebEngineView>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -83,6 +86,27 @@ void BrowserTabView::setThemeTint(std::optional<sync::TabTint> tint)
 {
     m_promptField->setThemeTint(tint);
     m_toolbar->addressField().setThemeTint(tint);
+}
+
+void BrowserTabView::setActive(bool active)
+{
+    const bool wasActive = m_presenter->isActive();
+    m_presenter->setActive(active);
+    if (!active || wasActive)
+        return;
+    if (std::exchange(m_refocusWhenActive, false) || m_presenter->content() == BrowserTabPresenter::Content::StartPrompt)
+        QTimer::singleShot(0, this, [this] {
+            if (m_presenter->isActive())
+                focusAddressField();
+        });
+}
+
+void BrowserTabView::hideEvent(QHideEvent* event)
+{
+    // Sent while the field still holds the keyboard, before it moves on.
+    QWidget* focused = window()->focusWidget();
+    m_refocusWhenActive = focused && (focused == m_promptField || focused == &m_toolbar->addressField());
+    QWidget::hideEvent(event);
 }
 
 void BrowserTabView::showState()

@@ -33,9 +33,13 @@ public:
     // The page's view while one is shown.
     QWebEngineView* pageView() const;
     void setThemeTint(std::optional<sync::TabTint> tint);
+    // A tab coming to the front takes back the keyboard its address field had when it went, and an
+    // empty tab offers its field for typing.
+    void setActive(bool active);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void showState();
@@ -52,6 +56,7 @@ private:
     QPointer<QWebEngineView> m_pageView;
     // A tab's own view of its page; a pane's view belongs to its controller.
     bool m_ownsPageView = false;
+    bool m_refocusWhenActive = false;
 };
 
 } // namespace velk

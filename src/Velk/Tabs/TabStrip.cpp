@@ -5,9 +5,9 @@
 #include "TabMotion.h"
 
 #include <Velk/Browser/BrowserSession.h>
+#include <Velk/Browser/BrowserTabButton.h>
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
-#include <Velk/Sidebar/SidebarRowPresenter.h>
 #include <Velk/Welcome/WelcomeTabButton.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
@@ -172,18 +172,21 @@ QWidget* TabStrip::makeButton(const TabEntry& tab)
         connect(button, &SessionTabButton::dragFinished, this, &TabStrip::dropRetired);
         return button;
     }
-    if (tab.kind == TabEntry::Kind::welcome) {
-        if (!m_window.welcomeModel())
-            return nullptr;
-        return new WelcomeTabButton(m_window, tab, m_draggedSessionID, m_row);
-    }
-    const BrowserSession* browser = m_window.store().browserSession(tab.id);
+    if (tab.kind == TabEntry::Kind::browser)
+        return makeBrowserButton(tab);
+    if (!m_window.welcomeModel())
+        return nullptr;
+    return new WelcomeTabButton(m_window, tab, m_draggedSessionID, m_row);
+}
+
+QWidget* TabStrip::makeBrowserButton(const TabEntry& tab)
+{
+    BrowserSession* browser = m_window.store().browserSession(tab.id);
     if (!browser)
         return nullptr;
-    auto* plain = new PlainTabButton(m_window, tab, m_draggedSessionID, m_row);
-    plain->setText(browserRowTitle(*browser));
-    connect(plain, &PlainTabButton::dragFinished, this, &TabStrip::dropRetired);
-    return plain;
+    auto* button = new BrowserTabButton(m_window, *browser, m_draggedSessionID, m_row);
+    connect(button, &BrowserTabButton::dragFinished, this, &TabStrip::dropRetired);
+    return button;
 }
 
 void TabStrip::showSelection()

@@ -18,7 +18,7 @@ class SessionTabButton;
 class WindowSessionModel;
 
 // The window's tabs in a row along the top bar, scrolled sideways when they do not fit: a capsule
-// per terminal, a plain button per browser or welcome tab. Every tab is a drop target; terminal and
+// per terminal or browser tab, a plain button for the welcome tab. Every tab is a drop target; terminal and
 // browser tabs can be dragged, to reorder them live or to move them to another window. Rebuilt
 // whenever the tab list changes.
 class TabStrip : public QWidget {
@@ -45,6 +45,7 @@ private:
     void rebuild();
     void showSelection();
     QWidget* makeButton(const TabEntry& tab);
+    QWidget* makeBrowserButton(const TabEntry& tab);
     void dropRetired();
 
     WindowSessionModel& m_window;

@@ -1,13 +1,16 @@
 #include "ContentView.h"
 
+#include "BrowserTabViews.h"
 #include "MarkdownSplitPane.h"
+#include "RightPaneSlot.h"
 #include "SidebarResizer.h"
 #include "TerminalContainerView.h"
+#include "WebViewSurface.h"
 #include "WindowDragArea.h"
 
 #include <Velk/Documents/MarkdownController.h>
 #include <Velk/Documents/MarkdownPaneView.h>
-#include <Velk/Browser/BrowserSession.h>
+#include <Velk/Browser/BrowserTabView.h>
 #include <Velk/Detection/LLMPreference.h>
 #include <Velk/Detection/LocalLLM.h>
 #include <Velk/Sessions/SessionStore.h>
@@ -16,7 +19,6 @@
 #include <Velk/Shell/Palette.h>
 #include <Velk/TopBar/TopBarView.h>
 #include <Velk/Triage/TriageView.h>
-#include <Velk/Sidebar/SidebarRowPresenter.h>
 #include <Velk/Sidebar/SidebarView.h>
 #include <Velk/Tabs/TabStrip.h>
 #include <Velk/Welcome/WelcomeTabView.h>
@@ -59,6 +61,8 @@ ContentView::ContentView(WindowSessionModel& model, std::function<void(const Win
     m_mainStack->addWidget(m_page);
     m_triage = new TriageView(model, LLMPreference::shared(), LocalLLM::shared(), m_mainArea);
     m_mainStack->addWidget(m_triage);
+    m_browserTabs = new BrowserTabViews(model, *m_mainStack, *m_mainArea);
+    prepareWindowForWebViews(*m_mainArea);
     regionLayout->addWidget(m_mainArea, 1);
     m_markdownPane = new MarkdownSplitPane(m_mainRegion);
     regionLayout->addWidget(m_markdownPane);
@@ -123,10 +127,13 @@ void ContentView::syncContainers()
         if (m_containers.contains(session->id()))
             continue;
         auto* container = new TerminalContainerView(*session, m_mainArea);
+        container->rightPane().setThemeTint(m_model.themeTint());
         m_mainStack->addWidget(container);
         m_containers.insert(session->id(), container);
         added = true;
     }
+    if (m_browserTabs->sync())
+        added = true;
     if (added || m_mainStack->currentWidget() == nullptr)
         showViewMode();
 }
@@ -138,6 +145,7 @@ void ContentView::showViewMode()
     showWelcome(mode.kind == ViewMode::Kind::welcome && m_model.welcomeModel() && m_model.welcomeModel()->id() == mode.id);
     showYarrowScreen(mode.kind);
     TerminalContainerView* shown = mode.kind == ViewMode::Kind::terminal ? m_containers.value(mode.id) : nullptr;
+    BrowserTabView* browser = m_browserTabs->activate(mode);
     for (TerminalContainerView* container : std::as_const(m_containers))
         if (container != shown)
             container->setActive(false);
@@ -154,6 +162,8 @@ void ContentView::showViewMode()
         });
     } else if (m_changes) {
         m_mainStack->setCurrentWidget(m_changes);
+    } else if (browser) {
+        m_mainStack->setCurrentWidget(browser);
     } else if (m_welcome) {
         m_mainStack->setCurrentWidget(m_welcome);
     } else if (m_plan) {
@@ -163,16 +173,12 @@ void ContentView::showViewMode()
     } else if (mode.kind == ViewMode::Kind::triage) {
         m_mainStack->setCurrentWidget(m_triage);
     } else {
-        QString text;
-        if (mode.kind == ViewMode::Kind::browser) {
-            const BrowserSession* browser = m_model.store().browserSession(mode.id);
-            text = browser ? browserRowTitle(*browser) : QString();
-        }
-        m_page->setText(text);
+        m_page->clear();
         m_mainStack->setCurrentWidget(m_page);
     }
+    // A browser tab keeps the keyboard inside it; it focuses its field itself.
     if (!shown)
-        if (QWidget* focused = window()->focusWidget())
+        if (QWidget* focused = window()->focusWidget(); focused && !(browser && browser->isAncestorOf(focused)))
             focused->clearFocus();
 }
 

@@ -15,6 +15,7 @@ class QStackedLayout;
 
 namespace velk {
 
+class BrowserTabViews;
 class ChangesView;
 class MarkdownSplitPane;
 class PlanView;
@@ -34,8 +35,6 @@ class WindowSessionModel;
 // mode selects, and the window's Markdown pane. Every terminal tab keeps its container for as long
 // as the tab exists, so switching tabs restarts nothing; only the selected one is shown. When the
 // view mode changes, the keyboard goes to the terminal shown, or nowhere.
-//
-// Stand-in until its own part arrives: a text page shows browser tabs.
 class ContentView : public QWidget {
     Q_OBJECT
 
@@ -55,6 +54,7 @@ public:
     MarkdownSplitPane& markdownPane() const { return *m_markdownPane; }
     TopBarView& topBar() const { return *m_topBar; }
     TabStrip& tabStrip() const;
+    BrowserTabViews& browserTabs() const { return *m_browserTabs; }
     SidebarView& sidebar() const { return *m_sidebar; }
 
     // What the Changes board's "Open Settings" does: open the settings window on the tab stored as selected.
@@ -98,6 +98,7 @@ private:
     TriageView* m_triage = nullptr;
     MarkdownSplitPane* m_markdownPane = nullptr;
     QHash<QUuid, TerminalContainerView*> m_containers;
+    BrowserTabViews* m_browserTabs = nullptr;
     ChangesView* m_changes = nullptr;
     WelcomeTabView* m_welcome = nullptr;
     PlanView* m_plan = nullptr;

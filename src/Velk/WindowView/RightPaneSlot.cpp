@@ -130,6 +130,13 @@ void RightPaneSlot::setActive(bool active)
         m_browser->tabView().presenter().setActive(active);
 }
 
+void RightPaneSlot::setThemeTint(std::optional<sync::TabTint> tint)
+{
+    m_themeTint = tint;
+    if (m_browser)
+        m_browser->tabView().setThemeTint(tint);
+}
+
 void RightPaneSlot::showBrowser()
 {
     BrowserSession* pane = m_session ? m_session->paneBrowser() : nullptr;
@@ -147,6 +154,7 @@ void RightPaneSlot::showBrowser()
             if (session)
                 session->browserController().close();
         }, tint ? &tabTintColor(*tint) : nullptr, m_content);
+        m_browser->tabView().setThemeTint(m_themeTint);
         m_content->layout()->addWidget(m_browser);
         return;
     }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <VelkSync/TabTint.h>
+
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 namespace velk {
 
@@ -32,6 +36,8 @@ public:
     BrowserPaneView* browserPane() const;
     // Whether the terminal is the one in front; a restored pane loads its page first then.
     void setActive(bool active);
+    // The window's tint, which the pane's address fields take.
+    void setThemeTint(std::optional<sync::TabTint> tint);
 
 private:
     void showPane();
@@ -45,6 +51,7 @@ private:
     QPointer<DiagramPaneView> m_diagram;
     QPointer<BrowserPaneView> m_browser;
     bool m_active = false;
+    std::optional<sync::TabTint> m_themeTint;
 };
 
 } // namespace velk

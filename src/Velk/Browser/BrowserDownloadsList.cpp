@@ -1,0 +1,125 @@
+#include "BrowserDownloadsList.h"
+
+#include "DownloadManager.h"
+#include "DownloadRow.h"
+
+#include <Velk/Shell/Palette.h>
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+void colourText(QWidget& widget, const DynamicColor& colour)
+{
+    QPalette palette = widget.palette();
+    const QColor resolved = colour.resolve(appearanceOf(palette));
+    palette.setColor(QPalette::WindowText, resolved);
+    palette.setColor(QPalette::ButtonText, resolved);
+    widget.setPalette(palette);
+}
+
+// Exactly as tall as its rows up to the limit, then it scrolls.
+class DownloadsScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        const int rows = widget() ? widget()->sizeHint().height() : 0;
+        return {BrowserDownloadsList::listWidth, std::min(rows, BrowserDownloadsList::maxListHeight)};
+    }
+};
+
+} // namespace
+
+BrowserDownloadsList::BrowserDownloadsList(DownloadManager& manager, QWidget* parent)
+    : QWidget(parent)
+    , m_manager(manager)
+{
+    setFixedWidth(listWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 9, 12, 9);
+    auto* title = new QLabel(u"Downloads"_s, this);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(12);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    colourText(*title, Palette::textPrimary());
+    header->addWidget(title);
+    header->addStretch(1);
+    m_clear = new QToolButton(this);
+    m_clear->setAutoRaise(true);
+    m_clear->setFocusPolicy(Qt::NoFocus);
+    m_clear->setText(u"Clear"_s);
+    QFont clearFont = m_clear->font();
+    clearFont.setPixelSize(11);
+    m_clear->setFont(clearFont);
+    colourText(*m_clear, Palette::textSecondary());
+    header->addWidget(m_clear);
+    column->addLayout(header);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    column->addWidget(line);
+
+    auto* scroll = new DownloadsScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_list = new QWidget(scroll);
+    m_list->setAutoFillBackground(false);
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(0);
+    scroll->setWidget(m_list);
+    column->addWidget(scroll);
+
+    connect(m_clear, &QToolButton::clicked, &manager, &DownloadManager::clearFinished);
+    connect(&manager, &DownloadManager::changed, this, &BrowserDownloadsList::showItems);
+    showItems();
+}
+
+void BrowserDownloadsList::showItems()
+{
+    m_clear->setVisible(m_manager.hasFinishedDownloads());
+    QList<DownloadItem*> shown;
+    for (DownloadRow* row : std::as_const(m_rows))
+        shown.append(row->item());
+    const QList<DownloadItem*> items = m_manager.items();
+    if (shown == items)
+        return;
+    // The click that changed the list may come from one of these rows.
+    for (DownloadRow* row : std::as_const(m_rows)) {
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+    for (DownloadItem* item : items) {
+        auto* row = new DownloadRow(m_manager, *item, m_list);
+        m_listLayout->addWidget(row);
+        m_rows.append(row);
+    }
+    m_list->adjustSize();
+    updateGeometry();
+    if (QWidget* popup = window(); popup != this && popup->isVisible())
+        popup->adjustSize();
+}
+
+} // namespace velk

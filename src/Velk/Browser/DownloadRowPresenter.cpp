@@ -1,0 +1,123 @@
+#include "DownloadRowPresenter.h"
+
+#include <Velk/Shell/Palette.h>
+
+#include <QLocale>
+#include <QMimeDatabase>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+using Kind = DownloadItem::Phase::Kind;
+
+// Types the desktop's opener would run rather than show: a downloaded file of these is only shown
+// in the file manager, so one click never starts a program from the web.
+bool runsAsProgram(const QString& path)
+{
+    static const QStringList programTypes{
+        u"application/x-executable"_s, u"application/x-sharedlib"_s,   u"application/x-shellscript"_s,
+        u"application/x-desktop"_s,    u"application/vnd.appimage"_s,  u"application/x-msdownload"_s,
+        u"application/java-archive"_s,
+    };
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    for (const QString& program : programTypes)
+        if (type.inherits(program))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString DownloadRowPresenter::iconSymbol(Kind phase)
+{
+    switch (phase) {
+    case Kind::inProgress:
+        return u"arrow.down.circle"_s;
+    case Kind::completed:
+        return u"doc.fill"_s;
+    case Kind::failed:
+        return u"exclamationmark.circle"_s;
+    case Kind::cancelled:
+        return u"slash.circle"_s;
+    }
+    return {};
+}
+
+const DynamicColor& DownloadRowPresenter::iconColor(Kind phase)
+{
+    switch (phase) {
+    case Kind::inProgress:
+        return Palette::attention();
+    case Kind::failed:
+        return Palette::negative();
+    case Kind::completed:
+    case Kind::cancelled:
+        break;
+    }
+    return Palette::textSecondary();
+}
+
+bool DownloadRowPresenter::showsProgressBar(const DownloadItem& item)
+{
+    return item.phase().kind == Kind::inProgress && item.totalBytes() > 0;
+}
+
+QString DownloadRowPresenter::statusText(const DownloadItem& item)
+{
+    switch (item.phase().kind) {
+    case Kind::inProgress:
+        if (item.totalBytes() > 0)
+            return formattedBytes(item.receivedBytes()) + u" of "_s + formattedBytes(item.totalBytes());
+        if (item.receivedBytes() > 0)
+            return formattedBytes(item.receivedBytes());
+        return u"Starting…"_s;
+    case Kind::completed:
+        return item.receivedBytes() > 0 ? formattedBytes(item.receivedBytes()) : u"Completed"_s;
+    case Kind::failed:
+        return item.phase().message;
+    case Kind::cancelled:
+        return u"Cancelled"_s;
+    }
+    return {};
+}
+
+const DynamicColor& DownloadRowPresenter::statusColor(Kind phase)
+{
+    return phase == Kind::failed ? Palette::negative() : Palette::textSecondary();
+}
+
+std::optional<DownloadRowPresenter::Action> DownloadRowPresenter::action(Kind phase)
+{
+    if (phase == Kind::inProgress)
+        return Action::cancel;
+    if (phase == Kind::completed)
+        return Action::showInFileManager;
+    return std::nullopt;
+}
+
+QString DownloadRowPresenter::actionSymbol(Action action)
+{
+    return action == Action::cancel ? u"xmark.circle.fill"_s : u"magnifyingglass.circle.fill"_s;
+}
+
+QLatin1StringView DownloadRowPresenter::actionHelp(Action action)
+{
+    return action == Action::cancel ? cancelHelp : showInFileManagerHelp;
+}
+
+DownloadRowPresenter::Opening DownloadRowPresenter::opening(const DownloadItem& item)
+{
+    if (item.phase().kind != Kind::completed || !item.destinationPath())
+        return Opening::none;
+    return runsAsProgram(*item.destinationPath()) ? Opening::reveal : Opening::open;
+}
+
+QString DownloadRowPresenter::formattedBytes(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
+} // namespace velk

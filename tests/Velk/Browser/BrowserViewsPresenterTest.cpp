@@ -1,0 +1,187 @@
+// The decisions of the browser's tab button, customization popover and download rows, without widgets.
+#include <Velk/Browser/BrowserSession.h>
+#include <Velk/Browser/BrowserTabButtonPresenter.h>
+#include <Velk/Browser/BrowserTabCustomizePopoverModel.h>
+#include <Velk/Browser/DownloadItem.h>
+#include <Velk/Browser/DownloadRowPresenter.h>
+#include <Velk/Shell/Palette.h>
+#include <Velk/Tabs/SessionStatusStyle.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+namespace {
+
+using Icon = BrowserTabButtonPresenter::Icon;
+using Kind = DownloadItem::Phase::Kind;
+
+TEST(BrowserTabButtonPresenter, TheLeadingIconIsTheSpinnerThenTheSymbolThenTheFaviconThenTheGlobe)
+{
+    struct Case {
+        bool loading, symbol, favicon;
+        Icon icon;
+    };
+    for (const Case& c : {Case{true, true, true, Icon::spinner}, Case{true, false, false, Icon::spinner},
+                          Case{false, true, true, Icon::symbol}, Case{false, false, true, Icon::favicon},
+                          Case{false, false, false, Icon::globe}})
+        EXPECT_EQ(BrowserTabButtonPresenter::icon(c.loading, c.symbol, c.favicon), c.icon)
+            << c.loading << c.symbol << c.favicon;
+    EXPECT_EQ(&BrowserTabButtonPresenter::symbolColor(sync::TabTint::coral), &tabTintColor(sync::TabTint::coral));
+    EXPECT_EQ(&BrowserTabButtonPresenter::symbolColor(std::nullopt), &Palette::textSecondary());
+}
+
+TEST(BrowserTabButtonPresenter, SelectionAndHoverSetTheCapsule)
+{
+    struct Case {
+        bool selected, hovered;
+        double title, fill, border;
+        bool close;
+    };
+    for (const Case& c : {Case{true, false, 1.0, 0.0, 0.22, true}, Case{true, true, 1.0, 0.0, 0.22, true},
+                          Case{false, true, 0.95, 0.5, 0.14, true}, Case{false, false, 0.82, 0.0, 0.1, false}}) {
+        EXPECT_EQ(BrowserTabButtonPresenter::titleOpacity(c.selected, c.hovered), c.title);
+        EXPECT_EQ(BrowserTabButtonPresenter::fillOpacity(c.selected, c.hovered), c.fill);
+        EXPECT_EQ(BrowserTabButtonPresenter::borderOpacity(c.selected, c.hovered), c.border);
+        EXPECT_EQ(BrowserTabButtonPresenter::showsCloseButton(c.selected, c.hovered), c.close);
+    }
+}
+
+TEST(BrowserTabCustomizePopoverModel, TheNameIsADraftCommittedTrimmedAndColourAndIconApplyAtOnce)
+{
+    const auto session = BrowserSession::makeStandalone(QUuid::createUuid());
+    session->setTitle(u"Page title"_s);
+    session->setCustomTitle(u"Mine"_s);
+    BrowserTabCustomizePopoverModel model(*session);
+    model.loadDraft();
+    EXPECT_EQ(model.draftName(), u"Mine"_s);
+    EXPECT_EQ(model.placeholder(), u"Page title"_s);
+
+    model.setDraftName(u"  Docs \n"_s);
+    EXPECT_EQ(session->customTitle(), u"Mine"_s) << "typing alone changes nothing";
+    model.commitName();
+    EXPECT_EQ(session->customTitle(), u"Docs"_s);
+    model.setDraftName(u"   "_s);
+    model.commitName();
+    EXPECT_EQ(session->customTitle(), std::nullopt) << "spaces only give the page title back";
+    EXPECT_EQ(session->displayTitle(), u"Page title"_s);
+
+    model.setDraftName(u"Kept"_s);
+    EXPECT_TRUE(model.showsClearButton());
+    model.clearName();
+    EXPECT_EQ(model.draftName(), QString());
+    EXPECT_FALSE(model.showsClearButton());
+    EXPECT_EQ(session->customTitle(), std::nullopt);
+
+    model.setTint(sync::TabTint::mint);
+    model.pickIcon(u"star"_s);
+    EXPECT_EQ(session->tintColorID(), sync::TabTint::mint);
+    EXPECT_EQ(session->iconSymbolName(), u"star"_s);
+    const QList<TintSwatch> swatches = model.swatches();
+    ASSERT_EQ(swatches.size(), 9);
+    EXPECT_EQ(swatches.first().toolTip, u"No colour"_s);
+    EXPECT_EQ(swatches.at(3).tint, sync::TabTint::mint);
+    EXPECT_TRUE(swatches.at(3).selected);
+    EXPECT_FALSE(swatches.first().selected);
+    model.pickIcon(std::nullopt);
+    EXPECT_EQ(session->iconSymbolName(), std::nullopt);
+
+    model.setDraftName(u"Gone"_s);
+    model.pickIcon(u"star"_s);
+    model.resetToDefault();
+    model.commitName();
+    EXPECT_EQ(session->customTitle(), std::nullopt) << "closing after a reset keeps no name";
+    EXPECT_EQ(session->tintColorID(), std::nullopt);
+    EXPECT_EQ(session->iconSymbolName(), std::nullopt);
+    EXPECT_TRUE(model.swatches().first().selected);
+}
+
+TEST(DownloadRowPresenter, EachPhaseHasItsIconColourActionAndStatus)
+{
+    struct Case {
+        DownloadItem::Phase phase;
+        qint64 received, total;
+        QString icon, status;
+        std::optional<DownloadRowPresenter::Action> action;
+        bool bar;
+    };
+    const QString kilo = DownloadRowPresenter::formattedBytes(1500);
+    const QString mega = DownloadRowPresenter::formattedBytes(3'000'000);
+    for (const Case& c : {
+             Case{DownloadItem::Phase::inProgress(), 0, -1, u"arrow.down.circle"_s, u"Starting…"_s,
+                  DownloadRowPresenter::Action::cancel, false},
+             Case{DownloadItem::Phase::inProgress(), 1500, -1, u"arrow.down.circle"_s, kilo,
+                  DownloadRowPresenter::Action::cancel, false},
+             Case{DownloadItem::Phase::inProgress(), 1500, 3'000'000, u"arrow.down.circle"_s, kilo + u" of "_s + mega,
+                  DownloadRowPresenter::Action::cancel, true},
+             Case{DownloadItem::Phase::completed(), 0, -1, u"doc.fill"_s, u"Completed"_s,
+                  DownloadRowPresenter::Action::showInFileManager, false},
+             Case{DownloadItem::Phase::completed(), 1500, 1500, u"doc.fill"_s, kilo,
+                  DownloadRowPresenter::Action::showInFileManager, false},
+             Case{DownloadItem::Phase::failed(u"Server returned 404"_s), 0, -1, u"exclamationmark.circle"_s,
+                  u"Server returned 404"_s, std::nullopt, false},
+             Case{DownloadItem::Phase::cancelled(), 10, 100, u"slash.circle"_s, u"Cancelled"_s, std::nullopt, false},
+         }) {
+        DownloadItem item(u"report.pdf"_s, std::nullopt);
+        item.setTotalBytes(c.total);
+        item.setProgress(c.total > 0 ? double(c.received) / double(c.total) : 0, c.received);
+        item.setPhase(c.phase);
+        EXPECT_EQ(DownloadRowPresenter::iconSymbol(c.phase.kind), c.icon);
+        EXPECT_EQ(DownloadRowPresenter::statusText(item), c.status);
+        EXPECT_EQ(DownloadRowPresenter::action(c.phase.kind), c.action);
+        EXPECT_EQ(DownloadRowPresenter::showsProgressBar(item), c.bar) << c.status.toStdString();
+    }
+    EXPECT_EQ(kilo, u"1.5 kB"_s);
+    EXPECT_EQ(&DownloadRowPresenter::iconColor(Kind::inProgress), &Palette::attention());
+    EXPECT_EQ(&DownloadRowPresenter::iconColor(Kind::failed), &Palette::negative());
+    EXPECT_EQ(&DownloadRowPresenter::statusColor(Kind::failed), &Palette::negative());
+    EXPECT_EQ(&DownloadRowPresenter::statusColor(Kind::completed), &Palette::textSecondary());
+    EXPECT_EQ(DownloadRowPresenter::actionHelp(DownloadRowPresenter::Action::showInFileManager),
+              u"Show in file manager"_s);
+    EXPECT_EQ(DownloadRowPresenter::actionHelp(DownloadRowPresenter::Action::cancel), u"Cancel download"_s);
+}
+
+// A click opens only a finished file, and one that could run as a program only in the file manager.
+TEST(DownloadRowPresenter, AClickOpensFinishedDocumentsAndOnlyShowsProgramsInTheFileManager)
+{
+    QTemporaryDir folder;
+    const auto saved = [&](const QString& name, const QByteArray& content) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return file.fileName();
+    };
+    struct Case {
+        QString path;
+        DownloadItem::Phase phase;
+        DownloadRowPresenter::Opening opening;
+    };
+    for (const Case& c : {
+             Case{saved(u"notes.txt"_s, "plain words\n"), DownloadItem::Phase::completed(),
+                  DownloadRowPresenter::Opening::open},
+             Case{saved(u"install.sh"_s, "#!/bin/sh\necho hi\n"), DownloadItem::Phase::completed(),
+                  DownloadRowPresenter::Opening::reveal},
+             Case{saved(u"app.desktop"_s, "[Desktop Entry]\nType=Application\nExec=true\n"),
+                  DownloadItem::Phase::completed(), DownloadRowPresenter::Opening::reveal},
+             Case{saved(u"tool"_s, QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(64, '\0')),
+                  DownloadItem::Phase::completed(), DownloadRowPresenter::Opening::reveal},
+             Case{saved(u"half.txt"_s, "half"), DownloadItem::Phase::inProgress(), DownloadRowPresenter::Opening::none},
+             Case{saved(u"bad.txt"_s, "bad"), DownloadItem::Phase::failed(u"Failed"_s), DownloadRowPresenter::Opening::none},
+         }) {
+        DownloadItem item(QFileInfo(c.path).fileName(), std::nullopt);
+        item.setDestinationPath(c.path);
+        item.setPhase(c.phase);
+        EXPECT_EQ(DownloadRowPresenter::opening(item), c.opening) << c.path.toStdString();
+    }
+    DownloadItem unsaved(u"x"_s, std::nullopt);
+    unsaved.setPhase(DownloadItem::Phase::completed());
+    EXPECT_EQ(DownloadRowPresenter::opening(unsaved), DownloadRowPresenter::Opening::none);
+}
+
+} // namespace
+} // namespace velk

@@ -1,0 +1,124 @@
+// A download from a loopback server shown in a browser tab's downloads popover, with its progress,
+// and "Show in file manager" reaching a fake file manager on the test's private session bus.
+#include "BrowserViewsFixture.h"
+#include "../Documents/FakeFileManager.h"
+
+#include <Velk/AnswerSurface/GlassButton.h>
+#include <Velk/Browser/BrowserDownloadsButton.h>
+#include <Velk/Browser/BrowserDownloadsList.h>
+#include <Velk/Browser/BrowserSession.h>
+#include <Velk/Browser/BrowserTabToolbar.h>
+#include <Velk/Browser/BrowserTabView.h>
+#include <Velk/Browser/DownloadManager.h>
+#include <Velk/Browser/DownloadRow.h>
+#include <Velk/Documents/MiddleElidedLabel.h>
+#include <Velk/WindowView/BrowserTabViews.h>
+#include <Velk/WindowView/ContentView.h>
+
+#include <support/WaitUntil.h>
+
+#include <QDBusConnection>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+namespace {
+
+class DownloadsPopoverWindow : public ::testing::TestWithParam<Appearance>, public test::BrowserViewsFixture {
+protected:
+    DownloadsPopoverWindow()
+        : m_savedFolder(qgetenv("XDG_DOWNLOAD_DIR"))
+    {
+        qputenv("XDG_DOWNLOAD_DIR", folder.path().toLocal8Bit());
+        server.setHandler([](const test::LoopbackHttpServer::Request& request) {
+            test::LoopbackHttpServer::Reply reply;
+            if (request.path == "/report.pdf") {
+                // Slow enough that the transfer is seen running.
+                reply.body = QByteArray(400'000, 'r');
+                reply.headers = {{"Content-Type", "application/pdf"},
+                                 {"Content-Disposition", "attachment; filename=\"report.pdf\""}};
+                reply.trickleBytes = 20'000;
+                reply.interval = std::chrono::milliseconds(40);
+            } else {
+                reply.body = "<title>start</title><body>Downloads start here.</body>";
+                reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+            }
+            return reply;
+        });
+    }
+    ~DownloadsPopoverWindow() override
+    {
+        DownloadManager::shared().clearFinished();
+        qputenv("XDG_DOWNLOAD_DIR", m_savedFolder);
+    }
+
+    QTemporaryDir folder;
+
+private:
+    QByteArray m_savedFolder;
+};
+
+TEST_P(DownloadsPopoverWindow, ADownloadShowsItsProgressAndIsShownInTheFileManager)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected());
+    FakeFileManager fileManager;
+    ASSERT_TRUE(bus.registerObject(u"/org/freedesktop/FileManager1"_s, &fileManager, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(u"org.freedesktop.FileManager1"_s));
+
+    VelkWindow& window = openWindow(GetParam());
+    BrowserSession& tab = window.model().newBrowserTab(server.url(u"/start"_s));
+    BrowserTabView& view = *window.contentView().browserTabs().view(tab.id());
+    ASSERT_TRUE(test::waitUntil([&] { return tab.title() == u"start"_s; }));
+    BrowserDownloadsButton& button = view.toolbar().downloadsButton();
+    EXPECT_FALSE(button.isVisible()) << "no downloads, no button";
+
+    tab.navigate(server.url(u"/report.pdf"_s).toString());
+    DownloadManager& manager = DownloadManager::shared();
+    ASSERT_TRUE(test::waitUntil([&] { return !manager.items().isEmpty(); }));
+    DownloadItem& item = *manager.items().first();
+    EXPECT_TRUE(test::waitUntil([&] { return button.isVisible(); }));
+    button.click();
+    ASSERT_NE(button.list(), nullptr);
+    BrowserDownloadsList& list = *button.list();
+    ASSERT_TRUE(test::waitUntil([&] { return list.isVisible() && list.rows().size() == 1; }));
+    DownloadRow& row = *list.rows().first();
+    EXPECT_EQ(row.nameLabel().text(), u"report.pdf"_s);
+    EXPECT_FALSE(list.clearButton().isVisible()) << "nothing has ended yet";
+    ASSERT_TRUE(test::waitUntil([&] { return row.progressBar().isVisible() && row.progressBar().value() > 0; }))
+        << "the bar shows the transfer under way";
+    EXPECT_TRUE(row.statusLabel().text().contains(u" of "_s)) << row.statusLabel().text().toStdString();
+    EXPECT_EQ(row.actionButton().toolTip(), u"Cancel download"_s);
+    window.grab().save(picturePath(u"downloads-running"_s));
+    list.window()->grab().save(picturePath(u"downloads-popover-running"_s));
+
+    ASSERT_TRUE(test::waitUntil([&] { return item.phase().kind == DownloadItem::Phase::Kind::completed; }));
+    EXPECT_FALSE(row.progressBar().isVisible());
+    EXPECT_EQ(row.actionButton().toolTip(), u"Show in file manager"_s);
+    EXPECT_TRUE(list.clearButton().isVisible());
+    list.window()->grab().save(picturePath(u"downloads-popover"_s));
+
+    QTest::mouseClick(&row.actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !fileManager.shown.isEmpty(); }));
+    EXPECT_EQ(fileManager.shown.first(), QStringList{QUrl::fromLocalFile(folder.filePath(u"report.pdf"_s)).toString()});
+
+    QTest::mouseClick(&list.clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(manager.items().isEmpty());
+    EXPECT_TRUE(test::waitUntil([&] { return !button.isVisible() && !button.showPopover(); }))
+        << "with the list empty the button and its popover go";
+    bus.unregisterService(u"org.freedesktop.FileManager1"_s);
+    bus.unregisterObject(u"/org/freedesktop/FileManager1"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, DownloadsPopoverWindow, ::testing::Values(Appearance::light, Appearance::dark),
+                         [](const auto& info) { return info.param == Appearance::dark ? "dark" : "light"; });
+
+} // namespace
+} // namespace velk
