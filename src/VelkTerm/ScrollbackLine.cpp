@@ -29,6 +29,8 @@ char* appendUtf8(char* out, char32_t c)
     return out;
 }
 
+constexpr size_t maxTextBytes = 0xFFFF;
+
 // A style run as bytes: its first column, a byte saying which parts of the style are not zero,
 // then those parts.
 enum RunPart : quint8 { foregroundPart = 1, backgroundPart = 2, underlineColorPart = 4, flagsPart = 8, linkPart = 16 };
@@ -164,8 +166,15 @@ ScrollbackLine::Encoded ScrollbackLine::encode(const ScreenRow& row)
         out = appendUtf8(out, cell.code == 0 ? U' ' : cell.code);
         if (cell.marks) {
             if (const std::u32string* marks = row.marksAt(static_cast<int>(column))) {
-                for (char32_t mark : *marks)
+                // A line's text is counted in 16 bits. Only marks can take it past that (a very
+                // wide row of marked characters): those that do not fit are dropped, keeping room
+                // for the rest of the row's characters.
+                const size_t rest = 4 * (end - column - 1);
+                for (char32_t mark : *marks) {
+                    if (static_cast<size_t>(out - textStart) + 4 + rest > maxTextBytes)
+                        break;
                     out = appendUtf8(out, mark);
+                }
             }
         }
     }
