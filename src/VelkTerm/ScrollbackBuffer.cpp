@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 namespace velk::term {
 
 namespace {
@@ -38,6 +40,9 @@ void ScrollbackBuffer::push(const ScreenRow& row)
 
 char* ScrollbackBuffer::allocate(size_t bytes)
 {
+    // A line starts with its 16-bit cell offsets, so each starts at an even address.
+    if (!m_blocks.empty())
+        m_blocks.back().used = std::min((m_blocks.back().used + 1) & ~size_t{1}, m_blocks.back().size);
     if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < bytes) {
         Block block = std::move(m_spare);
         m_spare = {};
