@@ -60,8 +60,19 @@ double threadCpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// Reads every page of the corpus once. A page's first touch after the file was read costs more
+// than parsing it (virtual machines map it then), and output a terminal parses sits in a read
+// buffer already in use: timing the first touch measures the machine, not the parser.
+void touchPages(const QByteArray& corpus)
+{
+    volatile char sink = 0;
+    for (qsizetype offset = 0; offset < corpus.size(); offset += 4096)
+        sink = sink + corpus[offset];
+}
+
 void runParse(const QByteArray& corpus)
 {
+    touchPages(corpus);
     Emulator emulator(benchRows, benchColumns);
     QElapsedTimer timer;
     timer.start();

@@ -224,7 +224,7 @@ void Emulator::scrollDown(int count)
 
 void Emulator::pushToScrollback(const ScreenRow& row)
 {
-    m_scrollback.pushRecycled().assign(row);
+    m_scrollback.push(row);
     ++m_linesScrolledOff;
     if (m_displayOffset > 0)
         m_displayOffset = std::min(m_displayOffset + 1, m_scrollback.size());

@@ -140,7 +140,7 @@ void Emulator::reflowPrimary(int rows, int columns)
     const int firstOnScreen = std::min(std::max(0, total - rows), newCursor.first);
     m_scrollback.clear();
     for (int i = 0; i < firstOnScreen; ++i)
-        m_scrollback.push(ScrollbackLine::fromRow(lines[static_cast<size_t>(i)]));
+        m_scrollback.push(lines[static_cast<size_t>(i)]);
     m_linesScrolledOff += firstOnScreen - kept;
 
     std::vector<ScreenRow> newScreen(static_cast<size_t>(rows));

@@ -37,9 +37,17 @@ void ScreenRow::erase(int first, int last, const PackedStyle& style)
         --first;
     if (cells[static_cast<size_t>(last)].shape == ScreenCell::wide && last + 1 < size)
         ++last;
-    std::fill(cells.begin() + first, cells.begin() + last + 1, ScreenCell{0, style});
-    if (!(style == PackedStyle{}))
+    if (style == PackedStyle{}) {
+        // Cells past the extent are default blanks already.
+        const int written = std::min(last + 1, extent);
+        if (first < written)
+            std::fill(cells.begin() + first, cells.begin() + written, ScreenCell{});
+        if (last + 1 >= extent)
+            extent = std::min(extent, first);
+    } else {
+        std::fill(cells.begin() + first, cells.begin() + last + 1, ScreenCell{0, style});
         touch(last + 1);
+    }
     dropMarks(first, last);
 }
 

@@ -3,9 +3,7 @@
 #include "Utf8Decoder.h"
 
 #include <cstring>
-#include <new>
 
-#include <malloc.h>
 
 namespace velk::term {
 
@@ -30,6 +28,8 @@ char* appendUtf8(char* out, char32_t c)
     }
     return out;
 }
+
+constexpr size_t maxTextBytes = 0xFFFF;
 
 // A style run as bytes: its first column, a byte saying which parts of the style are not zero,
 // then those parts.
@@ -92,12 +92,12 @@ void decodeRun(const char*& in, quint16& firstColumn, PackedStyle& style)
 
 const quint16* ScrollbackLine::offsets() const
 {
-    return reinterpret_cast<const quint16*>(m_data.get());
+    return reinterpret_cast<const quint16*>(m_data);
 }
 
 const char* ScrollbackLine::utf8() const
 {
-    return m_data.get() + (m_hasOffsets ? (m_columns + 1) * sizeof(quint16) : 0);
+    return m_data + (m_hasOffsets ? (m_columns + 1) * sizeof(quint16) : 0);
 }
 
 std::pair<qsizetype, qsizetype> ScrollbackLine::cellBytes(int column) const
@@ -107,14 +107,7 @@ std::pair<qsizetype, qsizetype> ScrollbackLine::cellBytes(int column) const
     return {offsets()[column], offsets()[column + 1]};
 }
 
-ScrollbackLine ScrollbackLine::fromRow(const ScreenRow& row)
-{
-    ScrollbackLine line;
-    line.assign(row);
-    return line;
-}
-
-void ScrollbackLine::assign(const ScreenRow& row)
+ScrollbackLine::Encoded ScrollbackLine::encode(const ScreenRow& row)
 {
     const ScreenCell* cells = row.cells.data();
     size_t end = row.wrapped ? row.cells.size() : std::min<size_t>(static_cast<size_t>(row.extent), row.cells.size());
@@ -122,33 +115,41 @@ void ScrollbackLine::assign(const ScreenRow& row)
         while (end > 0 && cells[end - 1].isPlainBlank() && cells[end - 1].shape == ScreenCell::normal)
             --end;
     }
-    // Scratch space reused line after line, so building a line costs one allocation.
-    thread_local std::vector<StyleRun> runs;
+    // Scratch space reused line after line.
     thread_local std::vector<quint16> offsets;
     thread_local std::vector<char> buffer;
+    thread_local std::vector<char> encoded;
     size_t markCount = 0;
     for (const auto& entry : row.marks)
         markCount += entry.second.size();
     // Grown only: shrinking and growing again would zero the bytes on every line.
     if (buffer.size() < 4 * (end + markCount))
         buffer.resize(4 * (end + markCount));
-    runs.clear();
     offsets.clear();
+    encoded.clear();
     char* const textStart = buffer.data();
     char* out = textStart;
+    // Styles go in as runs, each where it starts: most lines have a handful.
+    int runCount = 0;
+    PackedStyle style = end > 0 ? cells[0].style : PackedStyle{};
+    if (end > 0) {
+        encodeRun(encoded, 0, style);
+        ++runCount;
+    }
+    const auto nextStyle = [&](size_t column, const PackedStyle& cellStyle) {
+        if (cellStyle == style)
+            return;
+        style = cellStyle;
+        encodeRun(encoded, static_cast<quint16>(column), style);
+        ++runCount;
+    };
     // Most cells are one ASCII character each: those need no offsets and only a style check.
     size_t column = 0;
-    if (end > 0)
-        runs.push_back({0, cells[0].style});
-    PackedStyle style = end > 0 ? cells[0].style : PackedStyle{};
     for (; column < end; ++column) {
         const ScreenCell& cell = cells[column];
         if (cell.code >= 0x80 || cell.shape != ScreenCell::normal || cell.marks)
             break;
-        if (!(cell.style == style)) {
-            style = cell.style;
-            runs.push_back({static_cast<quint16>(column), style});
-        }
+        nextStyle(column, cell.style);
         *out++ = cell.code == 0 ? ' ' : static_cast<char>(cell.code);
     }
     const bool simple = column == end;
@@ -158,54 +159,37 @@ void ScrollbackLine::assign(const ScreenRow& row)
     }
     for (; column < end; ++column) {
         const ScreenCell& cell = cells[column];
-        if (runs.empty() || !(cell.style == runs.back().style))
-            runs.push_back({static_cast<quint16>(column), cell.style});
+        nextStyle(column, cell.style);
         offsets.push_back(static_cast<quint16>(out - textStart));
         if (cell.shape == ScreenCell::wideTail)
             continue;
         out = appendUtf8(out, cell.code == 0 ? U' ' : cell.code);
         if (cell.marks) {
             if (const std::u32string* marks = row.marksAt(static_cast<int>(column))) {
-                for (char32_t mark : *marks)
+                // A line's text is counted in 16 bits. Only marks can take it past that (a very
+                // wide row of marked characters): those that do not fit are dropped, keeping room
+                // for the rest of the row's characters.
+                const size_t rest = 4 * (end - column - 1);
+                for (char32_t mark : *marks) {
+                    if (static_cast<size_t>(out - textStart) + 4 + rest > maxTextBytes)
+                        break;
                     out = appendUtf8(out, mark);
+                }
             }
         }
     }
     if (!simple)
         offsets.push_back(static_cast<quint16>(out - textStart));
     const std::string_view text(textStart, static_cast<size_t>(out - textStart));
-    thread_local std::vector<char> encoded;
-    encoded.clear();
-    for (const StyleRun& run : runs)
-        encodeRun(encoded, run.firstColumn, run.style);
 
     m_columns = static_cast<quint16>(end);
-    m_runCount = static_cast<quint16>(runs.size());
+    m_runCount = static_cast<quint16>(runCount);
     m_textBytes = static_cast<quint16>(text.size());
     m_hasOffsets = !simple;
     m_wrapped = row.wrapped;
-    const size_t offsetBytes = offsets.size() * sizeof(quint16);
-    const size_t total = offsetBytes + text.size() + encoded.size();
-    const size_t held = m_data ? malloc_usable_size(m_data.get()) : 0;
-    // Storage much larger than needed is given back rather than kept for the line's lifetime.
-    if (total == 0) {
-        m_data.reset();
-    } else if (held < total || held > total + total / 4 + 24) {
-        m_data.reset(static_cast<char*>(std::malloc(total)));
-        if (!m_data)
-            throw std::bad_alloc();
-    }
-    if (total > 0) {
-        char* data = m_data.get();
-        // An empty container may hand out a null pointer, which memcpy must never see, even for no bytes.
-        const auto copy = [](char* to, const void* from, size_t bytes) {
-            if (bytes > 0)
-                std::memcpy(to, from, bytes);
-        };
-        copy(data, offsets.data(), offsetBytes);
-        copy(data + offsetBytes, text.data(), text.size());
-        copy(data + offsetBytes + text.size(), encoded.data(), encoded.size());
-    }
+    return {{reinterpret_cast<const char*>(offsets.data()), offsets.size() * sizeof(quint16)},
+            text,
+            {encoded.data(), encoded.size()}};
 }
 
 template<typename Visit>

@@ -5,39 +5,54 @@
 
 #include <QString>
 
-#include <cstdlib>
-#include <memory>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace velk::term {
 
-// One line that scrolled off the top of the screen, in a single allocation: where each cell starts
-// in the text (only when some cell is not one ASCII byte), the text as UTF-8, and its runs of equal
-// style, each holding only the parts of the style that are not the default (most runs are a
-// colour or two). Trailing blank cells with the default background are not stored.
+// One line that scrolled off the top of the screen, in one piece of its scroll-back's storage:
+// where each cell starts in the text (only when some cell is not one ASCII byte), the text as
+// UTF-8, and its runs of equal style, each holding only the parts of the style that are not the
+// default (most runs are a colour or two). Trailing blank cells with the default background are
+// not stored. The line does not own its bytes: ScrollbackBuffer does.
 class ScrollbackLine {
 public:
-    // A screen row; a wrapped one keeps its trailing blanks, since they are part of the text.
-    static ScrollbackLine fromRow(const ScreenRow& row);
-    // The same into this line, reusing its storage when it is about the right size: a full
-    // scroll-back then recycles its oldest line instead of freeing one and allocating another.
-    void assign(const ScreenRow& row);
+    // Encodes a screen row (a wrapped one keeps its trailing blanks, since they are part of the
+    // text) into bytes that `allocate(size)` hands out and that must outlive the line.
+    template<typename Allocate>
+    void assign(const ScreenRow& row, Allocate&& allocate)
+    {
+        const Encoded parts = encode(row);
+        const size_t size = parts.offsets.size() + parts.text.size() + parts.runs.size();
+        m_data = size == 0 ? nullptr : allocate(size);
+        char* out = m_data;
+        for (const std::string_view part : {parts.offsets, parts.text, parts.runs}) {
+            // An empty part may have no address, which memcpy must never see, even for no bytes.
+            if (!part.empty())
+                std::memcpy(out, part.data(), part.size());
+            out += part.size();
+        }
+    }
     // The stored cells (storedColumns() of them) back as a row.
     void toRow(ScreenRow& row) const;
     // Fills `out` with exactly `columns` cells, blank ones past the stored end.
     void toCells(int columns, std::vector<Cell>& out) const;
 
     int storedColumns() const { return m_columns; }
+    bool hasStorage() const { return m_data != nullptr; }
     QString text() const;
     // True when the line went on in the next one because it wrapped at the right margin.
     bool isWrapped() const { return m_wrapped; }
 
 private:
-    struct StyleRun {
-        quint16 firstColumn = 0;
-        PackedStyle style;
+    struct Encoded {
+        std::string_view offsets;
+        std::string_view text;
+        std::string_view runs;
     };
-
+    // Sets the line's fields for the row and returns its bytes, built in scratch space.
+    Encoded encode(const ScreenRow& row);
     const quint16* offsets() const;
     const char* utf8() const;
     const char* encodedRuns() const { return utf8() + m_textBytes; }
@@ -46,16 +61,14 @@ private:
     template<typename Visit>
     void forEachCell(Visit&& visit) const;
 
-    struct Free {
-        void operator()(char* data) const { std::free(data); }
-    };
-
-    std::unique_ptr<char, Free> m_data;
-    quint16 m_columns = 0;
+    char* m_data = nullptr;
     quint16 m_runCount = 0;
     quint16 m_textBytes = 0;
-    bool m_hasOffsets = false;
-    bool m_wrapped = false;
+    quint16 m_columns : 14 = 0; // up to 16383, well past the widest screen
+    bool m_hasOffsets : 1 = false;
+    bool m_wrapped : 1 = false;
 };
+// Ten thousand of these sit in every terminal's scroll-back.
+static_assert(sizeof(ScrollbackLine) == 16);
 
 } // namespace velk::term

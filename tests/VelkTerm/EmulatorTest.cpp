@@ -135,6 +135,24 @@ TEST(Emulator, LinesScrollIntoABoundedHistory)
     EXPECT_EQ(emulator.displayOffset(), 0);
 }
 
+TEST(Emulator, HistoryKeepsEveryCharacterOfTheWidestRowFullOfMarks)
+{
+    // 4000 four-byte characters with five four-byte combining marks each: more text than a kept
+    // line counts, so marks give way and every character stays where it was.
+    Emulator emulator(2, Emulator::maxColumns);
+    const QByteArray marked = QByteArray("\xf0\x90\x80\x80") + QByteArray("\xf0\x9d\x85\xa7").repeated(5);
+    emulator.feed(marked.repeated(Emulator::maxColumns));
+    emulator.feed("\r\n\r\n\r\n");
+    ASSERT_EQ(emulator.scrollbackCount(), 2);
+    std::vector<Cell> cells;
+    emulator.lineCells(emulator.firstRetainedLine(), cells);
+    ASSERT_EQ(cells.size(), static_cast<size_t>(Emulator::maxColumns));
+    for (const Cell& cell : cells)
+        ASSERT_EQ(cell.characters[0], U'\U00010000');
+    EXPECT_EQ(cells.front().characters[1], U'\U0001D167');
+    EXPECT_EQ(emulator.lineText(emulator.firstRetainedLine()).left(4), QString::fromUcs4(U"\U00010000\U0001D167", 2));
+}
+
 TEST(Emulator, HistoryKeepsStylesAndWideCharactersAndComesBackOnGrow)
 {
     Emulator emulator(3, 10);
