@@ -243,6 +243,7 @@ QWidget* WelcomeTabView::buildPage(WelcomeStep step)
         break;
     }
     slot->layout()->addWidget(content);
+    content->installEventFilter(this);
     content->show();
     return content;
 }
@@ -319,6 +320,12 @@ void WelcomeTabView::showControls()
 
 bool WelcomeTabView::eventFilter(QObject* watched, QEvent* event)
 {
+    // A page's height is fixed for the content it had; when that content changes (the agents found
+    // replacing "Scanning…") the page asks for a new layout and gets its height anew.
+    if (event->type() == QEvent::LayoutRequest && watched != m_pager->viewport()) {
+        QMetaObject::invokeMethod(this, [this] { layOutPages(); }, Qt::QueuedConnection);
+        return false;
+    }
     if (watched != m_pager->viewport())
         return QWidget::eventFilter(watched, event);
     QScrollBar* bar = m_pager->horizontalScrollBar();

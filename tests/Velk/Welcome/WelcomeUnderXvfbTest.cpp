@@ -278,6 +278,12 @@ TEST_F(WelcomeUnderXvfb, EveryPageInBothAppearances)
             WelcomeTabView& view = showWelcome(window, step);
             if (step == WelcomeStep::agents) {
                 ASSERT_TRUE(test::waitUntil([&] { return cardTitles(*view.page(step)).size() == 4; }));
+                // The page grows to the cards that replaced "Scanning…": none is cut off.
+                const auto* last = view.page(step)->findChild<QWidget*>(u"Browser"_s);
+                ASSERT_NE(last, nullptr);
+                EXPECT_TRUE(test::waitUntil([&] {
+                    return last->height() >= last->sizeHint().height() && last->visibleRegion().boundingRect() == last->rect();
+                }));
             }
             ASSERT_TRUE(test::waitUntil([&] { return window.contentView().tabStrip().isSettled(); }));
             QCoreApplication::processEvents();
