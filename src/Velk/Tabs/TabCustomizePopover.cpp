@@ -1,5 +1,6 @@
 #include "TabCustomizePopover.h"
 
+#include "PopoverChrome.h"
 #include "SFSymbolPicker.h"
 #include "SessionStatusStyle.h"
 #include "TintSwatchButton.h"
@@ -12,8 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,52 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace velk {
 
-namespace {
-
-constexpr int padding = 14;
-constexpr int sectionSpacing = 12;
-constexpr int cornerRadius = 10;
-
-// Secondary text, in the appearance the popup opens in.
-void useSecondaryText(QWidget& widget)
-{
-    QPalette palette = widget.palette();
-    const QColor colour = Palette::textSecondary().resolve(appearanceOf(palette));
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget.setPalette(palette);
-}
-
-QLabel* sectionLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(11);
-    font.setWeight(QFont::Medium);
-    label->setFont(font);
-    useSecondaryText(*label);
-    return label;
-}
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
-QVBoxLayout* stack(QWidget* section, int spacing)
-{
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    layout->setAlignment(Qt::AlignLeft);
-    return layout;
-}
-
-} // namespace
+using namespace popoverChrome;
 
 TabCustomizePopover::TabCustomizePopover(TerminalSession& session, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
@@ -224,14 +178,7 @@ void TabCustomizePopover::hideEvent(QHideEvent* event)
 
 void TabCustomizePopover::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const Appearance appearance = appearanceOf(palette());
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
-    painter.fillPath(shape, Palette::cardBackground().resolve(appearance));
-    painter.setPen(QPen(Palette::separator().resolve(appearance), 1));
-    painter.drawPath(shape);
+    paintBackground(*this);
 }
 
 } // namespace velk
