@@ -22,10 +22,11 @@ RemindMeMenu::RemindMeMenu(TerminalSession& session, QWidget* parent)
         {u"Next Week"_s, When::nextWeek},
         {u"Pick Time…"_s, When::pickTime},
     };
-    for (const auto& [title, when] : items) {
+    for (const auto& item : items) {
+        const When when = item.second;
         if (when == When::pickTime)
             addSeparator();
-        connect(addAction(title), &QAction::triggered, this, [this, when] {
+        connect(addAction(item.first), &QAction::triggered, this, [this, when] {
             // After the menu has closed: "Pick Time…" opens a modal dialog of its own.
             QTimer::singleShot(0, &SessionRemindService::shared(), [session = m_session, when] {
                 if (session)

@@ -98,7 +98,8 @@ TEST(ReminderDialogs, TheAlertAndTheDatePickerArePaintedInLightAndDark)
                 if (const auto* edit = dialog.findChild<QDateTimeEdit*>()) {
                     shownDate = edit->dateTime();
                     EXPECT_EQ(edit->size(), QSize(280, 28));
-                    EXPECT_TRUE(edit->hasFocus() || QApplication::focusWidget() == edit);
+                    // The focus arrives with the window manager's activation, later on a busy machine.
+                    EXPECT_TRUE(waitUntil([&] { return edit->hasFocus() || QApplication::focusWidget() == edit; }));
                 }
             });
         // Escape is "Cancel": nothing picked.
