@@ -17,6 +17,9 @@
 #include <Velk/TopBar/NewTerminalCompoundButton.h>
 #include <Velk/TopBar/TriagePillButton.h>
 #include <Velk/Windows/WindowSessionModel.h>
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
+#include <Velk/Yarrow/Plan/ProductSwitcherButton.h>
+#include <Velk/Yarrow/Plan/ProductSwitcherModel.h>
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -61,6 +64,23 @@ QHBoxLayout* paddedRow(QVBoxLayout* column, QMargins margins)
     return row;
 }
 
+// The product switcher with its padding; the whole row goes while the switcher has nothing to offer.
+QWidget* productSwitcherRow(YarrowPreference& preference, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(10, 0, 10, 8);
+    layout->setSpacing(6);
+    layout->addWidget(new ProductSwitcherButton(preference, row));
+    layout->addStretch(1);
+    const auto follow = [row, &preference] { row->setVisible(productSwitcher::shouldShow(preference)); };
+    QObject::connect(&preference, &YarrowPreference::enabledChanged, row, follow);
+    QObject::connect(&preference, &YarrowPreference::tokenSourceChanged, row, follow);
+    QObject::connect(&preference, &YarrowPreference::cachedAppsChanged, row, follow);
+    follow();
+    return row;
+}
+
 } // namespace
 
 SidebarView::SidebarView(WindowSessionModel& window, std::function<void(const QUuid&)> moveToNewWindow,
@@ -77,6 +97,8 @@ SidebarView::SidebarView(WindowSessionModel& window, std::function<void(const QU
     top->addStretch(1);
     top->addWidget(new TriagePillButton(window, this));
     top->addWidget(new NewTerminalCompoundButton(window, this));
+    if (YarrowPreference::hasShared())
+        column->addWidget(productSwitcherRow(YarrowPreference::shared(), this));
     QHBoxLayout* yarrow = paddedRow(column, {10, 0, 10, 8});
     m_yarrowPills = new SidebarYarrowPills(window, this);
     yarrow->addWidget(m_yarrowPills);

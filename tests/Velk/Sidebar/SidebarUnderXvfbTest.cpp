@@ -28,6 +28,8 @@
 #include <Velk/Yarrow/Notifications/NotificationsBellButton.h>
 #include <Velk/Yarrow/Notifications/NotificationsStore.h>
 #include <Velk/Yarrow/Pins/PinsStore.h>
+#include <Velk/Yarrow/Plan/ProductSwitcherButton.h>
+#include <Velk/TopBar/TopBarView.h>
 #include <VelkYarrow/YarrowCLIAuth.h>
 
 #include <support/LoopbackHttpServer.h>
@@ -520,6 +522,27 @@ TEST_F(SidebarWithYarrowUnderXvfb, ThePillsShowTheirScreensAndHideWithTheIntegra
     EXPECT_TRUE(test::waitUntil([&] { return pills.parentWidget()->sizeHint().height() < withPills; }));
     yarrow.setEnabled(true);
     EXPECT_TRUE(pills.isVisible());
+}
+
+TEST_F(SidebarWithYarrowUnderXvfb, TheProductSwitcherRowShowsWithTwoAppsAndItsPickIsTheTopBars)
+{
+    VelkWindow& window = openWindow();
+    auto* switcher = sidebar(window).findChild<ProductSwitcherButton*>();
+    ASSERT_NE(switcher, nullptr);
+    QWidget* row = switcher->parentWidget();
+    yarrow.setCachedApps({{QUuid(u"0f8fad5b-d9cb-469f-a165-708677289501"_s), u"velk"_s, u"Velk"_s}});
+    EXPECT_FALSE(row->isVisible()) << "one app, nothing to switch";
+
+    yarrow.setCachedApps({{QUuid(u"0f8fad5b-d9cb-469f-a165-708677289501"_s), u"velk"_s, u"Velk"_s},
+        {QUuid(u"0f8fad5b-d9cb-469f-a165-708677289502"_s), u"docs"_s, u"Docs"_s}});
+    yarrow.repairSelection();
+    ASSERT_TRUE(test::waitUntil([&] { return row->isVisible(); }));
+    EXPECT_EQ(switcher->text(), u"Velk"_s);
+    switcher->choose(1);
+    EXPECT_EQ(window.contentView().topBar().productSwitcher()->text(), u"Docs"_s);
+
+    yarrow.setEnabled(false);
+    EXPECT_FALSE(row->isVisible());
 }
 
 TEST_F(SidebarWithYarrowUnderXvfb, SixTabsInFourStatesAndTheYarrowPillsLookRightInLightAndDark)

@@ -10,6 +10,8 @@
 #include <QCoro/QCoroTask>
 #include <QSettings>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -155,6 +157,29 @@ TEST_F(YarrowPreferenceTest, AFailedAppListChangesNothingAndIsTriedAgain)
     EXPECT_EQ(server.requests().size(), 2);
     EXPECT_TRUE(preference.cachedApps().isEmpty());
     EXPECT_EQ(preference.selectedAppId(), test::appId(3));
+}
+
+TEST_F(YarrowPreferenceTest, AnAppListAnsweredLateKeepsWhatWasSetOrDroppedMeanwhile)
+{
+    server.route("GET", "/api/cli/apps", Reply::json(200, test::appListBody({u"late"_s})));
+    const QList<yarrow::YarrowApp> newer{{test::appId(7), u"newer"_s, u"Newer"_s}};
+    const struct {
+        const char* name;
+        std::function<void(YarrowPreference&)> meanwhile;
+        QList<yarrow::YarrowApp> expected;
+    } cases[] = {
+        {"a list set by someone else stays", [&](YarrowPreference& p) { p.setCachedApps(newer); }, newer},
+        {"another token drops the answer", [](YarrowPreference& p) { p.savePastedToken(u"yrw_other"_s); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keychain.save(u"yrw_first"_s, Keychain::Account::yarrow);
+        YarrowPreference preference(keychain, deployment());
+        auto loading = preference.loadAppsIfNeeded();
+        c.meanwhile(preference);
+        QCoro::waitFor(std::move(loading));
+        EXPECT_EQ(preference.cachedApps(), c.expected);
+    }
 }
 
 TEST_F(YarrowPreferenceTest, StoredValuesAreReadAndNormalisedAtLaunch)

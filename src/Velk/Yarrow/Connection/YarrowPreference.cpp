@@ -211,9 +211,12 @@ QCoro::Task<void> YarrowPreference::loadAppsIfNeeded()
         co_return;
     const yarrow::YarrowClient client = *made;
     const QPointer<YarrowPreference> self(this);
+    const quint64 generation = m_cacheGeneration;
     auto request = client.apps();
     const auto apps = co_await request;
-    if (!self || !apps)
+    // Several callers may ask at once; the first answer fills the list, and a later one must not
+    // replace what was set since, nor an answer for credentials dropped meanwhile.
+    if (!self || !apps || !m_cachedApps.isEmpty() || generation != m_cacheGeneration)
         co_return;
     setCachedApps(*apps);
     setRateLimit(client.lastRateLimit());
@@ -244,6 +247,7 @@ void YarrowPreference::savePastedToken(const QString& text)
 
 void YarrowPreference::resetCachedState()
 {
+    ++m_cacheGeneration;
     setCachedApps({});
     setSelectedAppId(std::nullopt);
     setRateLimit(std::nullopt);

@@ -117,6 +117,8 @@ private:
     QList<yarrow::YarrowApp> m_cachedApps;
     std::optional<yarrow::RateLimitState> m_rateLimit;
     std::optional<QString> m_lastUsedToken;
+    // Counts the drops of the cached state, so an app list asked for before a drop is not kept.
+    quint64 m_cacheGeneration = 0;
 };
 
 } // namespace velk
