@@ -540,6 +540,7 @@ TEST_F(SidebarWithYarrowUnderXvfb, TheProductSwitcherRowShowsWithTwoAppsAndItsPi
     EXPECT_EQ(switcher->text(), u"Velk"_s);
     switcher->choose(1);
     EXPECT_EQ(window.contentView().topBar().productSwitcher()->text(), u"Docs"_s);
+    EXPECT_TRUE(window.grab().save(screenshotPath(u"product-switcher-row"_s)));
 
     yarrow.setEnabled(false);
     EXPECT_FALSE(row->isVisible());
