@@ -2,17 +2,11 @@
 
 #include "BrowserSession.h"
 
-#include <Velk/Shell/Palette.h>
-#include <Velk/Shell/SymbolImage.h>
 #include <Velk/Tabs/PopoverChrome.h>
 #include <Velk/Tabs/SFSymbolPicker.h>
-#include <Velk/Tabs/TintSwatchButton.h>
 
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QAbstractButton>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -38,15 +32,7 @@ BrowserTabCustomizePopover::BrowserTabCustomizePopover(BrowserSession& session, 
     layout->addWidget(iconSection());
     layout->addWidget(divider(this));
 
-    auto* reset = new QToolButton(this);
-    reset->setAutoRaise(true);
-    reset->setFocusPolicy(Qt::NoFocus);
-    reset->setText(u"Reset to default"_s);
-    QFont font = reset->font();
-    font.setPixelSize(12);
-    reset->setFont(font);
-    useSecondaryText(*reset);
-    m_reset = reset;
+    m_reset = popoverChrome::resetButton(this);
     layout->addWidget(m_reset, 0, Qt::AlignLeft);
     connect(m_reset, &QAbstractButton::clicked, this, [this] {
         m_model.resetToDefault();
@@ -60,69 +46,31 @@ BrowserTabCustomizePopover::BrowserTabCustomizePopover(BrowserSession& session, 
 
 QWidget* BrowserTabCustomizePopover::nameSection()
 {
-    auto* section = new QWidget(this);
-    QVBoxLayout* layout = stack(section, 4);
-    layout->addWidget(sectionLabel(u"Name"_s, section));
-    auto* row = new QHBoxLayout;
-    row->setSpacing(4);
-    m_name = new QLineEdit(section);
-    QFont font = m_name->font();
-    font.setPixelSize(13);
-    m_name->setFont(font);
-    m_name->setPlaceholderText(m_model.placeholder());
-    row->addWidget(m_name, 1);
-    auto* clear = new QToolButton(section);
-    clear->setAutoRaise(true);
-    clear->setFocusPolicy(Qt::NoFocus);
-    clear->setToolTip(BrowserTabCustomizePopoverModel::clearHelp);
-    clear->setIcon(QIcon(QPixmap::fromImage(SymbolImage::render(
-        u"xmark.circle.fill"_s, QSize(14, 14), Palette::textSecondary().resolve(appearanceOf(palette())),
-        devicePixelRatioF()))));
-    m_clear = clear;
-    row->addWidget(m_clear);
-    layout->addLayout(row);
-
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_model.setDraftName(text);
-        m_clear->setVisible(m_model.showsClearButton());
+    const NameSection made = popoverChrome::nameSection(this, {
+        .placeholder = m_model.placeholder(),
+        .clearHelp = BrowserTabCustomizePopoverModel::clearHelp.toString(),
+        .edited = [this](const QString& text) { m_model.setDraftName(text); return m_model.showsClearButton(); },
+        .committed = [this] { m_model.commitName(); },
+        .cleared = [this] { m_model.clearName(); showDraft(); },
     });
-    connect(m_name, &QLineEdit::returnPressed, this, [this] { m_model.commitName(); });
-    connect(m_clear, &QAbstractButton::clicked, this, [this] {
-        m_model.clearName();
-        showDraft();
-    });
-    return section;
+    m_name = made.field;
+    m_clear = made.clear;
+    return made.section;
 }
 
 QWidget* BrowserTabCustomizePopover::colourSection()
 {
-    auto* section = new QWidget(this);
-    QVBoxLayout* layout = stack(section, 6);
-    layout->addWidget(sectionLabel(u"Colour"_s, section));
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    for (const TintSwatch& swatch : m_model.swatches()) {
-        auto* button = new TintSwatchButton(swatch.tint, section);
-        button->setToolTip(swatch.toolTip);
-        connect(button, &QAbstractButton::clicked, this, [this, tint = swatch.tint] { m_model.setTint(tint); });
-        m_swatches.append(button);
-        row->addWidget(button);
-    }
-    row->addStretch(1);
-    layout->addLayout(row);
-    refreshSwatches();
-    return section;
+    ColourSection made = popoverChrome::colourSection(this, m_model.swatches(),
+        [this](const std::optional<sync::TabTint>& tint) { m_model.setTint(tint); });
+    m_swatches = std::move(made.buttons);
+    return made.section;
 }
 
 QWidget* BrowserTabCustomizePopover::iconSection()
 {
-    auto* section = new QWidget(this);
-    QVBoxLayout* layout = stack(section, 6);
-    layout->addWidget(sectionLabel(u"Icon"_s, section));
     m_picker = new SFSymbolPicker(m_model.iconSymbolName(),
-                                  [this](const std::optional<QString>& name) { m_model.pickIcon(name); }, section);
-    layout->addWidget(m_picker);
-    return section;
+                                  [this](const std::optional<QString>& name) { m_model.pickIcon(name); });
+    return popoverChrome::iconSection(this, m_picker);
 }
 
 void BrowserTabCustomizePopover::showNextTo(const QWidget& anchor)
@@ -142,9 +90,7 @@ void BrowserTabCustomizePopover::showDraft()
 
 void BrowserTabCustomizePopover::refreshSwatches()
 {
-    const QList<TintSwatch> swatches = m_model.swatches();
-    for (qsizetype index = 0; index < m_swatches.size() && index < swatches.size(); ++index)
-        static_cast<TintSwatchButton*>(m_swatches.at(index))->setRinged(swatches.at(index).selected);
+    ringSwatches(m_swatches, m_model.swatches());
 }
 
 void BrowserTabCustomizePopover::showEvent(QShowEvent* event)

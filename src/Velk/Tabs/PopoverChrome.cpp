@@ -1,12 +1,22 @@
 #include "PopoverChrome.h"
 
+#include "TintSwatchButton.h"
+
 #include <Velk/Shell/Palette.h>
+#include <Velk/Shell/SymbolImage.h>
 
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 namespace velk::popoverChrome {
 
@@ -64,6 +74,87 @@ void paintBackground(QWidget& popover)
     painter.fillPath(shape, Palette::cardBackground().resolve(appearance));
     painter.setPen(QPen(Palette::separator().resolve(appearance), 1));
     painter.drawPath(shape);
+}
+
+NameSection nameSection(QWidget* popover, NameDraft draft)
+{
+    NameSection made;
+    made.section = new QWidget(popover);
+    QVBoxLayout* layout = stack(made.section, 4);
+    layout->addWidget(sectionLabel(u"Name"_s, made.section));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    made.field = new QLineEdit(made.section);
+    QFont font = made.field->font();
+    font.setPixelSize(13);
+    made.field->setFont(font);
+    made.field->setPlaceholderText(draft.placeholder);
+    row->addWidget(made.field, 1);
+    auto* clear = new QToolButton(made.section);
+    clear->setAutoRaise(true);
+    clear->setFocusPolicy(Qt::NoFocus);
+    clear->setToolTip(draft.clearHelp);
+    clear->setIcon(QIcon(QPixmap::fromImage(SymbolImage::render(u"xmark.circle.fill"_s, QSize(14, 14),
+        Palette::textSecondary().resolve(appearanceOf(popover->palette())), popover->devicePixelRatioF()))));
+    made.clear = clear;
+    row->addWidget(clear);
+    layout->addLayout(row);
+    QObject::connect(made.field, &QLineEdit::textEdited, popover,
+                     [clear, edited = std::move(draft.edited)](const QString& text) { clear->setVisible(edited(text)); });
+    QObject::connect(made.field, &QLineEdit::returnPressed, popover, std::move(draft.committed));
+    QObject::connect(clear, &QAbstractButton::clicked, popover, std::move(draft.cleared));
+    return made;
+}
+
+ColourSection colourSection(QWidget* popover, const QList<TintSwatch>& swatches,
+                            const std::function<void(const std::optional<sync::TabTint>&)>& pick)
+{
+    ColourSection made;
+    made.section = new QWidget(popover);
+    QVBoxLayout* layout = stack(made.section, 6);
+    layout->addWidget(sectionLabel(u"Colour"_s, made.section));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    for (const TintSwatch& swatch : swatches) {
+        auto* button = new TintSwatchButton(swatch.tint, made.section);
+        button->setToolTip(swatch.toolTip);
+        QObject::connect(button, &QAbstractButton::clicked, popover, [pick, tint = swatch.tint] { pick(tint); });
+        made.buttons.append(button);
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    layout->addLayout(row);
+    ringSwatches(made.buttons, swatches);
+    return made;
+}
+
+void ringSwatches(const QList<QAbstractButton*>& buttons, const QList<TintSwatch>& swatches)
+{
+    for (qsizetype index = 0; index < buttons.size() && index < swatches.size(); ++index)
+        static_cast<TintSwatchButton*>(buttons.at(index))->setRinged(swatches.at(index).selected);
+}
+
+QWidget* iconSection(QWidget* popover, QWidget* picker)
+{
+    auto* section = new QWidget(popover);
+    QVBoxLayout* layout = stack(section, 6);
+    layout->addWidget(sectionLabel(u"Icon"_s, section));
+    picker->setParent(section);
+    layout->addWidget(picker);
+    return section;
+}
+
+QAbstractButton* resetButton(QWidget* parent)
+{
+    auto* reset = new QToolButton(parent);
+    reset->setAutoRaise(true);
+    reset->setFocusPolicy(Qt::NoFocus);
+    reset->setText(u"Reset to default"_s);
+    QFont font = reset->font();
+    font.setPixelSize(12);
+    reset->setFont(font);
+    useSecondaryText(*reset);
+    return reset;
 }
 
 } // namespace velk::popoverChrome

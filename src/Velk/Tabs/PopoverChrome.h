@@ -1,9 +1,17 @@
 #pragma once
 
+#include "TabCustomizePopoverModel.h"
+
+#include <QList>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QVBoxLayout;
 class QWidget;
 
@@ -22,5 +30,37 @@ QFrame* divider(QWidget* parent);
 QVBoxLayout* stack(QWidget* section, int spacing);
 // The card with its rounded border, drawn over the popup's translucent background.
 void paintBackground(QWidget& popover);
+
+// The "Name" section: the field and the button that clears it, wired to a draft kept elsewhere.
+struct NameSection {
+    QWidget* section = nullptr;
+    QLineEdit* field = nullptr;
+    QAbstractButton* clear = nullptr;
+};
+struct NameDraft {
+    QString placeholder;
+    QString clearHelp;
+    // Takes the typed text and says whether the clear button shows.
+    std::function<bool(const QString&)> edited;
+    std::function<void()> committed;
+    std::function<void()> cleared;
+};
+NameSection nameSection(QWidget* popover, NameDraft draft);
+
+// The "Colour" section: a button per swatch, in the swatches' order, each calling `pick` with its tint.
+struct ColourSection {
+    QWidget* section = nullptr;
+    QList<QAbstractButton*> buttons;
+};
+ColourSection colourSection(QWidget* popover, const QList<TintSwatch>& swatches,
+                            const std::function<void(const std::optional<sync::TabTint>&)>& pick);
+// Rings the button of the selected swatch.
+void ringSwatches(const QList<QAbstractButton*>& buttons, const QList<TintSwatch>& swatches);
+
+// The "Icon" section around a symbol picker.
+QWidget* iconSection(QWidget* popover, QWidget* picker);
+
+// The small "Reset to default" text button.
+QAbstractButton* resetButton(QWidget* parent);
 
 } // namespace velk::popoverChrome
