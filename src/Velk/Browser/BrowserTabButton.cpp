@@ -14,7 +14,6 @@
 #include <Velk/Tabs/TabDragSource.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -217,27 +216,20 @@ void BrowserTabButton::leaveEvent(QEvent* event)
 
 void BrowserTabButton::mousePressEvent(QMouseEvent* event)
 {
-    // Taken here, so the press neither reaches the window's drag area nor moves the window.
-    event->accept();
-    m_pressedAt.reset();
-    if (event->button() == Qt::LeftButton)
-        m_pressedAt = event->position().toPoint();
+    m_press.press(*event);
 }
 
 void BrowserTabButton::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_pressedAt || !(event->buttons() & Qt::LeftButton)
-        || (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance())
+    if (!m_press.startsDrag(*event))
         return;
-    m_pressedAt.reset();
     TabDragSource::run(*this, m_window.id(), m_id, m_draggedSessionID);
     Q_EMIT dragFinished();
 }
 
 void BrowserTabButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = std::exchange(m_pressedAt, std::nullopt).has_value() && event->button() == Qt::LeftButton
-                       && LiquidGlassModifier().contains(QRectF(rect()), event->position());
+    const bool click = m_press.release(*event) && LiquidGlassModifier().contains(QRectF(rect()), event->position());
     if (click)
         m_window.setViewMode(ViewMode::browser(m_id));
     QWidget::mouseReleaseEvent(event);

@@ -2,6 +2,8 @@
 
 #include "BrowserTabCustomizePopover.h"
 
+#include <Velk/Tabs/TabPress.h>
+
 #include <Velk/Tabs/TabReorderDelegate.h>
 
 #include <QPointer>
@@ -74,7 +76,7 @@ private:
     std::optional<QUuid>& m_draggedSessionID;
     TabReorderDelegate m_dropTarget;
     bool m_hovered = false;
-    std::optional<QPoint> m_pressedAt;
+    TabPress m_press;
     TabCloseButton* m_closeButton = nullptr;
     LoadingSpinner* m_spinner = nullptr;
     QPointer<BrowserTabCustomizePopover> m_popover;

@@ -27,7 +27,6 @@
 #include <Velk/Windows/WelcomeTabModel.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QFontMetrics>
@@ -349,18 +348,13 @@ void SidebarRow::leaveEvent(QEvent* event)
 
 void SidebarRow::mousePressEvent(QMouseEvent* event)
 {
-    // Taken here, so the press neither reaches the window's drag area nor moves the window.
-    event->accept();
-    if (event->button() == Qt::LeftButton)
-        m_pressedAt = event->position().toPoint();
+    m_press.press(*event);
 }
 
 void SidebarRow::mouseMoveEvent(QMouseEvent* event)
 {
     const bool draggable = !m_inTray && m_tab.kind != TabEntry::Kind::welcome;
-    if (draggable && m_pressedAt && (event->buttons() & Qt::LeftButton)
-        && (event->position().toPoint() - *m_pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
-        m_pressedAt.reset();
+    if (draggable && m_press.startsDrag(*event)) {
         startDrag();
         return;
     }
@@ -369,8 +363,7 @@ void SidebarRow::mouseMoveEvent(QMouseEvent* event)
 
 void SidebarRow::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = m_pressedAt && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressedAt.reset();
+    const bool click = m_press.release(*event) && rect().contains(event->position().toPoint());
     if (click)
         select();
     QWidget::mouseReleaseEvent(event);

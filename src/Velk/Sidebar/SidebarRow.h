@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Velk/Tabs/TabPress.h>
 #include <Velk/Windows/TabEntry.h>
 
 #include <QPoint>
@@ -85,7 +86,7 @@ private:
     bool m_hovered = false;
     EasedValue* m_hover = nullptr;
     LoadingSpinner* m_spinner = nullptr;
-    std::optional<QPoint> m_pressedAt;
+    TabPress m_press;
     QAbstractButton* m_closeButton = nullptr;
     QWidget* m_badges = nullptr;
     QHBoxLayout* m_badgeLayout = nullptr;

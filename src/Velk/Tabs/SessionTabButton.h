@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TabPress.h"
 #include "TabReorderDelegate.h"
 
 #include <QPointer>
@@ -78,7 +79,7 @@ private:
     QUuid m_id;
     Actions m_actions;
     bool m_hovered = false;
-    std::optional<QPoint> m_pressedAt;
+    TabPress m_press;
     std::optional<TabReorderDelegate> m_dropTarget;
     TabCloseButton* m_closeButton = nullptr;
     QList<QWidget*> m_badges;
