@@ -7,7 +7,6 @@
 #include <Velk/Shell/SymbolImage.h>
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 
@@ -18,39 +17,25 @@ namespace velk {
 namespace {
 
 constexpr int spacing = 8;
-constexpr QMargins padding(12, 7, 12, 7);
-constexpr int textSize = 11;
-constexpr int iconSide = 11;
+constexpr int iconSide = TriageBannerRow::iconSide;
 
 } // namespace
 
 LLMUnavailableBanner::LLMUnavailableBanner(QWidget* parent)
     : QWidget(parent)
+    , m_row(this, TriageBanner::llmUnavailable, spacing)
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(padding);
-    row->setSpacing(spacing);
-    m_icon = new QLabel(this);
-    m_icon->setFixedSize(iconSide, iconSide);
-    row->addWidget(m_icon);
-    m_text = new QLabel(triageBannerText(TriageBanner::llmUnavailable), this);
-    m_text->setWordWrap(true);
-    QFont font = m_text->font();
-    font.setPixelSize(textSize);
-    m_text->setFont(font);
-    row->addWidget(m_text, 1);
     applyColours();
 }
 
 int LLMUnavailableBanner::naturalWidth() const
 {
-    return padding.left() + iconSide + spacing + m_text->fontMetrics().horizontalAdvance(m_text->text()) + 1 +
-           padding.right();
+    return m_row.naturalWidth();
 }
 
 QString LLMUnavailableBanner::text() const
 {
-    return m_text->text();
+    return m_row.text->text();
 }
 
 void LLMUnavailableBanner::paintEvent(QPaintEvent*)
@@ -73,11 +58,11 @@ void LLMUnavailableBanner::applyColours()
 {
     const Appearance appearance = appearanceOf(palette());
     const QColor secondary = Palette::textSecondary().resolve(appearance);
-    m_icon->setPixmap(QPixmap::fromImage(
+    m_row.icon->setPixmap(QPixmap::fromImage(
         SymbolImage::render(u"info.circle"_s, QSize(iconSide, iconSide), secondary, devicePixelRatioF())));
-    QPalette palette = m_text->palette();
+    QPalette palette = m_row.text->palette();
     palette.setColor(QPalette::WindowText, secondary);
-    m_text->setPalette(palette);
+    m_row.text->setPalette(palette);
 }
 
 } // namespace velk

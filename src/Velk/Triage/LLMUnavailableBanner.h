@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TriageBannerRow.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -25,8 +27,7 @@ protected:
 private:
     void applyColours();
 
-    QLabel* m_icon = nullptr;
-    QLabel* m_text = nullptr;
+    TriageBannerRow m_row;
 };
 
 } // namespace velk

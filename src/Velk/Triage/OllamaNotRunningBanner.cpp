@@ -20,9 +20,8 @@ namespace velk {
 namespace {
 
 constexpr int spacing = 10;
-constexpr QMargins padding(12, 7, 12, 7);
-constexpr int textSize = 11;
-constexpr int iconSide = 11;
+constexpr int textSize = TriageBannerRow::textSize;
+constexpr int iconSide = TriageBannerRow::iconSide;
 
 GlassButton* plainButton(const QString& text, QFont::Weight weight, const DynamicColor& colour, QWidget* parent)
 {
@@ -39,27 +38,16 @@ GlassButton* plainButton(const QString& text, QFont::Weight weight, const Dynami
 OllamaNotRunningBanner::OllamaNotRunningBanner(LLMPreference& preference, std::function<void()> onRetry,
                                                bool onDeviceModelAvailable, QWidget* parent)
     : QWidget(parent)
+    , m_row(this, TriageBanner::ollamaNotRunning, spacing)
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(padding);
-    row->setSpacing(spacing);
-    m_icon = new QLabel(this);
-    m_icon->setFixedSize(iconSide, iconSide);
-    row->addWidget(m_icon);
-    m_text = new QLabel(triageBannerText(TriageBanner::ollamaNotRunning), this);
-    m_text->setWordWrap(true);
-    QFont font = m_text->font();
-    font.setPixelSize(textSize);
-    m_text->setFont(font);
-    row->addWidget(m_text, 1);
     m_retry = plainButton(u"Retry"_s, QFont::DemiBold, Palette::accent(), this);
-    row->addWidget(m_retry);
+    m_row.layout->addWidget(m_retry);
     // Linux has no on-device model: the choice shows, but cannot be made.
     m_onDevice = plainButton(u"Use on-device model"_s, QFont::Normal, Palette::textSecondary(), this);
     m_onDevice->setEnabled(onDeviceModelAvailable);
     if (!onDeviceModelAvailable)
         m_onDevice->setColour(Palette::textSecondary(), 0.5);
-    row->addWidget(m_onDevice);
+    m_row.layout->addWidget(m_onDevice);
     connect(m_retry, &QAbstractButton::clicked, this, [onRetry = std::move(onRetry)] { onRetry(); });
     connect(m_onDevice, &QAbstractButton::clicked, this, [&preference] { preference.useApple(); });
     applyColours();
@@ -67,8 +55,7 @@ OllamaNotRunningBanner::OllamaNotRunningBanner(LLMPreference& preference, std::f
 
 int OllamaNotRunningBanner::naturalWidth() const
 {
-    return padding.left() + iconSide + spacing + m_text->fontMetrics().horizontalAdvance(m_text->text()) + 1 + spacing +
-           m_retry->width() + spacing + m_onDevice->width() + padding.right();
+    return m_row.naturalWidth() + spacing + m_retry->width() + spacing + m_onDevice->width();
 }
 
 void OllamaNotRunningBanner::paintEvent(QPaintEvent*)
@@ -96,10 +83,10 @@ void OllamaNotRunningBanner::applyColours()
     const QColor attention = Palette::attention().resolve(appearance);
     const qreal ratio = devicePixelRatioF();
     QPixmap icon = QPixmap::fromImage(SymbolImage::render(u"bolt.slash"_s, QSize(iconSide, iconSide), attention, ratio));
-    m_icon->setPixmap(icon);
-    QPalette palette = m_text->palette();
+    m_row.icon->setPixmap(icon);
+    QPalette palette = m_row.text->palette();
     palette.setColor(QPalette::WindowText, Palette::textPrimary().resolve(appearance));
-    m_text->setPalette(palette);
+    m_row.text->setPalette(palette);
 }
 
 } // namespace velk

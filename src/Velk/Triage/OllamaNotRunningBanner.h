@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TriageBannerRow.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -30,8 +32,7 @@ protected:
 private:
     void applyColours();
 
-    QLabel* m_icon = nullptr;
-    QLabel* m_text = nullptr;
+    TriageBannerRow m_row;
     GlassButton* m_retry = nullptr;
     GlassButton* m_onDevice = nullptr;
 };
