@@ -2,6 +2,7 @@
 
 #include "FeatureRow.h"
 #include "PlanNoticeView.h"
+#include "PlanRowList.h"
 
 #include <Velk/Documents/ProgressSpinner.h>
 #include <Velk/Shell/Palette.h>
@@ -12,7 +13,6 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -21,20 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace velk {
 
-namespace {
-
-QWidget* centred(QWidget* content, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    layout->addWidget(content, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return page;
-}
-
-} // namespace
-
 PlanFeaturesTab::PlanFeaturesTab(
     YarrowPreference& preference, PinsStore& pins, MarkdownController& markdown, QWidget* parent)
     : QWidget(parent)
@@ -42,28 +28,18 @@ PlanFeaturesTab::PlanFeaturesTab(
     , m_model(preference, markdown)
 {
     m_pages = new QStackedLayout(this);
-    m_loading = centred(new ProgressSpinner, this);
+    m_loading = PlanRowList::centred(new ProgressSpinner, this);
     m_pages->addWidget(m_loading);
     PlanNoticeView::Look errorLook;
     errorLook.maximumWidth = 280;
     errorLook.retry = [this] { [[maybe_unused]] auto task = m_model.reloadFeatures(); };
     m_error = new PlanNoticeView(u"Couldn't load features"_s, errorLook, this);
     m_pages->addWidget(m_error);
-    m_empty = centred(
+    m_empty = PlanRowList::centred(
         new PaletteLabel(u"No features yet."_s, textStyleFont(TextStyle::callout), Palette::textSecondary()), this);
     m_pages->addWidget(m_empty);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_list = new QWidget(m_scroll);
-    m_rowsLayout = new QVBoxLayout(m_list);
-    m_rowsLayout->setContentsMargins(24, 0, 24, 24);
-    m_rowsLayout->setSpacing(4);
-    m_rowsLayout->addStretch(1);
-    m_scroll->setWidget(m_list);
+    m_scroll = new PlanRowList(24, this);
     m_pages->addWidget(m_scroll);
 
     m_workspace = new QWidget(this);
@@ -90,7 +66,7 @@ PlanFeaturesTab::PlanFeaturesTab(
 
     auto* content = new QWidget(m_workspace);
     m_workspacePages = new QStackedLayout(content);
-    m_fetching = centred(new ProgressSpinner, content);
+    m_fetching = PlanRowList::centred(new ProgressSpinner, content);
     m_workspacePages->addWidget(m_fetching);
     m_failed = new PlanNoticeView(u"Couldn't open feature"_s, {}, content);
     m_workspacePages->addWidget(m_failed);
@@ -207,17 +183,13 @@ void PlanFeaturesTab::rebuildRows()
         return;
     m_rowSlugs = slugs;
     m_rows.clear();
-    while (m_rowsLayout->count() > 1) {
-        QLayoutItem* item = m_rowsLayout->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
+    m_scroll->clearRows();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const auto& feature : m_model.features()) {
-        auto* row = new FeatureRow(feature, now, m_list);
+        auto* row = new FeatureRow(feature, now, m_scroll->rowParent());
         connect(row, &QAbstractButton::clicked, this,
             [this, feature] { [[maybe_unused]] auto task = m_model.select(feature); });
-        m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
+        m_scroll->appendRow(row);
         m_rows << row;
     }
 }

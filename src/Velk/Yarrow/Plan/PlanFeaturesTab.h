@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PlanFeaturesModel.h"
+#include "PlanRowList.h"
 
 #include <QList>
 #include <QString>
@@ -9,7 +10,6 @@
 #include <optional>
 #include <utility>
 
-class QScrollArea;
 class QShortcut;
 class QStackedLayout;
 class QVBoxLayout;
@@ -57,9 +57,7 @@ private:
     QWidget* m_loading = nullptr;
     PlanNoticeView* m_error = nullptr;
     QWidget* m_empty = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_rowsLayout = nullptr;
+    PlanRowList* m_scroll = nullptr;
     QList<FeatureRow*> m_rows;
     QStringList m_rowSlugs;
 

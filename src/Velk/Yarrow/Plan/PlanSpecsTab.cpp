@@ -1,6 +1,7 @@
 #include "PlanSpecsTab.h"
 
 #include "PlanNoticeView.h"
+#include "PlanRowList.h"
 #include "SpecRow.h"
 
 #include <Velk/Documents/ProgressSpinner.h>
@@ -12,7 +13,6 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -23,15 +23,6 @@ namespace velk {
 
 namespace {
 
-QWidget* centred(QWidget* content, QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    layout->addWidget(content, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return page;
-}
 
 // The web site's host for the empty state's hint, as the installation names it.
 QString webHost(const YarrowDeployment& deployment)
@@ -49,7 +40,7 @@ PlanSpecsTab::PlanSpecsTab(YarrowPreference& preference, PinsStore& pins, Markdo
     , m_model(preference, markdown)
 {
     m_pages = new QStackedLayout(this);
-    m_loading = centred(new ProgressSpinner, this);
+    m_loading = PlanRowList::centred(new ProgressSpinner, this);
     m_pages->addWidget(m_loading);
 
     PlanNoticeView::Look errorLook;
@@ -65,18 +56,7 @@ PlanSpecsTab::PlanSpecsTab(YarrowPreference& preference, PinsStore& pins, Markdo
         Qt::MarkdownText);
     m_pages->addWidget(m_empty);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list = new QWidget(m_scroll);
-    m_list->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_rowsLayout = new QVBoxLayout(m_list);
-    m_rowsLayout->setContentsMargins(16, 0, 16, 24);
-    m_rowsLayout->setSpacing(4);
-    m_rowsLayout->addStretch(1);
-    m_scroll->setWidget(m_list);
+    m_scroll = new PlanRowList(16, this);
     m_pages->addWidget(m_scroll);
 
     connect(&m_model, &PlanSpecsModel::changed, this, &PlanSpecsTab::refresh);
@@ -129,14 +109,10 @@ void PlanSpecsTab::rebuildRows()
         return;
     m_rowIds = ids;
     m_rows.clear();
-    while (m_rowsLayout->count() > 1) {
-        QLayoutItem* item = m_rowsLayout->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
+    m_scroll->clearRows();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const auto& spec : m_model.specs()) {
-        auto* frame = new HoverHighlightFrame(m_list);
+        auto* frame = new HoverHighlightFrame(m_scroll->rowParent());
         auto* layout = new QHBoxLayout(frame);
         layout->setContentsMargins(0, 0, 6, 0);
         layout->setSpacing(0);
@@ -148,7 +124,7 @@ void PlanSpecsTab::rebuildRows()
         layout->addWidget(
             new BellButton(m_pins, {u"spec"_s, id, spec.title, std::nullopt}, BellPresenter::Size::small, frame), 0,
             Qt::AlignVCenter);
-        m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, frame);
+        m_scroll->appendRow(frame);
         m_rows << row;
     }
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "PlanSpecsModel.h"
+#include "PlanRowList.h"
 
 #include <QList>
 #include <QUuid>
 #include <QWidget>
 
-class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -45,9 +45,7 @@ private:
     QWidget* m_loading = nullptr;
     PlanNoticeView* m_error = nullptr;
     PlanNoticeView* m_empty = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_rowsLayout = nullptr;
+    PlanRowList* m_scroll = nullptr;
     QList<SpecRow*> m_rows;
     // The specs the rows were built for, in order.
     QList<QUuid> m_rowIds;
