@@ -202,7 +202,7 @@ TEST(TerminalWidget, BashLessAndPythonUnderstandTheKeys)
     ASSERT_TRUE(waitUntil([&] { return !terminal.widget.emulator().isAlternateScreen(); }));
 
     // The Python prompt edits with the arrows and runs the line on keypad Enter.
-    run(u"clear; python3 -q"_s, Qt::Key_Return, {});
+    run(u"clear; /usr/bin/python3 -q"_s, Qt::Key_Return, {});
     ASSERT_TRUE(terminal.waitForRow(u">>>"_s)) << terminal.rows().join(u'\n').toStdString();
     QTest::keyClicks(&terminal.widget, u"print(6*)"_s);
     QTest::keyClick(&terminal.widget, Qt::Key_Left);

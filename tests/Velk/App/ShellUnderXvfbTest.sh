@@ -89,7 +89,7 @@ focus "$first"
 keys ctrl+shift+q
 wait_for sh -c "! kill -0 $pid 2>/dev/null" || fail "Ctrl+Shift+Q did not quit"
 tabs=$home/.local/share/Velk/open-tabs.json
-python3 - "$tabs" <<'PY' || fail "the open tabs were not written on quit: $(cat "$tabs" 2>/dev/null)"
+/usr/bin/python3 - "$tabs" <<'PY' || fail "the open tabs were not written on quit: $(cat "$tabs" 2>/dev/null)"
 import json, sys
 tabs = json.load(open(sys.argv[1]))
 entries = tabs.get("tabs", tabs) if isinstance(tabs, dict) else tabs

@@ -65,7 +65,7 @@ TEST(ProcInspector, ReadsTheListeningPortOfARealServer)
 {
     ProcessTreeFixture tree;
     ASSERT_TRUE(tree.start());
-    tree.run(u"python3 -m http.server --bind 127.0.0.1 0"_s);
+    tree.run(u"/usr/bin/python3 -m http.server --bind 127.0.0.1 0"_s);
     const QRegularExpression serving(u"Serving HTTP on 127\\.0\\.0\\.1 port (\\d+)"_s);
     QRegularExpressionMatch match;
     ASSERT_TRUE(velk::test::waitUntil([&] { return (match = serving.match(tree.shell().screen())).hasMatch(); }))

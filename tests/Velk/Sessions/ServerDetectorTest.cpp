@@ -109,7 +109,7 @@ TEST(ServerDetector, AnUnknownListenerBecomesAServerByAge)
 {
     ProcessTreeFixture tree;
     ASSERT_TRUE(tree.start());
-    tree.run(u"python3 -m http.server --bind 127.0.0.1 0"_s);
+    tree.run(u"/usr/bin/python3 -m http.server --bind 127.0.0.1 0"_s);
     const QRegularExpression serving(u"Serving HTTP on 127\\.0\\.0\\.1 port (\\d+)"_s);
     QRegularExpressionMatch match;
     ASSERT_TRUE(waitUntil([&] { return (match = serving.match(tree.shell().screen())).hasMatch(); }));

@@ -47,7 +47,7 @@ TEST(SessionStoreScans, AServerGetsItsRoleKeepsItBrieflyAndLosesIt)
     ASSERT_TRUE(SessionStoreFixture::waitForShell(session));
     // The interpreter's real executable matches no catalog rule, so only the age of its listener
     // makes it a server: the follow-up scan after the listener turns 5 s old finds it.
-    SessionStoreFixture::type(session, u"python3 -m http.server --bind 127.0.0.1 0\r"_s);
+    SessionStoreFixture::type(session, u"/usr/bin/python3 -m http.server --bind 127.0.0.1 0\r"_s);
     ASSERT_TRUE(SessionFixture::screenShows(session, u"Serving HTTP"_s));
     ASSERT_TRUE(waitUntil([&] { return session.detectedRole().has_value(); }, 15s));
     EXPECT_TRUE(std::holds_alternative<DetectedServerRole::HttpServer>(session.detectedRole()->value));
