@@ -1,0 +1,31 @@
+#!/bin/sh
+# velk-in-harness.sh VELK_APP_EXECUTABLE PROGRAM: velk-app as the shared terminal harness
+# (../shared/bench/peer-throughput.sh) measures it beside other terminals, e.g. from the top of the tree:
+#   WAIT_SIZE='50 200' ../shared/bench/peer-throughput.sh -n 5 'bench/velk-in-harness.sh build/src/Velk/velk-app {}'
+# What the harness's launcher (velk-launch.sh) does not cover:
+# - It wipes Velk's state, so a fresh velk-app would open its welcome tab in front of the terminal
+#   being measured, and a tab behind another learns its size only when shown: the harness would wait
+#   for 50x200 in vain. The welcome is marked as seen after the wipe.
+# - Velk's window has a menu, a tab bar and margins around the terminal: 2070x1105 pixels give the
+#   terminal 200x50 cells at 96 dpi (VELK_GEOM overrides it).
+# - velk-app keeps a tab whose program ended (it shows how it ended), while the harness waits for the
+#   terminal to exit: the program is run by a shell step that ends velk-app after it.
+# - The launcher logs into /tmp/perf, which must exist.
+set -eu
+case "${VELK_HARNESS_ROLE:-}" in
+app)   # called back by the launcher after its wipe, with SHELL set to the program
+  config="${XDG_CONFIG_HOME:-$HOME/.config}/Velk"
+  mkdir -p "$config" && printf '[General]\nwelcome.shown=true\n' >"$config/Velk.conf"
+  VELK_HARNESS_PROGRAM=$SHELL VELK_HARNESS_ROLE=shell SHELL=$0
+  export VELK_HARNESS_PROGRAM VELK_HARNESS_ROLE SHELL
+  exec "$VELK_HARNESS_APP" ;;
+shell) # velk-app's shell: the program, then velk-app ends with it
+  status=0; "$VELK_HARNESS_PROGRAM" || status=$?
+  kill -TERM "$PPID"; exit "$status" ;;
+esac
+[ $# -eq 2 ] || { sed -n '2,/^set -eu/p' "$0" | grep '^#'; exit 2; }
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p /tmp/perf
+VELK_HARNESS_APP=$(realpath "$1") VELK_HARNESS_ROLE=app VELK_APP="$here/$(basename "$0")" VELK_GEOM=${VELK_GEOM:-2070x1105}
+export VELK_HARNESS_APP VELK_HARNESS_ROLE VELK_APP VELK_GEOM
+exec "${VELK_SHARED_BENCH:-$here/../../shared/bench}/velk-launch.sh" "$2"
