@@ -50,11 +50,44 @@ void Emulator::feed(QByteArrayView bytes)
     const Lock lock(m_mutex, std::adopt_lock);
     const int row = m_cursor.row;
     const int column = m_cursor.column;
-    m_parser.feed(bytes);
+    // Styles are looked for between slices, so however much comes in one call, the table grows
+    // by a bounded number of styles before unused ones go.
+    constexpr qsizetype slice = 64 * 1024;
+    for (qsizetype offset = 0; offset < bytes.size(); offset += slice) {
+        m_parser.feed(bytes.sliced(offset, std::min(slice, bytes.size() - offset)));
+        if (m_styles.needsCompacting())
+            compactStyles();
+    }
     // The cursor is drawn where it was and where it is now.
     markRows(row, row, column, column + 1);
     markCursorRow(m_cursor.column, m_cursor.column + 1);
     flushOutput();
+}
+
+StyleIndex Emulator::penStyle()
+{
+    if (!(m_cursor.style == m_penStyle)) {
+        m_penStyle = m_cursor.style;
+        m_penIndex = m_styles.intern(m_penStyle);
+    }
+    return m_penIndex;
+}
+
+StyleIndex Emulator::erasedStyle()
+{
+    return m_styles.intern(m_cursor.style.erased());
+}
+
+void Emulator::compactStyles()
+{
+    std::vector<bool> used(m_styles.size(), false);
+    m_primaryGrid.markStyles(used);
+    m_alternateGrid.markStyles(used);
+    const std::vector<StyleIndex> renumbered = m_styles.compact(used);
+    m_primaryGrid.renumberStyles(renumbered);
+    m_alternateGrid.renumberStyles(renumbered);
+    m_penStyle = {};
+    m_penIndex = 0;
 }
 
 void Emulator::printAscii(const char* text, qsizetype length)
@@ -71,13 +104,16 @@ void Emulator::printAscii(const char* text, qsizetype length)
         ScreenRow& row = cursorRowCells();
         const int start = m_cursor.column;
         int count = static_cast<int>(std::min<qsizetype>(length, m_columns - start));
-        const PackedStyle blank = m_cursor.style.erased();
-        row.splitWide(start, &blank);
-        row.splitWide(start + count - 1, &blank);
+        if (row.cells[static_cast<size_t>(start)].shape() != ScreenCell::normal ||
+            row.cells[static_cast<size_t>(start + count - 1)].shape() != ScreenCell::normal) {
+            const StyleIndex blank = erasedStyle();
+            row.splitWide(start, &blank);
+            row.splitWide(start + count - 1, &blank);
+        }
         if (!row.marks.empty())
             row.dropMarks(start, start + count - 1);
         ScreenCell* cell = row.cells.data() + start;
-        const PackedStyle style = m_cursor.style;
+        const StyleIndex style = penStyle();
         for (int i = 0; i < count; ++i)
             cell[i] = ScreenCell{static_cast<unsigned char>(text[i]), style};
         if (!m_modes.autowrap && count < length) {
@@ -115,7 +151,7 @@ void Emulator::putCharacter(char32_t c, int width)
         if (column < 0)
             return;
         ScreenRow& row = cursorRowCells();
-        if (row.cells[static_cast<size_t>(column)].shape == ScreenCell::wideTail && column > 0)
+        if (row.cells[static_cast<size_t>(column)].shape() == ScreenCell::wideTail && column > 0)
             --column;
         row.addMark(column, c);
         markCursorRow(column, column + 1);
@@ -127,25 +163,26 @@ void Emulator::putCharacter(char32_t c, int width)
         // A wide character does not fit in the last column: it goes to the next line whole.
         if (!m_modes.autowrap)
             return;
-        cursorRowCells().erase(m_cursor.column, m_cursor.column, m_cursor.style.erased());
+        cursorRowCells().erase(m_cursor.column, m_cursor.column, erasedStyle());
         markCursorRow(std::max(m_cursor.column - 1, 0), m_cursor.column);
         wrapLine();
     }
     ScreenRow& row = cursorRowCells();
     const int column = m_cursor.column;
+    const StyleIndex blank = erasedStyle();
     if (m_modes.insert) {
-        row.insertBlanks(column, width, m_cursor.style.erased());
+        row.insertBlanks(column, width, blank);
         markCursorRow(column, m_columns - 1);
     }
-    const PackedStyle blank = m_cursor.style.erased();
     row.splitWide(column, &blank);
     row.splitWide(column + width - 1, &blank);
     if (!row.marks.empty())
         row.dropMarks(column, column + width - 1);
+    const StyleIndex style = penStyle();
     row.cells[static_cast<size_t>(column)] =
-        ScreenCell{c, m_cursor.style, width == 2 ? ScreenCell::wide : ScreenCell::normal};
+        ScreenCell{c, style | (width == 2 ? ScreenCell::wide : ScreenCell::normal)};
     if (width == 2)
-        row.cells[static_cast<size_t>(column + 1)] = ScreenCell{0, m_cursor.style, ScreenCell::wideTail};
+        row.cells[static_cast<size_t>(column + 1)] = ScreenCell{0, style | ScreenCell::wideTail};
     row.touch(column + width);
     markCursorRow(std::max(column - 1, 0), std::min(column + width, m_columns - 1));
     if (column + width >= m_columns) {
@@ -201,7 +238,7 @@ void Emulator::scrollUp(int count)
     const int bottom = m_scrollBottom;
     count = std::clamp(count, 0, bottom - top + 1);
     const bool keep = !m_alternate && top == 0;
-    const PackedStyle style = m_cursor.style.erased();
+    const StyleIndex style = erasedStyle();
     for (int i = 0; i < count; ++i) {
         grid().scrollUp(top, bottom, style, [&](const ScreenRow& row) {
             if (keep)
@@ -216,7 +253,7 @@ void Emulator::scrollDown(int count)
     const int top = m_scrollTop;
     const int bottom = m_scrollBottom;
     count = std::clamp(count, 0, bottom - top + 1);
-    const PackedStyle style = m_cursor.style.erased();
+    const StyleIndex style = erasedStyle();
     for (int i = 0; i < count; ++i)
         grid().scrollDown(top, bottom, style);
     markRows(top, bottom, 0, m_columns - 1);
@@ -224,7 +261,7 @@ void Emulator::scrollDown(int count)
 
 void Emulator::pushToScrollback(const ScreenRow& row)
 {
-    m_scrollback.push(row);
+    m_scrollback.push(row, m_styles);
     ++m_linesScrolledOff;
     if (m_displayOffset > 0)
         m_displayOffset = std::min(m_displayOffset + 1, m_scrollback.size());
@@ -235,7 +272,7 @@ void Emulator::insertLines(int count)
     if (m_cursor.row < m_scrollTop || m_cursor.row > m_scrollBottom)
         return;
     count = std::clamp(count, 1, m_scrollBottom - m_cursor.row + 1);
-    const PackedStyle style = m_cursor.style.erased();
+    const StyleIndex style = erasedStyle();
     for (int i = 0; i < count; ++i)
         grid().scrollDown(m_cursor.row, m_scrollBottom, style);
     markRows(m_cursor.row, m_scrollBottom, 0, m_columns - 1);
@@ -248,7 +285,7 @@ void Emulator::deleteLines(int count)
     if (m_cursor.row < m_scrollTop || m_cursor.row > m_scrollBottom)
         return;
     count = std::clamp(count, 1, m_scrollBottom - m_cursor.row + 1);
-    const PackedStyle style = m_cursor.style.erased();
+    const StyleIndex style = erasedStyle();
     for (int i = 0; i < count; ++i)
         grid().scrollUp(m_cursor.row, m_scrollBottom, style, [](const ScreenRow&) {});
     markRows(m_cursor.row, m_scrollBottom, 0, m_columns - 1);
@@ -315,7 +352,7 @@ void Emulator::backTab(int count)
 void Emulator::eraseInLine(int mode)
 {
     ScreenRow& row = cursorRowCells();
-    const PackedStyle style = m_cursor.style.erased();
+    const StyleIndex style = erasedStyle();
     const int column = m_cursor.column;
     switch (mode) {
     case 0:
@@ -339,7 +376,7 @@ void Emulator::eraseInLine(int mode)
 
 void Emulator::eraseInDisplay(int mode)
 {
-    const PackedStyle style = m_cursor.style.erased();
+    const StyleIndex style = erasedStyle();
     switch (mode) {
     case 0:
         eraseInLine(0);
@@ -394,7 +431,7 @@ void Emulator::switchScreen(bool alternate, bool clear)
         return;
     m_alternate = alternate;
     if (alternate && clear)
-        m_alternateGrid.clear(m_cursor.style.erased());
+        m_alternateGrid.clear(erasedStyle());
     setDisplayOffset(0);
     markAll();
 }
@@ -407,7 +444,7 @@ void Emulator::screenAlignment()
     m_cursor.originMode = false;
     for (int row = 0; row < m_rows; ++row) {
         ScreenRow& cells = grid().row(row);
-        cells.reset(m_columns, {});
+        cells.reset(m_columns, 0);
         for (ScreenCell& cell : cells.cells)
             cell.code = U'E';
         cells.touch(m_columns);
@@ -443,8 +480,8 @@ void Emulator::fullReset()
     m_savedPrimary = m_savedAlternate = Cursor{};
     m_scrollTop = 0;
     m_scrollBottom = m_rows - 1;
-    m_primaryGrid.clear({});
-    m_alternateGrid.clear({});
+    m_primaryGrid.clear(0);
+    m_alternateGrid.clear(0);
     m_hyperlinks.clear();
     m_lastPrinted = 0;
     m_cursorShape = CursorShape::block;
@@ -518,23 +555,23 @@ void Emulator::lineCells(LineNumber line, std::vector<Cell>& out) const
         if (index >= m_rows)
             return;
         const ScreenRow& row = grid().row(static_cast<int>(index));
-        PackedStyle lastPacked;
+        StyleIndex lastIndex = 0;
         CellStyle lastStyle;
         for (int column = 0; column < m_columns; ++column) {
             const ScreenCell& source = row.cells[static_cast<size_t>(column)];
             Cell& cell = out[static_cast<size_t>(column)];
-            if (!(source.style == lastPacked)) {
-                lastPacked = source.style;
-                lastStyle = unpackStyle(source.style);
+            if (source.style() != lastIndex) {
+                lastIndex = source.style();
+                lastStyle = unpackStyle(m_styles.at(lastIndex));
             }
             cell.style = lastStyle;
-            if (source.shape == ScreenCell::wideTail) {
+            if (source.shape() == ScreenCell::wideTail) {
                 cell.width = 0;
                 continue;
             }
-            cell.width = source.shape == ScreenCell::wide ? 2 : 1;
+            cell.width = source.shape() == ScreenCell::wide ? 2 : 1;
             cell.characters[0] = source.code;
-            if (source.marks) {
+            if (source.marks()) {
                 if (const std::u32string* marks = row.marksAt(column)) {
                     for (size_t i = 0; i < marks->size() && i + 1 < Cell::maxCharacters; ++i)
                         cell.characters[i + 1] = (*marks)[i];
@@ -599,7 +636,8 @@ QString Emulator::hyperlinkAt(TextPosition position) const
     const qint64 index = position.line - firstScreenLine();
     if (index < 0 || index >= m_rows || position.column < 0 || position.column >= m_columns)
         return {};
-    const quint16 link = grid().row(static_cast<int>(index)).cells[static_cast<size_t>(position.column)].style.link;
+    const quint16 link =
+        m_styles.at(grid().row(static_cast<int>(index)).cells[static_cast<size_t>(position.column)].style()).link;
     if (link == 0 || link > m_hyperlinks.size())
         return {};
     return m_hyperlinks[link - 1];

@@ -7,6 +7,7 @@
 #include "ScreenGrid.h"
 #include "ScreenMutex.h"
 #include "ScrollbackBuffer.h"
+#include "StyleTable.h"
 #include "TerminalDamage.h"
 #include "TerminalKey.h"
 
@@ -170,6 +171,11 @@ private:
     ScreenGrid& grid() { return m_alternate ? m_alternateGrid : m_primaryGrid; }
     const ScreenGrid& grid() const { return m_alternate ? m_alternateGrid : m_primaryGrid; }
     ScreenRow& cursorRowCells() { return grid().row(m_cursor.row); }
+    // The cursor's style and its erased form as indexes into m_styles.
+    StyleIndex penStyle();
+    StyleIndex erasedStyle();
+    // Drops the styles no cell uses any more; only between chunks of output, when no index is held.
+    void compactStyles();
 
     void putCharacter(char32_t character, int width);
     void wrapLine();
@@ -218,6 +224,10 @@ private:
     int m_columns;
     ScreenGrid m_primaryGrid;
     ScreenGrid m_alternateGrid;
+    StyleTable m_styles; // both screens' cells index it
+    // The last cursor style looked up in m_styles: most printing reuses it.
+    PackedStyle m_penStyle;
+    StyleIndex m_penIndex = 0;
     bool m_alternate = false;
     Cursor m_cursor;
     Cursor m_savedPrimary;

@@ -8,10 +8,10 @@ namespace velk::term {
 
 namespace {
 
-bool isBlankRow(const ScreenRow& row)
+bool isBlankRow(const ScreenRow& row, const StyleTable& styles)
 {
-    return !row.wrapped && std::all_of(row.cells.begin(), row.cells.end(), [](const ScreenCell& cell) {
-        return cell.isPlainBlank() && cell.shape == ScreenCell::normal;
+    return !row.wrapped && std::all_of(row.cells.begin(), row.cells.end(), [&](const ScreenCell& cell) {
+        return styles.isPlainBlank(cell);
     });
 }
 
@@ -41,10 +41,10 @@ struct LogicalLine {
         do {
             size_t count = std::min(cells.size() - position, static_cast<size_t>(columns));
             // A wide character never straddles two rows: it moves down whole.
-            if (count == static_cast<size_t>(columns) && cells[position + count - 1].shape == ScreenCell::wide)
+            if (count == static_cast<size_t>(columns) && cells[position + count - 1].shape() == ScreenCell::wide)
                 --count;
             ScreenRow row;
-            row.reset(columns, {});
+            row.reset(columns, 0);
             std::copy(cells.begin() + static_cast<qsizetype>(position),
                       cells.begin() + static_cast<qsizetype>(position + count), row.cells.begin());
             for (const auto& [column, text] : marks) {
@@ -91,6 +91,9 @@ void Emulator::resize(int rows, int columns)
     for (size_t column = (oldColumns + 7) / 8 * 8; column < m_tabStops.size(); column += 8)
         m_tabStops[column] = column > 0;
     m_damage.rows.assign(static_cast<size_t>(rows), {});
+    // Bringing the scroll-back's lines onto the screen took their styles into the table.
+    if (m_styles.needsCompacting())
+        compactStyles();
     markAll();
     setDisplayOffset(m_displayOffset);
 }
@@ -100,13 +103,13 @@ void Emulator::reflowPrimary(int rows, int columns)
     Cursor& cursor = m_alternate ? m_savedPrimary : m_cursor;
     std::vector<ScreenRow> screen = m_primaryGrid.takeRows();
     int used = static_cast<int>(screen.size());
-    while (used > cursor.row + 1 && isBlankRow(screen[static_cast<size_t>(used - 1)]))
+    while (used > cursor.row + 1 && isBlankRow(screen[static_cast<size_t>(used - 1)], m_styles))
         --used;
 
     const int kept = m_scrollback.size();
     std::vector<ScreenRow> source(static_cast<size_t>(kept));
     for (int i = 0; i < kept; ++i)
-        m_scrollback.at(i).toRow(source[static_cast<size_t>(i)]);
+        m_scrollback.at(i).toRow(source[static_cast<size_t>(i)], m_styles);
     for (int i = 0; i < used; ++i)
         source.push_back(std::move(screen[static_cast<size_t>(i)]));
     const size_t cursorSource = static_cast<size_t>(kept + cursor.row);
@@ -119,7 +122,7 @@ void Emulator::reflowPrimary(int rows, int columns)
         const ScreenRow& row = source[i];
         size_t count = row.cells.size();
         if (!row.wrapped) {
-            while (count > 0 && row.cells[count - 1].isPlainBlank() && row.cells[count - 1].shape == ScreenCell::normal)
+            while (count > 0 && m_styles.isPlainBlank(row.cells[count - 1]))
                 --count;
         }
         if (i == cursorSource) {
@@ -140,7 +143,7 @@ void Emulator::reflowPrimary(int rows, int columns)
     const int firstOnScreen = std::min(std::max(0, total - rows), newCursor.first);
     m_scrollback.clear();
     for (int i = 0; i < firstOnScreen; ++i)
-        m_scrollback.push(lines[static_cast<size_t>(i)]);
+        m_scrollback.push(lines[static_cast<size_t>(i)], m_styles);
     m_linesScrolledOff += firstOnScreen - kept;
 
     std::vector<ScreenRow> newScreen(static_cast<size_t>(rows));
@@ -149,7 +152,7 @@ void Emulator::reflowPrimary(int rows, int columns)
         if (index < total)
             newScreen[static_cast<size_t>(row)] = std::move(lines[static_cast<size_t>(index)]);
         else
-            newScreen[static_cast<size_t>(row)].reset(columns, {});
+            newScreen[static_cast<size_t>(row)].reset(columns, 0);
     }
     m_primaryGrid.setRows(std::move(newScreen), columns);
     cursor.row = newCursor.first - firstOnScreen;

@@ -152,7 +152,7 @@ void Emulator::csiDispatch(const ControlParams& params, char marker, char interm
     const int first = params.at(0, 1);
     switch (final) {
     case '@':
-        cursorRowCells().insertBlanks(m_cursor.column, first, m_cursor.style.erased());
+        cursorRowCells().insertBlanks(m_cursor.column, first, erasedStyle());
         markCursorRow(m_cursor.column, m_columns - 1);
         m_cursor.pendingWrap = false;
         break;
@@ -187,7 +187,7 @@ void Emulator::csiDispatch(const ControlParams& params, char marker, char interm
     case 'L': insertLines(first); break;
     case 'M': deleteLines(first); break;
     case 'P':
-        cursorRowCells().deleteCells(m_cursor.column, first, m_cursor.style.erased());
+        cursorRowCells().deleteCells(m_cursor.column, first, erasedStyle());
         markCursorRow(m_cursor.column, m_columns - 1);
         m_cursor.pendingWrap = false;
         break;
@@ -198,7 +198,7 @@ void Emulator::csiDispatch(const ControlParams& params, char marker, char interm
         break;
     case 'X': {
         const int last = std::min(m_cursor.column + first, m_columns) - 1;
-        cursorRowCells().erase(m_cursor.column, last, m_cursor.style.erased());
+        cursorRowCells().erase(m_cursor.column, last, erasedStyle());
         markCursorRow(std::max(m_cursor.column - 1, 0), std::min(last + 1, m_columns - 1));
         m_cursor.pendingWrap = false;
         break;

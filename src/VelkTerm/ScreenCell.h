@@ -60,8 +60,13 @@ struct PackedStyle {
     }
     // What an erased cell keeps of the current style: only its background.
     PackedStyle erased() const { return {0, background, 0, 0, 0}; }
+    // Whether a blank in this style looks like an unwritten cell: nothing drawn over the default background.
+    bool isPlainBackground() const
+    {
+        return background == 0 && (flags & (reverse | underlineMask | strike | overline)) == 0;
+    }
 
-    // Compared as two words: styles are compared for every cell that scrolls into the history.
+    // Compared as two words: styles are looked up by value when a program sets one.
     friend bool operator==(const PackedStyle& a, const PackedStyle& b)
     {
         return std::memcmp(&a, &b, sizeof(PackedStyle)) == 0;
@@ -69,23 +74,32 @@ struct PackedStyle {
 };
 static_assert(sizeof(PackedStyle) == 16 && std::has_unique_object_representations_v<PackedStyle>);
 
-// One cell on screen. A wide character's first cell has `wide` set, its second `wideTail`;
-// combining marks live in the row beside the cells, and `marks` says this cell has some.
+// Where a cell's style sits in its screen's StyleTable; 0 is the default style.
+using StyleIndex = quint32;
+
+// One cell on screen, eight bytes: scrolling a line into the scroll-back and painting a row walk
+// every cell. A wide character's first cell is `wide`, its second `wideTail`; combining marks live
+// in the row beside the cells, and `marks()` says this cell has some. The style, shape and marks
+// share one word, so a plain character in a given style is one known word next to its code.
 struct ScreenCell {
-    enum Shape : quint8 { normal = 0, wide = 1, wideTail = 2 };
+    enum Shape : quint32 { normal = 0, wide = 1u << 24, wideTail = 2u << 24 };
+    static constexpr quint32 styleMask = (1u << 24) - 1;
+    static constexpr quint32 shapeMask = 3u << 24;
+    static constexpr quint32 marksFlag = 1u << 26;
 
     char32_t code = 0; // 0: never written, shown as a blank
-    PackedStyle style;
-    quint8 shape = normal;
-    bool marks = false;
+    quint32 attributes = 0; // the style's index, the shape and the marks flag
 
-    bool isPlainBlank() const
-    {
-        return (code == 0 || code == U' ') && !marks && style.background == 0 &&
-               (style.flags & (PackedStyle::reverse | PackedStyle::underlineMask | PackedStyle::strike |
-                               PackedStyle::overline)) == 0;
-    }
+    StyleIndex style() const { return attributes & styleMask; }
+    Shape shape() const { return static_cast<Shape>(attributes & shapeMask); }
+    bool marks() const { return attributes & marksFlag; }
+    void setStyle(StyleIndex style) { attributes = (attributes & ~styleMask) | style; }
+    void setShape(Shape shape) { attributes = (attributes & ~shapeMask) | shape; }
+    void setMarks() { attributes |= marksFlag; }
+
+    bool isBlankCharacter() const { return (code == 0 || code == U' ') && (attributes & ~styleMask) == 0; }
 };
+static_assert(sizeof(ScreenCell) == 8 && std::has_unique_object_representations_v<ScreenCell>);
 
 inline CellStyle unpackStyle(const PackedStyle& packed)
 {

@@ -10,20 +10,32 @@ ScreenGrid::ScreenGrid(int rows, int columns)
     , m_columns(columns)
 {
     for (ScreenRow& row : m_rows)
-        row.reset(columns, {});
+        row.reset(columns, 0);
 }
 
-void ScreenGrid::scrollDown(int top, int bottom, const PackedStyle& style)
+void ScreenGrid::scrollDown(int top, int bottom, StyleIndex style)
 {
     for (int index = bottom; index > top; --index)
         std::swap(row(index), row(index - 1));
     row(top).reset(m_columns, style);
 }
 
-void ScreenGrid::clear(const PackedStyle& style)
+void ScreenGrid::clear(StyleIndex style)
 {
     for (ScreenRow& row : m_rows)
         row.reset(m_columns, style);
+}
+
+void ScreenGrid::markStyles(std::vector<bool>& used) const
+{
+    for (const ScreenRow& row : m_rows)
+        row.markStyles(used);
+}
+
+void ScreenGrid::renumberStyles(const std::vector<StyleIndex>& renumbered)
+{
+    for (ScreenRow& row : m_rows)
+        row.renumberStyles(renumbered);
 }
 
 std::vector<ScreenRow> ScreenGrid::takeRows()
@@ -47,7 +59,7 @@ void ScreenGrid::resize(int rows, int columns)
     kept.resize(static_cast<size_t>(rows));
     for (ScreenRow& row : kept) {
         if (row.cells.empty()) {
-            row.reset(columns, {});
+            row.reset(columns, 0);
             continue;
         }
         if (columns < static_cast<int>(row.cells.size())) {

@@ -21,7 +21,7 @@ public:
     // Moves rows [top, bottom] up by one; the row leaving the top is handed to `leaving` first
     // (to keep it in the scroll-back), then comes back blank at the bottom.
     template<typename Leaving>
-    void scrollUp(int top, int bottom, const PackedStyle& style, Leaving&& leaving)
+    void scrollUp(int top, int bottom, StyleIndex style, Leaving&& leaving)
     {
         leaving(row(top));
         if (top == 0 && bottom == m_count - 1) {
@@ -32,8 +32,10 @@ public:
         }
         row(bottom).reset(m_columns, style);
     }
-    void scrollDown(int top, int bottom, const PackedStyle& style);
-    void clear(const PackedStyle& style);
+    void scrollDown(int top, int bottom, StyleIndex style);
+    void clear(StyleIndex style);
+    void markStyles(std::vector<bool>& used) const;
+    void renumberStyles(const std::vector<StyleIndex>& renumbered);
     // Keeps the rows' contents in place: new rows and columns are blank, cut ones are gone.
     void resize(int rows, int columns);
     // The rows in order from the top, for rebuilding after a width change.

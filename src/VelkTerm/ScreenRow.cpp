@@ -4,20 +4,20 @@
 
 namespace velk::term {
 
-void ScreenRow::splitWide(int column, const PackedStyle* blank)
+void ScreenRow::splitWide(int column, const StyleIndex* blank)
 {
     const int size = static_cast<int>(cells.size());
     if (column < 0 || column >= size)
         return;
     const auto clear = [blank](ScreenCell& cell) {
-        cell = ScreenCell{0, blank ? *blank : cell.style};
+        cell = ScreenCell{0, blank ? *blank : cell.style()};
     };
     ScreenCell& cell = cells[static_cast<size_t>(column)];
-    if (cell.shape == ScreenCell::wideTail && column > 0) {
+    if (cell.shape() == ScreenCell::wideTail && column > 0) {
         clear(cells[static_cast<size_t>(column - 1)]);
         clear(cell);
         dropMarks(column - 1, column);
-    } else if (cell.shape == ScreenCell::wide) {
+    } else if (cell.shape() == ScreenCell::wide) {
         clear(cell);
         if (column + 1 < size)
             clear(cells[static_cast<size_t>(column + 1)]);
@@ -25,7 +25,7 @@ void ScreenRow::splitWide(int column, const PackedStyle* blank)
     }
 }
 
-void ScreenRow::erase(int first, int last, const PackedStyle& style)
+void ScreenRow::erase(int first, int last, StyleIndex style)
 {
     const int size = static_cast<int>(cells.size());
     first = std::max(first, 0);
@@ -33,11 +33,11 @@ void ScreenRow::erase(int first, int last, const PackedStyle& style)
     if (first > last)
         return;
     // Erasing half of a wide character erases all of it, with the erasing style (as xterm does).
-    if (cells[static_cast<size_t>(first)].shape == ScreenCell::wideTail && first > 0)
+    if (cells[static_cast<size_t>(first)].shape() == ScreenCell::wideTail && first > 0)
         --first;
-    if (cells[static_cast<size_t>(last)].shape == ScreenCell::wide && last + 1 < size)
+    if (cells[static_cast<size_t>(last)].shape() == ScreenCell::wide && last + 1 < size)
         ++last;
-    if (style == PackedStyle{}) {
+    if (style == 0) {
         // Cells past the extent are default blanks already.
         const int written = std::min(last + 1, extent);
         if (first < written)
@@ -49,6 +49,18 @@ void ScreenRow::erase(int first, int last, const PackedStyle& style)
         touch(last + 1);
     }
     dropMarks(first, last);
+}
+
+void ScreenRow::markStyles(std::vector<bool>& used) const
+{
+    for (const ScreenCell& cell : cells)
+        used[cell.style()] = true;
+}
+
+void ScreenRow::renumberStyles(const std::vector<StyleIndex>& renumbered)
+{
+    for (ScreenCell& cell : cells)
+        cell.setStyle(renumbered[cell.style()]);
 }
 
 void ScreenRow::dropMarks(int first, int last)
@@ -79,11 +91,11 @@ void ScreenRow::addMark(int column, char32_t mark)
             return;
         }
     }
-    cell.marks = true;
+    cell.setMarks();
     marks.emplace_back(column, std::u32string(1, mark));
 }
 
-void ScreenRow::insertBlanks(int column, int count, const PackedStyle& style)
+void ScreenRow::insertBlanks(int column, int count, StyleIndex style)
 {
     const int size = static_cast<int>(cells.size());
     if (column < 0 || column >= size || count <= 0)
@@ -104,7 +116,7 @@ void ScreenRow::insertBlanks(int column, int count, const PackedStyle& style)
     }
 }
 
-void ScreenRow::deleteCells(int column, int count, const PackedStyle& style)
+void ScreenRow::deleteCells(int column, int count, StyleIndex style)
 {
     const int size = static_cast<int>(cells.size());
     if (column < 0 || column >= size || count <= 0)
@@ -115,7 +127,7 @@ void ScreenRow::deleteCells(int column, int count, const PackedStyle& style)
         splitWide(column + count);
     std::move(cells.begin() + column + count, cells.end(), cells.begin() + column);
     std::fill(cells.end() - count, cells.end(), ScreenCell{0, style});
-    if (!(style == PackedStyle{}))
+    if (style != 0)
         touch(size);
     if (!marks.empty()) {
         std::erase_if(marks, [&](const auto& entry) { return entry.first >= column && entry.first < column + count; });
@@ -129,10 +141,10 @@ void ScreenRow::deleteCells(int column, int count, const PackedStyle& style)
 void ScreenRow::appendText(int column, std::u32string& text) const
 {
     const ScreenCell& cell = cells[static_cast<size_t>(column)];
-    if (cell.shape == ScreenCell::wideTail)
+    if (cell.shape() == ScreenCell::wideTail)
         return;
     text.push_back(cell.code == 0 ? U' ' : cell.code);
-    if (cell.marks) {
+    if (cell.marks()) {
         if (const std::u32string* extra = marksAt(column))
             text += *extra;
     }

@@ -20,9 +20,9 @@ struct ScreenRow {
     int extent = 0;
     bool wrapped = false;
 
-    void reset(int columns, const PackedStyle& style)
+    void reset(int columns, StyleIndex style)
     {
-        const bool plain = style == PackedStyle{};
+        const bool plain = style == 0;
         if (plain && cells.size() == static_cast<size_t>(columns))
             std::memset(static_cast<void*>(cells.data()), 0, static_cast<size_t>(extent) * sizeof(ScreenCell)); // a default cell is all zero bits
         else
@@ -36,17 +36,20 @@ struct ScreenRow {
 
     // Blanks [first, last] with the style, and the other half of a wide character cut at either
     // edge: callers damage one column more on each side.
-    void erase(int first, int last, const PackedStyle& style);
+    void erase(int first, int last, StyleIndex style);
     void dropMarks(int first, int last);
+    // Marks the styles the cells use, by index, and renumbers them after a compaction.
+    void markStyles(std::vector<bool>& used) const;
+    void renumberStyles(const std::vector<StyleIndex>& renumbered);
     const std::u32string* marksAt(int column) const;
     void addMark(int column, char32_t mark);
     // Shifts [column, end) right by `count`, blanks the opening; what passes the end is lost.
-    void insertBlanks(int column, int count, const PackedStyle& style);
+    void insertBlanks(int column, int count, StyleIndex style);
     // Removes `count` cells at `column`, pulling the rest left and blanking the end.
-    void deleteCells(int column, int count, const PackedStyle& style);
+    void deleteCells(int column, int count, StyleIndex style);
     // Makes the cell at `column` safe to overwrite: a wide character it is half of goes blank,
     // keeping its style or, when given, taking `blank` (printing over half of one does that).
-    void splitWide(int column, const PackedStyle* blank = nullptr);
+    void splitWide(int column, const StyleIndex* blank = nullptr);
     // Appends the cell's character and its marks; a wide character's tail adds nothing.
     void appendText(int column, std::u32string& text) const;
 };

@@ -25,7 +25,7 @@ const ScrollbackLine& ScrollbackBuffer::at(int index) const
     return m_lines[static_cast<size_t>(slot(index))];
 }
 
-void ScrollbackBuffer::push(const ScreenRow& row)
+void ScrollbackBuffer::push(const ScreenRow& row, const StyleTable& styles)
 {
     if (m_size == m_capacity)
         dropOldest();
@@ -35,7 +35,7 @@ void ScrollbackBuffer::push(const ScreenRow& row)
     ScrollbackLine& line = m_lines[static_cast<size_t>(slot(m_size))];
     ++m_size;
     line = {};
-    line.assign(row, [this](size_t bytes) { return allocate(bytes); });
+    line.assign(row, styles, [this](size_t bytes) { return allocate(bytes); });
 }
 
 char* ScrollbackBuffer::allocate(size_t bytes)

@@ -22,7 +22,7 @@ public:
     // 0 is the oldest line kept.
     const ScrollbackLine& at(int index) const;
 
-    void push(const ScreenRow& row);
+    void push(const ScreenRow& row, const StyleTable& styles);
     void clear();
 
 private:

@@ -3,6 +3,11 @@
 #include "Utf8Decoder.h"
 
 #include <cstring>
+#include <numeric>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 
 namespace velk::term {
@@ -88,6 +93,56 @@ void decodeRun(const char*& in, quint16& firstColumn, PackedStyle& style)
         style.link = readBytes<quint16>(in);
 }
 
+constexpr size_t plainGroup = 8;
+
+// Copies whole groups of cells that are all plain ASCII in `style` (a code below 0x80, attributes
+// that are the style's index alone) to `out` as their bytes, up to the first group with another
+// cell, and returns how many cells it took. This is most of the work of keeping a line; with SSE2
+// a group costs a few vector instructions.
+size_t copyPlainAscii(const ScreenCell* cells, size_t count, StyleIndex style, char* out)
+{
+    size_t done = 0;
+#if defined(__SSE2__)
+    // Two cells to a vector: code, attributes, code, attributes.
+    const __m128i expected = _mm_set_epi32(static_cast<int>(style), 0, static_cast<int>(style), 0);
+    const __m128i checked = _mm_set_epi32(-1, ~0x7F, -1, ~0x7F);
+    const __m128i codes = _mm_set_epi32(0, 0x7F, 0, 0x7F);
+    const __m128i zero = _mm_setzero_si128();
+    for (; done + plainGroup <= count; done += plainGroup) {
+        const auto* group = reinterpret_cast<const __m128i*>(cells + done);
+        const __m128i first = _mm_loadu_si128(group);
+        const __m128i second = _mm_loadu_si128(group + 1);
+        const __m128i third = _mm_loadu_si128(group + 2);
+        const __m128i fourth = _mm_loadu_si128(group + 3);
+        const __m128i differs =
+            _mm_and_si128(_mm_or_si128(_mm_or_si128(_mm_xor_si128(first, expected), _mm_xor_si128(second, expected)),
+                                       _mm_or_si128(_mm_xor_si128(third, expected), _mm_xor_si128(fourth, expected))),
+                          checked);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(differs, zero)) != 0xFFFF)
+            break;
+        // The codes fit in a byte now: narrowed in three steps without saturating, then a never
+        // written cell (code 0) becomes a space.
+        const __m128i low = _mm_packs_epi32(_mm_and_si128(first, codes), _mm_and_si128(second, codes));
+        const __m128i high = _mm_packs_epi32(_mm_and_si128(third, codes), _mm_and_si128(fourth, codes));
+        __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(low, high), zero);
+        bytes = _mm_or_si128(bytes, _mm_and_si128(_mm_cmpeq_epi8(bytes, zero), _mm_set1_epi8(' ')));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + done), bytes);
+    }
+#else
+    for (; done + plainGroup <= count; done += plainGroup) {
+        quint32 differs = 0;
+        for (size_t i = 0; i < plainGroup; ++i) {
+            const ScreenCell cell = cells[done + i];
+            differs |= (cell.code & ~0x7Fu) | (cell.attributes ^ style);
+            out[done + i] = cell.code == 0 ? ' ' : static_cast<char>(cell.code);
+        }
+        if (differs != 0)
+            break;
+    }
+#endif
+    return done;
+}
+
 } // namespace
 
 const quint16* ScrollbackLine::offsets() const
@@ -107,12 +162,12 @@ std::pair<qsizetype, qsizetype> ScrollbackLine::cellBytes(int column) const
     return {offsets()[column], offsets()[column + 1]};
 }
 
-ScrollbackLine::Encoded ScrollbackLine::encode(const ScreenRow& row)
+ScrollbackLine::Encoded ScrollbackLine::encode(const ScreenRow& row, const StyleTable& styles)
 {
     const ScreenCell* cells = row.cells.data();
     size_t end = row.wrapped ? row.cells.size() : std::min<size_t>(static_cast<size_t>(row.extent), row.cells.size());
     if (!row.wrapped) {
-        while (end > 0 && cells[end - 1].isPlainBlank() && cells[end - 1].shape == ScreenCell::normal)
+        while (end > 0 && styles.isPlainBlank(cells[end - 1]))
             --end;
     }
     // Scratch space reused line after line.
@@ -125,61 +180,83 @@ ScrollbackLine::Encoded ScrollbackLine::encode(const ScreenRow& row)
     // Grown only: shrinking and growing again would zero the bytes on every line.
     if (buffer.size() < 4 * (end + markCount))
         buffer.resize(4 * (end + markCount));
-    offsets.clear();
     encoded.clear();
     char* const textStart = buffer.data();
     char* out = textStart;
-    // Styles go in as runs, each where it starts: most lines have a handful.
+    // Styles go in as runs, each where it starts: most lines have a handful. A style is kept once
+    // in the table, so equal indexes are equal styles.
     int runCount = 0;
-    PackedStyle style = end > 0 ? cells[0].style : PackedStyle{};
+    StyleIndex style = end > 0 ? cells[0].style() : 0;
     if (end > 0) {
-        encodeRun(encoded, 0, style);
+        encodeRun(encoded, 0, styles.at(style));
         ++runCount;
     }
-    const auto nextStyle = [&](size_t column, const PackedStyle& cellStyle) {
+    const auto nextStyle = [&](size_t column, StyleIndex cellStyle) {
         if (cellStyle == style)
             return;
         style = cellStyle;
-        encodeRun(encoded, static_cast<quint16>(column), style);
+        encodeRun(encoded, static_cast<quint16>(column), styles.at(style));
         ++runCount;
     };
-    // Most cells are one ASCII character each: those need no offsets and only a style check.
+    // Most cells are one ASCII character each: those need no offsets and only a style check, and
+    // runs of them in one style go eight at a time.
     size_t column = 0;
-    for (; column < end; ++column) {
-        const ScreenCell& cell = cells[column];
-        if (cell.code >= 0x80 || cell.shape != ScreenCell::normal || cell.marks)
-            break;
-        nextStyle(column, cell.style);
-        *out++ = cell.code == 0 ? ' ' : static_cast<char>(cell.code);
+    bool plain = true;
+    while (plain && column < end) {
+        const size_t copied = copyPlainAscii(cells + column, end - column, style, out);
+        column += copied;
+        out += copied;
+        // Then one by one through the group that held something else, before trying groups again.
+        for (const size_t stop = std::min(end, column + plainGroup); column < stop; ++column) {
+            const ScreenCell cell = cells[column];
+            if (cell.code >= 0x80 || cell.shape() != ScreenCell::normal || cell.marks()) {
+                plain = false;
+                break;
+            }
+            nextStyle(column, cell.style());
+            *out++ = cell.code == 0 ? ' ' : static_cast<char>(cell.code);
+        }
     }
+    // The rest of the row, from its first cell that is not plain ASCII, also records where each
+    // cell's bytes start; plain groups still go eight at a time.
     const bool simple = column == end;
+    quint16* offset = nullptr;
     if (!simple) {
-        for (size_t earlier = 0; earlier < column; ++earlier)
-            offsets.push_back(static_cast<quint16>(earlier));
+        if (offsets.size() < end + 1)
+            offsets.resize(end + 1);
+        offset = offsets.data();
+        std::iota(offset, offset + column, quint16{0});
     }
-    for (; column < end; ++column) {
-        const ScreenCell& cell = cells[column];
-        nextStyle(column, cell.style);
-        offsets.push_back(static_cast<quint16>(out - textStart));
-        if (cell.shape == ScreenCell::wideTail)
-            continue;
-        out = appendUtf8(out, cell.code == 0 ? U' ' : cell.code);
-        if (cell.marks) {
-            if (const std::u32string* marks = row.marksAt(static_cast<int>(column))) {
-                // A line's text is counted in 16 bits. Only marks can take it past that (a very
-                // wide row of marked characters): those that do not fit are dropped, keeping room
-                // for the rest of the row's characters.
-                const size_t rest = 4 * (end - column - 1);
-                for (char32_t mark : *marks) {
-                    if (static_cast<size_t>(out - textStart) + 4 + rest > maxTextBytes)
-                        break;
-                    out = appendUtf8(out, mark);
+    while (column < end) {
+        const size_t copied = copyPlainAscii(cells + column, end - column, style, out);
+        for (size_t i = 0; i < copied; ++i)
+            offset[column + i] = static_cast<quint16>(out - textStart + static_cast<qsizetype>(i));
+        column += copied;
+        out += copied;
+        for (const size_t stop = std::min(end, column + plainGroup); column < stop; ++column) {
+            const ScreenCell& cell = cells[column];
+            nextStyle(column, cell.style());
+            offset[column] = static_cast<quint16>(out - textStart);
+            if (cell.shape() == ScreenCell::wideTail)
+                continue;
+            out = appendUtf8(out, cell.code == 0 ? U' ' : cell.code);
+            if (cell.marks()) {
+                if (const std::u32string* marks = row.marksAt(static_cast<int>(column))) {
+                    // A line's text is counted in 16 bits. Only marks can take it past that (a very
+                    // wide row of marked characters): those that do not fit are dropped, keeping room
+                    // for the rest of the row's characters.
+                    const size_t rest = 4 * (end - column - 1);
+                    for (char32_t mark : *marks) {
+                        if (static_cast<size_t>(out - textStart) + 4 + rest > maxTextBytes)
+                            break;
+                        out = appendUtf8(out, mark);
+                    }
                 }
             }
         }
     }
     if (!simple)
-        offsets.push_back(static_cast<quint16>(out - textStart));
+        offset[end] = static_cast<quint16>(out - textStart);
     const std::string_view text(textStart, static_cast<size_t>(out - textStart));
 
     m_columns = static_cast<quint16>(end);
@@ -187,7 +264,7 @@ ScrollbackLine::Encoded ScrollbackLine::encode(const ScreenRow& row)
     m_textBytes = static_cast<quint16>(text.size());
     m_hasOffsets = !simple;
     m_wrapped = row.wrapped;
-    return {{reinterpret_cast<const char*>(offsets.data()), offsets.size() * sizeof(quint16)},
+    return {{reinterpret_cast<const char*>(offsets.data()), simple ? 0 : (end + 1) * sizeof(quint16)},
             text,
             {encoded.data(), encoded.size()}};
 }
@@ -229,19 +306,25 @@ void ScrollbackLine::forEachCell(Visit&& visit) const
     }
 }
 
-void ScrollbackLine::toRow(ScreenRow& row) const
+void ScrollbackLine::toRow(ScreenRow& row, StyleTable& styles) const
 {
     row.cells.assign(m_columns, ScreenCell{});
     row.marks.clear();
     row.extent = m_columns;
     row.wrapped = m_wrapped;
+    PackedStyle lastStyle;
+    StyleIndex lastIndex = 0;
     forEachCell([&](int column, const PackedStyle& style, const std::u32string& characters) {
         ScreenCell& cell = row.cells[static_cast<size_t>(column)];
-        cell.style = style;
+        if (!(style == lastStyle)) {
+            lastStyle = style;
+            lastIndex = styles.intern(style);
+        }
+        cell.setStyle(lastIndex);
         if (characters.empty()) {
-            cell.shape = ScreenCell::wideTail;
+            cell.setShape(ScreenCell::wideTail);
             if (column > 0)
-                row.cells[static_cast<size_t>(column - 1)].shape = ScreenCell::wide;
+                row.cells[static_cast<size_t>(column - 1)].setShape(ScreenCell::wide);
             return;
         }
         cell.code = characters[0];

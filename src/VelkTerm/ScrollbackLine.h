@@ -2,6 +2,7 @@
 
 #include "Cell.h"
 #include "ScreenRow.h"
+#include "StyleTable.h"
 
 #include <QString>
 
@@ -18,12 +19,13 @@ namespace velk::term {
 // not stored. The line does not own its bytes: ScrollbackBuffer does.
 class ScrollbackLine {
 public:
-    // Encodes a screen row (a wrapped one keeps its trailing blanks, since they are part of the
-    // text) into bytes that `allocate(size)` hands out and that must outlive the line.
+    // Encodes a screen row whose styles are in `styles` (a wrapped row keeps its trailing blanks,
+    // since they are part of the text) into bytes that `allocate(size)` hands out and that must
+    // outlive the line.
     template<typename Allocate>
-    void assign(const ScreenRow& row, Allocate&& allocate)
+    void assign(const ScreenRow& row, const StyleTable& styles, Allocate&& allocate)
     {
-        const Encoded parts = encode(row);
+        const Encoded parts = encode(row, styles);
         const size_t size = parts.offsets.size() + parts.text.size() + parts.runs.size();
         m_data = size == 0 ? nullptr : allocate(size);
         char* out = m_data;
@@ -34,8 +36,8 @@ public:
             out += part.size();
         }
     }
-    // The stored cells (storedColumns() of them) back as a row.
-    void toRow(ScreenRow& row) const;
+    // The stored cells (storedColumns() of them) back as a row, their styles put in `styles`.
+    void toRow(ScreenRow& row, StyleTable& styles) const;
     // Fills `out` with exactly `columns` cells, blank ones past the stored end.
     void toCells(int columns, std::vector<Cell>& out) const;
 
@@ -52,7 +54,7 @@ private:
         std::string_view runs;
     };
     // Sets the line's fields for the row and returns its bytes, built in scratch space.
-    Encoded encode(const ScreenRow& row);
+    Encoded encode(const ScreenRow& row, const StyleTable& styles);
     const quint16* offsets() const;
     const char* utf8() const;
     const char* encodedRuns() const { return utf8() + m_textBytes; }

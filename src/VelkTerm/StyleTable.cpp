@@ -1,0 +1,79 @@
+#include "StyleTable.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velk::term {
+
+namespace {
+
+// Most screens use a few dozen styles; a table this size is looked over only when a program
+// paints with many colours, and then after as many new styles again as it kept the last time.
+constexpr size_t minimumCompactAt = 1024;
+// Cells index 24 bits. Two screens of the largest size hold fewer distinct styles than this,
+// and compaction between chunks of output keeps the table under it.
+constexpr size_t maxStyles = size_t{1} << 24;
+
+} // namespace
+
+size_t StyleTable::Hash::operator()(const PackedStyle& style) const
+{
+    quint64 words[2];
+    std::memcpy(words, &style, sizeof(words));
+    return static_cast<size_t>((words[0] * 0x9E3779B97F4A7C15ull) ^ (words[1] * 0xC2B2AE3D27D4EB4Full));
+}
+
+StyleTable::StyleTable()
+    : m_styles{PackedStyle{}}
+    , m_compactAt(minimumCompactAt)
+{
+    m_indexes.emplace(PackedStyle{}, 0);
+}
+
+StyleIndex StyleTable::intern(const PackedStyle& style)
+{
+    if (style == PackedStyle{})
+        return 0;
+    Recent& recent = m_recent[Hash{}(style) % m_recent.size()];
+    if (recent.style == style)
+        return recent.index;
+    const auto [entry, added] = m_indexes.try_emplace(style, static_cast<StyleIndex>(m_styles.size()));
+    if (!added) {
+        recent = {style, entry->second};
+        return entry->second;
+    }
+    if (m_styles.size() >= maxStyles) {
+        // Compaction keeps the table far below this. Should it ever be reached, the cell falls back
+        // to the default style rather than taking another cell's.
+        m_indexes.erase(entry);
+        return 0;
+    }
+    m_styles.push_back(style);
+    recent = {style, entry->second};
+    return entry->second;
+}
+
+std::vector<StyleIndex> StyleTable::compact(const std::vector<bool>& used)
+{
+    std::vector<StyleIndex> renumbered(m_styles.size(), 0);
+    std::vector<PackedStyle> kept;
+    // Built anew rather than cleared, so the memory of a table that had grown goes back too.
+    std::unordered_map<PackedStyle, StyleIndex, Hash> indexes;
+    const size_t keptCount = static_cast<size_t>(std::count(used.begin(), used.end(), true)) + 1;
+    kept.reserve(keptCount);
+    indexes.reserve(keptCount);
+    for (size_t index = 0; index < m_styles.size(); ++index) {
+        if (index != 0 && !(index < used.size() && used[index]))
+            continue;
+        renumbered[index] = static_cast<StyleIndex>(kept.size());
+        indexes.emplace(m_styles[index], renumbered[index]);
+        kept.push_back(m_styles[index]);
+    }
+    m_styles = std::move(kept);
+    m_indexes = std::move(indexes);
+    m_recent = {};
+    m_compactAt = std::max(minimumCompactAt, 2 * m_styles.size());
+    return renumbered;
+}
+
+} // namespace velk::term
