@@ -1,5 +1,11 @@
 #include "ControlParser.h"
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velk::term {
 
 namespace {
@@ -12,6 +18,27 @@ constexpr quint8 bellByte = 0x07;
 bool isPrintableAscii(quint8 byte)
 {
     return byte >= 0x20 && byte < 0x7F;
+}
+
+// Where the run of printable ASCII that starts at `i` ends: most output is such runs, looked
+// at sixteen bytes at a time.
+qsizetype printableEnd(const quint8* data, qsizetype i, qsizetype size)
+{
+#if defined(__SSE2__)
+    // As signed bytes, printable ones are above 0x1F (bytes from 0x80 on are negative), except DEL.
+    const __m128i belowSpace = _mm_set1_epi8(0x1F);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i printable = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, del), _mm_cmpgt_epi8(bytes, belowSpace));
+        const int mask = _mm_movemask_epi8(printable);
+        if (mask != 0xFFFF)
+            return i + std::countr_one(static_cast<unsigned>(mask));
+    }
+#endif
+    while (i < size && isPrintableAscii(data[i]))
+        ++i;
+    return i;
 }
 
 } // namespace
@@ -34,8 +61,7 @@ void ControlParser::feed(QByteArrayView bytes)
             const quint8 first = data[i];
             if (isPrintableAscii(first)) {
                 const qsizetype start = i;
-                while (i < size && isPrintableAscii(data[i]))
-                    ++i;
+                i = printableEnd(data, i, size);
                 m_handler.printAscii(reinterpret_cast<const char*>(data + start), i - start);
                 continue;
             }

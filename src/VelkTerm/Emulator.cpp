@@ -112,13 +112,10 @@ void Emulator::printAscii(const char* text, qsizetype length)
         }
         if (!row.marks.empty())
             row.dropMarks(start, start + count - 1);
-        ScreenCell* cell = row.cells.data() + start;
-        const StyleIndex style = penStyle();
-        for (int i = 0; i < count; ++i)
-            cell[i] = ScreenCell{static_cast<unsigned char>(text[i]), style};
+        row.putAscii(start, text, count, penStyle());
         if (!m_modes.autowrap && count < length) {
             // Without autowrap everything past the margin lands in the last column: the last one stays.
-            cell[count - 1].code = static_cast<unsigned char>(text[length - 1]);
+            row.cells[static_cast<size_t>(start + count - 1)].code = static_cast<unsigned char>(text[length - 1]);
             count = static_cast<int>(length);
         }
         row.touch(start + count);

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velk::term {
 
 void ScreenRow::splitWide(int column, const StyleIndex* blank)
@@ -136,6 +140,30 @@ void ScreenRow::deleteCells(int column, int count, StyleIndex style)
                 entry.first -= count;
         }
     }
+}
+
+void ScreenRow::putAscii(int column, const char* text, int count, StyleIndex style)
+{
+    ScreenCell* cell = cells.data() + column;
+    int i = 0;
+#if defined(__SSE2__)
+    // Printing is most of what a terminal does: eight characters become eight cells (code,
+    // attributes, code, attributes...) in a few vector instructions.
+    const __m128i attributes = _mm_set1_epi32(static_cast<int>(style));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= count; i += 8) {
+        const __m128i characters = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + i)), zero);
+        const __m128i low = _mm_unpacklo_epi16(characters, zero);
+        const __m128i high = _mm_unpackhi_epi16(characters, zero);
+        auto* out = reinterpret_cast<__m128i*>(cell + i);
+        _mm_storeu_si128(out, _mm_unpacklo_epi32(low, attributes));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(low, attributes));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi32(high, attributes));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi32(high, attributes));
+    }
+#endif
+    for (; i < count; ++i)
+        cell[i] = ScreenCell{static_cast<unsigned char>(text[i]), style};
 }
 
 void ScreenRow::appendText(int column, std::u32string& text) const

@@ -2,6 +2,7 @@
 
 #include "Utf8Decoder.h"
 
+#include <bit>
 #include <cstring>
 #include <numeric>
 
@@ -41,10 +42,10 @@ constexpr size_t maxTextBytes = 0xFFFF;
 enum RunPart : quint8 { foregroundPart = 1, backgroundPart = 2, underlineColorPart = 4, flagsPart = 8, linkPart = 16 };
 
 template<typename Value>
-void appendBytes(std::vector<char>& out, Value value)
+char* putBytes(char* out, Value value)
 {
-    const char* bytes = reinterpret_cast<const char*>(&value);
-    out.insert(out.end(), bytes, bytes + sizeof(Value));
+    std::memcpy(out, &value, sizeof(Value));
+    return out + sizeof(Value);
 }
 
 template<typename Value>
@@ -62,18 +63,20 @@ void encodeRun(std::vector<char>& out, quint16 firstColumn, const PackedStyle& s
                                              (style.background ? backgroundPart : 0) |
                                              (style.underlineColor ? underlineColorPart : 0) |
                                              (style.flags ? flagsPart : 0) | (style.link ? linkPart : 0));
-    appendBytes(out, firstColumn);
-    appendBytes(out, parts);
+    // Put together whole and appended once: a line's runs are appended while it is encoded.
+    char bytes[sizeof(firstColumn) + sizeof(parts) + sizeof(PackedStyle)];
+    char* end = putBytes(putBytes(bytes, firstColumn), parts);
     if (parts & foregroundPart)
-        appendBytes(out, style.foreground);
+        end = putBytes(end, style.foreground);
     if (parts & backgroundPart)
-        appendBytes(out, style.background);
+        end = putBytes(end, style.background);
     if (parts & underlineColorPart)
-        appendBytes(out, style.underlineColor);
+        end = putBytes(end, style.underlineColor);
     if (parts & flagsPart)
-        appendBytes(out, style.flags);
+        end = putBytes(end, style.flags);
     if (parts & linkPart)
-        appendBytes(out, style.link);
+        end = putBytes(end, style.link);
+    out.insert(out.end(), bytes, end);
 }
 
 void decodeRun(const char*& in, quint16& firstColumn, PackedStyle& style)
@@ -93,12 +96,19 @@ void decodeRun(const char*& in, quint16& firstColumn, PackedStyle& style)
         style.link = readBytes<quint16>(in);
 }
 
-constexpr size_t plainGroup = 8;
+bool isPlainAscii(const ScreenCell& cell, StyleIndex style)
+{
+    return cell.code < 0x80 && cell.attributes == style;
+}
 
-// Copies whole groups of cells that are all plain ASCII in `style` (a code below 0x80, attributes
-// that are the style's index alone) to `out` as their bytes, up to the first group with another
-// cell, and returns how many cells it took. This is most of the work of keeping a line; with SSE2
-// a group costs a few vector instructions.
+char plainByte(const ScreenCell& cell)
+{
+    return cell.code == 0 ? ' ' : static_cast<char>(cell.code);
+}
+
+// Copies the leading cells that are plain ASCII in `style` (a code below 0x80, attributes that
+// are the style's index alone) to `out` as their bytes and returns how many it took. This is most
+// of the work of keeping a line: with SSE2, eight cells cost a few vector instructions.
 size_t copyPlainAscii(const ScreenCell* cells, size_t count, StyleIndex style, char* out)
 {
     size_t done = 0;
@@ -108,38 +118,35 @@ size_t copyPlainAscii(const ScreenCell* cells, size_t count, StyleIndex style, c
     const __m128i checked = _mm_set_epi32(-1, ~0x7F, -1, ~0x7F);
     const __m128i codes = _mm_set_epi32(0, 0x7F, 0, 0x7F);
     const __m128i zero = _mm_setzero_si128();
-    for (; done + plainGroup <= count; done += plainGroup) {
-        const auto* group = reinterpret_cast<const __m128i*>(cells + done);
-        const __m128i first = _mm_loadu_si128(group);
-        const __m128i second = _mm_loadu_si128(group + 1);
-        const __m128i third = _mm_loadu_si128(group + 2);
-        const __m128i fourth = _mm_loadu_si128(group + 3);
-        const __m128i differs =
-            _mm_and_si128(_mm_or_si128(_mm_or_si128(_mm_xor_si128(first, expected), _mm_xor_si128(second, expected)),
-                                       _mm_or_si128(_mm_xor_si128(third, expected), _mm_xor_si128(fourth, expected))),
-                          checked);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(differs, zero)) != 0xFFFF)
-            break;
-        // The codes fit in a byte now: narrowed in three steps without saturating, then a never
-        // written cell (code 0) becomes a space.
-        const __m128i low = _mm_packs_epi32(_mm_and_si128(first, codes), _mm_and_si128(second, codes));
-        const __m128i high = _mm_packs_epi32(_mm_and_si128(third, codes), _mm_and_si128(fourth, codes));
+    constexpr size_t group = 8;
+    for (; done + group <= count; done += group) {
+        const auto* in = reinterpret_cast<const __m128i*>(cells + done);
+        const __m128i pairs[4] = {_mm_loadu_si128(in), _mm_loadu_si128(in + 1), _mm_loadu_si128(in + 2),
+                                  _mm_loadu_si128(in + 3)};
+        // The bytes go out first: past the first cell that is not plain they are written over later.
+        // Codes are cut to seven bits, so the three narrowing steps never saturate; a never written
+        // cell (code 0) becomes a space.
+        const __m128i low = _mm_packs_epi32(_mm_and_si128(pairs[0], codes), _mm_and_si128(pairs[1], codes));
+        const __m128i high = _mm_packs_epi32(_mm_and_si128(pairs[2], codes), _mm_and_si128(pairs[3], codes));
         __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(low, high), zero);
         bytes = _mm_or_si128(bytes, _mm_and_si128(_mm_cmpeq_epi8(bytes, zero), _mm_set1_epi8(' ')));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + done), bytes);
-    }
-#else
-    for (; done + plainGroup <= count; done += plainGroup) {
-        quint32 differs = 0;
-        for (size_t i = 0; i < plainGroup; ++i) {
-            const ScreenCell cell = cells[done + i];
-            differs |= (cell.code & ~0x7Fu) | (cell.attributes ^ style);
-            out[done + i] = cell.code == 0 ? ' ' : static_cast<char>(cell.code);
-        }
-        if (differs != 0)
-            break;
+        __m128i differs[4];
+        for (int i = 0; i < 4; ++i)
+            differs[i] = _mm_and_si128(_mm_xor_si128(pairs[i], expected), checked);
+        const __m128i any = _mm_or_si128(_mm_or_si128(differs[0], differs[1]), _mm_or_si128(differs[2], differs[3]));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF)
+            continue;
+        // One bit per code and one per attributes, cell by cell: the first cell without both ends the run.
+        const __m128i same = _mm_packs_epi16(
+            _mm_packs_epi32(_mm_cmpeq_epi32(differs[0], zero), _mm_cmpeq_epi32(differs[1], zero)),
+            _mm_packs_epi32(_mm_cmpeq_epi32(differs[2], zero), _mm_cmpeq_epi32(differs[3], zero)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(same));
+        return done + static_cast<size_t>(std::countr_one((mask & (mask >> 1) & 0x5555u) | 0xAAAAu)) / 2;
     }
 #endif
+    for (; done < count && isPlainAscii(cells[done], style); ++done)
+        out[done] = plainByte(cells[done]);
     return done;
 }
 
@@ -198,27 +205,18 @@ ScrollbackLine::Encoded ScrollbackLine::encode(const ScreenRow& row, const Style
         encodeRun(encoded, static_cast<quint16>(column), styles.at(style));
         ++runCount;
     };
-    // Most cells are one ASCII character each: those need no offsets and only a style check, and
-    // runs of them in one style go eight at a time.
+    // Most cells are one ASCII character each: those need no offsets and only a style check.
     size_t column = 0;
-    bool plain = true;
-    while (plain && column < end) {
+    while (column < end) {
         const size_t copied = copyPlainAscii(cells + column, end - column, style, out);
         column += copied;
         out += copied;
-        // Then one by one through the group that held something else, before trying groups again.
-        for (const size_t stop = std::min(end, column + plainGroup); column < stop; ++column) {
-            const ScreenCell cell = cells[column];
-            if (cell.code >= 0x80 || cell.shape() != ScreenCell::normal || cell.marks()) {
-                plain = false;
-                break;
-            }
-            nextStyle(column, cell.style());
-            *out++ = cell.code == 0 ? ' ' : static_cast<char>(cell.code);
-        }
+        if (column == end || !isPlainAscii(cells[column], cells[column].style()))
+            break;
+        nextStyle(column, cells[column].style());
     }
     // The rest of the row, from its first cell that is not plain ASCII, also records where each
-    // cell's bytes start; plain groups still go eight at a time.
+    // cell's bytes start.
     const bool simple = column == end;
     quint16* offset = nullptr;
     if (!simple) {
@@ -228,17 +226,18 @@ ScrollbackLine::Encoded ScrollbackLine::encode(const ScreenRow& row, const Style
         std::iota(offset, offset + column, quint16{0});
     }
     while (column < end) {
-        const size_t copied = copyPlainAscii(cells + column, end - column, style, out);
-        for (size_t i = 0; i < copied; ++i)
-            offset[column + i] = static_cast<quint16>(out - textStart + static_cast<qsizetype>(i));
-        column += copied;
-        out += copied;
-        for (const size_t stop = std::min(end, column + plainGroup); column < stop; ++column) {
-            const ScreenCell& cell = cells[column];
-            nextStyle(column, cell.style());
-            offset[column] = static_cast<quint16>(out - textStart);
-            if (cell.shape() == ScreenCell::wideTail)
-                continue;
+        const ScreenCell& cell = cells[column];
+        nextStyle(column, cell.style());
+        if (isPlainAscii(cell, style)) {
+            const size_t copied = copyPlainAscii(cells + column, end - column, style, out);
+            for (size_t i = 0; i < copied; ++i)
+                offset[column + i] = static_cast<quint16>(out - textStart + static_cast<qsizetype>(i));
+            column += copied;
+            out += copied;
+            continue;
+        }
+        offset[column] = static_cast<quint16>(out - textStart);
+        if (cell.shape() != ScreenCell::wideTail) {
             out = appendUtf8(out, cell.code == 0 ? U' ' : cell.code);
             if (cell.marks()) {
                 if (const std::u32string* marks = row.marksAt(static_cast<int>(column))) {
@@ -254,6 +253,7 @@ ScrollbackLine::Encoded ScrollbackLine::encode(const ScreenRow& row, const Style
                 }
             }
         }
+        ++column;
     }
     if (!simple)
         offset[end] = static_cast<quint16>(out - textStart);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace velk::term {
 
@@ -34,7 +35,8 @@ StyleIndex StyleTable::intern(const PackedStyle& style)
 {
     if (style == PackedStyle{})
         return 0;
-    Recent& recent = m_recent[Hash{}(style) % m_recent.size()];
+    // The top bits of the hash: its low bits come from the foreground's alone.
+    Recent& recent = m_recent[Hash{}(style) >> (std::numeric_limits<size_t>::digits - recentBits)];
     if (recent.style == style)
         return recent.index;
     const auto [entry, added] = m_indexes.try_emplace(style, static_cast<StyleIndex>(m_styles.size()));

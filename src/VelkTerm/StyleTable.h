@@ -45,7 +45,8 @@ private:
     std::unordered_map<PackedStyle, StyleIndex, Hash> m_indexes;
     // Styles looked up lately, by their hash: output that colours every word switches between a
     // few styles all the time, and these spare it the map. An unused slot holds the default style.
-    std::array<Recent, 64> m_recent{};
+    static constexpr int recentBits = 6;
+    std::array<Recent, 1 << recentBits> m_recent{};
     size_t m_compactAt;
 };
 

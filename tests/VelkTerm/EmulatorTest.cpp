@@ -178,6 +178,91 @@ TEST(Emulator, HistoryKeepsStylesAndWideCharactersAndComesBackOnGrow)
     EXPECT_EQ(cellAt(emulator, 0, 0).style.foreground, TerminalColor::fromIndex(1));
 }
 
+// Rows that mix plain ASCII in several styles (changing at every offset), wide characters,
+// combining marks, erased cells with a background and never written gaps, as cells on screen
+// and again once scrolled into the history.
+TEST(Emulator, HistoryKeepsEveryCellOfMixedRows)
+{
+    constexpr int rows = 6;
+    constexpr int columns = 61;
+    const QByteArray pieces[] = {"\x1b[0m", "\x1b[1;32m", "\x1b[38;2;1;2;3m", "\x1b[44m", "\x1b[4:3m", "\x1b[7m",
+                                 "\xe4\xb8\xad", "e\xcc\x81", "\x1b[3X", "\x1b[5C", "\xe2\x94\x80", " "};
+    QRandomGenerator random(15);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        Emulator emulator(rows, columns);
+        // Without autowrap each row's text stays in its row.
+        QByteArray stream = "\x1b[?7l";
+        for (int row = 0; row < rows; ++row) {
+            stream += "\x1b[" + QByteArray::number(row + 1) + "H";
+            for (int i = 0; i < 40; ++i) {
+                if (random.bounded(3) == 0)
+                    stream += pieces[random.bounded(static_cast<int>(std::size(pieces)))];
+                const int letters = random.bounded(12);
+                for (int letter = 0; letter < letters; ++letter)
+                    stream += static_cast<char>('a' + random.bounded(26));
+            }
+        }
+        emulator.feed(stream);
+        std::vector<std::vector<Cell>> screen(rows);
+        for (int row = 0; row < rows; ++row)
+            emulator.lineCells(emulator.lineAtVisibleRow(row), screen[static_cast<size_t>(row)]);
+        emulator.feed(QByteArray("\x1b[0m\x1b[" + QByteArray::number(rows) + "H" + QByteArray(rows, '\n')));
+        ASSERT_EQ(emulator.scrollbackCount(), rows);
+        for (int row = 0; row < rows; ++row) {
+            SCOPED_TRACE(row);
+            std::vector<Cell> kept;
+            emulator.lineCells(emulator.firstRetainedLine() + row, kept);
+            for (int column = 0; column < columns; ++column) {
+                SCOPED_TRACE(column);
+                const Cell& before = screen[static_cast<size_t>(row)][static_cast<size_t>(column)];
+                const Cell& after = kept[static_cast<size_t>(column)];
+                // A cell never written and a space read the same once kept.
+                const bool blank = before.characters[0] == 0 || (before.characters[0] == U' ' && before.characters[1] == 0);
+                if (blank)
+                    EXPECT_TRUE(after.characters[0] == 0 || (after.characters[0] == U' ' && after.characters[1] == 0));
+                else
+                    EXPECT_EQ(after.characters, before.characters);
+                EXPECT_EQ(after.width, before.width);
+                EXPECT_EQ(after.style, before.style);
+            }
+        }
+    }
+}
+
+// Far more colours than the style table keeps between clean-ups: every cell still on screen or
+// in the history keeps its own.
+TEST(Emulator, EveryCellKeepsItsColourWhileManyStylesComeAndGo)
+{
+    constexpr int rows = 10;
+    constexpr int columns = 100;
+    Emulator emulator(rows, columns);
+    constexpr int written = 20000;
+    const auto colourOf = [](int i) { return TerminalColor::fromRgb(i % 256, (i / 256) % 256, 7); };
+    QByteArray stream;
+    for (int i = 0; i < written; ++i) {
+        const TerminalColor colour = colourOf(i);
+        stream += "\x1b[38;2;" + QByteArray::number(colour.red) + ';' + QByteArray::number(colour.green) + ";7mx";
+        // Fed in pieces, as output arrives.
+        if (stream.size() > 4000) {
+            emulator.feed(stream);
+            stream.clear();
+        }
+    }
+    emulator.feed(stream);
+    // The last cell written sits at the end of the last row, the one before it to its left, and so on
+    // up the screen and into the history.
+    std::vector<Cell> cells;
+    const LineNumber last = emulator.firstScreenLine() + (rows - 1);
+    for (int back = 0; back < 30 * columns; back += 37) {
+        SCOPED_TRACE(back);
+        const LineNumber line = last + (-back / columns);
+        emulator.lineCells(line, cells);
+        EXPECT_EQ(cells.at(static_cast<size_t>(columns - 1 - back % columns)).style.foreground,
+                  colourOf(written - 1 - back));
+    }
+}
+
 TEST(Emulator, AlternateScreenKeepsNoHistoryAndRestoresThePrimary)
 {
     Emulator emulator(3, 10);
