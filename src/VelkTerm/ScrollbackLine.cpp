@@ -120,27 +120,32 @@ size_t copyPlainAscii(const ScreenCell* cells, size_t count, StyleIndex style, c
     const __m128i zero = _mm_setzero_si128();
     constexpr size_t group = 8;
     for (; done + group <= count; done += group) {
+        // Written out rather than looped over four: the compiler keeps them all in registers then.
         const auto* in = reinterpret_cast<const __m128i*>(cells + done);
-        const __m128i pairs[4] = {_mm_loadu_si128(in), _mm_loadu_si128(in + 1), _mm_loadu_si128(in + 2),
-                                  _mm_loadu_si128(in + 3)};
+        const __m128i first = _mm_loadu_si128(in);
+        const __m128i second = _mm_loadu_si128(in + 1);
+        const __m128i third = _mm_loadu_si128(in + 2);
+        const __m128i fourth = _mm_loadu_si128(in + 3);
         // The bytes go out first: past the first cell that is not plain they are written over later.
         // Codes are cut to seven bits, so the three narrowing steps never saturate; a never written
         // cell (code 0) becomes a space.
-        const __m128i low = _mm_packs_epi32(_mm_and_si128(pairs[0], codes), _mm_and_si128(pairs[1], codes));
-        const __m128i high = _mm_packs_epi32(_mm_and_si128(pairs[2], codes), _mm_and_si128(pairs[3], codes));
+        const __m128i low = _mm_packs_epi32(_mm_and_si128(first, codes), _mm_and_si128(second, codes));
+        const __m128i high = _mm_packs_epi32(_mm_and_si128(third, codes), _mm_and_si128(fourth, codes));
         __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(low, high), zero);
         bytes = _mm_or_si128(bytes, _mm_and_si128(_mm_cmpeq_epi8(bytes, zero), _mm_set1_epi8(' ')));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + done), bytes);
-        __m128i differs[4];
-        for (int i = 0; i < 4; ++i)
-            differs[i] = _mm_and_si128(_mm_xor_si128(pairs[i], expected), checked);
-        const __m128i any = _mm_or_si128(_mm_or_si128(differs[0], differs[1]), _mm_or_si128(differs[2], differs[3]));
+        const __m128i firstDiffers = _mm_and_si128(_mm_xor_si128(first, expected), checked);
+        const __m128i secondDiffers = _mm_and_si128(_mm_xor_si128(second, expected), checked);
+        const __m128i thirdDiffers = _mm_and_si128(_mm_xor_si128(third, expected), checked);
+        const __m128i fourthDiffers = _mm_and_si128(_mm_xor_si128(fourth, expected), checked);
+        const __m128i any =
+            _mm_or_si128(_mm_or_si128(firstDiffers, secondDiffers), _mm_or_si128(thirdDiffers, fourthDiffers));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF)
             continue;
         // One bit per code and one per attributes, cell by cell: the first cell without both ends the run.
         const __m128i same = _mm_packs_epi16(
-            _mm_packs_epi32(_mm_cmpeq_epi32(differs[0], zero), _mm_cmpeq_epi32(differs[1], zero)),
-            _mm_packs_epi32(_mm_cmpeq_epi32(differs[2], zero), _mm_cmpeq_epi32(differs[3], zero)));
+            _mm_packs_epi32(_mm_cmpeq_epi32(firstDiffers, zero), _mm_cmpeq_epi32(secondDiffers, zero)),
+            _mm_packs_epi32(_mm_cmpeq_epi32(thirdDiffers, zero), _mm_cmpeq_epi32(fourthDiffers, zero)));
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(same));
         return done + static_cast<size_t>(std::countr_one((mask & (mask >> 1) & 0x5555u) | 0xAAAAu)) / 2;
     }
@@ -190,8 +195,7 @@ ScrollbackLine::Encoded ScrollbackLine::encode(const ScreenRow& row, const Style
     encoded.clear();
     char* const textStart = buffer.data();
     char* out = textStart;
-    // Styles go in as runs, each where it starts: most lines have a handful. A style is kept once
-    // in the table, so equal indexes are equal styles.
+    // Styles go in as runs, each where it starts: most lines have a handful.
     int runCount = 0;
     StyleIndex style = end > 0 ? cells[0].style() : 0;
     if (end > 0) {
@@ -201,7 +205,11 @@ ScrollbackLine::Encoded ScrollbackLine::encode(const ScreenRow& row, const Style
     const auto nextStyle = [&](size_t column, StyleIndex cellStyle) {
         if (cellStyle == style)
             return;
+        // Another index may still hold the same style.
+        const bool same = styles.at(cellStyle) == styles.at(style);
         style = cellStyle;
+        if (same)
+            return;
         encodeRun(encoded, static_cast<quint16>(column), styles.at(style));
         ++runCount;
     };

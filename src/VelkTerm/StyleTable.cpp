@@ -28,7 +28,6 @@ StyleTable::StyleTable()
     : m_styles{PackedStyle{}}
     , m_compactAt(minimumCompactAt)
 {
-    m_indexes.emplace(PackedStyle{}, 0);
 }
 
 StyleIndex StyleTable::intern(const PackedStyle& style)
@@ -39,40 +38,31 @@ StyleIndex StyleTable::intern(const PackedStyle& style)
     Recent& recent = m_recent[Hash{}(style) >> (std::numeric_limits<size_t>::digits - recentBits)];
     if (recent.style == style)
         return recent.index;
-    const auto [entry, added] = m_indexes.try_emplace(style, static_cast<StyleIndex>(m_styles.size()));
-    if (!added) {
-        recent = {style, entry->second};
-        return entry->second;
-    }
     if (m_styles.size() >= maxStyles) {
         // Compaction keeps the table far below this. Should it ever be reached, the cell falls back
         // to the default style rather than taking another cell's.
-        m_indexes.erase(entry);
         return 0;
     }
+    recent = {style, static_cast<StyleIndex>(m_styles.size())};
     m_styles.push_back(style);
-    recent = {style, entry->second};
-    return entry->second;
+    return recent.index;
 }
 
 std::vector<StyleIndex> StyleTable::compact(const std::vector<bool>& used)
 {
     std::vector<StyleIndex> renumbered(m_styles.size(), 0);
     std::vector<PackedStyle> kept;
-    // Built anew rather than cleared, so the memory of a table that had grown goes back too.
+    // A style that came back after it left the recent ones got a second index: the two become one.
     std::unordered_map<PackedStyle, StyleIndex, Hash> indexes;
-    const size_t keptCount = static_cast<size_t>(std::count(used.begin(), used.end(), true)) + 1;
-    kept.reserve(keptCount);
-    indexes.reserve(keptCount);
     for (size_t index = 0; index < m_styles.size(); ++index) {
         if (index != 0 && !(index < used.size() && used[index]))
             continue;
-        renumbered[index] = static_cast<StyleIndex>(kept.size());
-        indexes.emplace(m_styles[index], renumbered[index]);
-        kept.push_back(m_styles[index]);
+        const auto [entry, added] = indexes.try_emplace(m_styles[index], static_cast<StyleIndex>(kept.size()));
+        if (added)
+            kept.push_back(m_styles[index]);
+        renumbered[index] = entry->second;
     }
     m_styles = std::move(kept);
-    m_indexes = std::move(indexes);
     m_recent = {};
     m_compactAt = std::max(minimumCompactAt, 2 * m_styles.size());
     return renumbered;

@@ -8,9 +8,11 @@
 
 namespace velk::term {
 
-// The distinct styles the cells of an emulator's two screens use, each kept once; a cell holds
-// its style's index, so a row's styles compare as integers. Index 0 is the default style. Styles
-// that no cell uses any more stay until compact(), which the emulator calls between chunks of
+// The styles the cells of an emulator's two screens use; a cell holds its style's index, so a
+// row's styles compare as integers. Index 0 is the default style and no other index holds it.
+// A style is looked for only among the recently used ones, so one that comes back later may get
+// a second index (equal indexes are equal styles, not always the reverse) until compact(), which
+// drops the styles no cell uses and merges equal ones. The emulator calls it between chunks of
 // output, never while it holds indexes of its own.
 class StyleTable {
 public:
@@ -42,9 +44,8 @@ private:
     };
 
     std::vector<PackedStyle> m_styles;
-    std::unordered_map<PackedStyle, StyleIndex, Hash> m_indexes;
     // Styles looked up lately, by their hash: output that colours every word switches between a
-    // few styles all the time, and these spare it the map. An unused slot holds the default style.
+    // few styles all the time. An unused slot holds the default style.
     static constexpr int recentBits = 6;
     std::array<Recent, 1 << recentBits> m_recent{};
     size_t m_compactAt;
