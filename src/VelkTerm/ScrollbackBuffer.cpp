@@ -76,7 +76,7 @@ void ScrollbackBuffer::dropOldest()
         }
     }
     oldest = {};
-    m_first = (m_first + 1) % m_capacity;
+    m_first = slot(1);
     --m_size;
 }
 

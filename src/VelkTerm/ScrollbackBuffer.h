@@ -33,7 +33,12 @@ private:
         int lines = 0; // lines whose bytes are here and still kept
     };
 
-    int slot(int index) const { return (m_first + index) % m_capacity; }
+    // Without a division: one for every line kept is a noticeable part of keeping it.
+    int slot(int index) const
+    {
+        const int position = m_first + index;
+        return position >= m_capacity ? position - m_capacity : position;
+    }
     char* allocate(size_t bytes);
     void dropOldest();
 

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include <cstring>
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -29,12 +29,13 @@ public:
         const size_t size = parts.offsets.size() + parts.text.size() + parts.runs.size();
         m_data = size == 0 ? nullptr : allocate(size);
         char* out = m_data;
-        for (const std::string_view part : {parts.offsets, parts.text, parts.runs}) {
-            // An empty part may have no address, which memcpy must never see, even for no bytes.
-            if (!part.empty())
-                std::memcpy(out, part.data(), part.size());
-            out += part.size();
-        }
+        // An empty part may have no address, which memcpy must never see, even for no bytes.
+        if (!parts.offsets.empty())
+            out = std::copy(parts.offsets.begin(), parts.offsets.end(), out);
+        if (!parts.text.empty())
+            out = std::copy(parts.text.begin(), parts.text.end(), out);
+        if (!parts.runs.empty())
+            std::copy(parts.runs.begin(), parts.runs.end(), out);
     }
     // The stored cells (storedColumns() of them) back as a row, their styles put in `styles`.
     void toRow(ScreenRow& row, StyleTable& styles) const;

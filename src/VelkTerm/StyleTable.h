@@ -3,7 +3,6 @@
 #include "ScreenCell.h"
 
 #include <array>
-#include <unordered_map>
 #include <vector>
 
 namespace velk::term {
