@@ -28,8 +28,8 @@ public:
 
     // True once enough styles came since the last compaction that looking for unused ones pays.
     bool needsCompacting() const { return m_styles.size() >= m_compactAt; }
-    // Keeps only the styles `used` marks (by index), renumbered in order; returns each old index's
-    // new one, which the caller applies to every cell.
+    // Keeps only the styles `used` marks (by index), renumbered in order with equal ones merged;
+    // returns each old index's new one, which the caller applies to every cell.
     std::vector<StyleIndex> compact(const std::vector<bool>& used);
 
 private:
