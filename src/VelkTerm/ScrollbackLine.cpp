@@ -113,40 +113,35 @@ size_t copyPlainAscii(const ScreenCell* cells, size_t count, StyleIndex style, c
 {
     size_t done = 0;
 #if defined(__SSE2__)
-    // Two cells to a vector: code, attributes, code, attributes.
+    // Two cells to a vector: code, attributes, code, attributes. Against the expected attributes,
+    // a plain cell leaves its code and a zero.
     const __m128i expected = _mm_set_epi32(static_cast<int>(style), 0, static_cast<int>(style), 0);
     const __m128i checked = _mm_set_epi32(-1, ~0x7F, -1, ~0x7F);
-    const __m128i codes = _mm_set_epi32(0, 0x7F, 0, 0x7F);
     const __m128i zero = _mm_setzero_si128();
     constexpr size_t group = 8;
     for (; done + group <= count; done += group) {
         // Written out rather than looped over four: the compiler keeps them all in registers then.
         const auto* in = reinterpret_cast<const __m128i*>(cells + done);
-        const __m128i first = _mm_loadu_si128(in);
-        const __m128i second = _mm_loadu_si128(in + 1);
-        const __m128i third = _mm_loadu_si128(in + 2);
-        const __m128i fourth = _mm_loadu_si128(in + 3);
+        const __m128i first = _mm_xor_si128(_mm_loadu_si128(in), expected);
+        const __m128i second = _mm_xor_si128(_mm_loadu_si128(in + 1), expected);
+        const __m128i third = _mm_xor_si128(_mm_loadu_si128(in + 2), expected);
+        const __m128i fourth = _mm_xor_si128(_mm_loadu_si128(in + 3), expected);
         // The bytes go out first: past the first cell that is not plain they are written over later.
-        // Codes are cut to seven bits, so the three narrowing steps never saturate; a never written
-        // cell (code 0) becomes a space.
-        const __m128i low = _mm_packs_epi32(_mm_and_si128(first, codes), _mm_and_si128(second, codes));
-        const __m128i high = _mm_packs_epi32(_mm_and_si128(third, codes), _mm_and_si128(fourth, codes));
+        // A plain cell's lanes are its code (below 0x80) and a zero, which the three narrowing steps
+        // keep as they are; a never written cell (code 0) becomes a space.
+        const __m128i low = _mm_packs_epi32(first, second);
+        const __m128i high = _mm_packs_epi32(third, fourth);
         __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(low, high), zero);
         bytes = _mm_or_si128(bytes, _mm_and_si128(_mm_cmpeq_epi8(bytes, zero), _mm_set1_epi8(' ')));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + done), bytes);
-        const __m128i firstDiffers = _mm_and_si128(_mm_xor_si128(first, expected), checked);
-        const __m128i secondDiffers = _mm_and_si128(_mm_xor_si128(second, expected), checked);
-        const __m128i thirdDiffers = _mm_and_si128(_mm_xor_si128(third, expected), checked);
-        const __m128i fourthDiffers = _mm_and_si128(_mm_xor_si128(fourth, expected), checked);
-        const __m128i any =
-            _mm_or_si128(_mm_or_si128(firstDiffers, secondDiffers), _mm_or_si128(thirdDiffers, fourthDiffers));
+        const __m128i any = _mm_and_si128(_mm_or_si128(_mm_or_si128(first, second), _mm_or_si128(third, fourth)), checked);
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF)
             continue;
         // One bit per code and one per attributes, cell by cell: the first cell without both ends the run.
-        const __m128i same = _mm_packs_epi16(
-            _mm_packs_epi32(_mm_cmpeq_epi32(firstDiffers, zero), _mm_cmpeq_epi32(secondDiffers, zero)),
-            _mm_packs_epi32(_mm_cmpeq_epi32(thirdDiffers, zero), _mm_cmpeq_epi32(fourthDiffers, zero)));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(same));
+        const auto same = [&](__m128i pair) { return _mm_cmpeq_epi32(_mm_and_si128(pair, checked), zero); };
+        const __m128i lanes =
+            _mm_packs_epi16(_mm_packs_epi32(same(first), same(second)), _mm_packs_epi32(same(third), same(fourth)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(lanes));
         return done + static_cast<size_t>(std::countr_one((mask & (mask >> 1) & 0x5555u) | 0xAAAAu)) / 2;
     }
 #endif
