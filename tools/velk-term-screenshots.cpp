@@ -1,6 +1,8 @@
 // Replays recorded terminal output into the terminal view and saves a picture of each screen, to
 // look at next to another terminal's: velk-term-screenshots OUTPUT SCREENS OUT-DIR, where SCREENS
 // holds lines "screen <number> <name> <end offset in OUTPUT>" (as fixtures/vttest/screens.txt).
+// Where the output switches to 132 columns or back (CSI ? 3 h / l), the view is resized, cleared and
+// its cursor homed, as xterm does when it follows the switch.
 #include <VelkTerm/TerminalWidget.h>
 
 #include <QApplication>
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QFont>
 
+#include <cmath>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -31,14 +34,27 @@ int main(int argc, char** argv)
     widget.emulator().resize(24, 80);
     widget.resize(widget.sizeHint());
     widget.show();
+    const QSize eightyColumns = widget.sizeHint();
     qsizetype fed = 0;
+    const auto feedUpTo = [&](qsizetype end) {
+        for (qsizetype at = bytes.indexOf("\x1b[?3", fed); at >= 0 && at + 5 <= end; at = bytes.indexOf("\x1b[?3", at + 1)) {
+            if (bytes[at + 4] != 'h' && bytes[at + 4] != 'l')
+                continue;
+            widget.emulator().feed(QByteArrayView(bytes).sliced(fed, at + 5 - fed));
+            fed = at + 5;
+            const int columns = bytes[at + 4] == 'h' ? 132 : 80;
+            widget.resize(static_cast<int>(std::ceil(eightyColumns.width() * columns / 80.0)), eightyColumns.height());
+            widget.emulator().resize(24, columns);
+            widget.emulator().feed("\x1b[r\x1b[2J\x1b[H");
+        }
+        widget.emulator().feed(QByteArrayView(bytes).sliced(fed, end - fed));
+        fed = end;
+    };
     while (!screens.atEnd()) {
         const QList<QByteArray> header = screens.readLine().trimmed().split(' ');
         if (header.size() != 4 || header[0] != "screen")
             continue;
-        const qsizetype end = std::min<qsizetype>(header[3].toLongLong(), bytes.size());
-        widget.emulator().feed(QByteArrayView(bytes).sliced(fed, end - fed));
-        fed = end;
+        feedUpTo(std::min<qsizetype>(header[3].toLongLong(), bytes.size()));
         widget.update();
         QApplication::processEvents();
         const QString name = QStringLiteral("%1-%2.png").arg(header[1].toInt(), 2, 10, QLatin1Char('0')).arg(QString::fromUtf8(header[2]));

@@ -106,8 +106,12 @@ QByteArray EscapeStreamGenerator::cursorSequence()
     // libvterm moves up and down past the margins of a scroll region, where xterm stops at them:
     // only across the whole screen.
     static const char finals[] = "CDGd`aIZABEFe";
-    if (chance(30))
-        return QByteArray("\x1b[") + parameter(40) + ';' + parameter(100) + (chance(50) ? 'H' : 'f');
+    if (chance(30)) {
+        const char final = chance(50) ? 'H' : 'f';
+        const QByteArray column = parameter(100);
+        const QByteArray row = parameter(40);
+        return QByteArray("\x1b[") + row + ';' + column + final;
+    }
     const int kinds = m_region ? 8 : static_cast<int>(sizeof finals - 1);
     return QByteArray("\x1b[") + parameter(30) + finals[number(kinds)];
 }
@@ -129,7 +133,10 @@ QByteArray EscapeStreamGenerator::editSequence()
     // libvterm keeps a pending wrap across erasing characters, where xterm drops it: never with
     // a wrap pending.
     case 6: return dropPendingWrap + QByteArray("\x1b[") + parameter(12) + 'X';
-    case 7: return QByteArray("\x1b[") + parameter(6) + (chance(50) ? 'S' : 'T');
+    case 7: {
+        const char final = chance(50) ? 'S' : 'T';
+        return QByteArray("\x1b[") + parameter(6) + final;
+    }
     case 8: return scrollRegion();
     case 9: return QByteArray("\x1b[") + QByteArray::number(chance(50) ? 0 : 3) + 'g';
     default:
@@ -159,15 +166,29 @@ QByteArray EscapeStreamGenerator::graphicRendition()
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             sequence += ';';
-        switch (number(6)) {
+        const int kind = number(6);
+        switch (kind) {
         case 0: sequence += QByteArray::number(plain[number(std::size(plain))]); break;
-        case 1: sequence += QByteArray::number(30 + number(8) + 10 * number(2)); break;
-        case 2: sequence += QByteArray::number(90 + number(8) + 10 * number(2)); break;
-        case 3: sequence += QByteArray(chance(50) ? "38;5;" : "48;5;") + QByteArray::number(number(256)); break;
-        case 4:
-            sequence += QByteArray(chance(50) ? "38;2;" : "48;2;") + QByteArray::number(number(256)) + ';' +
-                        QByteArray::number(number(256)) + ';' + QByteArray::number(number(256));
+        case 1:
+        case 2: {
+            const int colour = number(8);
+            const int background = 10 * number(2);
+            sequence += QByteArray::number((kind == 1 ? 30 : 90) + colour + background);
             break;
+        }
+        case 3: {
+            const int index = number(256);
+            sequence += QByteArray(chance(50) ? "38;5;" : "48;5;") + QByteArray::number(index);
+            break;
+        }
+        case 4: {
+            const int blue = number(256);
+            const int green = number(256);
+            const int red = number(256);
+            const QByteArray which = chance(50) ? "38;2;" : "48;2;";
+            sequence += which + QByteArray::number(red) + ';' + QByteArray::number(green) + ';' + QByteArray::number(blue);
+            break;
+        }
         default: sequence += QByteArray("4:") + QByteArray::number(number(4)); break;
         }
     }
@@ -206,8 +227,8 @@ QByteArray EscapeStreamGenerator::modeSequence()
         // the margin where xterm wraps, and after a repeat that ends next to the last column it
         // wraps the next character at once, where xterm prints it in the last column: repeat a
         // character just printed, short of the last two columns.
-        return QByteArray("\r") + words[number(std::size(words))][0] + "\x1b[" +
-               QByteArray::number(number(std::max(m_columns - 2, 1))) + 'b';
+        const int count = number(std::max(m_columns - 2, 1));
+        return QByteArray("\r") + words[number(std::size(words))][0] + "\x1b[" + QByteArray::number(count) + 'b';
     }
 }
 

@@ -32,6 +32,8 @@ public:
     QByteArray piece();
 
 private:
+    // At most one draw per expression: compilers evaluate the operands of `+` in different orders,
+    // and a seed must give the same stream (the one the comparison was tuned with) with any of them.
     int number(int below) { return static_cast<int>(m_random.bounded(below)); }
     bool chance(int percent) { return number(100) < percent; }
     QByteArray parameter(int below);

@@ -62,7 +62,7 @@ protected:
     RightPaneDispatcherTest()
     {
         store.setMonitoringPolicyStore(&policyStore);
-        server.setHandler([this](const test::LoopbackHttpServer::Request& request) {
+        server.setHandler([](const test::LoopbackHttpServer::Request& request) {
             if (request.path == "/slow")
                 return test::LoopbackHttpServer::Reply::stall();
             test::LoopbackHttpServer::Reply reply;
