@@ -73,7 +73,7 @@ TEST_P(ShellTest, TitleAndFolderReportsSplitAcrossWritesArriveWhole)
     // Each printf is its own write(); the pauses make the reads split where the writes did.
     shell.type("printf '\\033]7;file://host/tm'; sleep 0.2; printf 'p/split\\007\\033]2;ti'; sleep 0.2; "
                "printf 'tle\\033\\\\'; echo done\r");
-    ASSERT_TRUE(shell.waitForRow(u"done"_s));
+    ASSERT_TRUE(shell.waitForRow(u"done"_s)) << shell.screen().toStdString();
     ASSERT_TRUE(velk::test::waitUntil([&] { return !folders.isEmpty(); }));
     EXPECT_EQ(folders, QStringList{u"file://host/tmp/split"_s});
     EXPECT_EQ(shell.emulator().title(), u"title"_s);

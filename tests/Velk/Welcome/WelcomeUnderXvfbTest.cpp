@@ -133,8 +133,10 @@ TEST_F(WelcomeUnderXvfb, TheAgentsPageLaunchesAFoundAgentInANewTerminalAndEndsTh
     // Two agents: a line of three and a second line with Browser alone, centred under it.
     auto* terminalCard = page->findChild<WelcomeCard*>(u"Terminal"_s);
     auto* browserCard = page->findChild<WelcomeCard*>(u"Browser"_s);
-    EXPECT_GT(browserCard->y() + browserCard->parentWidget()->mapTo(page, QPoint()).y(),
-              terminalCard->y() + terminalCard->parentWidget()->mapTo(page, QPoint()).y());
+    const auto top = [page](const QWidget* card) { return card->mapTo(page, QPoint()).y(); };
+    // The cards exist before the page's layout has placed them.
+    EXPECT_TRUE(test::waitUntil([&] { return top(browserCard) > top(terminalCard); }))
+        << top(browserCard) << " " << top(terminalCard);
     EXPECT_EQ(terminalCard->width(), 150);
 
     auto* claude = page->findChild<WelcomeCard*>(u"Claude Code"_s);
