@@ -46,13 +46,7 @@ BrowserTabCustomizePopover::BrowserTabCustomizePopover(BrowserSession& session, 
 
 QWidget* BrowserTabCustomizePopover::nameSection()
 {
-    const NameSection made = popoverChrome::nameSection(this, {
-        .placeholder = m_model.placeholder(),
-        .clearHelp = BrowserTabCustomizePopoverModel::clearHelp.toString(),
-        .edited = [this](const QString& text) { m_model.setDraftName(text); return m_model.showsClearButton(); },
-        .committed = [this] { m_model.commitName(); },
-        .cleared = [this] { m_model.clearName(); showDraft(); },
-    });
+    const NameSection made = popoverChrome::nameSection(this, m_model, BrowserTabCustomizePopoverModel::clearHelp.toString(), [this] { showDraft(); });
     m_name = made.field;
     m_clear = made.clear;
     return made.section;

@@ -64,6 +64,13 @@ QVBoxLayout* stack(QWidget* section, int spacing)
     return layout;
 }
 
+QVBoxLayout* titledStack(QWidget* section, const QString& title, int spacing)
+{
+    QVBoxLayout* layout = stack(section, spacing);
+    layout->addWidget(sectionLabel(title, section));
+    return layout;
+}
+
 void paintBackground(QWidget& popover)
 {
     QPainter painter(&popover);
@@ -80,8 +87,7 @@ NameSection nameSection(QWidget* popover, NameDraft draft)
 {
     NameSection made;
     made.section = new QWidget(popover);
-    QVBoxLayout* layout = stack(made.section, 4);
-    layout->addWidget(sectionLabel(u"Name"_s, made.section));
+    QVBoxLayout* layout = titledStack(made.section, u"Name"_s, 4);
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
     made.field = new QLineEdit(made.section);
@@ -111,8 +117,7 @@ ColourSection colourSection(QWidget* popover, const QList<TintSwatch>& swatches,
 {
     ColourSection made;
     made.section = new QWidget(popover);
-    QVBoxLayout* layout = stack(made.section, 6);
-    layout->addWidget(sectionLabel(u"Colour"_s, made.section));
+    QVBoxLayout* layout = titledStack(made.section, u"Colour"_s, 6);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     for (const TintSwatch& swatch : swatches) {
@@ -137,8 +142,7 @@ void ringSwatches(const QList<QAbstractButton*>& buttons, const QList<TintSwatch
 QWidget* iconSection(QWidget* popover, QWidget* picker)
 {
     auto* section = new QWidget(popover);
-    QVBoxLayout* layout = stack(section, 6);
-    layout->addWidget(sectionLabel(u"Icon"_s, section));
+    QVBoxLayout* layout = titledStack(section, u"Icon"_s, 6);
     picker->setParent(section);
     layout->addWidget(picker);
     return section;

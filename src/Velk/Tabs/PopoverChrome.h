@@ -28,6 +28,8 @@ QLabel* sectionLabel(const QString& text, QWidget* parent);
 QFrame* divider(QWidget* parent);
 // A section's column, its items left-aligned.
 QVBoxLayout* stack(QWidget* section, int spacing);
+// A section's column under its caption.
+QVBoxLayout* titledStack(QWidget* section, const QString& title, int spacing);
 // The card with its rounded border, drawn over the popup's translucent background.
 void paintBackground(QWidget& popover);
 
@@ -46,6 +48,18 @@ struct NameDraft {
     std::function<void()> cleared;
 };
 NameSection nameSection(QWidget* popover, NameDraft draft);
+// The same for a popover model's draft name; `showDraft` puts the model's draft back in the field.
+template <class Model>
+NameSection nameSection(QWidget* popover, Model& model, const QString& clearHelp, std::function<void()> showDraft)
+{
+    return nameSection(popover, {
+        .placeholder = model.placeholder(),
+        .clearHelp = clearHelp,
+        .edited = [&model](const QString& text) { model.setDraftName(text); return model.showsClearButton(); },
+        .committed = [&model] { model.commitName(); },
+        .cleared = [&model, showDraft = std::move(showDraft)] { model.clearName(); showDraft(); },
+    });
+}
 
 // The "Colour" section: a button per swatch, in the swatches' order, each calling `pick` with its tint.
 struct ColourSection {

@@ -42,13 +42,7 @@ TabCustomizePopover::TabCustomizePopover(TerminalSession& session, QWidget* pare
 
 QWidget* TabCustomizePopover::nameSection()
 {
-    const NameSection made = popoverChrome::nameSection(this, {
-        .placeholder = m_model.placeholder(),
-        .clearHelp = u"Clear and use the shell-set title"_s,
-        .edited = [this](const QString& text) { m_model.setDraftName(text); return m_model.showsClearButton(); },
-        .committed = [this] { m_model.commitName(); },
-        .cleared = [this] { m_model.clearName(); showDraft(); },
-    });
+    const NameSection made = popoverChrome::nameSection(this, m_model, u"Clear and use the shell-set title"_s, [this] { showDraft(); });
     m_name = made.field;
     m_clear = made.clear;
     return made.section;
