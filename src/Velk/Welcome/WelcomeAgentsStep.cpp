@@ -27,18 +27,14 @@ WelcomeAgentsStep::WelcomeAgentsStep(WindowSessionModel& window, WelcomeTabModel
     : QWidget(parent)
     , m_window(window)
     , m_model(&model)
-    , m_layout(new QVBoxLayout(this))
 {
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(28);
-    m_layout->addWidget(new WelcomeStepHeader(
-        window,
+    m_layout = WelcomeStepHeader::stepColumn(
+        *this, window,
         {.title = u"Open your first tab"_s,
          .subtitle = u"Pick a way to start — the agents Velk found on this computer, a plain terminal, or a browser tab. "
                      u"Launching one finishes the tour."_s,
          .symbol = u"terminal"_s,
-         .showsAppIcon = false},
-        this));
+         .showsAppIcon = false});
     connect(&model, &WelcomeTabModel::detectedAgentsChanged, this, &WelcomeAgentsStep::showBody);
     showBody();
 }

@@ -31,7 +31,7 @@ private:
     WindowSessionModel& m_window;
     QPointer<WelcomeTabModel> m_model;
     QWidget* m_body = nullptr;
-    QVBoxLayout* m_layout;
+    QVBoxLayout* m_layout = nullptr;
 };
 
 } // namespace velk

@@ -57,17 +57,13 @@ WelcomeBucketsStep::WelcomeBucketsStep(WindowSessionModel& window, QWidget* pare
     : QWidget(parent)
     , m_window(window)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(28);
-    column->addWidget(new WelcomeStepHeader(
-        window,
+    auto* column = WelcomeStepHeader::stepColumn(
+        *this, window,
         {.title = u"Tabs sorted by what needs you"_s,
          .subtitle = u"Sessions waiting on input rise to the top. The ones still working stay quiet at the bottom. No "
                      u"digging through tabs to find the one that paused."_s,
          .symbol = u"arrow.up.to.line"_s,
-         .showsAppIcon = false},
-        this));
+         .showsAppIcon = false});
     auto* list = new QVBoxLayout;
     list->setSpacing(10);
     list->addWidget(bucketRow(Palette::attention(), u"Review"_s,

@@ -22,17 +22,13 @@ WelcomeLayoutStep::WelcomeLayoutStep(WindowSessionModel& window, QWidget* parent
     : QWidget(parent)
     , m_window(window)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(28);
-    column->addWidget(new WelcomeStepHeader(
-        window,
+    auto* column = WelcomeStepHeader::stepColumn(
+        *this, window,
         {.title = u"Choose your tab layout"_s,
          .subtitle = u"Tabs across the top, or down the side. Click one — it applies right away, and Ctrl+Shift+O flips "
                      u"it any time."_s,
          .symbol = u"rectangle.split.2x1"_s,
-         .showsAppIcon = false},
-        this));
+         .showsAppIcon = false});
     auto* options = new QHBoxLayout;
     options->setSpacing(12);
     m_horizontal = optionCard(false, u"Horizontal"_s, u"A strip across the top, like a browser."_s);

@@ -39,18 +39,14 @@ WelcomeNotificationsStep::WelcomeNotificationsStep(WindowSessionModel& window, W
     , m_model(&model)
     , m_blocks(new QStackedWidget(this))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(28);
-    layout->addWidget(new WelcomeStepHeader(
-        window,
+    auto* layout = WelcomeStepHeader::stepColumn(
+        *this, window,
         {.title = u"Notifications when agents need you"_s,
          .subtitle = u"Agents stop and wait whenever they need you — to approve a plan, confirm a command, or enter a "
                      u"password. Velk notifies you the moment that happens, and you can answer straight from the "
                      u"notification."_s,
          .symbol = u"bell.badge"_s,
-         .showsAppIcon = false},
-        this));
+         .showsAppIcon = false});
 
     auto primary = [](Appearance appearance) { return Palette::textPrimary().resolve(appearance); };
 

@@ -14,17 +14,13 @@ namespace velk {
 WelcomeSignupStep::WelcomeSignupStep(WindowSessionModel& window, QWidget* parent)
     : QWidget(parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(28);
-    layout->addWidget(new WelcomeStepHeader(
-        window,
+    auto* layout = WelcomeStepHeader::stepColumn(
+        *this, window,
         {.title = u"One email when updates ship"_s,
          .subtitle = u"Velk is moving fast. Leave your email on the site and you'll get a single email when a new "
                      u"version is out — nothing else."_s,
          .symbol = u"envelope"_s,
-         .showsAppIcon = false},
-        this));
+         .showsAppIcon = false});
     if (const std::optional<QUrl> page = WelcomeChoices::signupPageURL()) {
         auto* subscribe = new WelcomeGlassButton(u"Subscribe"_s, true, false, this);
         connect(subscribe, &QAbstractButton::clicked, this, [page = *page] { QDesktopServices::openUrl(page); });

@@ -76,4 +76,13 @@ WelcomeStepHeader::WelcomeStepHeader(WindowSessionModel& window, const Texts& te
     column->addWidget(subtitle);
 }
 
+QVBoxLayout* WelcomeStepHeader::stepColumn(QWidget& step, WindowSessionModel& window, const Texts& texts)
+{
+    auto* column = new QVBoxLayout(&step);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(28);
+    column->addWidget(new WelcomeStepHeader(window, texts, &step));
+    return column;
+}
+
 } // namespace velk

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class QVBoxLayout;
+
 namespace velk {
 
 class WindowSessionModel;
@@ -23,6 +25,9 @@ public:
     };
 
     WelcomeStepHeader(WindowSessionModel& window, const Texts& texts, QWidget* parent = nullptr);
+
+    // A page's column, its header on top; the page adds its own content below.
+    static QVBoxLayout* stepColumn(QWidget& step, WindowSessionModel& window, const Texts& texts);
 };
 
 } // namespace velk

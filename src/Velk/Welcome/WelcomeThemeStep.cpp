@@ -16,16 +16,12 @@ WelcomeThemeStep::WelcomeThemeStep(WindowSessionModel& window, std::optional<syn
     , m_window(window)
     , m_selected(selected)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(28);
-    column->addWidget(new WelcomeStepHeader(
-        window,
+    auto* column = WelcomeStepHeader::stepColumn(
+        *this, window,
         {.title = u"Choose your new tab color"_s,
          .subtitle = u"Every new tab starts with this color. Any single tab can be changed later from its Customize menu."_s,
          .symbol = u"paintpalette"_s,
-         .showsAppIcon = false},
-        this));
+         .showsAppIcon = false});
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     row->addStretch();
