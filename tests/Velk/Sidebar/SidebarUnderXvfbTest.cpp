@@ -568,7 +568,8 @@ TEST_F(SidebarWithYarrowUnderXvfb, SixTabsInFourStatesAndTheYarrowPillsLookRight
     ASSERT_TRUE(test::waitUntil([&] {
         return view.review().rows().size() == 1 && view.active().rows().size() == 2 && view.idle().rows().size() == 1
                && view.tray().header().count() == 2;
-    }));
+    })) << view.review().rows().size() << " review, " << view.active().rows().size() << " active, "
+        << view.idle().rows().size() << " idle, " << view.tray().header().count() << " background";
     EXPECT_TRUE(view.yarrowPills().isVisible());
     // The very first tray opens by itself.
     EXPECT_FALSE(BackgroundTrayState::collapsed());
