@@ -201,10 +201,13 @@ void BrowserTabPresenter::requestFocusLater()
 
 void BrowserTabPresenter::requestPromptFocusLater()
 {
-    // Only if the prompt is still there then: a pane's new web view reports an empty address for a
-    // moment before the page's.
+    // Only if the prompt is still there then, and no page is on its way: a pane's new web view
+    // reports an empty address for a moment before the page's, and a pane opened on a page must
+    // leave the keyboard where it was.
     QTimer::singleShot(0, this, [this] {
-        if (content() == Content::StartPrompt && m_isActive)
+        const BrowserController* controller = m_session ? m_session->controller() : nullptr;
+        const bool pageComing = controller && controller->webView();
+        if (content() == Content::StartPrompt && m_isActive && !pageComing)
             Q_EMIT focusRequested();
     });
 }

@@ -8,6 +8,7 @@
 
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
+#include <Velk/Shell/WebViewSurface.h>
 
 #include <QLabel>
 #include <QPainter>
@@ -135,6 +136,7 @@ void BrowserTabView::adoptPageView()
         if (WebPage* page = m_session->webPage()) {
             if (m_ownsPageView && m_pageView)
                 return;
+            prepareWindowForWebViews(*this);
             auto* view = new QWebEngineView(this);
             view->setPage(page);
             releasePageView();
@@ -151,6 +153,7 @@ void BrowserTabView::adoptPageView()
     m_pageView = wanted;
     if (!wanted)
         return;
+    prepareWindowForWebViews(*this);
     wanted->setParent(this);
     wanted->show();
 }

@@ -9,6 +9,7 @@
 
 #include <Velk/AnswerSurface/GlassButton.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Shell/WebViewSurface.h>
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -84,6 +85,7 @@ void DiagramPaneView::adoptWebView()
     m_webView = wanted;
     if (!wanted)
         return;
+    prepareWindowForWebViews(*m_content);
     wanted->setParent(m_content);
     wanted->show();
     m_strip->raise();

@@ -2,6 +2,7 @@
 
 #include <Velk/Attention/SelectionCapture.h>
 #include <Velk/Shell/Appearance.h>
+#include <Velk/Shell/WebViewSurface.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -146,7 +147,7 @@ bool VelkTerminalView::event(QEvent* event)
     case QEvent::WindowActivate:
         // The window became the active one: the shown terminal takes the keyboard without
         // raising or activating anything else.
-        if (m_sessionActive)
+        if (m_sessionActive && !isReturningKeyboard(*window()))
             setFocus(Qt::ActiveWindowFocusReason);
         break;
     case QEvent::ParentChange:

@@ -5,7 +5,6 @@
 #include "RightPaneSlot.h"
 #include "SidebarResizer.h"
 #include "TerminalContainerView.h"
-#include "WebViewSurface.h"
 #include "WindowDragArea.h"
 
 #include <Velk/Documents/MarkdownController.h>
@@ -62,7 +61,6 @@ ContentView::ContentView(WindowSessionModel& model, std::function<void(const Win
     m_triage = new TriageView(model, LLMPreference::shared(), LocalLLM::shared(), m_mainArea);
     m_mainStack->addWidget(m_triage);
     m_browserTabs = new BrowserTabViews(model, *m_mainStack, *m_mainArea);
-    prepareWindowForWebViews(*m_mainArea);
     regionLayout->addWidget(m_mainArea, 1);
     m_markdownPane = new MarkdownSplitPane(m_mainRegion);
     regionLayout->addWidget(m_markdownPane);

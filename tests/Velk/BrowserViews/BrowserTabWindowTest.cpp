@@ -12,6 +12,7 @@
 #include <Velk/Browser/BrowserTabView.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Sessions/VelkTerminalView.h>
+#include <Velk/Shell/WebViewSurface.h>
 #include <Velk/WindowView/BrowserTabViews.h>
 #include <Velk/WindowView/ContentView.h>
 #include <Velk/WindowView/RightPaneSlot.h>
@@ -20,6 +21,9 @@
 #include <support/WaitUntil.h>
 
 #include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -79,7 +83,7 @@ TEST_F(BrowserTabWindow, ANewTabOffersItsFieldAndOpenLocationFocusesTheTabInFron
     EXPECT_TRUE(test::waitUntil([&] { return tabs.view(second.id()) == nullptr; }));
 }
 
-// The first web view of a window once made Qt replace the window's native window, which lost the
+// The first web view of a window makes Qt replace the window's native window, which once lost the
 // keyboard and gave it back to the terminal; and a focused start prompt that went with the address
 // handed the keyboard to the next widget, the terminal.
 TEST_F(BrowserTabWindow, ReturnInAPanesFieldLetsGoOfTheKeyboardWithoutHandingItToTheTerminal)
@@ -113,6 +117,34 @@ TEST_F(BrowserTabWindow, ReturnInAPanesFieldLetsGoOfTheKeyboardWithoutHandingItT
     ASSERT_TRUE(test::waitUntil([&] { return terminal.paneBrowser()->title() == u"second"_s; }));
     EXPECT_EQ(QApplication::activeWindow(), &window);
     EXPECT_FALSE(field.hasFocus());
+    EXPECT_FALSE(terminal.terminalView().hasFocus());
+}
+
+// A window draws without textures until its first web view comes, and the widget that had the
+// keyboard then still has it, though the terminal takes the keyboard whenever its window is
+// activated; a pane opened on a page leaves the keyboard alone as well.
+TEST_F(BrowserTabWindow, AWindowTakesTexturesOnlyWithItsFirstWebViewAndTheKeyboardStaysWhereItWas)
+{
+    VelkWindow& window = openWindow(Appearance::light);
+    TerminalSession& terminal = window.model().newTerminal();
+    ASSERT_TRUE(test::waitUntil([&] { return terminal.terminalView().hasFocus(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
+
+    auto* field = new QLineEdit(&window.contentView());
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return field->hasFocus(); }));
+    terminal.browserController().open(server.url(u"/first"_s), false);
+    RightPaneSlot& slot = window.contentView().container(terminal.id())->rightPane();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return slot.browserPane() && slot.browserPane()->tabView().pageView()
+               && slot.browserPane()->tabView().pageView()->isVisible();
+    }));
+    EXPECT_EQ(window.windowHandle()->surfaceType(), QSurface::OpenGLSurface);
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &window && !isReturningKeyboard(window); }))
+        << "the replaced window asks for the keyboard back";
+    EXPECT_TRUE(field->hasFocus());
     EXPECT_FALSE(terminal.terminalView().hasFocus());
 }
 
