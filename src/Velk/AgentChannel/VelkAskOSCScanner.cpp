@@ -2,6 +2,8 @@
 
 #include "Log.h"
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace velk {
@@ -47,11 +49,21 @@ VelkAskOSCScanner::VelkAskOSCScanner(QByteArray token)
 // terminal passes through here, and only a body longer than all earlier ones allocates.
 void VelkAskOSCScanner::feed(QByteArrayView bytes)
 {
-    for (const char byte : bytes) {
+    const char* next = bytes.data();
+    const char* const end = next + bytes.size();
+    while (next != end) {
+        if (m_state == State::idle) {
+            // Nearly all output is outside any sequence: skip to the next escape at memchr's speed.
+            next = static_cast<const char*>(std::memchr(next, esc, static_cast<size_t>(end - next)));
+            if (!next)
+                return;
+            m_state = State::sawEsc;
+            ++next;
+            continue;
+        }
+        const char byte = *next++;
         switch (m_state) {
         case State::idle:
-            if (byte == esc)
-                m_state = State::sawEsc;
             break;
         case State::sawEsc:
             if (byte == ']') {
