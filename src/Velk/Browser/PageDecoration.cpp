@@ -11,6 +11,7 @@
 #include <QCoro/QCoroSignal>
 
 #include <chrono>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -20,6 +21,7 @@ namespace velk::PageDecoration {
 namespace {
 
 constexpr qint64 faviconByteLimit = 1024 * 1024;
+constexpr qint64 faviconReadBuffer = 64 * 1024;
 constexpr auto faviconTimeout = 15s;
 
 const auto faviconScript = uR"js((function() {
@@ -112,15 +114,25 @@ QCoro::Task<QImage> fetchFavicon(QUrl address)
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setTransferTimeout(int(std::chrono::duration_cast<std::chrono::milliseconds>(faviconTimeout).count()));
     QNetworkReply* reply = faviconNetwork().get(request);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > faviconByteLimit || total > faviconByteLimit)
+    // Without a bound, Qt's network thread reads a body that keeps coming for as long as it comes,
+    // never getting back to the abort below. Bounded, it waits for the body to be taken here.
+    reply->setReadBufferSize(faviconReadBuffer);
+    auto body = std::make_shared<QByteArray>();
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body] {
+        body->append(reply->readAll());
+        if (body->size() > faviconByteLimit)
+            reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64, qint64 total) {
+        if (total > faviconByteLimit)
             reply->abort();
     });
     co_await qCoro(reply, &QNetworkReply::finished);
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return QImage();
-    co_return QImage::fromData(reply->readAll());
+    body->append(reply->readAll());
+    co_return QImage::fromData(*body);
 }
 
 } // namespace velk::PageDecoration
