@@ -88,15 +88,15 @@ QByteArray EscapeStreamGenerator::control()
 {
     switch (number(9)) {
     case 0: return "\r\n";
-    // A line feed or an index that scrolls keeps a pending wrap in libvterm (the next character
-    // goes to a new line), where xterm drops it: never with a wrap pending.
+    // A line feed, an index or a reverse index that scrolls keeps a pending wrap in libvterm (the
+    // next character goes to a new line), where xterm drops it: never with a wrap pending.
     case 1: return QByteArray(dropPendingWrap) + "\n";
     case 2: return "\r";
     case 3: return "\b";
     case 4: return "\t";
     case 5: return QByteArray(dropPendingWrap) + "\x1b" "D"; // index
     case 6: return "\x1b" "E"; // next line
-    case 7: return "\x1b" "M"; // reverse index
+    case 7: return QByteArray(dropPendingWrap) + "\x1b" "M"; // reverse index
     default: return "\x1b" "H"; // set a tab stop
     }
 }
@@ -200,8 +200,12 @@ QByteArray EscapeStreamGenerator::modeSequence()
     const char* const set = chance(50) ? "h" : "l";
     switch (number(8)) {
     case 0:
+        // xterm keeps a pending wrap across a change of autowrap, libvterm does not: after
+        // turning it off, libvterm still wraps the next character, and once a character went into
+        // the last column without autowrap, it prints the next one there after turning it on.
+        // Never with a wrap pending.
         m_noAutowrap = *set == 'l';
-        return QByteArray("\x1b[?7") + set; // autowrap
+        return QByteArray(dropPendingWrap) + "\x1b[?7" + set; // autowrap
     // Insert mode is left out: libvterm and we differ where inserted text meets the margin, and
     // which of us is right there is not settled yet.
     case 1: return "\x1b[4l";
