@@ -38,6 +38,8 @@
 // | cursor already is in the last column leaves none     | once autowrap is back                            |
 // | after a REP that ends next to the last column, the   | printed in the last column                       |
 // | next character wraps at once                         |                                                  |
+// | in insert mode, a wide character makes room for one  | room for both columns; REP inserts its copies    |
+// | column only, and REP writes over what follows        |                                                  |
 // | once G0 is designated ASCII (ESC ( B), a combining   | put on that character                            |
 // | mark after a character in the last column is dropped |                                                  |
 #include "EscapeStreamGenerator.h"

@@ -76,6 +76,8 @@ TEST(EmulatorSequences, EditTheScreenLikeXterm)
         {"reverse index at the top", "aaa\x1bMb", "   b|aaa|| @0,4"},
         {"origin mode", "\x1b[2;3r\x1b[?6h\x1b[1;1Hx\x1b[9;1Hy", "|x|y| @2,1"},
         {"insert mode", "abc\x1b[1;1H\x1b[4hXY\x1b[4lZ", "XYZbc||| @0,3"},
+        {"a wide character inserted makes room for both halves", "abcd\r\x1b[4h\xe4\xb8\xad", "\u4e2dabcd||| @0,2"},
+        {"repeat in insert mode inserts", "abcdef\r\x1b[4hX\x1b[2b", "XXXabcdef||| @0,3"},
         {"tab stops", "a\tb\x1b[1;4H\x1bH\r\tc\x1b[3g\r\td", "a  c    bd||| @0,9"},
         {"back tab", "\x1b[1;10H\x1b[Zx", "        x||| @0,9"},
         {"line drawing", "\x1b(0lqk\x1b(B q", "\u250c\u2500\u2510 q||| @0,5"},

@@ -62,7 +62,8 @@ QByteArray EscapeStreamGenerator::text()
     const int count = 1 + number(8);
     for (int i = 0; i < count; ++i) {
         // libvterm wraps a wide character at the margin even without autowrap: only narrow ones then.
-        const int kinds = m_noAutowrap ? 6 : static_cast<int>(std::size(characters));
+        // In insert mode libvterm makes room for one column only before a wide character.
+        const int kinds = m_noAutowrap || m_insert ? 6 : static_cast<int>(std::size(characters));
         // libvterm leaves the cursor on the first half of a wide character printed into the last
         // two columns, where xterm puts it in the last column: a space always follows one.
         // Where a wide character does not fit in the last column libvterm leaves that cell alone
@@ -206,9 +207,9 @@ QByteArray EscapeStreamGenerator::modeSequence()
         // Never with a wrap pending.
         m_noAutowrap = *set == 'l';
         return QByteArray(dropPendingWrap) + "\x1b[?7" + set; // autowrap
-    // Insert mode is left out: libvterm and we differ where inserted text meets the margin, and
-    // which of us is right there is not settled yet.
-    case 1: return "\x1b[4l";
+    case 1:
+        m_insert = *set == 'h';
+        return QByteArray("\x1b[4") + set;
     case 2: return QByteArray("\x1b[?6") + set;   // origin
     // libvterm restores the cursor's visibility with the cursor, which xterm leaves alone: the
     // cursor stays shown.
@@ -230,8 +231,11 @@ QByteArray EscapeStreamGenerator::modeSequence()
         // libvterm can loop forever on a repeat with no character before it, stops a repeat at
         // the margin where xterm wraps, and after a repeat that ends next to the last column it
         // wraps the next character at once, where xterm prints it in the last column: repeat a
-        // character just printed, short of the last two columns.
+        // character just printed, short of the last two columns. In insert mode libvterm repeats
+        // over what follows, where xterm inserts: not then.
         const int count = number(std::max(m_columns - 2, 1));
+        if (m_insert)
+            return {};
         return QByteArray("\r") + words[number(std::size(words))][0] + "\x1b[" + QByteArray::number(count) + 'b';
     }
 }
