@@ -89,6 +89,8 @@ TEST(EmulatorSequences, EditTheScreenLikeXterm)
         {"full reset", "abc\x1b[?1049h\x1b" "c", "||| @0,0"},
         {"next line in UTF-8 form", "ab\xc2\x85" "cd", "ab|cd|| @1,2"},
         {"wide character at the margin moves down", "123456789\xe4\xb8\xad", "123456789|\u4e2d|| @1,2"},
+        {"the last column a wide character leaves keeps its text", "\x1b[1;10HZ\r123456789\xe4\xb8\xad",
+         "123456789Z|\u4e2d|| @1,2"},
         {"combining mark on a wide character", "\xe4\xb8\xad\xcc\x81x", "\u4e2d\u0301x||| @0,3"},
         {"overwriting half of a wide character", "\xe4\xb8\xad\x1b[1;2Hx", " x||| @0,2"},
         {"inserting before a wide character moves it whole", "\xe4\xb8\xad\x1b[1;1H\x1b[@", " \u4e2d||| @0,0"},

@@ -66,8 +66,6 @@ QByteArray EscapeStreamGenerator::text()
         const int kinds = m_noAutowrap || m_insert ? 6 : static_cast<int>(std::size(characters));
         // libvterm leaves the cursor on the first half of a wide character printed into the last
         // two columns, where xterm puts it in the last column: a space always follows one.
-        // Where a wide character does not fit in the last column libvterm leaves that cell alone
-        // and we erase it: wide ones only at the start of a line.
         int index = number(kinds);
         // Once G0 has been designated ASCII, libvterm drops a combining mark that follows a
         // character in the last column (xterm and we put it on that character): precomposed then.
@@ -78,7 +76,7 @@ QByteArray EscapeStreamGenerator::text()
         else if (chance(75))
             text += words[number(std::size(words))];
         else
-            text += QByteArray(index >= 6 ? "\r" : "") + characters[index] + ' ';
+            text += QByteArray(characters[index]) + ' ';
         if (chance(70))
             text += ' ';
     }
