@@ -133,7 +133,7 @@ TEST(EmulatorDifferential, GeneratedStreamsMatchLibvtermCellByCell)
 
 TEST(EmulatorDifferential, GeneratedStreamsWithResizesNeverDependOnTheChunking)
 {
-    for (quint32 seed = 100; seed < 120; ++seed) {
+    for (quint32 seed = 100; seed < 300; ++seed) {
         EscapeStreamGenerator generator(seed, 12, 40);
         const std::vector<StreamStep> session = generator.session(300, true);
         QRandomGenerator random(seed);
