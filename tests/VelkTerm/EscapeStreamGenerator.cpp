@@ -209,9 +209,9 @@ QByteArray EscapeStreamGenerator::modeSequence()
         m_insert = *set == 'h';
         return QByteArray("\x1b[4") + set;
     case 2: return QByteArray("\x1b[?6") + set;   // origin
-    // libvterm restores the cursor's visibility with the cursor, which xterm leaves alone: the
-    // cursor stays shown.
-    case 3: return "\x1b[?25h";
+    // libvterm restores the cursor's visibility with the cursor, which xterm leaves alone; the
+    // streams never restore it, so the cursor may be hidden.
+    case 3: return QByteArray("\x1b[?25") + set;
     case 4:
     case 5:
         // The alternate screen is left out: leaving it, libvterm restores neither the pen nor the
