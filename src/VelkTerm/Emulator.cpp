@@ -157,11 +157,10 @@ void Emulator::putCharacter(char32_t c, int width)
     if (m_cursor.pendingWrap && m_modes.autowrap)
         wrapLine();
     if (width == 2 && m_cursor.column == m_columns - 1) {
-        // A wide character does not fit in the last column: it goes to the next line whole.
+        // A wide character does not fit in the last column: it goes to the next line whole, and
+        // the last column keeps what it showed, as in xterm.
         if (!m_modes.autowrap)
             return;
-        cursorRowCells().erase(m_cursor.column, m_cursor.column, erasedStyle());
-        markCursorRow(std::max(m_cursor.column - 1, 0), m_cursor.column);
         wrapLine();
     }
     ScreenRow& row = cursorRowCells();

@@ -275,8 +275,9 @@ void Emulator::setPrivateMode(int mode, bool set)
         moveCursor(set ? m_scrollTop : 0, 0);
         break;
     case 7:
+        // A wrap already pending stays pending, as in xterm: turning autowrap back on before the
+        // next character still wraps it.
         m_modes.autowrap = set;
-        m_cursor.pendingWrap = false;
         break;
     case 12: m_cursorBlinking = set; break;
     case 25:

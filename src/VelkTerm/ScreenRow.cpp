@@ -29,6 +29,13 @@ void ScreenRow::splitWide(int column, const StyleIndex* blank)
     }
 }
 
+void ScreenRow::splitTail(int column)
+{
+    if (column >= 0 && column < static_cast<int>(cells.size()) &&
+        cells[static_cast<size_t>(column)].shape() == ScreenCell::wideTail)
+        splitWide(column);
+}
+
 void ScreenRow::erase(int first, int last, StyleIndex style)
 {
     const int size = static_cast<int>(cells.size());
@@ -105,9 +112,10 @@ void ScreenRow::insertBlanks(int column, int count, StyleIndex style)
     if (column < 0 || column >= size || count <= 0)
         return;
     count = std::min(count, size - column);
-    splitWide(column);
-    // A wide character pushed half past the edge goes blank.
-    splitWide(size - count);
+    // A wide character cut by the insertion, or pushed half past the edge, goes blank; one that
+    // starts at the cursor moves whole.
+    splitTail(column);
+    splitTail(size - count);
     std::move_backward(cells.begin() + column, cells.end() - count, cells.end());
     std::fill(cells.begin() + column, cells.begin() + column + count, ScreenCell{0, style});
     touch(std::max(extent, column) + count);
@@ -126,9 +134,11 @@ void ScreenRow::deleteCells(int column, int count, StyleIndex style)
     if (column < 0 || column >= size || count <= 0)
         return;
     count = std::min(count, size - column);
-    splitWide(column);
+    // A wide character cut at either end of the deleted cells goes blank; one that starts at the
+    // end moves whole.
+    splitTail(column);
     if (column + count < size)
-        splitWide(column + count);
+        splitTail(column + count);
     std::move(cells.begin() + column + count, cells.end(), cells.begin() + column);
     std::fill(cells.end() - count, cells.end(), ScreenCell{0, style});
     if (style != 0)

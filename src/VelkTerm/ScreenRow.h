@@ -50,6 +50,8 @@ struct ScreenRow {
     // Makes the cell at `column` safe to overwrite: a wide character it is half of goes blank,
     // keeping its style or, when given, taking `blank` (printing over half of one does that).
     void splitWide(int column, const StyleIndex* blank = nullptr);
+    // Splits only where `column` is a wide character's second half: a boundary falls inside it.
+    void splitTail(int column);
     // Writes `count` ASCII characters from `column` on, plain cells in the style; the caller made
     // sure they fit and split wide characters at either end.
     void putAscii(int column, const char* text, int count, StyleIndex style);

@@ -27,10 +27,19 @@
 // | DEC line drawing y, z as U+2A7D/E, some symbols kept | ≤ ≥ and the VT100 symbols (·, π, blank)          |
 // | the other half of a wide character erased or printed | blank with the background of the pen that erased |
 // | over goes blank with the default background          | or printed (forgiven in the comparison)          |
-// | a line feed or index that scrolls, ICH, DCH and ECH  | drop it: the next character goes in the last     |
-// | keep a pending wrap                                  | column                                           |
+// | the first half of a wide character whose second half | both halves blank (forgiven in the comparison)   |
+// | is printed over, erased, cut by ICH / DCH or pushed  |                                                  |
+// | off the row stays as a narrow character; DCH on the  |                                                  |
+// | first half at a row's start leaves the second there  |                                                  |
+// | a line feed, index or reverse index that scrolls,    | drop it: the next character goes in the last     |
+// | ICH, DCH and ECH keep a pending wrap                 | column                                           |
+// | a pending wrap still wraps after autowrap goes off;  | the wrap stays pending across ?7l and ?7h: the   |
+// | without autowrap, a character printed where the      | next character goes in the last column, or wraps |
+// | cursor already is in the last column leaves none     | once autowrap is back                            |
 // | after a REP that ends next to the last column, the   | printed in the last column                       |
 // | next character wraps at once                         |                                                  |
+// | in insert mode, a wide character makes room for one  | room for both columns; REP inserts its copies    |
+// | column only, and REP writes over what follows        |                                                  |
 // | once G0 is designated ASCII (ESC ( B), a combining   | put on that character                            |
 // | mark after a character in the last column is dropped |                                                  |
 #include "EscapeStreamGenerator.h"
@@ -67,18 +76,17 @@ QByteArray printable(const QByteArray& bytes)
     return text;
 }
 
-// libvterm's screen with one thing it does not do as xterm does put right: where half of a wide
-// character is erased or printed over, libvterm leaves the other half blank with the default
-// background, where xterm (and we) give it the background of the pen that erased or printed.
-ScreenSnapshot withWideSplitsAsInXterm(ScreenSnapshot theirs, const ScreenSnapshot& ours)
+// Puts right one thing libvterm does not do as xterm does: where half of a wide character is erased
+// or printed over, libvterm leaves the other half blank with the default background, where xterm
+// (and we) give it the background of the pen that erased or printed.
+void takeWideSplitsAsInXterm(ScreenSnapshot& theirs, const ScreenSnapshot& ours)
 {
     for (size_t i = 0; i < theirs.cells.size() && i < ours.cells.size(); ++i) {
-        const SnapshotCell mine = normalizedCell(ours.cells[i]);
-        const SnapshotCell other = normalizedCell(theirs.cells[i]);
+        const SnapshotCell& mine = ours.cells[i];
+        const SnapshotCell& other = theirs.cells[i];
         if (other.text == U" " && mine.text == U" " && other.background.isDefault() && !mine.background.isDefault())
-            theirs.cells[i] = ours.cells[i];
+            theirs.cells[i] = mine;
     }
-    return theirs;
 }
 
 } // namespace
@@ -90,7 +98,10 @@ TEST(EmulatorDifferential, GeneratedStreamsMatchLibvtermCellByCell)
         int columns;
     };
     const Size sizes[] = {{24, 80}, {10, 33}, {4, 12}, {2, 7}};
-    for (quint32 seed = 1; seed <= 40; ++seed) {
+    // Kept from one comparison to the next, so that taking a snapshot reuses the last one's memory.
+    ScreenSnapshot mine;
+    ScreenSnapshot other;
+    for (quint32 seed = 1; seed <= 300; ++seed) {
         const Size size = sizes[seed % std::size(sizes)];
         EscapeStreamGenerator generator(seed, size.rows, size.columns);
         Emulator ours(size.rows, size.columns);
@@ -107,8 +118,10 @@ TEST(EmulatorDifferential, GeneratedStreamsMatchLibvtermCellByCell)
                 continue;
             theirs.feed(batch);
             batch.clear();
-            const ScreenSnapshot mine = ScreenSnapshot::of(ours);
-            const QString differences = mine.differencesFrom(withWideSplitsAsInXterm(theirs.snapshot(), mine), false);
+            mine = ScreenSnapshot::of(ours);
+            other = theirs.snapshot();
+            takeWideSplitsAsInXterm(other, mine);
+            const QString differences = mine.differencesFrom(other, false);
             ASSERT_TRUE(differences.isEmpty()) << "seed " << seed << " step " << step << " "
                                                << size.rows << "x" << size.columns << "\nlast bytes: "
                                                << printable(recent).constData() << "\n"
@@ -120,7 +133,7 @@ TEST(EmulatorDifferential, GeneratedStreamsMatchLibvtermCellByCell)
 
 TEST(EmulatorDifferential, GeneratedStreamsWithResizesNeverDependOnTheChunking)
 {
-    for (quint32 seed = 100; seed < 120; ++seed) {
+    for (quint32 seed = 100; seed < 300; ++seed) {
         EscapeStreamGenerator generator(seed, 12, 40);
         const std::vector<StreamStep> session = generator.session(300, true);
         QRandomGenerator random(seed);

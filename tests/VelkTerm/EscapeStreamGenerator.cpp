@@ -62,11 +62,10 @@ QByteArray EscapeStreamGenerator::text()
     const int count = 1 + number(8);
     for (int i = 0; i < count; ++i) {
         // libvterm wraps a wide character at the margin even without autowrap: only narrow ones then.
-        const int kinds = m_noAutowrap ? 6 : static_cast<int>(std::size(characters));
+        // In insert mode libvterm makes room for one column only before a wide character.
+        const int kinds = m_noAutowrap || m_insert ? 6 : static_cast<int>(std::size(characters));
         // libvterm leaves the cursor on the first half of a wide character printed into the last
         // two columns, where xterm puts it in the last column: a space always follows one.
-        // Where a wide character does not fit in the last column libvterm leaves that cell alone
-        // and we erase it: wide ones only at the start of a line.
         int index = number(kinds);
         // Once G0 has been designated ASCII, libvterm drops a combining mark that follows a
         // character in the last column (xterm and we put it on that character): precomposed then.
@@ -77,7 +76,7 @@ QByteArray EscapeStreamGenerator::text()
         else if (chance(75))
             text += words[number(std::size(words))];
         else
-            text += QByteArray(index >= 6 ? "\r" : "") + characters[index] + ' ';
+            text += QByteArray(characters[index]) + ' ';
         if (chance(70))
             text += ' ';
     }
@@ -88,15 +87,15 @@ QByteArray EscapeStreamGenerator::control()
 {
     switch (number(9)) {
     case 0: return "\r\n";
-    // A line feed or an index that scrolls keeps a pending wrap in libvterm (the next character
-    // goes to a new line), where xterm drops it: never with a wrap pending.
+    // A line feed, an index or a reverse index that scrolls keeps a pending wrap in libvterm (the
+    // next character goes to a new line), where xterm drops it: never with a wrap pending.
     case 1: return QByteArray(dropPendingWrap) + "\n";
     case 2: return "\r";
     case 3: return "\b";
     case 4: return "\t";
     case 5: return QByteArray(dropPendingWrap) + "\x1b" "D"; // index
     case 6: return "\x1b" "E"; // next line
-    case 7: return "\x1b" "M"; // reverse index
+    case 7: return QByteArray(dropPendingWrap) + "\x1b" "M"; // reverse index
     default: return "\x1b" "H"; // set a tab stop
     }
 }
@@ -200,15 +199,19 @@ QByteArray EscapeStreamGenerator::modeSequence()
     const char* const set = chance(50) ? "h" : "l";
     switch (number(8)) {
     case 0:
+        // xterm keeps a pending wrap across a change of autowrap, libvterm does not: after
+        // turning it off, libvterm still wraps the next character, and once a character went into
+        // the last column without autowrap, it prints the next one there after turning it on.
+        // Never with a wrap pending.
         m_noAutowrap = *set == 'l';
-        return QByteArray("\x1b[?7") + set; // autowrap
-    // Insert mode is left out: libvterm and we differ where inserted text meets the margin, and
-    // which of us is right there is not settled yet.
-    case 1: return "\x1b[4l";
+        return QByteArray(dropPendingWrap) + "\x1b[?7" + set; // autowrap
+    case 1:
+        m_insert = *set == 'h';
+        return QByteArray("\x1b[4") + set;
     case 2: return QByteArray("\x1b[?6") + set;   // origin
-    // libvterm restores the cursor's visibility with the cursor, which xterm leaves alone: the
-    // cursor stays shown.
-    case 3: return "\x1b[?25h";
+    // libvterm restores the cursor's visibility with the cursor, which xterm leaves alone; the
+    // streams never restore it, so the cursor may be hidden.
+    case 3: return QByteArray("\x1b[?25") + set;
     case 4:
     case 5:
         // The alternate screen is left out: leaving it, libvterm restores neither the pen nor the
@@ -226,8 +229,11 @@ QByteArray EscapeStreamGenerator::modeSequence()
         // libvterm can loop forever on a repeat with no character before it, stops a repeat at
         // the margin where xterm wraps, and after a repeat that ends next to the last column it
         // wraps the next character at once, where xterm prints it in the last column: repeat a
-        // character just printed, short of the last two columns.
+        // character just printed, short of the last two columns. In insert mode libvterm repeats
+        // over what follows, where xterm inserts: not then.
         const int count = number(std::max(m_columns - 2, 1));
+        if (m_insert)
+            return {};
         return QByteArray("\r") + words[number(std::size(words))][0] + "\x1b[" + QByteArray::number(count) + 'b';
     }
 }

@@ -51,6 +51,7 @@ private:
     int m_columns;
     bool m_region = false; // a scroll region is set
     bool m_noAutowrap = false;
+    bool m_insert = false;
     bool m_graphics = false; // G0 is DEC line drawing
     bool m_asciiDesignated = false; // ESC ( B was sent
 };

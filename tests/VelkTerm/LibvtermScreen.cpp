@@ -136,19 +136,25 @@ ScreenSnapshot LibvtermScreen::snapshot() const
             vterm_screen_get_cell(m_screen, VTermPos{row, column}, &cell);
             SnapshotCell converted = snapshotCell(cell);
             if (cell.chars[0] == 0xFFFFFFFF) {
-                SnapshotCell& first = snapshot.cells.back();
-                if (!first.text.empty() && characterWidth(first.text.front()) == 1) {
+                SnapshotCell* first = column > 0 ? &snapshot.cells.back() : nullptr;
+                if (first == nullptr || (!first->text.empty() && characterWidth(first->text.front()) == 1)) {
                     // libvterm keeps the second half of a wide character whose first half was
-                    // overwritten; xterm and we blank it.
-                    first.width = 1;
+                    // overwritten or deleted (even at the start of a row); xterm and we blank it.
+                    if (first != nullptr)
+                        first->width = 1;
                     converted = normalizedCell(SnapshotCell{});
                 } else {
                     // libvterm marks the second half of a wide character this way; we give it
                     // width 0 and the style of the first half.
-                    converted = first;
+                    converted = *first;
                     converted.text.clear();
                     converted.width = 0;
                 }
+            } else if (converted.width == 1 && !converted.text.empty() && characterWidth(converted.text.front()) == 2) {
+                // libvterm keeps the first half of a wide character whose second half was printed
+                // over, erased or pushed off the row, as a narrow character; xterm and we blank it
+                // (the blank's background is compared as for the other split halves).
+                converted = normalizedCell(SnapshotCell{});
             }
             snapshot.cells.push_back(converted);
         }

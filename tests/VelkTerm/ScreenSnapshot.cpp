@@ -55,12 +55,10 @@ SnapshotCell normalizedCell(SnapshotCell cell)
         return erased;
     }
     if (cell.text == U" ") {
-        // A printed space shows its background, and its foreground when reversed. Its lines are
-        // left out too: where a wide character does not fit in the last column libvterm prints a
-        // space there in the pen, where xterm and we leave the cell blank.
-        cell.bold = cell.italic = cell.blink = cell.strike = false;
-        cell.underline = 0;
-        if (!cell.reverse)
+        // A printed space shows its background and its lines, and its foreground when reversed
+        // or drawn in its lines.
+        cell.bold = cell.italic = cell.blink = false;
+        if (!cell.reverse && cell.underline == 0 && !cell.strike)
             cell.foreground = {};
     }
     return cell;
