@@ -53,8 +53,12 @@ struct IconFixture : BrowserFixture {
         pane.browserController().open(url(path), false);
         BrowserSession* session = pane.paneBrowser();
         // The theme colour is read after the icon fetch has ended, whatever its outcome.
-        if (!waitUntil([&] { return session->pageThemeColor().has_value() && !session->isLoading(); }, std::chrono::seconds(60)))
+        if (!waitUntil([&] { return session->pageThemeColor().has_value() && !session->isLoading(); }, std::chrono::seconds(60))) {
+            ADD_FAILURE() << path.toStdString() << " did not settle: theme colour "
+                          << (session->pageThemeColor() ? "set" : "unset") << ", still loading " << session->isLoading()
+                          << ", title \"" << session->title().toStdString() << "\"";
             return -1;
+        }
         const QImage icon = session->favicon();
         return icon.isNull() ? 0 : icon.pixelColor(0, 0).red() / 20;
     }
