@@ -10,8 +10,8 @@
 namespace velk::term {
 
 // Gives the memory a flood of output or a resize went through back to the system once things are
-// quiet again. A window composed from textures (as windows that can hold web views are) copies its
-// whole backing store on every frame it shows, about 9 MB for a full-screen window, and the GL
+// quiet again. A window composed from textures (as a window is once it holds a web view) copies
+// its whole backing store on every frame it shows, about 9 MB for a full-screen window, and the GL
 // upload takes as much again; a resize makes the backing store anew. Once glibc has seen blocks
 // that large freed it serves them from the heap, and returns a free block at the top of the heap
 // only past twice that size: after a flood the process keeps megabytes it no longer uses, tens of
