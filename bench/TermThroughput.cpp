@@ -86,6 +86,20 @@ void runParse(const QByteArray& corpus)
                .arg(emulator.scrollbackCount()));
 }
 
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
+long statusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
 void runMemory(const QByteArray& corpus)
 {
     const auto heap = [] { return static_cast<qint64>(mallinfo2().uordblks); };
@@ -103,6 +117,19 @@ void runMemory(const QByteArray& corpus)
     std::printf("memory   empty tab %.2f MB, tab with %d lines of scroll-back %.2f MB: %.2f MB more\n",
                 static_cast<double>(emptyTab) / 1e6, full->scrollbackCount(), static_cast<double>(fullTab) / 1e6,
                 static_cast<double>(fullTab - emptyTab) / 1e6);
+    // A new width re-wraps every line: how far resident memory rises on the way (the kernel's
+    // high-water mark, reset just before).
+    const long residentBefore = statusKiB("VmRSS");
+    QFile peak(QStringLiteral("/proc/self/clear_refs"));
+    if (peak.open(QIODevice::WriteOnly) && peak.write("5") == 1) {
+        peak.close();
+        QElapsedTimer timer;
+        timer.start();
+        full->resize(benchRows, benchColumns - 1);
+        const double milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        std::printf("memory   re-wrapping it for another width: %.1f ms, resident memory %.1f MB higher on the way\n",
+                    milliseconds, static_cast<double>(statusKiB("VmHWM") - residentBefore) / 1e3);
+    }
     std::fflush(stdout);
 }
 

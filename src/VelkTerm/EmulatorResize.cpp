@@ -3,6 +3,7 @@
 #include "Emulator.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace velk::term {
 
@@ -21,6 +22,14 @@ struct LogicalLine {
     std::vector<std::pair<int, std::u32string>> marks;
     qsizetype cursorOffset = -1;
 
+    // Empties the line and keeps its storage for the next one.
+    void clear()
+    {
+        cells.clear();
+        marks.clear();
+        cursorOffset = -1;
+    }
+
     void append(const ScreenRow& row, size_t count)
     {
         const int base = static_cast<int>(cells.size());
@@ -31,10 +40,10 @@ struct LogicalLine {
         }
     }
 
-    // Appends the line cut into rows of `columns` cells; returns the index in `out` and the column
-    // the cursor lands on (row -1 when it is not in this line),
-    // the column being `columns` when it sits just past a full row.
-    std::pair<int, int> cut(int columns, std::vector<ScreenRow>& out) const
+    // Appends the line cut into rows of `columns` cells, reusing the storage of rows in `spare`;
+    // returns the index in `out` and the column the cursor lands on (row -1 when it is not in this
+    // line), the column being `columns` when it sits just past a full row.
+    std::pair<int, int> cut(int columns, std::deque<ScreenRow>& out, std::vector<ScreenRow>& spare) const
     {
         std::pair<int, int> cursor{-1, 0};
         size_t position = 0;
@@ -44,6 +53,10 @@ struct LogicalLine {
             if (count == static_cast<size_t>(columns) && cells[position + count - 1].shape() == ScreenCell::wide)
                 --count;
             ScreenRow row;
+            if (!spare.empty()) {
+                row = std::move(spare.back());
+                spare.pop_back();
+            }
             row.reset(columns, 0);
             std::copy(cells.begin() + static_cast<qsizetype>(position),
                       cells.begin() + static_cast<qsizetype>(position + count), row.cells.begin());
@@ -106,20 +119,30 @@ void Emulator::reflowPrimary(int rows, int columns)
     while (used > cursor.row + 1 && isBlankRow(screen[static_cast<size_t>(used - 1)], m_styles))
         --used;
 
+    // Lines are re-wrapped one at a time, and rows that can no longer reach the screen go straight
+    // into the new scroll-back: a full scroll-back never exists as rows of cells all at once (that
+    // took tens of megabytes for a moment at every resize), and rows' storage is reused.
     const int kept = m_scrollback.size();
-    std::vector<ScreenRow> source(static_cast<size_t>(kept));
-    for (int i = 0; i < kept; ++i)
-        m_scrollback.at(i).toRow(source[static_cast<size_t>(i)], m_styles);
-    for (int i = 0; i < used; ++i)
-        source.push_back(std::move(screen[static_cast<size_t>(i)]));
+    const size_t sourceCount = static_cast<size_t>(kept + used);
     const size_t cursorSource = static_cast<size_t>(kept + cursor.row);
-
-    std::vector<ScreenRow> lines;
-    lines.reserve(source.size());
-    std::pair<int, int> newCursor{0, 0};
+    ScrollbackBuffer reflowed(m_scrollback.capacity());
+    std::deque<ScreenRow> pending; // rows cut and not yet placed, the first being row `pendingFirst`
+    int pendingFirst = 0;
+    std::vector<ScreenRow> spare;
+    const auto keepOldest = [&] {
+        reflowed.push(pending.front(), m_styles);
+        spare.push_back(std::move(pending.front()));
+        pending.pop_front();
+        ++pendingFirst;
+    };
+    std::pair<int, int> newCursor{-1, 0};
+    ScreenRow fromScrollback;
     LogicalLine line;
-    for (size_t i = 0; i < source.size(); ++i) {
-        const ScreenRow& row = source[i];
+    for (size_t i = 0; i < sourceCount; ++i) {
+        const bool inScrollback = i < static_cast<size_t>(kept);
+        if (inScrollback)
+            m_scrollback.at(static_cast<int>(i)).toRow(fromScrollback, m_styles);
+        const ScreenRow& row = inScrollback ? fromScrollback : screen[i - static_cast<size_t>(kept)];
         size_t count = row.cells.size();
         if (!row.wrapped) {
             while (count > 0 && m_styles.isPlainBlank(row.cells[count - 1]))
@@ -131,26 +154,29 @@ void Emulator::reflowPrimary(int rows, int columns)
             count = std::max(count, std::min(cursorColumn, row.cells.size()));
         }
         line.append(row, count);
-        if (row.wrapped && i + 1 < source.size())
+        if (row.wrapped && i + 1 < sourceCount)
             continue;
-        const auto cursorPlace = line.cut(columns, lines);
+        const auto cursorPlace = line.cut(columns, pending, spare);
         if (cursorPlace.first >= 0)
-            newCursor = cursorPlace;
-        line = {};
+            newCursor = {pendingFirst + cursorPlace.first, cursorPlace.second};
+        line.clear();
+        // A row with a screenful after it, and that is not the cursor's or after it, stays above the screen.
+        while (static_cast<int>(pending.size()) > rows && (newCursor.first < 0 || pendingFirst < newCursor.first))
+            keepOldest();
     }
 
-    const int total = static_cast<int>(lines.size());
+    const int total = pendingFirst + static_cast<int>(pending.size());
+    newCursor.first = std::max(newCursor.first, 0);
     const int firstOnScreen = std::min(std::max(0, total - rows), newCursor.first);
-    m_scrollback.clear();
-    for (int i = 0; i < firstOnScreen; ++i)
-        m_scrollback.push(lines[static_cast<size_t>(i)], m_styles);
+    while (pendingFirst < firstOnScreen)
+        keepOldest();
+    m_scrollback = std::move(reflowed);
     m_linesScrolledOff += firstOnScreen - kept;
 
     std::vector<ScreenRow> newScreen(static_cast<size_t>(rows));
     for (int row = 0; row < rows; ++row) {
-        const int index = firstOnScreen + row;
-        if (index < total)
-            newScreen[static_cast<size_t>(row)] = std::move(lines[static_cast<size_t>(index)]);
+        if (static_cast<size_t>(row) < pending.size())
+            newScreen[static_cast<size_t>(row)] = std::move(pending[static_cast<size_t>(row)]);
         else
             newScreen[static_cast<size_t>(row)].reset(columns, 0);
     }

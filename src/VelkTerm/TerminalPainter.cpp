@@ -174,7 +174,7 @@ void TerminalPainter::paintRow(QPainter& painter, int row, const std::vector<Cel
     }
     batch.draw(painter, m_glyphs);
     if (hasCaret && !blockCaret)
-        paintCaret(painter, caretCell, marks.caret);
+        paintCaret(painter, caretCell, marks.caret, cells[static_cast<size_t>(marks.cursorColumn)].style);
 
     if (marks.linkEnd > marks.linkStart) {
         const int y = top + m_ascent + 2;
@@ -239,7 +239,7 @@ void TerminalPainter::paintUnderline(QPainter& painter, const QRectF& cell, int 
     }
 }
 
-void TerminalPainter::paintCaret(QPainter& painter, const QRectF& cell, Caret caret) const
+void TerminalPainter::paintCaret(QPainter& painter, const QRectF& cell, Caret caret, const CellStyle& style) const
 {
     constexpr qreal thickness = 2;
     switch (caret) {
@@ -249,12 +249,17 @@ void TerminalPainter::paintCaret(QPainter& painter, const QRectF& cell, Caret ca
     case Caret::bar:
         painter.fillRect(QRectF(cell.left(), cell.top(), thickness, cell.height()), m_palette.cursor);
         break;
-    case Caret::outline:
-        painter.fillRect(QRectF(cell.left(), cell.top(), cell.width(), 1), m_palette.cursor);
-        painter.fillRect(QRectF(cell.left(), cell.bottom() - 1, cell.width(), 1), m_palette.cursor);
-        painter.fillRect(QRectF(cell.left(), cell.top(), 1, cell.height()), m_palette.cursor);
-        painter.fillRect(QRectF(cell.right() - 1, cell.top(), 1, cell.height()), m_palette.cursor);
+    case Caret::outline: {
+        QColor background = resolve(style, false).background;
+        if (background.alpha() == 0)
+            background = m_palette.background;
+        const QColor outline = m_palette.outlineCaretColor(background);
+        painter.fillRect(QRectF(cell.left(), cell.top(), cell.width(), 1), outline);
+        painter.fillRect(QRectF(cell.left(), cell.bottom() - 1, cell.width(), 1), outline);
+        painter.fillRect(QRectF(cell.left(), cell.top(), 1, cell.height()), outline);
+        painter.fillRect(QRectF(cell.right() - 1, cell.top(), 1, cell.height()), outline);
         break;
+    }
     case Caret::block:
         break;
     }

@@ -55,7 +55,8 @@ private:
     Resolved resolve(const CellStyle& style, bool selected) const;
     void paintDecorations(QPainter& painter, const QRectF& cell, const CellStyle& style, const QColor& color) const;
     void paintUnderline(QPainter& painter, const QRectF& cell, int kind, const QColor& color) const;
-    void paintCaret(QPainter& painter, const QRectF& cell, Caret caret) const;
+    // `style` is the style of the cell under the caret.
+    void paintCaret(QPainter& painter, const QRectF& cell, Caret caret, const CellStyle& style) const;
 
     TerminalPalette m_configured;
     bool m_reversed = false;

@@ -1,5 +1,8 @@
 #include "TerminalPalette.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace velk::term {
 
 namespace {
@@ -13,6 +16,24 @@ constexpr std::array<QRgb, 16> lightNamed = {
     0x1a1a1f, 0xc82829, 0x718c00, 0xb58900, 0x4271ae, 0x8959a8, 0x3e999f, 0x8e908c,
     0x6b6b6b, 0xe0393a, 0x7fa100, 0xd09a00, 0x3a6fc8, 0x9b6bc0, 0x2fa9b0, 0x4d4d4c,
 };
+
+// WCAG 2 relative luminance and contrast ratio, which asks 3:1 of the parts of a user interface.
+double luminance(const QColor& color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+constexpr double visibleContrast = 3.0;
 
 QColor cubeColor(int index)
 {
@@ -65,6 +86,14 @@ TerminalPalette TerminalPalette::reversed() const
     result.background = foreground;
     result.foreground = background.alpha() == 0 ? cursorText : background;
     return result;
+}
+
+QColor TerminalPalette::outlineCaretColor(const QColor& cellBackground) const
+{
+    // Over a see-through background what shows is not known: the caret keeps its colour.
+    if (cellBackground.alpha() == 0 || contrast(cursor, cellBackground) >= visibleContrast)
+        return cursor;
+    return contrast(cursorText, cellBackground) > contrast(cursor, cellBackground) ? cursorText : cursor;
 }
 
 TerminalPalette TerminalPalette::dark()

@@ -22,6 +22,11 @@ struct TerminalPalette {
     // Default text and background traded; over a translucent background, text takes the caret's
     // text colour since what shows through is not known.
     TerminalPalette reversed() const;
+    // The colour of the caret drawn as an outline (without the focus) over a cell of background
+    // `cellBackground`: the caret's own colour, unless that is hard to tell from the background (on
+    // a reverse-video screen or a cell whose colours are reversed it is that very colour); then
+    // the caret's text colour, made to stand out on the caret's colour, if it does better.
+    QColor outlineCaretColor(const QColor& cellBackground) const;
 
     static TerminalPalette dark();
     static TerminalPalette light();

@@ -225,8 +225,9 @@ void TerminalWidget::scrollToBottom()
     emulator().setDisplayOffset(0);
 }
 
-void TerminalWidget::processOutput(const QByteArray&)
+void TerminalWidget::processOutput(const QByteArray& chunk)
 {
+    m_heapTrim.outputArrived(chunk.size());
     scheduleRepaint();
 }
 
@@ -395,6 +396,7 @@ void TerminalWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     updateGridSize();
+    m_heapTrim.sizeChanged();
 }
 
 void TerminalWidget::updateGridSize()

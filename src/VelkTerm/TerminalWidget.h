@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeapTrimAfterBurst.h"
 #include "Terminal.h"
 #include "TerminalLink.h"
 #include "TerminalPainter.h"
@@ -119,6 +120,7 @@ private:
     QPointF m_mousePosition;
     int m_wheelRemainder = 0;
     std::vector<std::vector<Cell>> m_frameCells; // by row, reused frame after frame
+    HeapTrimAfterBurst m_heapTrim;
 };
 
 } // namespace velk::term

@@ -551,6 +551,13 @@ TEST(TerminalWidget, TheCaretTakesTheShapeAskedForAndBlinksOnlyWhenShownAndFocus
     const QImage unfocused = widget.grab().toImage();
     EXPECT_EQ(unfocused.pixelColor(caretCell().topLeft()), caret);
     EXPECT_EQ(unfocused.pixelColor(caretCell().center()), background);
+    // On a reverse-video screen the caret's colour is the background's: the outline takes the
+    // caret's text colour there.
+    widget.emulator().feed("\x1b[?5h");
+    const QImage reversed = widget.grab().toImage();
+    EXPECT_EQ(reversed.pixelColor(caretCell().topLeft()), painter.palette().cursorText);
+    EXPECT_EQ(reversed.pixelColor(caretCell().center()), caret);
+    widget.emulator().feed("\x1b[?5l");
 
     // A blinking caret blinks with the focus, and stops when the terminal is hidden.
     widget.setFocus();
