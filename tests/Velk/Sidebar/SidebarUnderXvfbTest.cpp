@@ -45,6 +45,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -560,8 +561,15 @@ TEST_F(SidebarWithYarrowUnderXvfb, SixTabsInFourStatesAndTheYarrowPillsLookRight
     TerminalSession& shown = readyTerminal(window, u"editor"_s);
     FrontSession::setActiveSession(nullptr);
     waiting.raiseNotifyOnly(u"agent has a question"_s);
+    // The process scans see only shells, and drop a role once its last sighting is older than their
+    // debounce: with the clock standing still, the roles given here stay however late a scan comes.
+    const QDateTime frozen = TerminalSession::now();
+    TerminalSession::setClock([frozen] { return frozen; });
+    const auto clockBack = qScopeGuard([] { TerminalSession::setClock(nullptr); });
     server.setDetectedRole(detect::DetectedServerRole{detect::DetectedServerRole::HttpServer{u"Vite"_s, 5173}});
+    server.setLastBackgroundDetectedAt(frozen);
     tail.setDetectedRole(detect::DetectedServerRole{detect::DetectedServerRole::LogTail{u"Log tail"_s}});
+    tail.setLastBackgroundDetectedAt(frozen);
     quiet.setPin(SessionPin::idle);
     shown.setTintColorID(sync::TabTint::aqua);
     SidebarView& view = sidebar(window);
