@@ -127,6 +127,10 @@ void TerminalContainerView::focusTerminalSoon()
         VelkTerminalView& view = m_session->terminalView();
         if (!view.isSessionActive() || view.parentWidget() != m_stack)
             return;
+        // A field of this tab's own pane that took the keyboard meanwhile keeps it.
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && focused != &view && isAncestorOf(focused))
+            return;
         window()->raise();
         window()->activateWindow();
         // The card's reply field keeps the keyboard while a question waits.
