@@ -131,7 +131,8 @@ TEST_F(BrowserTabWindow, AWindowTakesTexturesOnlyWithItsFirstWebViewAndTheKeyboa
     QCoreApplication::processEvents();
     EXPECT_EQ(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
 
-    auto* field = new QLineEdit(&window.contentView());
+    // A field of the terminal's own tab, which the terminal's delayed grab after it is shown leaves alone.
+    auto* field = new QLineEdit(window.contentView().container(terminal.id()));
     field->show();
     field->setFocus();
     ASSERT_TRUE(test::waitUntil([&] { return field->hasFocus(); }));
