@@ -13,8 +13,13 @@ namespace velk::term {
 
 namespace {
 
-// Small enough that the emulator's lock, held while a chunk is parsed, is soon free for the GUI.
-constexpr size_t readChunkBytes = 16 * 1024;
+// The kernel seldom has more than this ready at once; a bigger buffer would only sit unused.
+constexpr size_t readChunkBytes = 64 * 1024;
+// During a flood the parsing thread is woken when this much has gathered, or when the reading
+// thread finds nothing more to read.
+constexpr qsizetype parseBatchBytes = 64 * 1024;
+// Small enough that the emulator's lock, held while a slice is parsed, is soon free for the GUI.
+constexpr qsizetype parseSliceBytes = 16 * 1024;
 
 } // namespace
 
@@ -26,7 +31,8 @@ PtyReader::PtyReader(int descriptor, std::function<void(QByteArrayView)> parse, 
 {
     if (m_wake < 0)
         qCWarning(lcTerm) << "cannot make an eventfd:" << std::strerror(errno);
-    m_thread = std::thread([this] { run(); });
+    m_parseThread = std::thread([this] { parseLoop(); });
+    m_readThread = std::thread([this] { readLoop(); });
 }
 
 PtyReader::~PtyReader()
@@ -38,19 +44,21 @@ PtyReader::~PtyReader()
 
 void PtyReader::stop()
 {
-    if (!m_thread.joinable())
+    if (!m_readThread.joinable())
         return;
     {
         const std::lock_guard lock(m_mutex);
         m_stop = true;
     }
+    m_unparsedChanged.notify_all();
     m_taken.notify_all();
     if (m_wake >= 0) {
         const quint64 one = 1;
         ssize_t ignored = write(m_wake, &one, sizeof one);
         (void)ignored;
     }
-    m_thread.join();
+    m_readThread.join();
+    m_parseThread.join();
 }
 
 QByteArray PtyReader::finish()
@@ -76,36 +84,75 @@ bool PtyReader::stopping() const
     return m_stop;
 }
 
-void PtyReader::run()
+void PtyReader::readLoop()
 {
     std::unique_ptr<char[]> buffer(new char[readChunkBytes]);
     while (!stopping()) {
-        ssize_t got = read(m_descriptor, buffer.get(), readChunkBytes);
+        const ssize_t got = read(m_descriptor, buffer.get(), readChunkBytes);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0 && errno == EAGAIN) {
+            {
+                const std::lock_guard lock(m_mutex);
+                if (!m_unparsed.isEmpty() && !m_parseWanted) {
+                    m_parseWanted = true;
+                    m_unparsedChanged.notify_one();
+                }
+            }
             pollfd watched[2] = {{m_descriptor, POLLIN, 0}, {m_wake, POLLIN, 0}};
             if (poll(watched, m_wake >= 0 ? 2 : 1, m_wake >= 0 ? -1 : 100) < 0 && errno != EINTR)
-                return;
+                break;
             continue;
         }
         if (got <= 0) {
             // Every holder of the terminal's other side has closed it: the master reads as hung
             // up from now on, and the owner learns of the exit from the process itself.
-            return;
+            break;
         }
-        if (m_parse)
-            m_parse(QByteArrayView(buffer.get(), got));
         std::unique_lock lock(m_mutex);
-        const bool wasEmpty = m_handOver.isEmpty();
-        m_handOver.append(buffer.get(), got);
-        if (wasEmpty) {
-            lock.unlock();
-            m_ready();
-            lock.lock();
+        m_unparsed.append(buffer.get(), got);
+        if (m_unparsed.size() >= parseBatchBytes && !m_parseWanted) {
+            m_parseWanted = true;
+            m_unparsedChanged.notify_one();
         }
-        m_taken.wait(lock, [this] { return m_stop || m_handOver.size() < handOverLimit; });
+        m_unparsedChanged.wait(lock, [this] { return m_stop || m_unparsed.size() < unparsedLimit; });
     }
+    const std::lock_guard lock(m_mutex);
+    m_readingDone = true;
+    m_unparsedChanged.notify_all();
+}
+
+void PtyReader::parseLoop()
+{
+    for (;;) {
+        QByteArray bytes;
+        {
+            std::unique_lock lock(m_mutex);
+            m_unparsedChanged.wait(lock, [this] { return m_parseWanted || m_readingDone; });
+            if (m_unparsed.isEmpty() && m_readingDone)
+                return;
+            bytes = std::exchange(m_unparsed, {});
+            m_parseWanted = false;
+        }
+        m_unparsedChanged.notify_all();
+        for (qsizetype offset = 0; offset < bytes.size(); offset += parseSliceBytes)
+            parseNow(QByteArrayView(bytes).sliced(offset, std::min(parseSliceBytes, bytes.size() - offset)));
+    }
+}
+
+void PtyReader::parseNow(QByteArrayView bytes)
+{
+    if (m_parse)
+        m_parse(bytes);
+    std::unique_lock lock(m_mutex);
+    const bool wasEmpty = m_handOver.isEmpty();
+    m_handOver.append(bytes);
+    if (wasEmpty) {
+        lock.unlock();
+        m_ready();
+        lock.lock();
+    }
+    m_taken.wait(lock, [this] { return m_stop || m_handOver.size() < handOverLimit; });
 }
 
 } // namespace velk::term

@@ -10,37 +10,52 @@
 
 namespace velk::term {
 
-// Reads a pseudo-terminal's master side on a thread of its own, so a program that floods its
-// terminal never holds up the GUI thread or other terminals. Each chunk goes to `parse` on that
-// thread, then into a hand-over buffer; `ready` (also on that thread) announces a buffer that was
-// empty, and take() empties it. While the buffer is full the thread stops reading, so a flood
-// waits for its consumer instead of growing memory, and the program writing it waits in turn.
+// Reads a pseudo-terminal's master side on a thread of its own and parses what it read on a
+// second one, so a program that floods its terminal never holds up the GUI thread or other
+// terminals. The kernel passes a few kilobytes per read and the writer waits while they are not
+// read, so the reading thread does nothing but read: parsing beside it instead of between reads is
+// what lets a flood run at the pseudo-terminal's own speed. Each chunk goes to `parse` on the
+// parsing thread, then into a hand-over buffer; `ready` (also on that thread) announces a buffer
+// that was empty, and take() empties it. While the hand-over is full the parsing thread waits, and
+// while the bytes waiting for it are too many the reading thread stops reading, so a flood waits
+// for its consumer instead of growing memory, and the program writing it waits in turn.
 class PtyReader {
 public:
     static constexpr qsizetype handOverLimit = 1024 * 1024;
+    static constexpr qsizetype unparsedLimit = 1024 * 1024;
 
     PtyReader(int descriptor, std::function<void(QByteArrayView)> parse, std::function<void()> ready);
-    // Stops the thread and waits for it.
+    // Stops both threads and waits for them; what was read is parsed first.
     ~PtyReader();
 
     QByteArray take();
-    // Stops the thread, waits for it, and returns every chunk it parsed that was not yet taken.
+    // Stops both threads, waits for them, and returns every chunk that was read, parsed and not yet
+    // taken.
     QByteArray finish();
 
 private:
-    void run();
+    void readLoop();
+    void parseLoop();
+    void parseNow(QByteArrayView bytes);
     void stop();
     bool stopping() const;
 
     const int m_descriptor;
     const std::function<void(QByteArrayView)> m_parse;
     const std::function<void()> m_ready;
-    int m_wake = -1; // an eventfd that interrupts the thread's wait for output
+    int m_wake = -1; // an eventfd that interrupts the reading thread's wait for output
     mutable std::mutex m_mutex;
+    std::condition_variable m_unparsedChanged;
     std::condition_variable m_taken;
+    QByteArray m_unparsed;
+    // Set when the reading thread has nothing more for now or has gathered a batch: the parsing
+    // thread is woken once per batch during a flood, not once per read.
+    bool m_parseWanted = false;
+    bool m_readingDone = false;
     QByteArray m_handOver;
     bool m_stop = false;
-    std::thread m_thread;
+    std::thread m_readThread;
+    std::thread m_parseThread;
 };
 
 } // namespace velk::term

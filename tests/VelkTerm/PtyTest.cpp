@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -28,6 +30,27 @@ namespace {
 int openDescriptorCount()
 {
     return static_cast<int>(QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+// Busy-waits with the GUI thread's event loop stopped, as when it paints or serves another tab.
+bool waitWithoutEvents(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The highest number `seq` has put on the screen so far.
+int lastNumberShown(const Terminal& terminal)
+{
+    int last = 0;
+    for (const QString& row : terminal.emulator().visibleRows())
+        last = std::max(last, row.trimmed().toInt());
+    return last;
 }
 
 bool processIsGone(pid_t pid)
@@ -187,18 +210,14 @@ TEST(Pty, BytesSentBeforeTheStartReachTheProgram)
 
 TEST(Pty, OutputIsParsedWhileTheGuiThreadIsBusy)
 {
-    // The GUI thread never returns to its event loop here, as when it is busy painting or with
-    // another tab: the screen fills all the same, and every chunk still reaches the GUI thread,
-    // whole and in order, before the exit does.
+    // The GUI thread never returns to its event loop here: the screen fills all the same, and
+    // every chunk still reaches the GUI thread, whole and in order, before the exit does.
     Terminal terminal(24, 80);
     QByteArray delivered;
     QObject::connect(&terminal, &Terminal::outputProcessed, [&](const QByteArray& chunk) { delivered += chunk; });
     QSignalSpy finished(&terminal, &Terminal::finished);
     ASSERT_TRUE(terminal.start(u"/bin/sh"_s, {u"-c"_s, u"seq 1 3000; echo parsed-off-thread"_s}, {}, QDir::tempPath()));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!terminal.emulator().visibleRows().contains(u"parsed-off-thread"_s) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(terminal.emulator().visibleRows().contains(u"parsed-off-thread"_s));
+    ASSERT_TRUE(waitWithoutEvents([&] { return terminal.emulator().visibleRows().contains(u"parsed-off-thread"_s); }));
     EXPECT_TRUE(delivered.isEmpty());
 
     ASSERT_TRUE(finished.wait(10000));
@@ -206,4 +225,44 @@ TEST(Pty, OutputIsParsedWhileTheGuiThreadIsBusy)
     for (int i = 1; i <= 3000; ++i)
         expected += QByteArray::number(i) + "\r\n";
     EXPECT_EQ(delivered, expected + "parsed-off-thread\r\n");
+}
+
+TEST(Pty, AFloodWaitsForTheGuiThreadThenArrivesWholeAndInOrder)
+{
+    // About 7 MB, far more than the reading and parsing stages hold between them while the GUI
+    // thread takes nothing: once it takes again, nothing read ahead is lost or reordered on the
+    // way, nor at the exit.
+    constexpr int lines = 1000000;
+    Terminal terminal(24, 80);
+    QByteArray delivered;
+    QObject::connect(&terminal, &Terminal::outputProcessed, [&](const QByteArray& chunk) { delivered += chunk; });
+    QSignalSpy finished(&terminal, &Terminal::finished);
+    ASSERT_TRUE(terminal.start(u"/bin/sh"_s, {u"-c"_s, u"seq 1 %1; echo flood-done"_s.arg(lines)}, {}, QDir::tempPath()));
+    // Line 120,000 ends past 0.8 MB: the parser has run that far ahead of the GUI.
+    ASSERT_TRUE(waitWithoutEvents([&] { return lastNumberShown(terminal) >= 120000; }));
+
+    ASSERT_TRUE(finished.wait(120000));
+    QByteArray expected;
+    expected.reserve(7 * lines);
+    for (int i = 1; i <= lines; ++i)
+        expected += QByteArray::number(i) + "\r\n";
+    expected += "flood-done\r\n";
+    ASSERT_EQ(delivered.size(), expected.size());
+    EXPECT_TRUE(delivered == expected);
+    EXPECT_TRUE(terminal.emulator().visibleRows().contains(u"flood-done"_s));
+}
+
+TEST(Pty, DestroyingAFloodingTerminalWhileTheGuiThreadIsBusyEndsIt)
+{
+    // Both stages wait for room here: the reader for the parser, the parser for the GUI thread.
+    const int before = openDescriptorCount();
+    pid_t pid = 0;
+    {
+        Terminal terminal(24, 80);
+        ASSERT_TRUE(terminal.start(u"/bin/sh"_s, {u"-c"_s, u"seq 1 100000000"_s}, {}, QDir::tempPath()));
+        pid = terminal.pty().processId();
+        ASSERT_TRUE(waitWithoutEvents([&] { return lastNumberShown(terminal) >= 120000; }));
+    }
+    EXPECT_TRUE(processIsGone(pid));
+    EXPECT_EQ(openDescriptorCount(), before);
 }
