@@ -99,8 +99,13 @@ void KeyringDaemon::suspend()
 
 void KeyringDaemon::resume()
 {
-    if (m_daemon.processId() > 0)
-        ::kill(static_cast<pid_t>(m_daemon.processId()), SIGCONT);
+    if (m_daemon.processId() <= 0)
+        return;
+    ::kill(static_cast<pid_t>(m_daemon.processId()), SIGCONT);
+    // The daemon first works through the calls that came while it was stopped; one answered now
+    // means those are done, and the next caller does not wait behind them.
+    const QDBusConnection bus = connectionNamed(m_connectionName);
+    waitUntil([&bus] { return defaultCollectionPath(bus).size() > 1; });
 }
 
 } // namespace velk::test

@@ -22,6 +22,7 @@ public:
     // Locks the default collection, as the desktop does after a time-out or on request.
     bool lockDefaultCollection();
     // Stops and continues the daemon (SIGSTOP, SIGCONT): a service that no longer answers.
+    // resume() returns once the daemon answers again.
     void suspend();
     void resume();
 

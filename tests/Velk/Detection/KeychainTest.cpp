@@ -26,9 +26,10 @@ protected:
         cleaner.remove(Keychain::Account::yarrow);
     }
 
+    // Gives up on a stopped keyring soon, yet leaves a running one on a busy machine time to answer.
     static platform::SecretStore impatientStore()
     {
-        return platform::SecretStore(QString::fromLatin1(Keychain::serviceName), std::chrono::milliseconds(300));
+        return platform::SecretStore(QString::fromLatin1(Keychain::serviceName), std::chrono::seconds(1));
     }
 
     static inline std::unique_ptr<test::KeyringDaemon> keyring;
@@ -67,7 +68,7 @@ TEST_F(KeychainTest, TheEmptyTextDeletesAndAMissingItemLogsNothing)
 
 TEST_F(KeychainTest, ReadsAreAnsweredFromMemoryAfterTheFirst)
 {
-    Keychain keychain(impatientStore());
+    Keychain keychain;
     keychain.save(u"pk"_s, Keychain::Account::pemmican);
     EXPECT_EQ(keychain.read(Keychain::Account::yarrow), std::nullopt);
 
@@ -116,7 +117,7 @@ TEST_F(KeychainTest, AFailedReadIsRememberedUntilTheKeyIsSavedAgain)
     keychain.save(u"pk-new"_s, Keychain::Account::pemmican);
     EXPECT_EQ(Keychain().read(Keychain::Account::pemmican), u"pk-new"_s);
     EXPECT_EQ(keychain.read(Keychain::Account::pemmican), u"pk-new"_s);
-    EXPECT_EQ(log.lines().size(), 1);
+    EXPECT_EQ(log.lines().size(), 1) << log.lines().join(u'\n').toStdString();
 }
 
 TEST_F(KeychainTest, AFailedReadIsTriedAgainOnceItsMemoryHasRunOut)

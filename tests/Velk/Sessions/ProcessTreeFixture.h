@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 
 namespace velk::test {
@@ -42,9 +43,16 @@ public:
         return path;
     }
 
-    bool waitForDescendants(qsizetype count)
+    // Until a process below the shell runs each of `names`: a forked child shows its parent's
+    // program until its exec.
+    bool waitForPrograms(const QStringList& names)
     {
-        return waitUntil([&] { return ProcInspector::descendants(shellPid()).size() >= count; });
+        return waitUntil([&] {
+            QStringList running;
+            for (const ProcInspector::ProcessRecord& record : ProcInspector::descendants(shellPid()))
+                running.append(QFileInfo(record.executable).fileName());
+            return std::all_of(names.begin(), names.end(), [&](const QString& name) { return running.contains(name); });
+        });
     }
 
 private:

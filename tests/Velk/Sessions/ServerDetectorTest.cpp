@@ -175,7 +175,7 @@ TEST(ServerDetector, FindsTheAgentNearestTheShell)
 
     // claude two levels down, started first; codex directly below the shell.
     tree.run(u"sh -c '%1 1000; :' & %2 1000"_s.arg(claude, codex));
-    ASSERT_TRUE(tree.waitForDescendants(3));
+    ASSERT_TRUE(tree.waitForPrograms({u"claude"_s, u"codex"_s}));
     const auto result = waitForScan(detector, tree.shellPid());
     EXPECT_EQ(result.agent, AgentKind::codex);
     EXPECT_EQ(result.role, std::nullopt);
