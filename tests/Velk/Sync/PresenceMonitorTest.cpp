@@ -106,7 +106,9 @@ TEST_F(PresenceMonitorTest, TheScreenSaverIsWrittenOnceItHasSettledAndEachChange
     const Stored asleep = *stored();
     EXPECT_FALSE(asleep.record.present);
     EXPECT_EQ(asleep.record.reason, Reason::idleAbsent);
-    EXPECT_GE(lastEvent.msecsTo(asleep.record.updatedAt), 4750);
+    // Its timer may fire up to 5 % early, and the two times are whole milliseconds of the wall clock,
+    // not the timer's.
+    EXPECT_GE(lastEvent.msecsTo(asleep.record.updatedAt), 4740);
 
     // The screens wake while another application is in front: absent, but for that reason.
     screenSaver.activeChanged(false);
