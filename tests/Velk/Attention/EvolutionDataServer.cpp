@@ -5,6 +5,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
+#include <libecal/libecal.h>
+
 using namespace Qt::StringLiterals;
 
 namespace velk::test {
@@ -15,6 +17,25 @@ const QString registryName = u"org.gnome.evolution.dataserver.Sources5"_s;
 const QString calendarName = u"org.gnome.evolution.dataserver.Calendar8"_s;
 const QString libexec = u"/usr/libexec/"_s;
 constexpr auto startTimeout = std::chrono::seconds(60);
+
+// The registry owns its name before it has published its built-in sources, and until then the
+// calendar factory refuses the default task list as unknown.
+bool defaultTaskListOpens()
+{
+    ESourceRegistry* registry = e_source_registry_new_sync(nullptr, nullptr);
+    if (!registry)
+        return false;
+    ESource* source = e_source_registry_ref_default_task_list(registry);
+    EClient* client =
+        source ? e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_TASKS, guint32(-1), nullptr, nullptr) : nullptr;
+    const bool opens = client != nullptr;
+    if (client)
+        g_object_unref(client);
+    if (source)
+        g_object_unref(source);
+    g_object_unref(registry);
+    return opens;
+}
 
 } // namespace
 
@@ -56,7 +77,7 @@ bool EvolutionDataServer::start()
         },
         startTimeout);
     QDBusConnection::disconnectFromBus(u"eds-watch"_s);
-    return ready;
+    return ready && waitUntil(defaultTaskListOpens, startTimeout);
 }
 
 } // namespace velk::test

@@ -15,7 +15,8 @@ public:
     explicit EvolutionDataServer(QString busAddress);
     ~EvolutionDataServer();
 
-    // Starts both and waits until both own their bus names.
+    // Starts both and waits until the default task list opens. The caller's process must already
+    // use the same bus as its session bus (GLib keeps the first one it opens).
     bool start();
 
 private:
