@@ -54,8 +54,10 @@ TEST(PtyReader, WhatWasReadBeforeTheEndIsParsedAndHandedOverWhileTheParserWasBus
     writeAll(pipe[1], sent);
     ASSERT_TRUE(waitUntil([&] { return parsing.load(); }));
     QByteArray rest;
-    for (int i = 0; i < 20000; ++i)
-        rest += QByteArray::number(i) + '\n';
+    for (int i = 0; i < 20000; ++i) {
+        rest += QByteArray::number(i);
+        rest += '\n';
+    }
     writeAll(pipe[1], rest);
     sent += rest;
     close(pipe[1]);
