@@ -5,9 +5,12 @@ function(velk_set_flags target)
   if(VELK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # QT_NO_CAST_FROM_BYTEARRAY: where the string builder is not included, a byte array plus a
+  # character would otherwise compile as pointer arithmetic on the array's implicit C string.
   target_compile_definitions(${target} PRIVATE
     QT_NO_KEYWORDS
     QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY
     QT_NO_CAST_TO_ASCII
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_USE_QSTRINGBUILDER
