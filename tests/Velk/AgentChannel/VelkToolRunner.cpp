@@ -35,7 +35,10 @@ std::unique_ptr<QProcess> VelkToolRunner::start(const QStringList& arguments, co
     process->setProcessEnvironment(m_environment);
     if (!workingDirectory.isEmpty())
         process->setWorkingDirectory(workingDirectory);
-    process->start(m_toolPath, arguments);
+    if (m_launcher.isEmpty())
+        process->start(m_toolPath, arguments);
+    else
+        process->start(m_launcher.first(), m_launcher.mid(1) + QStringList{m_toolPath} + arguments);
     process->waitForStarted();
     process->write(input);
     process->closeWriteChannel();

@@ -27,6 +27,8 @@ public:
     // Terminal variables as a Velk shell has them.
     void setSession(const QString& sessionId, const QString& runDir);
     void clearSession();
+    // A program and its arguments that start the tool, such as a clock changer.
+    void setLauncher(QStringList launcher) { m_launcher = std::move(launcher); }
 
     std::unique_ptr<QProcess> start(const QStringList& arguments, const QString& workingDirectory = {},
                                     const QByteArray& input = {}) const;
@@ -37,6 +39,7 @@ public:
 private:
     QString m_toolPath;
     QProcessEnvironment m_environment;
+    QStringList m_launcher;
 };
 
 } // namespace velk::test

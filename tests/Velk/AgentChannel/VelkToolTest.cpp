@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -311,25 +312,17 @@ TEST_F(VelkToolTest, PrintsAnswersAndErrorReplies)
 
 TEST_F(VelkToolTest, TimesOutWhenNoAnswerComes)
 {
-    // A clock that runs 100 s per reading and a sleep that returns at once: the script's own
-    // deadline arithmetic decides, and the test takes no time.
-    QTemporaryDir stubs;
-    ASSERT_TRUE(test::AgentTestHome::write(stubs.filePath(u"date"_s),
-                                           "#!/bin/bash\nf=\"$VELK_TEST_CLOCK\"\nn=$(cat \"$f\" 2>/dev/null || echo 1700000000)\n"
-                                           "echo $((n + 100)) >\"$f\"\necho \"$n\"\n"));
-    ASSERT_TRUE(test::AgentTestHome::write(stubs.filePath(u"sleep"_s), "#!/bin/sh\nexit 0\n"));
-    for (const QString& stub : {u"date"_s, u"sleep"_s})
-        QFile::setPermissions(stubs.filePath(stub), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    runner.environment().insert(u"PATH"_s, stubs.path() + u':' + runner.environment().value(u"PATH"_s));
-    runner.environment().insert(u"VELK_TEST_CLOCK"_s, stubs.filePath(u"clock"_s));
-
+    // On a clock ten thousand times fast the tool's ten minutes take 60 ms; a limit that came
+    // sooner would end sooner than that.
+    runner.setLauncher({u"faketime"_s, u"-f"_s, u"+0 x10000"_s});
+    QElapsedTimer elapsed;
+    elapsed.start();
     const auto result = runner.run({u"ask"_s, u"--question=Anyone?"_s});
+    EXPECT_GE(elapsed.elapsed(), 55);
     EXPECT_EQ(result.exitCode, 124);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "velk: timed out waiting for an answer (10 min).\n");
-    // The first reading names the request, the second sets the deadline 600 s on, and readings
-    // 100 s apart reach it at the eighth.
-    EXPECT_EQ(test::AgentTestHome::read(stubs.filePath(u"clock"_s)).trimmed(), "1700000800");
+    takeRequest();
 }
 
 TEST_F(VelkToolTest, ReadsTheModeFile)

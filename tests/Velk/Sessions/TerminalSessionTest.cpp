@@ -513,7 +513,8 @@ TEST(TerminalSession, ACancelledAgentQuestionStopsHoldingTheTerminal)
 
     // Ctrl+C ends the tool: nobody waits for the answer any more, and nothing is written for it.
     session->terminalView().terminal().send("\x03");
-    ASSERT_TRUE(waitUntil([&] { return !session->currentExplicitReqId() && !session->needsAttention(); }));
+    ASSERT_TRUE(waitUntil([&] { return !session->currentExplicitReqId() && !session->needsAttention(); }))
+        << session->terminalView().visibleLines().join(u'\n').toStdString();
     EXPECT_EQ(session->status(), SessionStatus::running());
     const RunFolder run(runDirectoryPath());
     EXPECT_FALSE(QFile::exists(run.filePath(id, u".error")));
