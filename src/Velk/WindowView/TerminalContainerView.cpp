@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -121,13 +122,22 @@ void TerminalContainerView::showEvent(QShowEvent* event)
 
 void TerminalContainerView::focusTerminalSoon()
 {
-    QTimer::singleShot(focusDelay, this, [this] {
-        if (!m_session || !m_active)
+    // A field of this tab's own pane or card that took the keyboard meanwhile keeps it, and so does
+    // whatever came after such a field let go of it (an address sent with Return).
+    auto paneTookKeyboard = std::make_shared<bool>(false);
+    const auto noteFocus = [this, paneTookKeyboard](QWidget*, QWidget* now) {
+        const bool terminal = m_session && now == &m_session->terminalView();
+        if (now && !terminal && isAncestorOf(now))
+            *paneTookKeyboard = true;
+    };
+    const QMetaObject::Connection watch = connect(qApp, &QApplication::focusChanged, this, noteFocus);
+    QTimer::singleShot(focusDelay, this, [this, watch, paneTookKeyboard] {
+        disconnect(watch);
+        if (!m_session || !m_active || *paneTookKeyboard)
             return;
         VelkTerminalView& view = m_session->terminalView();
         if (!view.isSessionActive() || view.parentWidget() != m_stack)
             return;
-        // A field of this tab's own pane that took the keyboard meanwhile keeps it.
         QWidget* focused = QApplication::focusWidget();
         if (focused && focused != &view && isAncestorOf(focused))
             return;
