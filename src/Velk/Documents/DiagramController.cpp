@@ -11,6 +11,7 @@
 #include <VelkDocuments/DocumentFile.h>
 #include <VelkDocuments/FolderWatch.h>
 #include <VelkDocuments/Log.h>
+#include <VelkSupport/AfterFinished.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -170,8 +171,9 @@ void DiagramController::loadFile(const QUrl& fileURL)
     const QString path = fileURL.toLocalFile();
     if (!QFileInfo::exists(path))
         return;
-    QtConcurrent::run(QThreadPool::globalInstance(), &DocumentFile::read, path)
-        .then(this, [this, generation](const Expected<DocumentFile, QString>& file) {
+    afterFinished(
+        QtConcurrent::run(QThreadPool::globalInstance(), &DocumentFile::read, path), this,
+        [this, generation](const Expected<DocumentFile, QString>& file) {
             if (generation != m_loadGeneration)
                 return;
             if (!file) {

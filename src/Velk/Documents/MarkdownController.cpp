@@ -5,6 +5,7 @@
 #include <VelkDocuments/FolderWatch.h>
 #include <VelkDocuments/Log.h>
 #include <VelkDocuments/MarkdownDocument.h>
+#include <VelkSupport/AfterFinished.h>
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -97,8 +98,9 @@ void MarkdownController::reload()
 void MarkdownController::load(const QUrl& fileURL)
 {
     const quint64 generation = m_loadGeneration;
-    QtConcurrent::run(QThreadPool::globalInstance(), readAndParse, fileURL.toLocalFile())
-        .then(this, [this, generation, fileURL](const ParsedFile& parsed) {
+    afterFinished(
+        QtConcurrent::run(QThreadPool::globalInstance(), readAndParse, fileURL.toLocalFile()), this,
+        [this, generation, fileURL](const ParsedFile& parsed) {
             if (generation != m_loadGeneration || m_path != fileURL)
                 return;
             if (!parsed.document) {

@@ -9,6 +9,7 @@
 #include "VelkTerminalView.h"
 
 #include <VelkDetect/Classifier.h>
+#include <VelkSupport/AfterFinished.h>
 
 #include <algorithm>
 #include <limits>
@@ -38,7 +39,7 @@ QFuture<void> SessionStore::scanSession(TerminalSession& session)
 {
     const auto pid = qint32(session.terminalView().terminal().pty().processId());
     const QUuid id = session.id();
-    return m_detector->scan(pid).then(this, [this, id](const ServerDetector::ScanResult& result) {
+    return afterFinished(m_detector->scan(pid), this, [this, id](const ServerDetector::ScanResult& result) {
         // A session closed while the detector worked gets nothing.
         if (TerminalSession* current = this->session(id))
             applyScan(*current, result);
@@ -155,7 +156,7 @@ void SessionStore::scanInTurn(QList<QUuid> ids, qsizetype next, std::function<vo
             done();
         return;
     }
-    scanSession(*session(ids[next])).then(this, [this, ids, next, done = std::move(done)]() mutable {
+    afterFinished(scanSession(*session(ids[next])), this, [this, ids, next, done = std::move(done)]() mutable {
         scanInTurn(std::move(ids), next + 1, std::move(done));
     });
 }
