@@ -1,5 +1,7 @@
 #include "OrbTraits.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -27,11 +29,15 @@ double unitAt(std::uint64_t h, int shift)
 
 OrbTraits orbTraits(const QUuid& sessionId)
 {
+    // Copied through a fixed array: with the sanitizers g++ cannot see that the bytes are always
+    // 16 and refuses the build.
     const QByteArray bytes = sessionId.toRfc4122();
+    std::array<char, 16> raw{};
+    std::memcpy(raw.data(), bytes.constData(), std::min(raw.size(), std::size_t(bytes.size())));
     std::uint64_t high = 0;
     std::uint64_t low = 0;
-    std::memcpy(&high, bytes.constData(), 8);
-    std::memcpy(&low, bytes.constData() + 8, 8);
+    std::memcpy(&high, raw.data(), 8);
+    std::memcpy(&low, raw.data() + 8, 8);
     const std::uint64_t h = mix(mix(high) ^ low);
     return {(2 * unitAt(h, 0) - 1) * 70, 0.8 + 0.55 * unitAt(h, 13), 0.22 + 0.18 * unitAt(h, 27),
         0.92 + 0.2 * unitAt(h, 41)};
