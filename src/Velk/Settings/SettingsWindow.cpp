@@ -110,7 +110,12 @@ QAbstractButton* SettingsWindow::tabButton(int index) const
     return m_buttons->button(index);
 }
 
-SettingsWindow::~SettingsWindow() = default;
+SettingsWindow::~SettingsWindow()
+{
+    // The panes tell their models when they are hidden, and a window still shown hides its panes
+    // only in QWidget's destructor, after the models held here are gone.
+    hide();
+}
 
 void SettingsWindow::changeEvent(QEvent* event)
 {
