@@ -42,11 +42,14 @@ public:
         const std::shared_ptr<PendingScript> pending = m_pending;
         const quint64 errorsBefore = m_page->consoleErrorCount();
         QPointer<WebPage> page = m_page;
-        // The page may be destroyed with the script in flight; its callback then never comes.
-        pending->pageGone = QObject::connect(m_page, &QObject::destroyed, QCoreApplication::instance(), [pending] {
+        // The page may be destroyed with the script in flight; the callback that then comes from
+        // its base class's destructor finds the script settled and reads nothing of the page.
+        pending->pageGone = QObject::connect(m_page, &WebPage::closing, QCoreApplication::instance(), [pending] {
             settle(pending, PageScriptResult{std::nullopt, noValue});
         });
         m_page->runJavaScript(m_source, 0, [pending, page, errorsBefore](const QVariant& value) {
+            if (pending->settled)
+                return;
             if (value.isValid()) {
                 settle(pending, PageScriptResult{value, {}});
                 return;

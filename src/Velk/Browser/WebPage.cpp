@@ -9,6 +9,11 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent)
 {
 }
 
+WebPage::~WebPage()
+{
+    Q_EMIT closing();
+}
+
 bool WebPage::isLoadableScheme(const QString& scheme)
 {
     static const QStringList schemes{u"http"_s, u"https"_s, u"file"_s, u"about"_s, u"data"_s, u"blob"_s};

@@ -13,12 +13,18 @@ class WebPage : public QWebEnginePage {
 
 public:
     WebPage(QWebEngineProfile* profile, QObject* parent = nullptr);
+    ~WebPage() override;
 
     // Counts the console errors seen so far; a script runner compares it before and after.
     quint64 consoleErrorCount() const { return m_consoleErrorCount; }
     QString lastConsoleError() const { return m_lastConsoleError; }
 
     static bool isLoadableScheme(const QString& scheme);
+
+Q_SIGNALS:
+    // The page has begun to go: QWebEnginePage's destructor still answers scripts in flight, when
+    // nothing of this class may be read any more.
+    void closing();
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
