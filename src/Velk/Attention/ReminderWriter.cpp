@@ -3,8 +3,8 @@
 #include "Log.h"
 
 #include <Platform/TaskList.h>
+#include <VelkSupport/AfterFinished.h>
 
-#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
@@ -20,15 +20,10 @@ using Added = Expected<QString, platform::TaskListError>;
 
 // Runs the work on the thread pool and hands its result to `done` on the owner's thread, unless the
 // owner went away meanwhile.
-template <class Result, class Work, class Done>
+template <class Work, class Done>
 void runThenReport(QObject* owner, Work work, Done done)
 {
-    auto* watcher = new QFutureWatcher<Result>(owner);
-    QObject::connect(watcher, &QFutureWatcher<Result>::finished, owner, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        done(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    afterFinished(QtConcurrent::run(std::move(work)), owner, std::move(done));
 }
 
 } // namespace
@@ -42,7 +37,7 @@ ReminderWriter::ReminderWriter(ReminderHooks hooks, DueDateRule dueDate, QObject
 
 void ReminderWriter::create(const ReminderText& text, ReminderPreset preset)
 {
-    runThenReport<Opened>(
+    runThenReport(
         this,
         []() -> Opened {
             auto opened = platform::TaskList::openDefault();
@@ -83,7 +78,7 @@ void ReminderWriter::continueWithList(const ReminderText& text, ReminderPreset p
         return;
 
     const platform::TaskDraft draft{text.title, text.notes, due->toTimeZone(m_hooks.zone)};
-    runThenReport<Added>(
+    runThenReport(
         this, [list, draft] { return list->add(draft); },
         [this](const Added& added) {
             if (added)

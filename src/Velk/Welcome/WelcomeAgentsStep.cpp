@@ -11,9 +11,9 @@
 #include <Velk/Shell/Palette.h>
 #include <Velk/Windows/WelcomeTabModel.h>
 #include <Velk/Windows/WindowSessionModel.h>
+#include <VelkSupport/AfterFinished.h>
 
 #include <QDesktopServices>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QUrl>
@@ -45,12 +45,8 @@ void WelcomeAgentsStep::scanForAgents()
         return;
     // The watcher belongs to the welcome model: a scan that ends after the tab closed finds nobody
     // to tell.
-    auto* watcher = new QFutureWatcher<QList<DetectedAgent>>(m_model);
-    connect(watcher, &QFutureWatcherBase::finished, m_model, [watcher, model = m_model] {
-        model->setDetectedAgents(watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(AgentCatalog::detectInstalled(AgentCatalog::entries()));
+    afterFinished(AgentCatalog::detectInstalled(AgentCatalog::entries()), m_model,
+                  [model = m_model](const QList<DetectedAgent>& agents) { model->setDetectedAgents(agents); });
 }
 
 void WelcomeAgentsStep::showBody()
