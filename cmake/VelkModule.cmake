@@ -31,12 +31,28 @@ endfunction()
 set(VELK_WEB_TEST_ENVIRONMENT
   "QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu")
 
-# velk_add_test_exe(NAME SOURCES ... LINK ... [GUI] [WEB] [WRAP xvfb|dbus|dbus-xvfb] [LABELS ...]):
+# Debian's web engine deletes some of its own objects through a pointer to a smaller type, when a
+# page goes away: with that check on, any test that closes a page would stop inside the engine.
+set(VELK_WEB_ASAN_OPTIONS new_delete_type_mismatch=0)
+
+# velk_add_sanitizer_defaults(TARGET [OPTION ...]): in the sanitizer build, the test executable's
+# leak suppressions for system libraries, and its own address sanitizer options (ASAN_OPTIONS in the
+# environment still overrides them one by one).
+function(velk_add_sanitizer_defaults target)
+  if(VELK_SANITIZE)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/SanitizerDefaults.cpp)
+    string(JOIN ":" options ${ARGN})
+    target_compile_definitions(${target} PRIVATE VELK_ASAN_DEFAULT_OPTIONS="${options}")
+  endif()
+endfunction()
+
+# velk_add_test_exe(NAME SOURCES ... LINK ... [GUI] [WEB] [WRAP xvfb|dbus|dbus-xvfb] [LABELS ...]
+#                   [ASAN_OPTIONS ...]):
 # one GoogleTest executable. Plain executables get one ctest entry per test; WRAP runs the whole
 # executable under Xvfb or a private D-Bus session as a single ctest entry, labelled with the wrapper.
 # WEB gives its tests the web view environment.
 function(velk_add_test_exe name)
-  cmake_parse_arguments(ARG "GUI;WEB" "WRAP;TIMEOUT" "SOURCES;LINK;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;WEB" "WRAP;TIMEOUT" "SOURCES;LINK;LABELS;ASAN_OPTIONS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_GUI OR ARG_WRAP MATCHES "xvfb")
     target_link_libraries(${name} PRIVATE VelkTestMainGui)
@@ -45,6 +61,11 @@ function(velk_add_test_exe name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LINK} VelkTestSupport GTest::gtest GTest::gmock)
   velk_set_flags(${name})
+  if(ARG_WEB)
+    velk_add_sanitizer_defaults(${name} ${VELK_WEB_ASAN_OPTIONS} ${ARG_ASAN_OPTIONS})
+  else()
+    velk_add_sanitizer_defaults(${name} ${ARG_ASAN_OPTIONS})
+  endif()
   if(ARG_WRAP)
     add_test(NAME ${name}
       COMMAND ${PROJECT_SOURCE_DIR}/tests/run-under-${ARG_WRAP} $<TARGET_FILE:${name}>)

@@ -62,6 +62,9 @@ public:
     // Whether a time limit ended the exchange.
     bool timedOut() const { return m_timedOut; }
 
+    // Exchanges not yet destroyed, on every thread: lets a test check that what it started has ended.
+    static int liveCount();
+
 Q_SIGNALS:
     void headReceived();
     void readyRead();

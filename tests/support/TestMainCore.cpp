@@ -1,10 +1,13 @@
 #include <QCoreApplication>
 
+#include <support/ExchangesSettled.h>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new velk::test::ExchangesSettled);
     return RUN_ALL_TESTS();
 }

@@ -27,6 +27,11 @@ AttentionSignal signalFrom(Source source, std::optional<QString> question = std:
 
 class QuestionCardModelTest : public ::testing::Test {
 protected:
+    void TearDown() override
+    {
+        EXPECT_TRUE(test::waitUntil([this] { return backend->suggestionsRunning == 0; }));
+    }
+
     std::shared_ptr<test::ScriptedLLMBackend> backend = std::make_shared<test::ScriptedLLMBackend>();
     QuestionCardModel model{[this] { return backend; }};
     QSignalSpy answers{&model, &QuestionCardModel::answered};

@@ -18,6 +18,8 @@ public:
     QStringList replies;
     QStringList summaryTexts;
     QStringList suggestionTexts;
+    // Suggestions asked for and not yet answered.
+    int suggestionsRunning = 0;
 
     bool isAvailable() const override { return true; }
     QCoro::Task<void> prewarm() override { co_return; }
@@ -33,7 +35,9 @@ public:
     QCoro::Task<QStringList> suggestReplies(QString text) override
     {
         suggestionTexts.append(text);
+        ++suggestionsRunning;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        --suggestionsRunning;
         co_return QStringList(replies);
     }
     QCoro::Task<std::optional<QString>> describeActivity(QString) override { co_return std::nullopt; }
