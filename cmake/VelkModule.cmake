@@ -31,18 +31,18 @@ endfunction()
 set(VELK_WEB_TEST_ENVIRONMENT
   "QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu")
 
-# Debian's web engine deletes some of its own objects through a pointer to a smaller type, when a
-# page goes away: with that check on, any test that closes a page would stop inside the engine.
-set(VELK_WEB_ASAN_OPTIONS new_delete_type_mismatch=0)
-
-# velk_add_sanitizer_defaults(TARGET [OPTION ...]): in the sanitizer build, the test executable's
-# leak suppressions for system libraries, and its own address sanitizer options (ASAN_OPTIONS in the
-# environment still overrides them one by one).
+# velk_add_sanitizer_defaults(TARGET [WEB] [ASAN_OPTIONS OPTION ...]): in the sanitizer build, the
+# test executable's leak suppressions for system libraries and its own address sanitizer options
+# (ASAN_OPTIONS in the environment still overrides them one by one); WEB for one that makes web views.
 function(velk_add_sanitizer_defaults target)
+  cmake_parse_arguments(ARG "WEB" "" "ASAN_OPTIONS" ${ARGN})
   if(VELK_SANITIZE)
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/SanitizerDefaults.cpp)
-    string(JOIN ":" options ${ARGN})
+    string(JOIN ":" options ${ARG_ASAN_OPTIONS})
     target_compile_definitions(${target} PRIVATE VELK_ASAN_DEFAULT_OPTIONS="${options}")
+    if(ARG_WEB)
+      target_compile_definitions(${target} PRIVATE VELK_WEB_TEST)
+    endif()
   endif()
 endfunction()
 
@@ -62,9 +62,9 @@ function(velk_add_test_exe name)
   target_link_libraries(${name} PRIVATE ${ARG_LINK} VelkTestSupport GTest::gtest GTest::gmock)
   velk_set_flags(${name})
   if(ARG_WEB)
-    velk_add_sanitizer_defaults(${name} ${VELK_WEB_ASAN_OPTIONS} ${ARG_ASAN_OPTIONS})
+    velk_add_sanitizer_defaults(${name} WEB ASAN_OPTIONS ${ARG_ASAN_OPTIONS})
   else()
-    velk_add_sanitizer_defaults(${name} ${ARG_ASAN_OPTIONS})
+    velk_add_sanitizer_defaults(${name} ASAN_OPTIONS ${ARG_ASAN_OPTIONS})
   endif()
   if(ARG_WRAP)
     add_test(NAME ${name}
