@@ -294,6 +294,18 @@ TEST_F(VelkToolTest, PrintsAnswersAndErrorReplies)
         EXPECT_EQ(test::AgentTestHome::read(cwd.filePath(u"page.png"_s)), png);
     }
     {
+        // Velk writes a refusal's error before its empty answer: a tool that left at the error alone
+        // would leave the answer, written after it had cleaned up, behind.
+        auto process = runner.start({u"notify"_s, u"--message=x"_s});
+        const QString error = home.runDir() + u'/' + takeRequest().id + u".error"_s;
+        ASSERT_TRUE(test::AgentTestHome::write(error, "velk: refused\n"));
+        ASSERT_TRUE(test::waitUntil(
+                [&] { return process->state() == QProcess::NotRunning || !QFile::exists(error); }, toolTimeout));
+        EXPECT_TRUE(QFile::exists(error));
+        EXPECT_EQ(test::VelkToolRunner::finish(*process).exitCode, 0);
+        QFile::remove(error);
+    }
+    {
         auto process = runner.start({u"notify"_s, u"--message=x"_s});
         const Request request = takeRequest();
         reply(request.id, "", "velk: refused\n\n");
