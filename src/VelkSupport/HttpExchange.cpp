@@ -4,15 +4,11 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
-#include <atomic>
-
 using namespace Qt::StringLiterals;
 
 namespace velk {
 
 namespace {
-
-std::atomic<int> liveExchanges = 0;
 
 // A head longer than this is not taken for HTTP.
 constexpr qsizetype maxHeadBytes = 64 * 1024;
@@ -58,7 +54,6 @@ HttpExchange::HttpExchange(const Request& request, QObject* parent)
     : QObject(parent)
     , m_headOnly(request.method == "HEAD")
 {
-    ++liveExchanges;
     const QUrl& url = request.url;
     const bool secure = url.scheme() == u"https"_s;
     if ((!secure && url.scheme() != u"http"_s) || url.host().isEmpty()) {
@@ -105,16 +100,10 @@ HttpExchange::HttpExchange(const Request& request, QObject* parent)
 
 HttpExchange::~HttpExchange()
 {
-    --liveExchanges;
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
     }
-}
-
-int HttpExchange::liveCount()
-{
-    return liveExchanges;
 }
 
 QByteArray HttpExchange::readAll()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <VelkSupport/InFlight.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkReply>
@@ -62,9 +64,6 @@ public:
     // Whether a time limit ended the exchange.
     bool timedOut() const { return m_timedOut; }
 
-    // Exchanges not yet destroyed, on every thread: lets a test check that what it started has ended.
-    static int liveCount();
-
 Q_SIGNALS:
     void headReceived();
     void readyRead();
@@ -104,6 +103,7 @@ private:
     QTimer m_totalLimit;
     QNetworkReply::NetworkError m_error = QNetworkReply::NoError;
     QString m_errorString;
+    InFlight m_inFlight;
 };
 
 } // namespace velk

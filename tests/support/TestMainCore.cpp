@@ -1,6 +1,6 @@
 #include <QCoreApplication>
 
-#include <support/ExchangesSettled.h>
+#include <support/InFlightSettled.h>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,6 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new velk::test::ExchangesSettled);
+    ::testing::AddGlobalTestEnvironment(new velk::test::InFlightSettled);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include <support/ExchangesSettled.h>
+#include <support/InFlightSettled.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new velk::test::ExchangesSettled);
+    ::testing::AddGlobalTestEnvironment(new velk::test::InFlightSettled);
     return RUN_ALL_TESTS();
 }

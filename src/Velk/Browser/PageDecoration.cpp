@@ -3,6 +3,8 @@
 #include "PageScript.h"
 #include "WebPage.h"
 
+#include <VelkSupport/InFlight.h>
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -108,6 +110,7 @@ QCoro::Task<QImage> fetchFavicon(QUrl address)
     const QString scheme = address.scheme().toLower();
     if (scheme != u"http" && scheme != u"https")
         co_return QImage();
+    const InFlight fetching;
     QNetworkRequest request(address);
     // A private view's icon must not carry or leave cookies, so no icon fetch does.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
