@@ -4,13 +4,25 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
 namespace velk::test {
 
+namespace {
+
+QStringList& homesMade()
+{
+    static QStringList paths;
+    return paths;
+}
+
+} // namespace
+
 TempHome::TempHome()
 {
+    homesMade().append(m_dir.path());
     set("HOME", m_dir.path());
     set("XDG_CONFIG_HOME", filePath(u".config"_s));
     set("XDG_DATA_HOME", filePath(u".local/share"_s));
@@ -32,6 +44,12 @@ TempHome::~TempHome()
         else
             qunsetenv(name.constData());
     }
+}
+
+void TempHome::removeRecreatedHomes()
+{
+    for (const QString& path : std::as_const(homesMade()))
+        QDir(path).removeRecursively();
 }
 
 QString TempHome::path() const

@@ -22,6 +22,11 @@ public:
     QString path() const;
     QString filePath(const QString& relative) const;
 
+    // Removes again the folders of this process's homes that something recreated after they were
+    // gone: the web engine's shared profile keeps writing its cache into the first home it saw until
+    // the application object goes. Called once that has gone.
+    static void removeRecreatedHomes();
+
 private:
     void set(const char* name, const QString& value);
 
