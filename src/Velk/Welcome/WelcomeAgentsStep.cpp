@@ -43,8 +43,8 @@ void WelcomeAgentsStep::scanForAgents()
 {
     if (!m_model)
         return;
-    // The watcher belongs to the welcome model: a scan that ends after the tab closed finds nobody
-    // to tell.
+    // The answer goes to the welcome model only while it exists: a scan that ends after the tab
+    // closed finds nobody to tell.
     afterFinished(AgentCatalog::detectInstalled(AgentCatalog::entries()), m_model,
                   [model = m_model](const QList<DetectedAgent>& agents) { model->setDetectedAgents(agents); });
 }
