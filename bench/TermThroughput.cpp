@@ -1,5 +1,5 @@
 // Pushes a corpus file through the terminal engine and prints MB/s:
-//   velk-bench-term CORPUS [parse|pty-raw|pty|widget|memory|frame|keys]...
+//   velk-bench-term CORPUS [parse|pty-raw|pty|widget|memory|frame|keys|repeats]...
 // parse: the emulator alone, fed from memory (with its full scroll-back); pty-raw: `cat CORPUS` on a
 // pseudo-terminal, bytes read and dropped, the pty's limit; pty: the same into the emulator; widget:
 // the same into a shown TerminalWidget (offscreen platform unless QT_QPA_PLATFORM says otherwise),
@@ -10,6 +10,9 @@
 // one or two changed rows, into an image. keys: two shown terminals, `cat` on a cooked pty in one;
 // keys typed into it are timed until their echo is parsed and until it is painted, first with the
 // other terminal idle, then while the other cats the corpus over and over (a tab flooding).
+// repeats: 16 KiB of `x` and a repeat of 65535 fed in one call to a 480x120 screen, as one read
+// of a program's output: its CPU time, and the longest a painter taking the screen every
+// millisecond meanwhile waited for it (the corpus is not used).
 #include <VelkTerm/TerminalWidget.h>
 
 #include <QApplication>
@@ -23,9 +26,11 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 
 using namespace velk::term;
 
@@ -84,6 +89,41 @@ void runParse(const QByteArray& corpus)
            QStringLiteral("(%1 MB/s of CPU time, %2 lines of scroll-back)")
                .arg(static_cast<double>(corpus.size()) / 1e6 / cpu, 0, 'f', 1)
                .arg(emulator.scrollbackCount()));
+}
+
+void runRepeats()
+{
+    QByteArray flood;
+    while (flood.size() + 10 <= 16 * 1024)
+        flood += "x\x1b[65535b";
+    Emulator emulator(480, 120);
+    std::atomic<bool> done = false;
+    double cpu = 0;
+    QElapsedTimer timer;
+    timer.start();
+    std::thread feeder([&] {
+        const double start = threadCpuSeconds();
+        emulator.feed(flood);
+        cpu = threadCpuSeconds() - start;
+        done = true;
+    });
+    qint64 longestWait = 0;
+    int looks = 0;
+    while (!done) {
+        QElapsedTimer wait;
+        wait.start();
+        {
+            const auto hold = emulator.hold();
+        }
+        longestWait = std::max(longestWait, wait.nsecsElapsed());
+        ++looks;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    feeder.join();
+    std::printf("repeats  %lld bytes on 480x120: %.3f s of CPU, %.3f s in all; the screen waited %.1f ms at most (%d looks)\n",
+                static_cast<long long>(flood.size()), cpu, static_cast<double>(timer.nsecsElapsed()) / 1e9,
+                static_cast<double>(longestWait) / 1e6, looks);
+    std::fflush(stdout);
 }
 
 // A field of /proc/self/status in kB ("VmRSS", "VmHWM").
@@ -362,6 +402,8 @@ int main(int argc, char** argv)
             runMemory(corpus);
         else if (mode == u"keys")
             runKeys(path);
+        else if (mode == u"repeats")
+            runRepeats();
         else
             runProcess(qPrintable(mode), path, corpus.size());
     }

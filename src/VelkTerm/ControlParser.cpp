@@ -51,12 +51,16 @@ void ControlParser::reset()
     m_oscOverflow = false;
 }
 
-void ControlParser::feed(QByteArrayView bytes)
+qsizetype ControlParser::feed(QByteArrayView bytes)
 {
     const auto* data = reinterpret_cast<const quint8*>(bytes.data());
     const qsizetype size = bytes.size();
     qsizetype i = 0;
     while (i < size) {
+        if (m_paused) {
+            m_paused = false;
+            return i;
+        }
         if (m_state == State::ground && !m_decoder.isPending()) {
             const quint8 first = data[i];
             if (isPrintableAscii(first)) {
@@ -100,6 +104,8 @@ void ControlParser::feed(QByteArrayView bytes)
         }
         byte(data[i++]);
     }
+    m_paused = false;
+    return size;
 }
 
 qsizetype ControlParser::wholeCsi(const quint8* data, qsizetype i, qsizetype size)
@@ -146,15 +152,15 @@ qsizetype ControlParser::wholeCsi(const quint8* data, qsizetype i, qsizetype siz
 
 qsizetype ControlParser::wholeCharacter(const quint8* data, qsizetype i, qsizetype size)
 {
-    // A well-formed two- or three-byte character that is not a C1 control.
+    // A well-formed two- or three-byte character.
     const quint8 lead = data[i];
     if (lead <= 0xDF) {
         if (i + 1 >= size || (data[i + 1] & 0xC0) != 0x80)
             return i;
         const char32_t c = ((lead & 0x1Fu) << 6) | (data[i + 1] & 0x3Fu);
-        if (c < 0xA0)
-            return i;
-        m_handler.print(c);
+        // U+0080..U+009F: a C1 control's code written as a character, shown as nothing.
+        if (c >= 0xA0)
+            m_handler.print(c);
         return i + 2;
     }
     if (lead <= 0xEF) {
@@ -209,12 +215,17 @@ void ControlParser::byte(quint8 byte)
 
 void ControlParser::decoded(char32_t c)
 {
-    if (c < 0x20 || (c >= 0x80 && c < 0xA0) || c == 0x7F) {
+    if (c < 0x20 || c == 0x7F) {
         control(c);
         return;
     }
     switch (m_state) {
     case State::ground:
+        // U+0080..U+009F are C1 controls only in their 8-bit form, which UTF-8 output does not
+        // have: written as characters they neither act nor show (U+0090 would otherwise start a
+        // device control string that swallows everything up to a terminator).
+        if (c >= 0x80 && c < 0xA0)
+            return;
         if (c < 0x80) {
             const char ascii = static_cast<char>(c);
             m_handler.printAscii(&ascii, 1);
@@ -275,21 +286,8 @@ void ControlParser::control(char32_t c)
     case cancel:
     case substitute: m_state = State::ground; return;
     case 0x7F: return; // DEL is ignored everywhere
-    case 0x9B: enterCsi(); return;
-    case 0x9D:
-        m_osc.clear();
-        m_oscOverflow = false;
-        m_state = State::osc;
-        return;
-    case 0x90: m_state = State::dcs; return;
-    case 0x98:
-    case 0x9E:
-    case 0x9F: m_state = State::ignoredString; return;
-    case 0x9C: m_state = State::ground; return; // a string terminator with no string
     default: break;
     }
-    if (c >= 0x80)
-        m_state = State::ground; // other C1 controls cancel a sequence in progress, then act
     m_handler.execute(c);
 }
 

@@ -36,7 +36,7 @@ public:
     virtual ~ControlHandler() = default;
     virtual void printAscii(const char* text, qsizetype length) = 0;
     virtual void print(char32_t character) = 0;
-    // C0 controls and C1 controls (from their UTF-8 form), except the ones that start sequences.
+    // C0 controls, except ESC, CAN and SUB, which start or cancel sequences.
     virtual void execute(char32_t control) = 0;
     virtual void escapeDispatch(char intermediate, char final) = 0;
     // `marker` is the private marker ('?', '>', '<', '=') or 0; `intermediate` the last intermediate or 0.
@@ -45,8 +45,9 @@ public:
 };
 
 // A byte-level parser after the DEC/ANSI state machine: ground, escape, control sequences, operating
-// system commands, device control and SOS/PM/APC strings, C1 controls in their UTF-8 form. Output
-// text is decoded as UTF-8 across calls. Device control and SOS/PM/APC strings are consumed and dropped.
+// system commands, device control and SOS/PM/APC strings. Output text is decoded as UTF-8 across
+// calls; in UTF-8 there are no 8-bit C1 controls, so only their 7-bit ESC forms act. Device control
+// and SOS/PM/APC strings are consumed and dropped.
 class ControlParser {
 public:
     static constexpr qsizetype maxOscLength = 1024 * 1024;
@@ -56,7 +57,10 @@ public:
     {
     }
 
-    void feed(QByteArrayView bytes);
+    // Parses the bytes up to their end, or to the end of the sequence or text during which the
+    // handler asked for a pause; returns how many it took. What is left is fed again later.
+    qsizetype feed(QByteArrayView bytes);
+    void pause() { m_paused = true; }
     void reset();
 
 private:
@@ -94,6 +98,7 @@ private:
     int m_intermediateCount = 0;
     QByteArray m_osc;
     bool m_oscOverflow = false;
+    bool m_paused = false;
 };
 
 } // namespace velk::term

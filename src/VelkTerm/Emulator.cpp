@@ -2,6 +2,7 @@
 
 #include "CharacterWidth.h"
 #include "KeyEncoder.h"
+#include "MouseEncoder.h"
 
 #include <algorithm>
 
@@ -46,22 +47,26 @@ Emulator::~Emulator() = default;
 
 void Emulator::feed(QByteArrayView bytes)
 {
-    m_mutex.lockForFeeding();
-    const Lock lock(m_mutex, std::adopt_lock);
-    const int row = m_cursor.row;
-    const int column = m_cursor.column;
-    // Styles are looked for between slices, so however much comes in one call, the table grows
-    // by a bounded number of styles before unused ones go.
+    // The lock is held for a slice of the output at a time. A slice ends early once the cells its
+    // sequences had written for them (repeats, scrolls, erases, the alignment pattern) add up to a
+    // few screenfuls, so the painter and the keyboard never wait for more than that, whatever a
+    // short sequence asks for. Styles are looked at between slices, so however much comes in one
+    // call, the table grows by a bounded number of styles before unused ones go.
     constexpr qsizetype slice = 64 * 1024;
-    for (qsizetype offset = 0; offset < bytes.size(); offset += slice) {
-        m_parser.feed(bytes.sliced(offset, std::min(slice, bytes.size() - offset)));
+    while (!bytes.isEmpty()) {
+        m_mutex.lockForFeeding();
+        const Lock lock(m_mutex, std::adopt_lock);
+        const int row = m_cursor.row;
+        const int column = m_cursor.column;
+        m_work = 0;
+        bytes = bytes.sliced(m_parser.feed(bytes.first(std::min(slice, bytes.size()))));
         if (m_styles.needsCompacting())
             compactStyles();
+        // The cursor is drawn where it was and where it is now.
+        markRows(row, row, column, column + 1);
+        markCursorRow(m_cursor.column, m_cursor.column + 1);
+        flushOutput();
     }
-    // The cursor is drawn where it was and where it is now.
-    markRows(row, row, column, column + 1);
-    markCursorRow(m_cursor.column, m_cursor.column + 1);
-    flushOutput();
 }
 
 StyleIndex Emulator::penStyle()
@@ -128,6 +133,7 @@ void Emulator::printAscii(const char* text, qsizetype length)
             m_cursor.pendingWrap = true;
         } else {
             m_cursor.column = start + count;
+            m_cursor.pendingWrap = false; // left pending by a widening, with autowrap off
         }
         m_lastPrinted = static_cast<unsigned char>(text[-1]);
         m_lastPrintedWidth = 1;
@@ -186,6 +192,7 @@ void Emulator::putCharacter(char32_t c, int width)
         m_cursor.pendingWrap = true;
     } else {
         m_cursor.column = column + width;
+        m_cursor.pendingWrap = false;
     }
     m_lastPrinted = c;
     m_lastPrintedWidth = width;
@@ -197,10 +204,49 @@ void Emulator::repeatLast(int count)
         return;
     // More repeats than cells on screen would only overwrite themselves.
     count = std::min(count, m_rows * m_columns);
+    spend(count);
     const char32_t c = m_lastPrinted;
-    const int width = m_lastPrintedWidth;
-    for (int i = 0; i < count; ++i)
-        putCharacter(c, width);
+    if (m_lastPrintedWidth != 1) {
+        for (int i = 0; i < count; ++i)
+            putCharacter(c, m_lastPrintedWidth);
+        return;
+    }
+    // A narrow character goes in up to a row at a time, as a run of printed text does.
+    while (count > 0) {
+        if (m_cursor.pendingWrap && m_modes.autowrap)
+            wrapLine();
+        ScreenRow& row = cursorRowCells();
+        const int start = m_cursor.column;
+        const int written = std::min(count, m_columns - start);
+        const StyleIndex blank = erasedStyle();
+        if (m_modes.insert) {
+            row.insertBlanks(start, written, blank);
+            markCursorRow(start, m_columns - 1);
+        }
+        row.splitWide(start, &blank);
+        row.splitWide(start + written - 1, &blank);
+        if (!row.marks.empty())
+            row.dropMarks(start, start + written - 1);
+        row.fill(start, written, ScreenCell{c, penStyle()});
+        row.touch(start + written);
+        markCursorRow(std::max(start - 1, 0), std::min(start + written, m_columns - 1));
+        // Without autowrap the rest would go one by one into the last column, which shows c already.
+        count = m_modes.autowrap ? count - written : 0;
+        if (start + written >= m_columns) {
+            m_cursor.column = m_columns - 1;
+            m_cursor.pendingWrap = true;
+        } else {
+            m_cursor.column = start + written;
+            m_cursor.pendingWrap = false;
+        }
+    }
+}
+
+void Emulator::spend(qint64 cells)
+{
+    m_work += cells;
+    if (m_work >= workPerHold)
+        m_parser.pause();
 }
 
 void Emulator::wrapLine()
@@ -233,6 +279,7 @@ void Emulator::scrollUp(int count)
     const int top = m_scrollTop;
     const int bottom = m_scrollBottom;
     count = std::clamp(count, 0, bottom - top + 1);
+    spend(static_cast<qint64>(count) * m_columns);
     const bool keep = !m_alternate && top == 0;
     const StyleIndex style = erasedStyle();
     for (int i = 0; i < count; ++i) {
@@ -249,6 +296,7 @@ void Emulator::scrollDown(int count)
     const int top = m_scrollTop;
     const int bottom = m_scrollBottom;
     count = std::clamp(count, 0, bottom - top + 1);
+    spend(static_cast<qint64>(count) * m_columns);
     const StyleIndex style = erasedStyle();
     for (int i = 0; i < count; ++i)
         grid().scrollDown(top, bottom, style);
@@ -268,6 +316,7 @@ void Emulator::insertLines(int count)
     if (m_cursor.row < m_scrollTop || m_cursor.row > m_scrollBottom)
         return;
     count = std::clamp(count, 1, m_scrollBottom - m_cursor.row + 1);
+    spend(static_cast<qint64>(count) * m_columns);
     const StyleIndex style = erasedStyle();
     for (int i = 0; i < count; ++i)
         grid().scrollDown(m_cursor.row, m_scrollBottom, style);
@@ -281,6 +330,7 @@ void Emulator::deleteLines(int count)
     if (m_cursor.row < m_scrollTop || m_cursor.row > m_scrollBottom)
         return;
     count = std::clamp(count, 1, m_scrollBottom - m_cursor.row + 1);
+    spend(static_cast<qint64>(count) * m_columns);
     const StyleIndex style = erasedStyle();
     for (int i = 0; i < count; ++i)
         grid().scrollUp(m_cursor.row, m_scrollBottom, style, [](const ScreenRow&) {});
@@ -345,23 +395,46 @@ void Emulator::backTab(int count)
     m_cursor.pendingWrap = false;
 }
 
-void Emulator::eraseInLine(int mode)
+void Emulator::eraseCells(ScreenRow& row, int first, int last, StyleIndex style, bool selective)
+{
+    if (!selective) {
+        row.erase(first, last, style);
+        return;
+    }
+    // Runs of cells without the protection a program gave them; both halves of a wide character
+    // share their style, so a run never cuts one.
+    const auto isProtected = [&](int column) {
+        return (m_styles.at(row.cells[static_cast<size_t>(column)].style()).flags & PackedStyle::protectedCell) != 0;
+    };
+    last = std::min(last, m_columns - 1);
+    for (int column = std::max(first, 0); column <= last;) {
+        while (column <= last && isProtected(column))
+            ++column;
+        const int runFirst = column;
+        while (column <= last && !isProtected(column))
+            ++column;
+        if (runFirst < column)
+            row.erase(runFirst, column - 1, style);
+    }
+}
+
+void Emulator::eraseInLine(int mode, bool selective)
 {
     ScreenRow& row = cursorRowCells();
     const StyleIndex style = erasedStyle();
     const int column = m_cursor.column;
     switch (mode) {
     case 0:
-        row.erase(column, m_columns - 1, style);
+        eraseCells(row, column, m_columns - 1, style, selective);
         row.wrapped = false;
         markCursorRow(std::max(column - 1, 0), m_columns - 1);
         break;
     case 1:
-        row.erase(0, column, style);
+        eraseCells(row, 0, column, style, selective);
         markCursorRow(0, std::min(column + 1, m_columns - 1));
         break;
     case 2:
-        row.erase(0, m_columns - 1, style);
+        eraseCells(row, 0, m_columns - 1, style, selective);
         row.wrapped = false;
         markCursorRow(0, m_columns - 1);
         break;
@@ -370,30 +443,37 @@ void Emulator::eraseInLine(int mode)
     }
 }
 
-void Emulator::eraseInDisplay(int mode)
+void Emulator::eraseInDisplay(int mode, bool selective)
 {
+    spend(static_cast<qint64>(m_rows) * m_columns);
     const StyleIndex style = erasedStyle();
+    const auto eraseRow = [&](int row) {
+        if (selective)
+            eraseCells(grid().row(row), 0, m_columns - 1, style, true);
+        else
+            grid().row(row).reset(m_columns, style);
+    };
     switch (mode) {
     case 0:
-        eraseInLine(0);
+        eraseInLine(0, selective);
         for (int row = m_cursor.row + 1; row < m_rows; ++row)
-            grid().row(row).reset(m_columns, style);
+            eraseRow(row);
         markRows(m_cursor.row, m_rows - 1, 0, m_columns - 1);
         break;
     case 1:
         for (int row = 0; row < m_cursor.row; ++row)
-            grid().row(row).reset(m_columns, style);
-        eraseInLine(1);
+            eraseRow(row);
+        eraseInLine(1, selective);
         markRows(0, m_cursor.row, 0, m_columns - 1);
         break;
     case 2:
         for (int row = 0; row < m_rows; ++row)
-            grid().row(row).reset(m_columns, style);
+            eraseRow(row);
         markAll();
         break;
     case 3:
         // `clear` asks for this: the scroll-back goes too.
-        if (!m_alternate && m_scrollback.size() > 0) {
+        if (!selective && !m_alternate && m_scrollback.size() > 0) {
             m_scrollback.clear();
             setDisplayOffset(0);
             markAll();
@@ -438,6 +518,7 @@ void Emulator::screenAlignment()
     m_scrollTop = 0;
     m_scrollBottom = m_rows - 1;
     m_cursor.originMode = false;
+    spend(static_cast<qint64>(m_rows) * m_columns);
     for (int row = 0; row < m_rows; ++row) {
         ScreenRow& cells = grid().row(row);
         cells.reset(m_columns, 0);
@@ -529,6 +610,17 @@ void Emulator::setFocused(bool focused)
         return;
     reply(focused ? "\x1b[I" : "\x1b[O");
     flushOutput();
+}
+
+bool Emulator::sendMouse(const MouseEvent& event)
+{
+    const Lock lock(m_mutex);
+    const QByteArray bytes = MouseEncoder::encode(event, m_modes.mouse);
+    if (bytes.isEmpty())
+        return false;
+    reply(bytes);
+    flushOutput();
+    return true;
 }
 
 void Emulator::setDisplayOffset(int offset)

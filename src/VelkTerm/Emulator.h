@@ -4,6 +4,8 @@
 #include "ControlParser.h"
 #include "KeyboardModes.h"
 #include "LineNumber.h"
+#include "MouseEvent.h"
+#include "MouseModes.h"
 #include "ScreenGrid.h"
 #include "ScreenMutex.h"
 #include "ScrollbackBuffer.h"
@@ -18,12 +20,10 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace velk::term {
-
-// The mouse reporting a program asked for. Tracked so the view can tell, nothing is sent.
-enum class MouseTracking { none, clicks, drags, motion };
 
 // An xterm-256color screen: bytes from the program go in, cells, rows, damage, title, folder
 // reports and bell come out, and key presses come back as bytes through outputReady. Lines that
@@ -60,6 +60,8 @@ public:
     void paste(QStringView text);
     // Reports focus changes to a program that asked for them (mode 1004).
     void setFocused(bool focused);
+    // Reports a mouse event the way the program's mouse modes ask; false when they do not report it.
+    bool sendMouse(const MouseEvent& event);
 
     QString title() const { const Lock lock(m_mutex); return m_title; }
     bool isAlternateScreen() const { const Lock lock(m_mutex); return m_alternate; }
@@ -74,7 +76,7 @@ public:
         const Lock lock(m_mutex);
         return {m_modes.applicationCursorKeys, m_modes.applicationKeypad};
     }
-    MouseTracking mouseTracking() const { const Lock lock(m_mutex); return m_modes.mouse; }
+    MouseModes mouseModes() const { const Lock lock(m_mutex); return m_modes.mouse; }
     // True between a program's begin and end markers of a synchronized update (mode 2026).
     bool isSynchronizedUpdate() const { const Lock lock(m_mutex); return m_modes.synchronizedOutput; }
 
@@ -156,8 +158,7 @@ private:
         bool synchronizedOutput = false;
         bool reverseVideo = false;
         bool newLine = false; // LNM: a line feed also returns the carriage
-        MouseTracking mouse = MouseTracking::none;
-        int mouseEncoding = 0; // 1005, 1006 or 1015 when the program chose one
+        MouseModes mouse;
     };
 
     // ControlHandler
@@ -167,6 +168,9 @@ private:
     void escapeDispatch(char intermediate, char final) override;
     void csiDispatch(const ControlParams& params, char marker, char intermediate, char final) override;
     void oscDispatch(QByteArrayView data) override;
+
+    void windowOperation(const ControlParams& params);
+    void setTitle(const QString& title);
 
     ScreenGrid& grid() { return m_alternate ? m_alternateGrid : m_primaryGrid; }
     const ScreenGrid& grid() const { return m_alternate ? m_alternateGrid : m_primaryGrid; }
@@ -187,8 +191,10 @@ private:
     void moveCursorRelative(int rows, int columns);
     void tab(int count);
     void backTab(int count);
-    void eraseInDisplay(int mode);
-    void eraseInLine(int mode);
+    // A selective erase (DECSED, DECSEL) spares the characters written while DECSCA protected them.
+    void eraseInDisplay(int mode, bool selective = false);
+    void eraseInLine(int mode, bool selective = false);
+    void eraseCells(ScreenRow& row, int first, int last, StyleIndex style, bool selective);
     void insertLines(int count);
     void deleteLines(int count);
     void setMode(const ControlParams& params, bool isPrivate, bool set);
@@ -205,6 +211,8 @@ private:
     void softReset();
     void screenAlignment();
     void repeatLast(int count);
+    // Counts cells a sequence writes for its few bytes; past a slice's worth, parsing pauses.
+    void spend(qint64 cells);
     void resetTabStops();
     void reply(const QByteArray& bytes);
     void pushToScrollback(const ScreenRow& row);
@@ -244,9 +252,15 @@ private:
     ScrollbackBuffer m_scrollback;
     qint64 m_linesScrolledOff = 0;
     int m_displayOffset = 0;
+    // Cells written for sequences since the lock was taken: short sequences can ask for much work.
+    static constexpr qint64 workPerHold = 256 * 1024;
+    qint64 m_work = 0;
     TerminalDamage m_damage;
     QByteArray m_pendingOutput;
     QString m_title;
+    // Titles saved by CSI 22 t, the last on top; an entry saved for the icon alone holds none.
+    static constexpr size_t maxSavedTitles = 10;
+    std::vector<std::optional<QString>> m_titleStack;
     mutable std::vector<Cell> m_cellBuffer;
 };
 

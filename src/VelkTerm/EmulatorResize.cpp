@@ -114,6 +114,9 @@ void Emulator::resize(int rows, int columns)
 void Emulator::reflowPrimary(int rows, int columns)
 {
     Cursor& cursor = m_alternate ? m_savedPrimary : m_cursor;
+    // A character printed into the last column leaves the next one to start a new line, however
+    // wide the screen becomes meanwhile (as in xterm): it must not land on that character.
+    const bool wrapPending = cursor.pendingWrap;
     std::vector<ScreenRow> screen = m_primaryGrid.takeRows();
     int used = static_cast<int>(screen.size());
     while (used > cursor.row + 1 && isBlankRow(screen[static_cast<size_t>(used - 1)], m_styles))
@@ -183,7 +186,7 @@ void Emulator::reflowPrimary(int rows, int columns)
     m_primaryGrid.setRows(std::move(newScreen), columns);
     cursor.row = newCursor.first - firstOnScreen;
     cursor.column = std::min(newCursor.second, columns - 1);
-    cursor.pendingWrap = newCursor.second >= columns;
+    cursor.pendingWrap = wrapPending || newCursor.second >= columns;
 }
 
 } // namespace velk::term

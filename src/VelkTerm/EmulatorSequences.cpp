@@ -60,13 +60,6 @@ void Emulator::execute(char32_t control)
         break;
     case 0x0E: m_cursor.charsets.shift = 1; break;
     case 0x0F: m_cursor.charsets.shift = 0; break;
-    case 0x84: lineFeed(); break; // IND
-    case 0x85: // NEL
-        lineFeed();
-        m_cursor.column = 0;
-        break;
-    case 0x88: m_tabStops[static_cast<size_t>(m_cursor.column)] = true; break; // HTS
-    case 0x8D: reverseIndex(); break; // RI
     default: break;
     }
 }
@@ -90,10 +83,13 @@ void Emulator::escapeDispatch(char intermediate, char final)
     switch (final) {
     case '7': saveCursor(); break;
     case '8': restoreCursor(); break;
-    case 'D': execute(0x84); break;
-    case 'E': execute(0x85); break;
-    case 'H': execute(0x88); break;
-    case 'M': execute(0x8D); break;
+    case 'D': lineFeed(); break; // index
+    case 'E': // next line
+        lineFeed();
+        m_cursor.column = 0;
+        break;
+    case 'H': m_tabStops[static_cast<size_t>(m_cursor.column)] = true; break;
+    case 'M': reverseIndex(); break;
     case 'c': fullReset(); break;
     case '=': m_modes.applicationKeypad = true; break;
     case '>': m_modes.applicationKeypad = false; break;
@@ -112,6 +108,10 @@ void Emulator::csiDispatch(const ControlParams& params, char marker, char interm
             reportMode(params.raw(0), true);
         else if (intermediate == 0 && (final == 'h' || final == 'l'))
             setMode(params, true, final == 'h');
+        else if (intermediate == 0 && final == 'J')
+            eraseInDisplay(params.at(0, 0), true);
+        else if (intermediate == 0 && final == 'K')
+            eraseInLine(params.at(0, 0), true);
         else if (intermediate == 0 && final == 'n' && params.raw(0) == 6)
             reply(QByteArray("\x1b[?") + QByteArray::number(m_cursor.row + 1 - (m_cursor.originMode ? m_scrollTop : 0)) + ';' +
                   QByteArray::number(m_cursor.column + 1) + "R");
@@ -133,6 +133,17 @@ void Emulator::csiDispatch(const ControlParams& params, char marker, char interm
                 m_cursorBlinking = style % 2 == 1 || params.raw(0) <= 0;
                 markCursorRow(m_cursor.column, m_cursor.column);
             }
+        }
+        return;
+    }
+    if (intermediate == '"') {
+        // DECSCA: 1 protects what is written from now on against selective erases; 0 and 2 end it.
+        if (final == 'q') {
+            const int protection = std::max(params.raw(0), 0);
+            if (protection == 1)
+                m_cursor.style.flags |= PackedStyle::protectedCell;
+            else if (protection == 0 || protection == 2)
+                m_cursor.style.flags &= static_cast<quint16>(~PackedStyle::protectedCell);
         }
         return;
     }
@@ -241,6 +252,7 @@ void Emulator::csiDispatch(const ControlParams& params, char marker, char interm
         break;
     }
     case 's': saveCursor(); break;
+    case 't': windowOperation(params); break;
     case 'u': restoreCursor(); break;
     default: break;
     }
@@ -307,13 +319,15 @@ void Emulator::setPrivateMode(int mode, bool set)
             restoreCursor();
         }
         break;
-    case 9:
-    case 1000: m_modes.mouse = set ? MouseTracking::clicks : MouseTracking::none; break;
-    case 1002: m_modes.mouse = set ? MouseTracking::drags : MouseTracking::none; break;
-    case 1003: m_modes.mouse = set ? MouseTracking::motion : MouseTracking::none; break;
-    case 1005:
-    case 1006:
-    case 1015: m_modes.mouseEncoding = set ? mode : 0; break;
+    // One tracking mode and one encoding at a time, as in xterm: resetting any of them ends it.
+    case 9: m_modes.mouse.tracking = set ? MouseTracking::presses : MouseTracking::none; break;
+    case 1000: m_modes.mouse.tracking = set ? MouseTracking::clicks : MouseTracking::none; break;
+    case 1002: m_modes.mouse.tracking = set ? MouseTracking::drags : MouseTracking::none; break;
+    case 1003: m_modes.mouse.tracking = set ? MouseTracking::motion : MouseTracking::none; break;
+    case 1005: m_modes.mouse.encoding = set ? MouseEncoding::utf8 : MouseEncoding::legacy; break;
+    case 1006: m_modes.mouse.encoding = set ? MouseEncoding::sgr : MouseEncoding::legacy; break;
+    case 1015: m_modes.mouse.encoding = set ? MouseEncoding::urxvt : MouseEncoding::legacy; break;
+    case 1007: m_modes.mouse.alternateScroll = set; break;
     case 1004: m_modes.focusReporting = set; break;
     case 2004: m_modes.bracketedPaste = set; break;
     case 2026:
@@ -343,12 +357,14 @@ void Emulator::reportMode(int mode, bool isPrivate)
         case 47:
         case 1047:
         case 1049: state = flag(m_alternate); break;
-        case 1000: state = flag(m_modes.mouse == MouseTracking::clicks); break;
-        case 1002: state = flag(m_modes.mouse == MouseTracking::drags); break;
-        case 1003: state = flag(m_modes.mouse == MouseTracking::motion); break;
-        case 1005:
-        case 1006:
-        case 1015: state = flag(m_modes.mouseEncoding == mode); break;
+        case 9: state = flag(m_modes.mouse.tracking == MouseTracking::presses); break;
+        case 1000: state = flag(m_modes.mouse.tracking == MouseTracking::clicks); break;
+        case 1002: state = flag(m_modes.mouse.tracking == MouseTracking::drags); break;
+        case 1003: state = flag(m_modes.mouse.tracking == MouseTracking::motion); break;
+        case 1005: state = flag(m_modes.mouse.encoding == MouseEncoding::utf8); break;
+        case 1006: state = flag(m_modes.mouse.encoding == MouseEncoding::sgr); break;
+        case 1015: state = flag(m_modes.mouse.encoding == MouseEncoding::urxvt); break;
+        case 1007: state = flag(m_modes.mouse.alternateScroll); break;
         case 1004: state = flag(m_modes.focusReporting); break;
         case 2004: state = flag(m_modes.bracketedPaste); break;
         case 2026: state = flag(m_modes.synchronizedOutput); break;
@@ -400,22 +416,23 @@ int Emulator::readExtendedColor(const ControlParams& params, int index, PackedCo
 void Emulator::selectGraphicRendition(const ControlParams& params)
 {
     PackedStyle& style = m_cursor.style;
-    if (params.count == 0) {
+    // The hyperlink and the protection against selective erases are not renditions: they stay.
+    const auto reset = [&style] {
         const quint16 link = style.link;
+        const quint16 protection = style.flags & PackedStyle::protectedCell;
         style = {};
         style.link = link;
+        style.flags = protection;
+    };
+    if (params.count == 0) {
+        reset();
         return;
     }
     for (int i = 0; i < params.count; ++i) {
         const int code = std::max(params.raw(i), 0);
         int used = 0; // sub-parameters or colour values this code consumed
         switch (code) {
-        case 0: {
-            const quint16 link = style.link;
-            style = {};
-            style.link = link;
-            break;
-        }
+        case 0: reset(); break;
         case 1: style.flags |= PackedStyle::bold; break;
         case 2: style.flags |= PackedStyle::dim; break;
         case 3: style.flags |= PackedStyle::italic; break;
@@ -467,17 +484,47 @@ void Emulator::selectGraphicRendition(const ControlParams& params)
     }
 }
 
+void Emulator::windowOperation(const ControlParams& params)
+{
+    // Only the title stack: 22 saves the title, 23 brings the saved one back. The second number
+    // says which title, 0 both, 1 the icon's, 2 the window's; the icon's has no place here, but its
+    // entries keep pushes and pops paired. Nothing the output says moves or resizes the window.
+    const int operation = params.raw(0);
+    if (operation != 22 && operation != 23)
+        return;
+    const int which = std::max(params.raw(1), 0);
+    if (which > 2)
+        return;
+    const bool windowTitle = which != 1;
+    if (operation == 22) {
+        if (m_titleStack.size() == maxSavedTitles)
+            m_titleStack.erase(m_titleStack.begin());
+        m_titleStack.push_back(windowTitle ? std::optional<QString>(m_title) : std::nullopt);
+        return;
+    }
+    if (m_titleStack.empty())
+        return;
+    const std::optional<QString> saved = std::move(m_titleStack.back());
+    m_titleStack.pop_back();
+    if (windowTitle && saved)
+        setTitle(*saved);
+}
+
+void Emulator::setTitle(const QString& title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    Q_EMIT titleChanged(title);
+}
+
 void Emulator::oscDispatch(QByteArrayView data)
 {
     const qsizetype separator = data.indexOf(';');
     const QByteArrayView command = separator < 0 ? data : data.first(separator);
     const QByteArrayView text = separator < 0 ? QByteArrayView() : data.sliced(separator + 1);
     if (command == "0" || command == "2") {
-        const QString title = QString::fromUtf8(text);
-        if (title != m_title) {
-            m_title = title;
-            Q_EMIT titleChanged(title);
-        }
+        setTitle(QString::fromUtf8(text));
     } else if (command == "7") {
         Q_EMIT currentDirectoryReported(QString::fromUtf8(text));
     } else if (command == "8") {

@@ -43,8 +43,10 @@ struct PackedStyle {
         hidden = 1 << 5,
         strike = 1 << 6,
         overline = 1 << 7,
+        // Spared by a selective erase (DECSCA); not drawn, and never part of an erased cell's style.
+        protectedCell = 1 << 11,
     };
-    static constexpr int underlineShift = 8; // three bits: the underline style
+    static constexpr int underlineShift = 8; // three bits, 8 to 10: the underline style
     static constexpr quint16 underlineMask = 7u << underlineShift;
 
     PackedColor foreground = 0;

@@ -55,6 +55,12 @@ struct ScreenRow {
     // Writes `count` ASCII characters from `column` on, plain cells in the style; the caller made
     // sure they fit and split wide characters at either end.
     void putAscii(int column, const char* text, int count, StyleIndex style);
+    // Writes `count` copies of a narrow cell from `column` on; the caller made sure they fit and
+    // split wide characters at either end.
+    void fill(int column, int count, ScreenCell cell)
+    {
+        std::fill_n(cells.begin() + column, count, cell);
+    }
     // Appends the cell's character and its marks; a wide character's tail adds nothing.
     void appendText(int column, std::u32string& text) const;
 };

@@ -28,6 +28,9 @@ int Utf8Decoder::start(quint8 byte, char32_t* out)
         return 1;
     }
     // The allowed second-byte ranges rule out overlong forms, surrogates and values past U+10FFFF.
+    // Every lead sets its own: a narrow range left by an earlier lead would refuse good characters.
+    m_lower = 0x80;
+    m_upper = 0xBF;
     if (byte >= 0xC2 && byte <= 0xDF) {
         m_remaining = 1;
         m_codePoint = byte & 0x1Fu;

@@ -12,7 +12,8 @@
 // | 38:2::R:G:B read with the colour space as red        | the empty colour space skipped                   |
 // | a UTF-8 character split across reads becomes U+FFFD  | the character, whatever the split                |
 // | ESC 8 with nothing saved keeps a garbage pen         | the home position and the default style          |
-// | C1 controls (U+0080..U+009F) drawn with width -1     | executed as controls, never drawn                |
+// | C1 controls (U+0080..U+009F) drawn with width -1     | neither executed nor drawn: in UTF-8 only their  |
+// |                                                      | 7-bit ESC forms are controls                     |
 // | erased cells keep the whole pen (reverse, underline) | erased cells keep only the background colour     |
 // | IL / DL leave the cursor's column alone              | the cursor goes to the left margin               |
 // | DECSTBM with bottom not below top: full region, home | the sequence is ignored                          |
@@ -42,6 +43,10 @@
 // | column only, and REP writes over what follows        |                                                  |
 // | once G0 is designated ASCII (ESC ( B), a combining   | put on that character                            |
 // | mark after a character in the last column is dropped |                                                  |
+// | DECSCA protects only a wide character's first half,  | both halves protected: the character stays       |
+// | and a selective erase blanks it through the second   |                                                  |
+// | a pending wrap is dropped when the screen widens:    | it stays pending: the next character starts the  |
+// | the next character goes on in the same row           | next row (see the sequence tests)                |
 #include "EscapeStreamGenerator.h"
 #include "LibvtermScreen.h"
 #include "ScreenSnapshot.h"
@@ -154,6 +159,46 @@ TEST(EmulatorDifferential, GeneratedStreamsWithResizesNeverDependOnTheChunking)
         }
         const QString differences = ScreenSnapshot::of(chunked).differencesFrom(ScreenSnapshot::of(whole));
         EXPECT_TRUE(differences.isEmpty()) << "seed " << seed << "\n" << differences.toStdString();
+    }
+}
+
+// Faults found by comparing screens with other terminals, each shown here as xterm shows it and
+// libvterm agrees: ours is fed the reads as given, libvterm each run of reads between two resizes
+// at once (it does not join a character split across reads).
+TEST(EmulatorDifferential, KnownStreamsMatchLibvtermCellByCell)
+{
+    struct Case {
+        const char* name;
+        std::vector<StreamStep> steps;
+    };
+    const Case cases[] = {
+        {"a character split across reads after a rejected sequence", {{"a\xed caf\xc3"}, {"\xa9!"}}},
+        {"a two-byte character split after a rejected four-byte lead", {{"\xf4!\xc3"}, {"\xa9"}}},
+        {"selective erases spare protected characters",
+         {{"ab\x1b[1\"qcd\x1b[2\"qef\r\n\x1b[1\"qgh\x1b[\"qij\r\nkl\x1b[1\"qmn"},
+          {"\x1b[1;2H\x1b[?K\x1b[2;4H\x1b[?1K\x1b[3;2H\x1b[?J"}}},
+        {"a selective erase of the display", {{"\x1b[44mab\x1b[1\"qcd\x1b[0\"q\r\nef\x1b[42m\x1b[?2J"}}},
+        {"plain erases ignore the protection", {{"\x1b[1\"qab\r\ncd\r\x1b[K\x1b[Hxy\x1b[J"}}},
+        {"a reset of the renditions keeps the protection", {{"\x1b[1\"q\x1b[1;31mab\x1b[0mcd\r\x1b[?2K"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Emulator ours(4, 10);
+        LibvtermScreen theirs(4, 10);
+        QByteArray pending;
+        for (const StreamStep& step : c.steps) {
+            if (step.rows == 0) {
+                ours.feed(step.bytes);
+                pending += step.bytes;
+                continue;
+            }
+            theirs.feed(std::exchange(pending, {}));
+            ours.resize(step.rows, step.columns);
+            theirs.resize(step.rows, step.columns);
+        }
+        theirs.feed(pending);
+        const QString differences = ScreenSnapshot::of(ours).differencesFrom(theirs.snapshot());
+        EXPECT_TRUE(differences.isEmpty()) << differences.toStdString();
     }
 }
 

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
+using namespace Qt::StringLiterals;
 using velk::term::Cell;
 using velk::term::CellStyle;
 using velk::term::Emulator;
+using velk::term::MouseEncoding;
+using velk::term::MouseModes;
 using velk::term::MouseTracking;
 using velk::term::TerminalColor;
 
@@ -87,7 +92,8 @@ TEST(EmulatorSequences, EditTheScreenLikeXterm)
         {"repeat", "-\x1b[4b", "-----||| @0,5"},
         {"screen alignment", "\x1b#8", "EEEEEEEEEE|EEEEEEEEEE|EEEEEEEEEE| @0,0"},
         {"full reset", "abc\x1b[?1049h\x1b" "c", "||| @0,0"},
-        {"next line in UTF-8 form", "ab\xc2\x85" "cd", "ab|cd|| @1,2"},
+        {"C1 controls in UTF-8 form neither act nor show", "a\xc2\x85" "b\xc2\x90" "c\xc2\x9b" "2Jd", "abc2Jd||| @0,6"},
+        {"a device control string in 7-bit form is swallowed", "a\x1bPq#0;x\x1b\\b", "ab||| @0,2"},
         {"wide character at the margin moves down", "123456789\xe4\xb8\xad", "123456789|\u4e2d|| @1,2"},
         {"the last column a wide character leaves keeps its text", "\x1b[1;10HZ\r123456789\xe4\xb8\xad",
          "123456789Z|\u4e2d|| @1,2"},
@@ -100,7 +106,17 @@ TEST(EmulatorSequences, EditTheScreenLikeXterm)
         {"deleting the first half drops the second", "x\xe4\xb8\xadyz\x1b[1;2H\x1b[P", "x yz||| @0,1"},
         {"a wide character pushed half past the margin goes", "12345678\xe4\xb8\xad\x1b[1;1H\x1b[@",
          " 12345678||| @0,0"},
-        {"next line then erase", "\r\n\xc2\x85\x1b[K", "||| @2,0"},
+        {"selective erase to the end of the line spares protected characters",
+         "ab\x1b[1\"qcd\x1b[2\"qef\x1b[1;1H\x1b[?K", "  cd||| @0,0"},
+        {"selective erase to the start of the line", "ab\x1b[1\"qcd\x1b[0\"qef\x1b[?1K", "  cd||| @0,6"},
+        {"selective erase of the line", "ab\x1b[1\"qcd\x1b[\"qef\x1b[?2K", "  cd||| @0,6"},
+        {"selective erase below", "\x1b[1\"qA\x1b[\"qB\r\nCD\x1b[1\"qE\x1b[2;2H\x1b[?J", "AB|C E|| @1,1"},
+        {"selective erase above", "\x1b[1\"qA\x1b[\"qB\r\nCD\x1b[1\"qE\x1b[2;2H\x1b[?1J", "A|  E|| @1,1"},
+        {"selective erase of the display", "\x1b[1\"qA\x1b[\"qB\r\nCD\x1b[1\"qE\x1b[?2J", "A|  E|| @1,3"},
+        {"plain erases ignore the protection", "\x1b[1\"qAB\r\nCD\r\x1b[K\x1b[H\x1b[J", "||| @0,0"},
+        {"a reset of the renditions keeps the protection", "\x1b[1\"q\x1b[0;1mAB\r\x1b[?K", "AB||| @0,0"},
+        {"a soft reset ends it", "\x1b[1\"q\x1b[!pAB\r\x1b[?K", "||| @0,0"},
+        {"a saved cursor keeps it", "\x1b[1\"q\x1b" "7\x1b[0\"q\x1b" "8AB\r\x1b[?K", "AB||| @0,0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,6 +207,8 @@ TEST(EmulatorSequences, AnswersWhatProgramsAsk)
         {"cursor position in origin mode", "\x1b[2;4r\x1b[?6h\x1b[2;5H\x1b[6n", "\x1b[2;5R"},
         {"mode set", "\x1b[?2004h\x1b[?2004$p", "\x1b[?2004;1$y"},
         {"mode reset", "\x1b[?1004$p", "\x1b[?1004;2$y"},
+        {"mouse modes", "\x1b[?9h\x1b[?1006h\x1b[?9$p\x1b[?1000$p\x1b[?1006$p\x1b[?1005$p\x1b[?1007$p",
+         "\x1b[?9;1$y\x1b[?1000;2$y\x1b[?1006;1$y\x1b[?1005;2$y\x1b[?1007;2$y"},
         {"unknown mode", "\x1b[?31337$p", "\x1b[?31337;0$y"},
         {"insert mode", "\x1b[4h\x1b[4$p", "\x1b[4;1$y"},
         {"palette entry", "\x1b]4;1;?\x07", "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\"},
@@ -227,10 +245,14 @@ TEST(EmulatorSequences, TracksTheModesTheViewAndKeysNeed)
     emulator.feed("\x1b[?2026l");
     EXPECT_FALSE(emulator.isSynchronizedUpdate());
 
-    emulator.feed("\x1b[?1002h\x1b[?1006h");
-    EXPECT_EQ(emulator.mouseTracking(), MouseTracking::drags);
-    emulator.feed("\x1b[?1002l");
-    EXPECT_EQ(emulator.mouseTracking(), MouseTracking::none);
+    emulator.feed("\x1b[?1002h\x1b[?1006h\x1b[?1007h");
+    EXPECT_EQ(emulator.mouseModes(), (MouseModes{MouseTracking::drags, MouseEncoding::sgr, true}));
+    emulator.feed("\x1b[?1002l\x1b[?1015h\x1b[?1007l\x1b[?9h");
+    EXPECT_EQ(emulator.mouseModes(), (MouseModes{MouseTracking::presses, MouseEncoding::urxvt, false}));
+    emulator.feed("\x1b[?1000h\x1b[?1015l");
+    EXPECT_EQ(emulator.mouseModes(), (MouseModes{MouseTracking::clicks, MouseEncoding::legacy, false}));
+    emulator.feed("\x1b" "c");
+    EXPECT_EQ(emulator.mouseModes(), MouseModes{});
 
     emulator.feed("\x1b[?1h\x1b=");
     EXPECT_TRUE(emulator.keyboardModes().applicationCursorKeys);
@@ -291,6 +313,96 @@ TEST(EmulatorSequences, WrappedLinesReflowWhenTheWidthChanges)
     EXPECT_EQ(screenOf(wide), "ab\u4e2d|\u4e2d\u4e2dx|| @1,4");
     wide.feed("y");
     EXPECT_EQ(screenOf(wide), "ab\u4e2d|\u4e2d\u4e2dx|y| @2,1");
+}
+
+// A character printed into the last column leaves the next one to wrap, whatever size the
+// terminal takes in between, as in xterm.
+TEST(EmulatorSequences, APendingWrapOutlivesAResize)
+{
+    struct Case {
+        const char* name;
+        int columns;
+        bool alternate;
+        std::string screen;
+    };
+    const Case cases[] = {
+        {"widened", 15, false, "0123456789|X|| @1,1"},
+        {"widened on the alternate screen", 15, true, "0123456789|X|| @1,1"},
+        {"narrowed", 5, false, "01234|56789|X| @2,1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Emulator emulator(3, 10);
+        if (c.alternate)
+            emulator.feed("\x1b[?1049h");
+        emulator.feed("0123456789");
+        emulator.resize(3, c.columns);
+        emulator.feed("X");
+        EXPECT_EQ(screenOf(emulator), c.screen);
+    }
+}
+
+TEST(EmulatorSequences, TheTitleStackSavesAndRestoresTheTitle)
+{
+    Emulator emulator(2, 10);
+    QStringList announced;
+    QObject::connect(&emulator, &Emulator::titleChanged, [&](const QString& title) { announced << title; });
+    emulator.feed("\x1b]2;shell\x07\x1b[22;0t\x1b]2;vim\x07\x1b[22t\x1b]2;help\x07");
+    emulator.feed("\x1b[23t");
+    EXPECT_EQ(emulator.title(), QStringLiteral("vim"));
+    emulator.feed("\x1b[23;2t");
+    EXPECT_EQ(emulator.title(), QStringLiteral("shell"));
+    emulator.feed("\x1b[23t"); // nothing left
+    EXPECT_EQ(emulator.title(), QStringLiteral("shell"));
+    EXPECT_EQ(announced, (QStringList{u"shell"_s, u"vim"_s, u"help"_s, u"vim"_s, u"shell"_s}));
+
+    // The icon's title is not kept, but its entry pairs a push with its pop.
+    emulator.feed("\x1b[22;1t\x1b]2;other\x07\x1b[23;1t");
+    EXPECT_EQ(emulator.title(), QStringLiteral("other"));
+    emulator.feed("\x1b[22;2t\x1b[22;1t\x1b]2;third\x07\x1b[23;1t\x1b[23;2t");
+    EXPECT_EQ(emulator.title(), QStringLiteral("other"));
+
+    // Ten titles are kept; pushing more forgets the oldest.
+    for (int i = 0; i <= 10; ++i)
+        emulator.feed(QByteArray("\x1b]2;t").append(QByteArray::number(i)).append("\x07\x1b[22t"));
+    for (int i = 0; i <= 10; ++i)
+        emulator.feed("\x1b[23t");
+    EXPECT_EQ(emulator.title(), QStringLiteral("t1"));
+}
+
+// 16 KiB of `x` and a repeat of 65535 asked a big screen for a billion cells in one read: the
+// reading thread held the screen for seconds, and the window could not paint.
+TEST(EmulatorSequences, RepeatsHoldTheScreenForASliceAtATime)
+{
+    Emulator emulator(480, 120);
+    QByteArray flood;
+    int replies = 0;
+    for (int i = 0; i < 64; ++i) {
+        flood += "x\x1b[65535b\x1b[5n";
+        ++replies;
+    }
+    std::atomic<int> answered = 0;
+    // Runs on the feeding thread, as each slice's answers go out.
+    QObject::connect(&emulator, &Emulator::outputReady,
+                     [&](const QByteArray& bytes) { answered += static_cast<int>(bytes.count("\x1b[0n")); });
+    std::atomic<bool> feeding = false;
+    std::thread feeder([&] {
+        feeding = true;
+        emulator.feed(flood);
+    });
+    while (!feeding)
+        std::this_thread::yield();
+    // Taking the screen between two slices sees some of the answers and not yet all of them.
+    bool sawPart = false;
+    for (int seen = 0; seen < replies && !sawPart; std::this_thread::yield()) {
+        const auto hold = emulator.hold();
+        seen = answered;
+        sawPart = seen > 0 && seen < replies;
+    }
+    feeder.join();
+    EXPECT_TRUE(sawPart);
+    EXPECT_EQ(answered, replies);
+    EXPECT_EQ(emulator.visibleRows().first(), QString(120, u'x'));
 }
 
 TEST(EmulatorSequences, TheScreenNeverDependsOnHowTheStreamWasSplit)

@@ -63,7 +63,9 @@ QByteArray EscapeStreamGenerator::text()
     for (int i = 0; i < count; ++i) {
         // libvterm wraps a wide character at the margin even without autowrap: only narrow ones then.
         // In insert mode libvterm makes room for one column only before a wide character.
-        const int kinds = m_noAutowrap || m_insert ? 6 : static_cast<int>(std::size(characters));
+        // libvterm protects only the first half of a wide character, and a selective erase then
+        // blanks it through its second: only narrow ones while characters are protected.
+        const int kinds = m_noAutowrap || m_insert || m_protected ? 6 : static_cast<int>(std::size(characters));
         // libvterm leaves the cursor on the first half of a wide character printed into the last
         // two columns, where xterm puts it in the last column: a space always follows one.
         int index = number(kinds);
@@ -138,6 +140,15 @@ QByteArray EscapeStreamGenerator::editSequence()
     }
     case 8: return scrollRegion();
     case 9: return QByteArray("\x1b[") + QByteArray::number(chance(50) ? 0 : 3) + 'g';
+    case 10: {
+        // Characters protected or not (DECSCA), then a selective erase of the line or the display.
+        if (chance(50)) {
+            const QByteArray protection = parameter(3);
+            m_protected = protection == "1";
+            return "\x1b[" + protection + "\"q";
+        }
+        return QByteArray("\x1b[?") + QByteArray::number(number(3)) + (chance(50) ? 'J' : 'K');
+    }
     default:
         // Restoring the cursor is left out: libvterm restores a different set of state than xterm
         // (character sets, origin mode, the pen) and has one saved cursor for both screens.

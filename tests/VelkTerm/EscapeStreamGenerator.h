@@ -54,6 +54,7 @@ private:
     bool m_insert = false;
     bool m_graphics = false; // G0 is DEC line drawing
     bool m_asciiDesignated = false; // ESC ( B was sent
+    bool m_protected = false; // DECSCA protects what is printed
 };
 
 } // namespace velk::term::testing
