@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -26,7 +27,7 @@ constexpr auto frameInterval = 16ms;
 constexpr auto caretBlinkInterval = 500ms;
 // How long painting waits for the end of a program's synchronized update before it paints anyway.
 constexpr auto synchronizedUpdateLimit = 150ms;
-constexpr int wheelLinesPerNotch = 3;
+constexpr int wheelNotch = 120; // eighths of a degree
 // Layouts squeeze hidden views to nothing; a child told it has one column would rewrap everything.
 constexpr int minimumPixels = 8;
 
@@ -80,6 +81,16 @@ std::optional<TerminalKey> terminalKey(int key, bool keypad)
         }
     }
     return std::nullopt;
+}
+
+MouseButton mouseButton(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton: return MouseButton::left;
+    case Qt::MiddleButton: return MouseButton::middle;
+    case Qt::RightButton: return MouseButton::right;
+    default: return MouseButton::none;
+    }
 }
 
 bool isCopyShortcut(const QKeyEvent* event)
@@ -421,6 +432,14 @@ bool TerminalWidget::event(QEvent* event)
             return true;
         }
     }
+    // A right click the program gets opens no menu; with Shift held it does.
+    if (event->type() == QEvent::ContextMenu) {
+        auto* menu = static_cast<QContextMenuEvent*>(event);
+        if (menu->reason() == QContextMenuEvent::Mouse && m_mouse.goesToProgram(toKeyModifiers(menu->modifiers()))) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         emulator().setFocused(event->type() == QEvent::FocusIn);
         // The caret's look tells whether keys go here.
@@ -492,7 +511,9 @@ void TerminalWidget::leaveEvent(QEvent* event)
 void TerminalWidget::updateHoveredLink(Qt::KeyboardModifiers modifiers)
 {
     std::optional<TerminalLink> link;
-    if ((modifiers & Qt::ControlModifier) && rect().contains(m_mousePosition.toPoint()))
+    // A click the program gets opens no link, so none is shown.
+    if ((modifiers & Qt::ControlModifier) && rect().contains(m_mousePosition.toPoint()) &&
+        !m_mouse.goesToProgram(toKeyModifiers(modifiers)))
         link = TerminalLink::at(emulator(), positionAt(m_mousePosition, TerminalSelection::Mode::word));
     const auto sameLink = [](const std::optional<TerminalLink>& a, const std::optional<TerminalLink>& b) {
         return a.has_value() == b.has_value() &&
@@ -564,6 +585,20 @@ TextPosition TerminalWidget::positionAt(QPointF point, TerminalSelection::Mode m
     return {screen.lineAtVisibleRow(row), column};
 }
 
+std::pair<int, int> TerminalWidget::cellAt(QPointF point) const
+{
+    const Emulator& screen = emulator();
+    const int row = static_cast<int>(std::floor(point.y() / m_painter.cellHeight()));
+    const int column = static_cast<int>(std::floor(point.x() / m_painter.cellWidth()));
+    return {std::clamp(row, 0, screen.rows() - 1), std::clamp(column, 0, screen.columns() - 1)};
+}
+
+bool TerminalWidget::pressReachedProgram(const QMouseEvent* event)
+{
+    const auto [row, column] = cellAt(event->position());
+    return m_mouse.press(mouseButton(event->button()), row, column, toKeyModifiers(event->modifiers()));
+}
+
 void TerminalWidget::beginSelection(QPointF point, TerminalSelection::Mode mode)
 {
     const bool hadSelection = hasSelection();
@@ -577,6 +612,8 @@ void TerminalWidget::beginSelection(QPointF point, TerminalSelection::Mode mode)
 void TerminalWidget::mousePressEvent(QMouseEvent* event)
 {
     m_mousePosition = event->position();
+    if (pressReachedProgram(event))
+        return;
     updateHoveredLink(event->modifiers());
     if (event->button() == Qt::LeftButton && m_hoveredLink) {
         QDesktopServices::openUrl(m_hoveredLink->url);
@@ -603,6 +640,9 @@ void TerminalWidget::mousePressEvent(QMouseEvent* event)
 
 void TerminalWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    // For the program the second click is a press like the first.
+    if (pressReachedProgram(event))
+        return;
     if (event->button() != Qt::LeftButton) {
         QWidget::mouseDoubleClickEvent(event);
         return;
@@ -615,6 +655,11 @@ void TerminalWidget::mouseDoubleClickEvent(QMouseEvent* event)
 void TerminalWidget::mouseMoveEvent(QMouseEvent* event)
 {
     m_mousePosition = event->position();
+    if (!m_selecting) {
+        const auto [row, column] = cellAt(event->position());
+        if (m_mouse.move(row, column, toKeyModifiers(event->modifiers())))
+            return;
+    }
     if (!m_selecting || !(event->buttons() & Qt::LeftButton)) {
         updateHoveredLink(event->modifiers());
         return;
@@ -628,6 +673,9 @@ void TerminalWidget::mouseMoveEvent(QMouseEvent* event)
 
 void TerminalWidget::mouseReleaseEvent(QMouseEvent* event)
 {
+    const auto [row, column] = cellAt(event->position());
+    if (m_mouse.release(mouseButton(event->button()), row, column, toKeyModifiers(event->modifiers())))
+        return;
     if (event->button() != Qt::LeftButton || !m_selecting)
         return;
     m_selecting = false;
@@ -638,19 +686,14 @@ void TerminalWidget::mouseReleaseEvent(QMouseEvent* event)
 
 void TerminalWidget::wheelEvent(QWheelEvent* event)
 {
-    m_wheelRemainder += event->angleDelta().y();
-    const int notches = m_wheelRemainder / 120;
-    m_wheelRemainder %= 120;
-    if (notches == 0)
-        return;
-    const int lines = notches * wheelLinesPerNotch;
-    if (emulator().isAlternateScreen()) {
-        // Full-screen programs have no scroll-back: the wheel moves their cursor instead.
-        for (int i = 0; i < std::abs(lines); ++i)
-            emulator().sendKey(lines > 0 ? TerminalKey::up : TerminalKey::down);
-        return;
-    }
-    scrollLines(lines);
+    // Touchpads send fractions of a notch; they add up to whole ones.
+    m_wheelRemainder += event->angleDelta();
+    const QPoint notches(m_wheelRemainder.x() / wheelNotch, m_wheelRemainder.y() / wheelNotch);
+    m_wheelRemainder -= notches * wheelNotch;
+    const auto [row, column] = cellAt(event->position());
+    const KeyModifiers modifiers = toKeyModifiers(event->modifiers());
+    m_mouse.wheel(notches.y(), false, row, column, modifiers);
+    m_mouse.wheel(notches.x(), true, row, column, modifiers);
     event->accept();
 }
 

@@ -3,6 +3,7 @@
 #include "HeapTrimAfterBurst.h"
 #include "Terminal.h"
 #include "TerminalLink.h"
+#include "TerminalMouse.h"
 #include "TerminalPainter.h"
 #include "TerminalSelection.h"
 
@@ -17,9 +18,9 @@
 namespace velk::term {
 
 // A terminal on screen: paints its Emulator, sends keys, pastes and resizes to its child, and
-// handles selection, copy and paste and the scroll-back itself (mouse events never reach the
-// child). Repaints are coalesced to at most one per frame however fast output comes. Subclasses
-// extend processOutput() and selectionChanged(). GUI thread.
+// handles selection, copy and paste and the scroll-back itself; the mouse goes to the child when it
+// asks for mouse reports (see TerminalMouse). Repaints are coalesced to at most one per frame
+// however fast output comes. Subclasses extend processOutput() and selectionChanged(). GUI thread.
 class TerminalWidget : public QWidget {
     Q_OBJECT
 
@@ -98,12 +99,16 @@ private:
     // Typing shows the caret at once and starts its blinking over.
     void showCaret();
     TextPosition positionAt(QPointF point, TerminalSelection::Mode mode) const;
+    // The screen cell under the point, the nearest one when it lies outside the view.
+    std::pair<int, int> cellAt(QPointF point) const;
+    bool pressReachedProgram(const QMouseEvent* event);
     void beginSelection(QPointF point, TerminalSelection::Mode mode);
     bool sendKeyEvent(QKeyEvent* event);
     // Links are highlighted, and open on click, while Ctrl is held.
     void updateHoveredLink(Qt::KeyboardModifiers modifiers);
 
     Terminal m_terminal;
+    TerminalMouse m_mouse{m_terminal.emulator()};
     std::optional<Launch> m_pendingLaunch;
     QPointer<QWidget> m_awaitedWindow;
     TerminalPainter m_painter;
@@ -118,7 +123,7 @@ private:
     bool m_selecting = false;
     std::optional<TerminalLink> m_hoveredLink;
     QPointF m_mousePosition;
-    int m_wheelRemainder = 0;
+    QPoint m_wheelRemainder; // eighths of a degree short of a notch
     std::vector<std::vector<Cell>> m_frameCells; // by row, reused frame after frame
     HeapTrimAfterBurst m_heapTrim;
 };

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QImage>
@@ -294,6 +295,82 @@ TEST(TerminalWidget, WheelScrollsTheHistory)
     EXPECT_EQ(terminal.widget.emulator().displayOffset(), 3);
     QTest::keyClick(&terminal.widget, Qt::Key_PageUp, Qt::ShiftModifier);
     EXPECT_EQ(terminal.widget.emulator().displayOffset(), 3 + terminal.widget.emulator().rows() - 1);
+}
+
+TEST(TerminalWidget, AProgramThatAsksForTheMouseGetsItsClicks)
+{
+    ShownTerminal terminal(false);
+    terminal.start(u"/bin/bash"_s, {u"-c"_s, uR"(printf '\e[?1000h\e[?1006h'; cat -v)"_s});
+    ASSERT_TRUE(waitUntil([&] {
+        return terminal.widget.emulator().mouseModes() ==
+               velk::term::MouseModes{velk::term::MouseTracking::clicks, velk::term::MouseEncoding::sgr};
+    }));
+    const auto reports = [&] { return terminal.rows().filter(u"^[[<"_s); };
+
+    QTest::mouseClick(&terminal.widget, Qt::LeftButton, {}, terminal.cellCenter(4, 9));
+    QTest::keyClick(&terminal.widget, Qt::Key_Return);
+    // The terminal echoes the report as it was typed, then cat -v prints what it read.
+    EXPECT_TRUE(waitUntil([&] { return reports().count(u"^[[<0;10;5M^[[<0;10;5m"_s) == 2; }))
+        << terminal.rows().join(u'\n').toStdString();
+    EXPECT_FALSE(terminal.widget.hasSelection());
+
+    // With Shift the mouse selects, and the program hears nothing.
+    QTest::mousePress(&terminal.widget, Qt::LeftButton, Qt::ShiftModifier, terminal.cellCenter(0, 1));
+    QMouseEvent drag(QEvent::MouseMove, terminal.cellCenter(0, 8), terminal.widget.mapToGlobal(terminal.cellCenter(0, 8)),
+                     Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(&terminal.widget, &drag);
+    QTest::mouseRelease(&terminal.widget, Qt::LeftButton, Qt::ShiftModifier, terminal.cellCenter(0, 8));
+    EXPECT_TRUE(terminal.widget.hasSelection());
+    QTest::keyClicks(&terminal.widget, u"ok"_s);
+    QTest::keyClick(&terminal.widget, Qt::Key_Return);
+    EXPECT_TRUE(terminal.waitForRow(u"ok"_s));
+    EXPECT_EQ(reports().size(), 2);
+}
+
+namespace {
+
+class MenuCountingTerminal : public TerminalWidget {
+public:
+    int menus = 0;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent*) override { ++menus; }
+};
+
+} // namespace
+
+TEST(TerminalWidget, ARightClickTheProgramGetsOpensNoMenuUnlessShiftIsHeld)
+{
+    MenuCountingTerminal widget;
+    widget.resize(400, 300);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    QByteArray sent;
+    QObject::connect(&widget.emulator(), &velk::term::Emulator::outputReady, [&](const QByteArray& bytes) { sent += bytes; });
+    const QPoint point(5, 5);
+    // As X11 windows have it: the press, then the request for a menu, then the release.
+    const auto rightClick = [&](Qt::KeyboardModifiers modifiers) {
+        QTest::mousePress(&widget, Qt::RightButton, modifiers, point);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, point, widget.mapToGlobal(point), modifiers);
+        QApplication::sendEvent(&widget, &request);
+        QTest::mouseRelease(&widget, Qt::RightButton, modifiers, point);
+    };
+
+    rightClick({});
+    EXPECT_EQ(widget.menus, 1);
+    EXPECT_EQ(sent, "");
+
+    widget.emulator().feed("\x1b[?1000h");
+    rightClick({});
+    EXPECT_EQ(widget.menus, 1);
+    EXPECT_EQ(sent, "\x1b[M\"!!\x1b[M#!!");
+    rightClick(Qt::ShiftModifier);
+    EXPECT_EQ(widget.menus, 2);
+    // The menu key is the view's in any case.
+    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, point, widget.mapToGlobal(point));
+    QApplication::sendEvent(&widget, &fromKeyboard);
+    EXPECT_EQ(widget.menus, 3);
+    EXPECT_EQ(sent, "\x1b[M\"!!\x1b[M#!!");
 }
 
 TEST(TerminalWidget, PaintsTrueColourBackgroundsInTheirCells)
