@@ -29,7 +29,8 @@ namespace velk::term {
 // reports and bell come out, and key presses come back as bytes through outputReady. Lines that
 // scroll off the top are kept in a compact scroll-back ring. Owned by Terminal, which feeds it on
 // the terminal's reading thread while the GUI thread reads, types and resizes: every public call
-// holds the emulator's lock, so a reader sees the screen as it was between two chunks of output.
+// holds the emulator's lock, so a reader sees the screen as it was between two slices of output
+// (feed() takes the lock for a bounded amount of work at a time; see there).
 // Signals from feed() are emitted on the feeding thread (queued to receivers on other threads).
 class Emulator : public QObject, private ControlHandler {
     Q_OBJECT
@@ -52,6 +53,8 @@ public:
     // Wrapped lines are re-wrapped to the new width, on screen and in the scroll-back.
     void resize(int rows, int columns);
 
+    // Parses the program's output, taking the lock for one slice of it at a time: up to 64 KiB, and
+    // less when its sequences ask for much work (long repeats, scrolls, erases).
     void feed(QByteArrayView bytes);
 
     void sendKey(TerminalKey key, KeyModifiers modifiers = {});
