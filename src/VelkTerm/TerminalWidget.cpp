@@ -25,6 +25,8 @@ namespace {
 
 constexpr auto frameInterval = 16ms;
 constexpr auto caretBlinkInterval = 500ms;
+// A caret left alone stops blinking, so an idle terminal costs no wake-ups; typing wakes it again.
+constexpr auto caretBlinkIdleLimit = 10s;
 // How long painting waits for the end of a program's synchronized update before it paints anyway.
 constexpr auto synchronizedUpdateLimit = 150ms;
 constexpr int wheelNotch = 120; // eighths of a degree
@@ -121,9 +123,15 @@ TerminalWidget::TerminalWidget(QWidget* parent)
     connect(&emulator(), &Emulator::displayOffsetChanged, this, [this] { scheduleRepaint(); });
     m_caretBlink.setInterval(caretBlinkInterval);
     connect(&m_caretBlink, &QTimer::timeout, this, [this] {
+        if (m_sinceTyping.hasExpired(std::chrono::milliseconds(caretBlinkIdleLimit).count())) {
+            m_caretResting = true;
+            updateCaretBlink();
+            return;
+        }
         m_caretShown = !m_caretShown;
         update(caretRowRect());
     });
+    m_sinceTyping.start();
     m_sinceRepaint.start();
 }
 
@@ -318,7 +326,8 @@ TerminalPainter::Caret TerminalWidget::caretLook() const
 
 void TerminalWidget::updateCaretBlink()
 {
-    const bool blink = emulator().isCursorBlinking() && emulator().isCursorVisible() && hasFocus() && isVisible();
+    const bool blink = emulator().isCursorBlinking() && emulator().isCursorVisible() && hasFocus() && isVisible() &&
+                       !m_caretResting;
     if (blink == m_caretBlink.isActive())
         return;
     if (blink) {
@@ -334,6 +343,11 @@ void TerminalWidget::updateCaretBlink()
 
 void TerminalWidget::showCaret()
 {
+    m_sinceTyping.restart();
+    if (m_caretResting) {
+        m_caretResting = false;
+        updateCaretBlink();
+    }
     if (!m_caretBlink.isActive())
         return;
     m_caretBlink.start();
@@ -448,6 +462,11 @@ bool TerminalWidget::event(QEvent* event)
     const bool handled = QWidget::event(event);
     switch (event->type()) {
     case QEvent::FocusIn:
+        // Coming back to the terminal counts as activity: the caret blinks again for a while.
+        m_sinceTyping.restart();
+        m_caretResting = false;
+        updateCaretBlink();
+        break;
     case QEvent::FocusOut:
     case QEvent::Show:
     case QEvent::Hide:

@@ -50,7 +50,8 @@ public:
     void scrollLines(int lines); // positive: towards older output
     void scrollToBottom();
 
-    // A blinking caret blinks only while the terminal is shown and has the focus.
+    // A blinking caret blinks only while the terminal is shown and has the focus, and rests (drawn
+    // steady) once nothing has been typed for a while.
     bool isCaretBlinking() const { return m_caretBlink.isActive(); }
 
     QSize sizeHint() const override;
@@ -115,7 +116,9 @@ private:
     TerminalSelection m_selection;
     QTimer m_repaintTimer;
     QTimer m_caretBlink;
+    QElapsedTimer m_sinceTyping;
     bool m_caretShown = true;
+    bool m_caretResting = false;
     QElapsedTimer m_sinceRepaint;
     QElapsedTimer m_synchronizedSince;
     QElapsedTimer m_sinceDoubleClick;
