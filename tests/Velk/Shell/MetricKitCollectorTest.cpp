@@ -4,6 +4,8 @@
 #include <support/LogCapture.h>
 
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <sys/time.h>
 #include <thread>
@@ -142,4 +145,28 @@ TEST(MetricKitCollector, AMainThreadBlockedPastTheLimitLeavesAHangReport)
     EXPECT_EQ(report[u"kind"_s].toString(), u"hang"_s);
     EXPECT_GE(report[u"unresponsiveMilliseconds"_s].toInteger(), 100);
     EXPECT_EQ(report[u"limitMilliseconds"_s].toInteger(), 100);
+}
+
+TEST(MetricKitCollector, TimeSpentWaitingForEventsIsNoHangButABusySpanAfterItIs)
+{
+    constexpr auto limit = 100ms;
+    std::atomic<int> reports = 0;
+    const velk::platform::HangWatchdog watchdog(limit, [&reports](const QByteArray&) { ++reports; });
+
+    // Several limits spent asleep in the event loop report nothing.
+    QEventLoop idle;
+    QTimer::singleShot(5 * limit, &idle, &QEventLoop::quit);
+    idle.exec();
+    EXPECT_EQ(reports.load(), 0);
+
+    // A handler that keeps the thread past the limit is reported once it has gone on long enough.
+    QEventLoop busy;
+    QTimer::singleShot(0, &busy, [&] {
+        const auto giveUp = std::chrono::steady_clock::now() + 60s;
+        while (reports.load() == 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(5ms);
+        busy.quit();
+    });
+    busy.exec();
+    EXPECT_EQ(reports.load(), 1);
 }
