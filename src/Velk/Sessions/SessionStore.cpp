@@ -361,6 +361,7 @@ void SessionStore::observeSession(TerminalSession& session)
     watch.screenChangeThrottle.setSingleShot(true);
     watch.screenChangeThrottle.setInterval(screenChangeThrottle);
     connect(observed, &TerminalSession::previewLinesChanged, context, [this, observed, &watch] {
+        Q_EMIT screenChanged(observed->id());
         if (watch.screenChangeThrottle.isActive()) {
             watch.screenChangePending = true;
             return;

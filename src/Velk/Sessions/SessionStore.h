@@ -95,6 +95,8 @@ Q_SIGNALS:
     void sessionsChanged();
     void browserSessionsChanged();
     void changed();
+    // A terminal's screen showed something new (as often as its screen snapshots come).
+    void screenChanged(const QUuid& sessionId);
 
 private:
     void restore();

@@ -43,6 +43,16 @@ SidebarGroups SidebarModel::bucketedTabs() const
     return groups;
 }
 
+bool SidebarModel::groupingMovesWithTime() const
+{
+    // Quiet time only ever moves a terminal one way, so comparing with a far later time is enough.
+    const QDateTime later = m_now.addDays(1);
+    const QList<TerminalSession*> sessions = m_window.terminalSessions();
+    return std::any_of(sessions.begin(), sessions.end(), [this, &later](const TerminalSession* session) {
+        return session->sidebarBucket(m_now) != session->sidebarBucket(later);
+    });
+}
+
 bool SidebarModel::applyPinDrop(SessionPin pin, const QStringList& ids)
 {
     bool changed = false;

@@ -29,6 +29,9 @@ public:
 
     // Computed afresh on every call, from the window's tabs and the store's sessions.
     SidebarGroups bucketedTabs() const;
+    // True while moving the reference time on could still move a tab to another section (a
+    // terminal not yet quiet long enough to turn idle); once false, ticks change nothing.
+    bool groupingMovesWithTime() const;
     // Pins every listed terminal of this window to `pin`, except that a drop to the background skips
     // terminals already there and a drop to the foreground skips those that are not. Strings that
     // are no UUID or name no terminal of the window are ignored. True when a pin changed.

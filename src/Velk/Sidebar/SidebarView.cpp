@@ -153,6 +153,11 @@ SidebarView::SidebarView(WindowSessionModel& window, std::function<void(const QU
     for (auto signal : {&WindowSessionModel::changed, &WindowSessionModel::tabsChanged,
                         &WindowSessionModel::welcomeModelChanged})
         connect(&window, signal, this, &SidebarView::scheduleRegroup);
+    // A terminal that turned idle while the tick was off is active again at its first new output.
+    connect(&window.store(), &SessionStore::screenChanged, this, [this] {
+        if (!m_ticker.isActive() && isVisible())
+            scheduleRegroup();
+    });
     // The border takes the shown terminal's tint.
     connect(&window, &WindowSessionModel::viewModeChanged, this, qOverload<>(&QWidget::update));
     m_chromeFade = new EasedValue(*this, chromeFadeTime, 1);
@@ -217,6 +222,10 @@ SidebarRow* SidebarView::rowFor(const TabEntry& tab, bool inTray)
 void SidebarView::regroup()
 {
     m_pendingRegroup.stop();
+    // Without a tick every terminal stood still in its section; a change since then is measured
+    // from now.
+    if (!m_ticker.isActive())
+        m_model.setNow(TerminalSession::now());
     if (!m_model.draggedSessionID()) {
         for (SidebarRow* row : std::as_const(m_retired))
             row->deleteLater();
@@ -274,6 +283,7 @@ void SidebarView::regroup()
     dropStale(m_rows, kept);
     dropStale(m_trayRows, inTray);
     m_slides->slideFrom(before, review + active + idle);
+    updateTicker();
     update();
 }
 
@@ -281,13 +291,23 @@ void SidebarView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     tick();
-    m_ticker.start();
 }
 
 void SidebarView::hideEvent(QHideEvent* event)
 {
     m_ticker.stop();
     QWidget::hideEvent(event);
+}
+
+void SidebarView::updateTicker()
+{
+    const bool needed = isVisible() && m_model.groupingMovesWithTime();
+    if (needed == m_ticker.isActive())
+        return;
+    if (needed)
+        m_ticker.start();
+    else
+        m_ticker.stop();
 }
 
 void SidebarView::paintEvent(QPaintEvent*)

@@ -23,7 +23,8 @@ class WindowSessionModel;
 
 // A window's vertical tab list: "Review", "Active" and "Idle" sections, the background tray and
 // the layout switcher, regrouped whenever the window or its sessions change and on a 30-second
-// tick (while shown) that moves the reference time on, so quiet terminals turn idle. Rows that
+// tick that moves the reference time on, so quiet terminals turn idle. The tick runs only while
+// shown and while some terminal can still turn idle: an idle window costs no wake-ups. Rows that
 // change places slide there and new ones fade in. Above the sections sit the triage pill and the
 // new-terminal button, and under them the Yarrow pills while the integration is on. Besides its own
 // drag state it changes a terminal's pin (a tab dropped on a section or the tray) and the window's
@@ -60,6 +61,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void updateTicker();
     SidebarRow* rowFor(const TabEntry& tab, bool inTray);
     void scheduleRegroup();
     // The top and bottom colours the chrome colour gives, without a fade.
