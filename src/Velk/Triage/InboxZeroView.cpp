@@ -5,6 +5,7 @@
 #include "OrbShape.h"
 #include "OrbTraits.h"
 
+#include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
@@ -16,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -26,12 +28,21 @@ namespace {
 constexpr auto frameInterval = 16ms;
 constexpr auto placeInterval = 1s;
 constexpr double glideSeconds = 1.5;
+// Once every terminal has been quiet this much longer than an orb takes to drift out, the picture
+// rests: the frame clock and the description loops stop until a terminal's screen changes.
+constexpr double restAfterIdleSeconds = 10;
 constexpr double meshResolution = 0.5;
 // How far past its square an orb swells at most, and past its circle a label's letters reach.
 constexpr double maxSwell = 1.2;
 constexpr double labelReach = 14;
 // Seconds between the animation clock's origin (1 January 2001, UTC) and the Unix epoch.
 constexpr double clockOrigin = 978'307'200.0;
+
+bool samePlace(const OrbPlacement& a, const OrbPlacement& b)
+{
+    constexpr double tolerance = 0.01;
+    return std::abs(a.side - b.side) < tolerance && (a.centre - b.centre).manhattanLength() < tolerance;
+}
 
 double seedOf(int index)
 {
@@ -86,8 +97,17 @@ InboxZeroView::InboxZeroView(WindowSessionModel& windowModel, QWidget* parent)
     connect(&m_frames, &QTimer::timeout, this, &InboxZeroView::nextFrame);
     connect(&m_places, &QTimer::timeout, this, &InboxZeroView::replace);
     connect(&m_windowModel, &WindowSessionModel::tabsChanged, this, [this] {
+        m_resting = false;
         syncOrbs();
         replace();
+        updateRunning();
+    });
+    connect(&m_windowModel.store(), &SessionStore::screenChanged, this, [this](const QUuid& id) {
+        if (!m_resting || !m_orbs.contains(id))
+            return;
+        m_resting = false;
+        replace();
+        updateRunning();
     });
 }
 
@@ -102,6 +122,7 @@ void InboxZeroView::showEvent(QShowEvent* event)
         m_watchedWindow = window();
         m_watchedWindow->installEventFilter(this);
     }
+    m_resting = false;
     syncOrbs();
     replace();
     updateRunning();
@@ -124,7 +145,7 @@ bool InboxZeroView::eventFilter(QObject* watched, QEvent* event)
 
 void InboxZeroView::updateRunning()
 {
-    const bool seen = isVisible() && !(window()->windowState() & Qt::WindowMinimized);
+    const bool seen = isVisible() && !(window()->windowState() & Qt::WindowMinimized) && !m_resting;
     if (seen == m_frames.isActive())
         return;
     if (seen) {
@@ -179,6 +200,9 @@ void InboxZeroView::replace()
         const OrbPlacement target = OrbPlacement::place(
             {idle, index, int(sessions.size()), QSizeF(size()), baseDiameter, minScale, fullIdle});
         Orb& orb = it->second;
+        // An orb already headed where it belongs keeps its glide, so one that has arrived stays still.
+        if (orb.movedAt.isValid() && samePlace(orb.to, target))
+            continue;
         orb.from = orb.movedAt.isValid() ? currentPlacement(orb, now) : target;
         orb.to = target;
         orb.movedAt = now;
@@ -188,10 +212,34 @@ void InboxZeroView::replace()
 
 void InboxZeroView::nextFrame()
 {
+    const QDateTime now = TerminalSession::now();
     // Only where an orb is or was a frame ago: the rest of the view stays as it is.
-    const QRegion region = orbRegion(TerminalSession::now());
+    const QRegion region = orbRegion(now);
     update(region.united(m_painted));
     m_painted = region;
+    if (isSettled(now)) {
+        m_resting = true;
+        updateRunning();
+    }
+}
+
+bool InboxZeroView::isSettled(const QDateTime& now) const
+{
+    const QList<TerminalSession*> sessions = m_windowModel.terminalSessions();
+    for (const TerminalSession* session : sessions) {
+        const auto it = m_orbs.find(session->id());
+        if (it == m_orbs.end())
+            continue;
+        const Orb& orb = it->second;
+        if (OrbPlacement::quietSeconds(session->lastContentChangeAt(), now) < fullIdle + restAfterIdleSeconds)
+            return false;
+        if (orb.movedAt.isValid() && orb.movedAt.msecsTo(now) < glideSeconds * 1000)
+            return false;
+        if (const auto shownAt = orb.loop->descriptionShownAt();
+            shownAt && ActivityLabel::opacity(shownAt->msecsTo(now) / 1000.0))
+            return false;
+    }
+    return true;
 }
 
 QRegion InboxZeroView::orbRegion(const QDateTime& now) const

@@ -20,7 +20,9 @@ class WindowSessionModel;
 // The triage screen of a window none of whose terminals waits: one animated orb per terminal that
 // drifts out and shrinks as its screen stays quiet, swells when it changes and now and then shows
 // what the terminal is doing. Places are recomputed once a second and glided to; the drawing follows
-// the display's frames. Nothing runs while the view is hidden or its window minimised.
+// the display's frames. Nothing runs while the view is hidden or its window minimised, nor once every
+// terminal has long been quiet and nothing moves: the orbs then rest, drawn still, until a terminal's
+// screen changes.
 class InboxZeroView : public QWidget {
     Q_OBJECT
 public:
@@ -31,7 +33,8 @@ public:
     explicit InboxZeroView(WindowSessionModel& windowModel, QWidget* parent = nullptr);
     ~InboxZeroView() override;
 
-    // Whether the frame clock runs; false whenever nothing of the view can be seen.
+    // Whether the frame clock runs; false whenever nothing of the view can be seen, and while the
+    // orbs rest.
     bool isAnimating() const { return m_frames.isActive(); }
 
 protected:
@@ -51,6 +54,8 @@ private:
     void syncOrbs();
     void replace();
     void nextFrame();
+    // Every orb drifted out long ago, no glide under way and no label shown.
+    bool isSettled(const QDateTime& now) const;
     // What the orbs and their labels cover now.
     QRegion orbRegion(const QDateTime& now) const;
     void updateRunning();
@@ -64,6 +69,7 @@ private:
     QTimer m_places{this};
     QWidget* m_watchedWindow = nullptr;
     QRegion m_painted;
+    bool m_resting = false;
 };
 
 } // namespace velk
