@@ -1,7 +1,9 @@
 #include "SymbolImage.h"
 
+#include <QCache>
 #include <QFile>
 #include <QHash>
+#include <QMutex>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPaintEngine>
@@ -30,21 +32,32 @@ const QHash<QString, QString>& lucideTable()
     return table;
 }
 
-} // namespace
+// Buttons over a terminal repaint with every frame of its output: each drawing is parsed and
+// rasterised once per name, size, colour and pixel ratio, then reused. Bounded by pixels held.
+constexpr int cachedPixels = 1 << 20;
 
-QString SymbolImage::resourcePath(const QString& symbolName)
+struct RenderCache {
+    QMutex mutex;
+    QCache<QString, QImage> images{cachedPixels};
+};
+
+RenderCache& renderCache()
 {
-    const auto lucide = lucideTable().constFind(symbolName);
-    const QString path = lucide != lucideTable().constEnd() ? u":/symbols/lucide/"_s + *lucide + u".svg"_s
-                                                            : u":/icons/"_s + symbolName + u".svg"_s;
-    return QFile::exists(path) ? path : QString();
+    static RenderCache cache;
+    return cache;
 }
 
-QImage SymbolImage::render(const QString& symbolName, QSize size, const QColor& colour, qreal devicePixelRatio)
+QString cacheKey(const QString& symbolName, QSize size, const QColor& colour, qreal devicePixelRatio)
 {
-    const QString path = resourcePath(symbolName);
-    if (path.isEmpty() || size.isEmpty())
-        return {};
+    return u"%1|%2x%3|%4|%5"_s.arg(symbolName)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(colour.rgba64().toArgb32(), 8, 16)
+        .arg(devicePixelRatio);
+}
+
+QImage rasterise(const QString& path, QSize size, const QColor& colour, qreal devicePixelRatio)
+{
     QSvgRenderer renderer(path);
     if (!renderer.isValid())
         return {};
@@ -57,6 +70,38 @@ QImage SymbolImage::render(const QString& symbolName, QSize size, const QColor& 
     painter.fillRect(image.rect(), colour);
     painter.end();
     image.setDevicePixelRatio(devicePixelRatio);
+    return image;
+}
+
+} // namespace
+
+QString SymbolImage::resourcePath(const QString& symbolName)
+{
+    const auto lucide = lucideTable().constFind(symbolName);
+    const QString path = lucide != lucideTable().constEnd() ? u":/symbols/lucide/"_s + *lucide + u".svg"_s
+                                                            : u":/icons/"_s + symbolName + u".svg"_s;
+    return QFile::exists(path) ? path : QString();
+}
+
+QImage SymbolImage::render(const QString& symbolName, QSize size, const QColor& colour, qreal devicePixelRatio)
+{
+    if (size.isEmpty())
+        return {};
+    const QString key = cacheKey(symbolName, size, colour, devicePixelRatio);
+    RenderCache& cache = renderCache();
+    {
+        const QMutexLocker lock(&cache.mutex);
+        if (const QImage* cached = cache.images.object(key))
+            return *cached;
+    }
+    const QString path = resourcePath(symbolName);
+    if (path.isEmpty())
+        return {};
+    QImage image = rasterise(path, size, colour, devicePixelRatio);
+    if (image.isNull())
+        return image;
+    const QMutexLocker lock(&cache.mutex);
+    cache.images.insert(key, new QImage(image), int(std::min<qint64>(cachedPixels, qint64(image.width()) * image.height())));
     return image;
 }
 
