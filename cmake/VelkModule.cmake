@@ -86,6 +86,9 @@ function(velk_add_test_exe name)
       string(REPLACE ";" "\\;" environment "${VELK_WEB_TEST_ENVIRONMENT}")
       list(APPEND properties ENVIRONMENT "${environment}")
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+    # The listing loads the whole executable, Qt and the web engine with it: on a loaded machine that
+    # takes far longer than CMake's default of 5 s, and one listing that times out ends the whole
+    # ctest run before any test.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300 PROPERTIES ${properties})
   endif()
 endfunction()
