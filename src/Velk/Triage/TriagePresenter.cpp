@@ -31,9 +31,10 @@ TriagePresenter::TriagePresenter(WindowSessionModel& windowModel, QObject* paren
 
 void TriagePresenter::watchSessions()
 {
-    QObject::disconnect(nullptr, nullptr, &m_sessionWatches, nullptr);
+    // Replacing the context object drops the watches of the tabs before, closed ones among them.
+    m_sessionWatches = std::make_unique<QObject>();
     for (TerminalSession* session : m_windowModel.terminalSessions())
-        connect(session, &TerminalSession::attentionChanged, &m_sessionWatches, [this] { reconsider(); });
+        connect(session, &TerminalSession::attentionChanged, m_sessionWatches.get(), [this] { reconsider(); });
 }
 
 QList<TerminalSession*> TriagePresenter::waitingSessions() const

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <memory>
+
 namespace velk {
 
 class TerminalSession;
@@ -59,7 +61,8 @@ private:
     TriageSelection m_selection;
     bool m_appeared = false;
     qsizetype m_waitingCount = 0;
-    QObject m_sessionWatches;
+    // The context of the connections to each terminal's attention.
+    std::unique_ptr<QObject> m_sessionWatches;
 };
 
 } // namespace velk

@@ -93,6 +93,21 @@ TEST_F(TriagePresenterTest, AfterTheThirdOfFiveGoesTheOldestShowsAndNewcomersCha
     EXPECT_EQ(presenter.positionText(), u"4 / 5"_s);
 }
 
+TEST_F(TriagePresenterTest, ATerminalsAttentionIsFollowedOnceHoweverOftenTheTabsChanged)
+{
+    TerminalSession& first = *terminals(1).first();
+    TriagePresenter presenter(window);
+    TerminalSession& last = *terminals(2).last();
+    int changes = 0;
+    QObject::connect(&presenter, &TriagePresenter::changed, [&] { ++changes; });
+
+    ping(last);
+    const int lastChanges = changes;
+    changes = 0;
+    ping(first);
+    EXPECT_EQ(changes, lastChanges);
+}
+
 TEST_F(TriagePresenterTest, ANotificationsTerminalIsShownWhileItWaitsAndOpeningLeavesForItsTab)
 {
     const QList<TerminalSession*> tabs = terminals(3);
