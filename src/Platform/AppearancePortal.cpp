@@ -2,6 +2,7 @@
 
 #include "Log.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -18,6 +19,14 @@ const QString portalPath = u"/org/freedesktop/portal/desktop"_s;
 const QString settingsInterface = u"org.freedesktop.portal.Settings"_s;
 const QString appearanceNamespace = u"org.freedesktop.appearance"_s;
 const QString colorSchemeKey = u"color-scheme"_s;
+
+// Errors that say only that this desktop offers no colour scheme: no portal, or one without the
+// setting. The palette then decides, as it does on most desktops; nothing is wrong.
+bool meansNoColourScheme(const QDBusError& error)
+{
+    return error.type() == QDBusError::ServiceUnknown || error.name() == u"org.freedesktop.DBus.Error.NameHasNoOwner"
+        || error.name() == u"org.freedesktop.portal.Error.NotFound";
+}
 
 // Read wraps the value in one more variant than SettingChanged does; unwrap however deep it is.
 QVariant unwrapped(QVariant value)
@@ -65,8 +74,10 @@ void AppearancePortal::onReadFinished(QDBusPendingCallWatcher* watcher)
 {
     watcher->deleteLater();
     const QDBusPendingReply<QDBusVariant> reply = *watcher;
-    if (reply.isError())
-        qCInfo(lcPlatform) << "no colour scheme from the desktop portal:" << reply.error().message();
+    if (reply.isError()) {
+        if (!meansNoColourScheme(reply.error()))
+            qCInfo(lcPlatform) << "no colour scheme from the desktop portal:" << reply.error().message();
+    }
     else if (!m_changedBeforeAnswer)
         setColorScheme(schemeFromValue(QVariant::fromValue(reply.value())));
     m_answered = true;

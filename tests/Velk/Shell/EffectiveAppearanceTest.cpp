@@ -4,6 +4,7 @@
 #include <Velk/Shell/EffectiveAppearance.h>
 #include <Velk/Shell/StockWidgetPalette.h>
 
+#include <support/LogCapture.h>
 #include <support/PrivateDBus.h>
 #include <support/WaitUntil.h>
 
@@ -102,13 +103,16 @@ TEST(EffectiveAppearance, ForcedDarkIgnoresThePortalUntilAutoIsChosen)
     EXPECT_EQ(appearance.appearance(), Appearance::light);
 }
 
-TEST(EffectiveAppearance, WithoutAPortalAutoFollowsTheDesktopPalette)
+TEST(EffectiveAppearance, WithoutAPortalAutoFollowsTheDesktopPaletteAndSaysNothing)
 {
+    // A desktop without the portal is an ordinary one, not a problem to print at every start.
+    velk::test::LogCapture log("velk.platform");
     PortalOnPrivateBus bus(portalDark, /*withPortal=*/false);
     EffectiveAppearance appearance(AppTheme::auto_, &bus.reader(), Appearance::light);
     ASSERT_TRUE(velk::test::waitUntil([&] { return bus.reader().hasAnswered(); }));
     EXPECT_EQ(bus.reader().colorScheme(), ColorScheme::noPreference);
     EXPECT_EQ(appearance.appearance(), Appearance::light);
+    EXPECT_EQ(log.lines(), QStringList());
 }
 
 TEST(EffectiveAppearance, StockWidgetPaletteCarriesItsAppearance)
