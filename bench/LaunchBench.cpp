@@ -31,6 +31,16 @@ const QRgb markerColour = qRgb(255, 0, 255);
 // waits. A real shell would add its start-up files' time (and the machine's) to every terminal.
 const QByteArray markerShell = "#!/bin/sh\nprintf '\\033[48;5;201m        \\033[0m '\nexec sleep 60\n";
 
+// velk-app opens its welcome tab in front of the terminal on a first start: the home is that of a
+// user who has seen it. Other terminals never read the file.
+const QByteArray welcomeSeen = "[General]\nwelcome.shown=true\n";
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
 bool markerShown(const QImage& screen)
 {
     // Cells are several pixels wide and high: every third pixel of every third row finds a block.
@@ -51,14 +61,14 @@ QImage grab(QScreen& screen)
 std::optional<qint64> oneLaunch(QScreen& screen, const QString& program, const QStringList& arguments)
 {
     QTemporaryDir home;
-    QFile shell(home.filePath(u"marker-shell"_s));
-    if (!shell.open(QIODevice::WriteOnly) || shell.write(markerShell) != markerShell.size())
+    const QString shell = home.filePath(u"marker-shell"_s);
+    if (!writeFile(shell, markerShell) || !QDir(home.path()).mkpath(u".config/Velk"_s)
+        || !writeFile(home.filePath(u".config/Velk/Velk.conf"_s), welcomeSeen))
         return std::nullopt;
-    shell.close();
-    shell.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(shell, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"HOME"_s, home.path());
-    environment.insert(u"SHELL"_s, shell.fileName());
+    environment.insert(u"SHELL"_s, shell);
     for (const auto& [name, folder] : {std::pair{u"XDG_CONFIG_HOME"_s, u".config"_s}, {u"XDG_DATA_HOME"_s, u".local/share"_s},
                                        {u"XDG_CACHE_HOME"_s, u".cache"_s}, {u"XDG_RUNTIME_DIR"_s, u"run"_s}}) {
         QDir(home.path()).mkpath(folder);

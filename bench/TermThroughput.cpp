@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMap>
 #include <QPaintEvent>
@@ -265,7 +266,8 @@ struct Heartbeat {
     }
 };
 
-void runProcess(const char* mode, const QString& path, qint64 size)
+// False when `cat` failed, whose few bytes would otherwise pass for a very fast run.
+bool runProcess(const char* mode, const QString& path, qint64 size)
 {
     const QStringList arguments{path};
     const bool raw = std::strcmp(mode, "pty-raw") == 0;
@@ -294,19 +296,30 @@ void runProcess(const char* mode, const QString& path, qint64 size)
     }
 
     QEventLoop loop;
+    ProcessExit ended;
     QObject::connect(terminal, &Terminal::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&terminal->pty(), &Pty::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&terminal->pty(), &Pty::finished, &loop, [&](ProcessExit end) {
+        ended = end;
+        loop.quit();
+    });
     Heartbeat heartbeat;
     QElapsedTimer timer;
     timer.start();
-    if (!terminal->start(QStringLiteral("/bin/cat"), arguments, {QStringLiteral("TERM=xterm-256color")}, QStringLiteral("/")))
-        return;
+    if (!terminal->start(QStringLiteral("/bin/cat"), arguments, {QStringLiteral("TERM=xterm-256color")}, QStringLiteral("/"))) {
+        std::fprintf(stderr, "%s: cannot start cat\n", mode);
+        return false;
+    }
     loop.exec();
     const qint64 elapsed = timer.nsecsElapsed();
+    if (ended.exitCode() != 0) {
+        std::fprintf(stderr, "%s: cat %s ended with status %d\n", mode, qPrintable(path), ended.exitCode());
+        return false;
+    }
     QString extra = QStringLiteral("heartbeat at worst %1 ms late").arg(std::max<qint64>(heartbeat.worstGap - heartbeat.timer.interval(), 0));
     if (widget)
         extra += QStringLiteral(", %1 paints (%2 per second)").arg(view->paints).arg(view->paints / (static_cast<double>(elapsed) / 1e9), 0, 'f', 1);
     report(mode, size, elapsed, extra);
+    return true;
 }
 
 void waitEvents(int milliseconds)
@@ -378,7 +391,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s CORPUS [parse|pty-raw|pty|widget]...\n", argv[0]);
         return 2;
     }
-    const QString path = QString::fromLocal8Bit(argv[1]);
+    // The processes run in /, where a relative path names another file or none.
+    const QString path = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
@@ -404,8 +418,8 @@ int main(int argc, char** argv)
             runKeys(path);
         else if (mode == u"repeats")
             runRepeats();
-        else
-            runProcess(qPrintable(mode), path, corpus.size());
+        else if (!runProcess(qPrintable(mode), path, corpus.size()))
+            return 1;
     }
     if (rates.contains(QStringLiteral("parse")) && rates.contains(QStringLiteral("pty-raw")))
         std::printf("parse runs at %.2f times the pty limit\n", rates[QStringLiteral("parse")] / rates[QStringLiteral("pty-raw")]);

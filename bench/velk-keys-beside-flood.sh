@@ -1,7 +1,9 @@
 #!/bin/sh
 # velk-keys-beside-flood.sh VELK_APP_EXECUTABLE [CORPUS] [KEYS]: keystroke to drawn pixels in one velk-app
-# tab while another tab of the same window floods (`cat` of the corpus in a loop), and the same with the
-# other tab idle, on a private Xvfb. Uses the shared harness's key-latency tool (built on first use), e.g.
+# tab while another terminal floods (`cat` of the corpus in a loop), on a private Xvfb: with the other
+# terminal idle, flooding in a tab behind the typed one (hidden, so it never paints), and flooding in a
+# second window shown beside the first, as a user watching it sees it. Uses the shared harness's
+# key-latency tool (built on first use), e.g.
 #   bench/velk-keys-beside-flood.sh build/src/Velk/velk-app /tmp/velk-bench/corpus.txt 60
 # The tab typed into runs `cat` on a cooked pty, so the kernel echoes each key and velk-app draws it.
 set -eu
@@ -33,7 +35,8 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CAC
 chmod 700 "$XDG_RUNTIME_DIR"
 
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# Wide enough for two windows side by side.
+Xvfb -displayfd 3 -screen 0 4160x1440x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 server=$!
 read -r display <"$work/display"
 export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
@@ -50,21 +53,35 @@ exec cat
 EOF
 chmod +x "$work/tab"
 
-for mode in idle flood; do
+for mode in idle flood flood-shown; do
   rm -rf "$work/first" "$work/second" "$XDG_CONFIG_HOME/Velk" "$XDG_DATA_HOME/Velk" "$XDG_STATE_HOME/Velk"
   mkdir -p "$XDG_CONFIG_HOME/Velk"
   printf '[General]\nwelcome.shown=true\n' >"$XDG_CONFIG_HOME/Velk/Velk.conf"
-  echo "$mode" >"$work/mode"
+  echo "${mode%-shown}" >"$work/mode"
   SHELL="$work/tab" "$app" 2>"$work/velk-$mode.log" &
   velk=$!
   window=$(xdotool search --sync --onlyvisible --pid "$velk" 2>/dev/null | head -1)
   xdotool windowsize "$window" 2070 1105
   while [ ! -d "$work/first" ]; do sleep 0.1; done
   xdotool windowactivate --sync "$window" 2>/dev/null || true
-  xdotool key --window "$window" ctrl+shift+t
-  while [ ! -e "$work/second" ]; do sleep 0.1; done
-  printf '%s: ' "other tab $mode"
-  "$latency" -n "$keys" -w "$window"
+  typed=$window
+  if [ "$mode" = flood-shown ]; then
+    xdotool windowmove "$window" 0 0
+    # A new window opens without a terminal.
+    xdotool key --window "$window" ctrl+shift+n
+    until typed=$(xdotool search --onlyvisible --pid "$velk" 2>/dev/null | grep -vx "$window" | head -1) &&
+      [ -n "$typed" ]; do sleep 0.1; done
+    xdotool windowsize "$typed" 2070 1105 windowmove "$typed" 2080 0
+    xdotool key --window "$typed" ctrl+shift+t
+    while [ ! -e "$work/second" ]; do sleep 0.1; done
+    label="other window floods, shown beside"
+  else
+    xdotool key --window "$window" ctrl+shift+t
+    while [ ! -e "$work/second" ]; do sleep 0.1; done
+    label="other tab $mode"
+  fi
+  printf '%s: ' "$label"
+  "$latency" -n "$keys" -w "$typed"
   # velk-app's CPU time so far shows whether the other tab's output was being read meanwhile.
   awk -v tick="$(getconf CLK_TCK)" '{ printf "  velk-app cpu_s=%.1f\n", ($14 + $15) / tick }' "/proc/$velk/stat"
   kill "$velk"
