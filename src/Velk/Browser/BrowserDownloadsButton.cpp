@@ -4,11 +4,10 @@
 #include "DownloadManager.h"
 
 #include <Velk/Shell/Palette.h>
+#include <Velk/Shell/PopoverPlacement.h>
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -85,13 +84,9 @@ void BrowserDownloadsButton::setShowPopover(bool show)
     }
     auto* popover = new DownloadsPopover(m_manager, this);
     m_popover = popover;
-    popover->adjustSize();
-    // Under the button when there is room on its screen, else above it.
-    const QPoint below = mapToGlobal(QPoint(width() / 2 - popover->width() / 2, height() + gap));
-    QPoint at = below;
-    if (const QScreen* screen = this->screen(); screen && below.y() + popover->height() > screen->availableGeometry().bottom())
-        at = mapToGlobal(QPoint(width() / 2 - popover->width() / 2, -gap - popover->height()));
-    popover->move(at);
+    // Under the button when there is room on its screen, else above it; moved sideways as far as
+    // the screen's edge asks.
+    PopoverPlacement{PopoverPlacement::Side::below, PopoverPlacement::Alignment::centre, gap}.place(*popover, *this);
     popover->show();
 }
 

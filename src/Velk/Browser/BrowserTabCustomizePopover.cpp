@@ -2,6 +2,7 @@
 
 #include "BrowserSession.h"
 
+#include <Velk/Shell/PopoverPlacement.h>
 #include <Velk/Tabs/PopoverChrome.h>
 #include <Velk/Tabs/SFSymbolPicker.h>
 
@@ -69,9 +70,7 @@ QWidget* BrowserTabCustomizePopover::iconSection()
 
 void BrowserTabCustomizePopover::showNextTo(const QWidget& anchor)
 {
-    constexpr int gap = 4;
-    adjustSize();
-    move(anchor.mapToGlobal(QPoint(0, anchor.height() + gap)));
+    PopoverPlacement{}.place(*this, anchor);
     show();
     m_name->setFocus();
 }

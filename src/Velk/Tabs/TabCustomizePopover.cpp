@@ -5,6 +5,7 @@
 #include "SessionStatusStyle.h"
 
 #include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Shell/PopoverPlacement.h>
 
 #include <QLabel>
 #include <QAbstractButton>
@@ -86,9 +87,9 @@ QWidget* TabCustomizePopover::resetSection()
 
 void TabCustomizePopover::showNextTo(const QWidget& anchor, Qt::Edge edge)
 {
-    constexpr int gap = 4;
-    adjustSize();
-    move(anchor.mapToGlobal(edge == Qt::RightEdge ? QPoint(anchor.width() + gap, 0) : QPoint(0, anchor.height() + gap)));
+    PopoverPlacement placement;
+    placement.side = edge == Qt::RightEdge ? PopoverPlacement::Side::right : PopoverPlacement::Side::below;
+    placement.place(*this, anchor);
     show();
     m_name->setFocus();
 }

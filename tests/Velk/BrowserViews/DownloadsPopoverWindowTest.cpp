@@ -20,6 +20,7 @@
 #include <QDBusConnection>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
@@ -73,7 +74,11 @@ TEST_P(DownloadsPopoverWindow, ADownloadShowsItsProgressAndIsShownInTheFileManag
     ASSERT_TRUE(bus.registerObject(u"/org/freedesktop/FileManager1"_s, &fileManager, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService(u"org.freedesktop.FileManager1"_s));
 
+    // As large as the screen allows: the downloads button sits by its bottom right corner.
     VelkWindow& window = openWindow(GetParam());
+    const QRect screen = window.screen()->availableGeometry();
+    window.setGeometry(screen);
+    ASSERT_TRUE(test::waitUntil([&] { return window.geometry() == screen; }));
     BrowserSession& tab = window.model().newBrowserTab(server.url(u"/start"_s));
     BrowserTabView& view = *window.contentView().browserTabs().view(tab.id());
     ASSERT_TRUE(test::waitUntil([&] { return tab.title() == u"start"_s; }));
@@ -96,6 +101,11 @@ TEST_P(DownloadsPopoverWindow, ADownloadShowsItsProgressAndIsShownInTheFileManag
         << "the bar shows the transfer under way";
     EXPECT_TRUE(row.statusLabel().text().contains(u" of "_s)) << row.statusLabel().text().toStdString();
     EXPECT_EQ(row.actionButton().toolTip(), u"Cancel download"_s);
+    const auto onScreen = [&](const QWidget& widget) {
+        return screen.contains(QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()));
+    };
+    EXPECT_TRUE(onScreen(*list.window())) << "the popover stays inside the screen";
+    EXPECT_TRUE(onScreen(row.actionButton()));
     window.grab().save(picturePath(u"downloads-running"_s));
     list.window()->grab().save(picturePath(u"downloads-popover-running"_s));
 
@@ -103,6 +113,7 @@ TEST_P(DownloadsPopoverWindow, ADownloadShowsItsProgressAndIsShownInTheFileManag
     EXPECT_FALSE(row.progressBar().isVisible());
     EXPECT_EQ(row.actionButton().toolTip(), u"Show in file manager"_s);
     EXPECT_TRUE(list.clearButton().isVisible());
+    EXPECT_TRUE(onScreen(list.clearButton()));
     list.window()->grab().save(picturePath(u"downloads-popover"_s));
 
     QTest::mouseClick(&row.actionButton(), Qt::LeftButton);

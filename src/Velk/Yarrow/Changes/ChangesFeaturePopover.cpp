@@ -3,6 +3,8 @@
 #include "ChangesFiltersPresenter.h"
 #include "ChangesLook.h"
 
+#include <Velk/Shell/PopoverPlacement.h>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -30,8 +32,7 @@ ChangesFeaturePopover::ChangesFeaturePopover(ChangesFiltersPresenter& presenter,
 void ChangesFeaturePopover::showUnder(const QWidget& anchor)
 {
     refresh();
-    adjustSize();
-    move(anchor.mapToGlobal(QPoint(0, anchor.height() + 4)));
+    PopoverPlacement{}.place(*this, anchor);
     show();
 }
 

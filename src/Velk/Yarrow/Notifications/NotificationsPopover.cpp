@@ -2,8 +2,9 @@
 
 #include "NotificationsDrawer.h"
 
+#include <Velk/Shell/PopoverPlacement.h>
+
 #include <QBoxLayout>
-#include <QScreen>
 
 namespace velk {
 
@@ -26,13 +27,9 @@ NotificationsPopover::NotificationsPopover(NotificationsStore& store, QWidget* p
 
 void NotificationsPopover::showBelow(QWidget& anchor)
 {
-    adjustSize();
-    QPoint topLeft = anchor.mapToGlobal(QPoint(0, anchor.height() + gap));
-    if (const QScreen* screen = anchor.screen()) {
-        const QRect available = screen->availableGeometry();
-        topLeft.setX(std::clamp(topLeft.x(), available.left(), std::max(available.left(), available.right() - width())));
-    }
-    move(topLeft);
+    PopoverPlacement placement;
+    placement.gap = gap;
+    placement.place(*this, anchor);
     show();
 }
 
