@@ -5,11 +5,22 @@
 
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace velk {
+
+namespace {
+
+// Qt's line edit keeps 2 px of its own inside the text margins on either side, and one pixel after
+// the text for the cursor: without them taken off the 12 px of padding, a text exactly as wide as
+// the field was measured for scrolls, and its first character goes out of sight.
+constexpr int lineEditMargin = 2;
+constexpr int cursorWidth = 1;
+
+} // namespace
 
 BrowserAddressField::BrowserAddressField(Kind kind, BrowserTabPresenter& presenter, QWidget* parent)
     : QLineEdit(parent)
@@ -29,7 +40,7 @@ BrowserAddressField::BrowserAddressField(Kind kind, BrowserTabPresenter& present
         setMaximumWidth(480);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     } else {
-        setTextMargins(12, 6, 12, 6);
+        setTextMargins(12 - lineEditMargin, 6, 12 - lineEditMargin - cursorWidth, 6);
     }
     applyTextColour();
     connect(this, &QLineEdit::textEdited, &presenter, &BrowserTabPresenter::setAddressText);
@@ -77,6 +88,15 @@ void BrowserAddressField::paintEvent(QPaintEvent* event)
         LiquidGlassModifier{true, true, GlassShape::capsule(), std::nullopt}.paint(painter, QRectF(rect()), appearance);
     }
     QLineEdit::paintEvent(event);
+    // Qt leaves out the placeholder of a centred field while it has the focus, which is just when
+    // an empty tab's field waits for typing.
+    if (text().isEmpty() && hasFocus() && (alignment() & Qt::AlignHCenter) && !placeholderText().isEmpty()) {
+        QPainter painter(this);
+        const QRect area = rect().marginsRemoved(textMargins()).adjusted(lineEditMargin, 0, -lineEditMargin, 0);
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(area, Qt::AlignCenter,
+                         QFontMetrics(font()).elidedText(placeholderText(), Qt::ElideRight, area.width()));
+    }
 }
 
 void BrowserAddressField::focusInEvent(QFocusEvent* event)

@@ -1,9 +1,12 @@
 #include "BrowserController.h"
 
+#include "BrowserAvailability.h"
 #include "BrowserProfiles.h"
 #include "BrowserSession.h"
 #include "PageScript.h"
 #include "WebPage.h"
+
+#include <Velk/Shell/WebViewSurface.h>
 
 #include <Velk/Documents/DiagramController.h>
 #include <Velk/Documents/MarkdownController.h>
@@ -32,6 +35,14 @@ namespace {
 
 constexpr auto loadDeadline = 30s;
 constexpr auto loadPollInterval = 100ms;
+// A page out of sight draws within a few frames once shown; one that draws nothing in this time
+// is taken as it is.
+constexpr auto frameDeadline = 5s;
+constexpr auto framePollInterval = 20ms;
+// A pane that was never laid out on screen is drawn at the width a new pane gets and the window's
+// height.
+constexpr int smallestLaidOutSide = 200;
+constexpr int fallbackPaneWidth = 520;
 
 const auto noPaneOpen = u"no browser pane open"_s;
 const auto errorKey = u"__velk_err"_s;
@@ -51,6 +62,23 @@ QString readyStateProbe(const QUrl& requested)
     if (requested.isEmpty() || requested == QUrl(u"about:blank"_s))
         return u"document.readyState"_s;
     return u"document.URL === 'about:blank' ? 'starting' : document.readyState"_s;
+}
+
+// Counts the page's next animation frames: the engine runs them only while it draws the page.
+const auto countFrames = u"(function(){ window.__velkShotFrames = 0; requestAnimationFrame(function tick(){"
+                         " if (++window.__velkShotFrames < 3) requestAnimationFrame(tick); }); return true; })()"_s;
+const auto framesDrawn = u"window.__velkShotFrames >= 3"_s;
+
+std::optional<QByteArray> pngOf(const QImage& image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return std::nullopt;
+    return png;
 }
 
 BrowserController::Evaluation evaluationOf(const PageScriptResult& result)
@@ -118,6 +146,9 @@ void BrowserController::open(const QUrl& url, bool fresh)
 {
     closeOtherPane();
     ensurePaneSession();
+    // The pane then shows why it holds no page.
+    if (BrowserAvailability::refusal())
+        return;
     const bool privateAlready = m_session && m_session->browserIsFresh();
     if (!m_webView || (fresh && !privateAlready))
         replaceWebView(fresh);
@@ -248,19 +279,62 @@ QCoro::Task<QString> BrowserController::pageText()
     return readText(u"document.body ? document.body.innerText : ''"_s);
 }
 
-std::optional<QByteArray> BrowserController::screenshotPNG() const
+QCoro::Task<std::optional<QByteArray>> BrowserController::screenshotPNG()
 {
     if (!m_webView)
-        return std::nullopt;
-    const QImage image = m_webView->grab().toImage();
-    if (image.isNull())
-        return std::nullopt;
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return std::nullopt;
-    return png;
+        co_return std::nullopt;
+    if (m_webView->isVisible())
+        co_return pngOf(m_webView->grab().toImage());
+    QCoro::Task<std::optional<QByteArray>> shot = offscreenScreenshot();
+    co_return co_await shot;
+}
+
+// The engine draws nothing for a page out of sight, so a hidden view would give only its background.
+// For the shot the view is lent to a window that is never shown on screen, at the pane's size, and
+// handed back as it was once the page has drawn a few frames there.
+QCoro::Task<std::optional<QByteArray>> BrowserController::offscreenScreenshot()
+{
+    QPointer<BrowserController> self = this;
+    QPointer<QWebEngineView> view = m_webView.data();
+    QPointer<QWidget> owner = view->parentWidget();
+    const QRect placed = view->geometry();
+    const bool shownInOwner = !view->isHidden();
+    QSize size = owner ? owner->size() : placed.size();
+    if (size.width() < smallestLaidOutSide || size.height() < smallestLaidOutSide) {
+        const double paneWidth = m_session && m_session->browserPaneWidth() > 0 ? m_session->browserPaneWidth()
+                                                                                  : fallbackPaneWidth;
+        size = QSize(int(paneWidth), owner ? owner->window()->height() : placed.height());
+    }
+
+    auto stage = std::make_unique<QWidget>();
+    stage->setAttribute(Qt::WA_DontShowOnScreen);
+    stage->resize(size);
+    prepareWindowForWebViews(*stage);
+    view->setParent(stage.get());
+    view->setGeometry(QRect(QPoint(0, 0), size));
+    view->show();
+    stage->show();
+
+    QPointer<WebPage> page = qobject_cast<WebPage*>(view->page());
+    QCoro::Task<PageScriptResult> counting = runPageScript(page, countFrames);
+    co_await counting;
+    const auto deadline = std::chrono::steady_clock::now() + frameDeadline;
+    while (view && page && std::chrono::steady_clock::now() < deadline) {
+        QCoro::Task<PageScriptResult> asking = runPageScript(page, framesDrawn);
+        const PageScriptResult drawn = co_await asking;
+        if (drawn.succeeded() && drawn.value->toBool())
+            break;
+        co_await QCoro::sleepFor(framePollInterval);
+    }
+    std::optional<QByteArray> png = view ? pngOf(view->grab().toImage()) : std::nullopt;
+
+    // Handed back unless the pane closed meanwhile, which deleted the view.
+    if (view && self && view == self->m_webView) {
+        view->setParent(owner);
+        view->setGeometry(placed);
+        view->setVisible(shownInOwner && owner);
+    }
+    co_return png;
 }
 
 QCoro::Task<BrowserController::Evaluation> BrowserController::evaluate(QString js)

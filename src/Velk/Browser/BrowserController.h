@@ -48,7 +48,8 @@ public:
     bool usesSharedProfile() const;
 
     // Opens the pane (closing the other side pane) and loads `url`, in a new private view when
-    // `fresh` asks for one and the pane is not private already.
+    // `fresh` asks for one and the pane is not private already. Where the web engine may not start,
+    // the pane opens without a view.
     void open(const QUrl& url, bool fresh);
     // Opens the pane empty, without a view.
     void showPane();
@@ -64,8 +65,9 @@ public:
     QString currentURLString() const;
     QCoro::Task<QString> pageTitle();
     QCoro::Task<QString> pageText();
-    // The visible view as PNG; nothing without a view.
-    std::optional<QByteArray> screenshotPNG() const;
+    // The page as PNG, drawn at the pane's size also while the pane is out of sight (its terminal's
+    // tab not selected); nothing without a view.
+    QCoro::Task<std::optional<QByteArray>> screenshotPNG();
     // The JSON text of the expression's value, or its error.
     QCoro::Task<Evaluation> evaluate(QString js);
 
@@ -77,6 +79,7 @@ private:
     void replaceWebView(bool fresh);
     void dropWebView();
     QCoro::Task<QString> readText(QString script);
+    QCoro::Task<std::optional<QByteArray>> offscreenScreenshot();
 
     QPointer<TerminalSession> m_session;
     QPointer<QWebEngineView> m_webView;

@@ -1,8 +1,10 @@
 #include "BrowserSession.h"
 
+#include "BrowserAvailability.h"
 #include "BrowserController.h"
 #include "BrowserProfiles.h"
 #include "PageDecoration.h"
+#include "TypedAddress.h"
 #include "WebPage.h"
 
 #include <QWebEngineHistory>
@@ -52,7 +54,7 @@ std::unique_ptr<BrowserSession> BrowserSession::makeStandalone(const QUuid& id)
 
 WebPage* BrowserSession::webPage()
 {
-    if (!m_standalone)
+    if (!m_standalone || BrowserAvailability::refusal())
         return nullptr;
     if (!m_webPage) {
         m_webPage = new WebPage(&BrowserProfiles::shared(), this);
@@ -159,19 +161,13 @@ QString BrowserSession::displayTitle() const
 
 void BrowserSession::navigate(const QString& text)
 {
-    QString address = text.trimmed();
-    if (address.isEmpty())
-        return;
-    // Anything without a scheme is taken for an address, never for a search.
-    if (!address.contains(u"://"_s))
-        address.prepend(u"https://"_s);
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid())
+    const std::optional<QUrl> url = TypedAddress::url(text);
+    if (!url)
         return;
     if (WebPage* page = webPage())
-        page->load(url);
+        page->load(*url);
     else
-        m_controller->load(url);
+        m_controller->load(*url);
     setUrl(url);
 }
 

@@ -42,7 +42,8 @@ public:
     QUuid id() const { return m_id; }
     BrowserController* controller() const { return m_controller; }
     bool isStandalone() const { return m_standalone; }
-    // A standalone tab's page, made on first use; null for a pane.
+    // A standalone tab's page, made on first use; null for a pane, and where the web engine may not
+    // start.
     WebPage* webPage();
 
     QString title() const { return m_title; }
@@ -68,7 +69,7 @@ public:
     // The custom title, else a page title other than "New Tab", else the address's host, else "New Tab".
     QString displayTitle() const;
 
-    // Loads typed text as an address: "https://" goes in front of text without "://".
+    // Loads typed text as an address (see TypedAddress).
     void navigate(const QString& text);
     void goBack();
     void goForward();

@@ -1,5 +1,6 @@
 #include "BrowserTabPresenter.h"
 
+#include "BrowserAvailability.h"
 #include "BrowserController.h"
 #include "BrowserSession.h"
 #include "WebPage.h"
@@ -41,6 +42,7 @@ BrowserTabPresenter::BrowserTabPresenter(BrowserSession& session, BrowserSurface
                                          QObject* parent)
     : QObject(parent)
     , m_session(&session)
+    , m_refusal(BrowserAvailability::refusal())
     , m_context(context)
     , m_isActive(isActive)
     , m_addressText(session.url() ? session.url()->toString() : QString())
@@ -75,6 +77,8 @@ void BrowserTabPresenter::setActive(bool active)
 
 BrowserTabPresenter::Content BrowserTabPresenter::content() const
 {
+    if (m_refusal)
+        return Content::Unavailable;
     if (!m_session || !m_session->url())
         return Content::StartPrompt;
     if (m_session->isStandalone())
@@ -85,13 +89,16 @@ BrowserTabPresenter::Content BrowserTabPresenter::content() const
 
 bool BrowserTabPresenter::showsToolbar() const
 {
-    // A tab without an address is only the start prompt.
-    return content() != Content::StartPrompt || m_context.kind == BrowserSurfaceContext::Kind::Pane;
+    // A tab without an address is only the start prompt, and one without a browser only its reason;
+    // a pane keeps its close button.
+    if (m_context.kind == BrowserSurfaceContext::Kind::Pane)
+        return true;
+    return content() != Content::StartPrompt && content() != Content::Unavailable;
 }
 
 bool BrowserTabPresenter::showsToolbarAddressField() const
 {
-    return m_session && m_session->url();
+    return !m_refusal && m_session && m_session->url();
 }
 
 bool BrowserTabPresenter::backEnabled() const
@@ -106,7 +113,7 @@ bool BrowserTabPresenter::forwardEnabled() const
 
 bool BrowserTabPresenter::reloadEnabled() const
 {
-    return m_session && m_session->url();
+    return !m_refusal && m_session && m_session->url();
 }
 
 bool BrowserTabPresenter::showsNewTabButton() const
@@ -214,7 +221,7 @@ void BrowserTabPresenter::requestPromptFocusLater()
 
 void BrowserTabPresenter::loadIfNeeded()
 {
-    if (!m_isActive || !m_session || !m_session->url())
+    if (m_refusal || !m_isActive || !m_session || !m_session->url())
         return;
     if (WebPage* page = m_session->webPage()) {
         if (!page->history()->currentItem().isValid())

@@ -29,12 +29,13 @@ struct BrowserSurfaceContext {
 // What one browser surface shows, decided without widgets: the page or the start prompt, which
 // toolbar items are there and enabled, and the address field's text and focus, which a page that
 // navigates under the user's typing never overwrites. It loads a restored address the first time
-// the surface is in front. GUI thread; changed() after anything shown changes.
+// the surface is in front. Where the web engine may not start, it shows why instead of any page.
+// GUI thread; changed() after anything shown changes.
 class BrowserTabPresenter : public QObject {
     Q_OBJECT
 
 public:
-    enum class Content { StartPrompt, Page, Filler };
+    enum class Content { StartPrompt, Page, Filler, Unavailable };
 
     static constexpr auto placeholder = QLatin1StringView("Search or enter address");
     static constexpr auto backHelp = QLatin1StringView("Back");
@@ -42,8 +43,8 @@ public:
     static constexpr auto reloadHelp = QLatin1StringView("Reload");
     static constexpr auto newTabHelp = QLatin1StringView("New Browser Tab (Ctrl+Shift+B)");
     static constexpr auto freshBadgeText = QLatin1StringView("fresh");
-    static constexpr auto freshBadgeHelp = QLatin1StringView(
-        "This pane uses a non-persistent data store — cookies and storage are isolated and discarded when the pane closes.");
+    static constexpr QStringView freshBadgeHelp = u"This pane uses a non-persistent data store — cookies and storage "
+                                                   u"are isolated and discarded when the pane closes.";
     static constexpr auto closeHelp = QLatin1StringView("Close browser pane");
 
     struct AddressColors {
@@ -69,6 +70,8 @@ public:
     void setActive(bool active);
 
     Content content() const;
+    // Why no page can be shown; empty unless the content is unavailable.
+    QString unavailableText() const { return m_refusal.value_or(QString()); }
     bool showsToolbar() const;
     bool showsToolbarAddressField() const;
     bool backEnabled() const;
@@ -105,6 +108,7 @@ private:
     void loadIfNeeded();
 
     QPointer<BrowserSession> m_session;
+    std::optional<QString> m_refusal;
     BrowserSurfaceContext m_context;
     bool m_isActive;
     QString m_addressText;

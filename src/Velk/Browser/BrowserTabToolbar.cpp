@@ -6,6 +6,7 @@
 #include "DownloadManager.h"
 
 #include <Velk/AnswerSurface/GlassButton.h>
+#include <Velk/Shell/LiquidGlassModifier.h>
 #include <Velk/Shell/Palette.h>
 
 #include <QEvent>
@@ -19,6 +20,10 @@ using namespace Qt::StringLiterals;
 namespace velk {
 
 namespace {
+
+// Glass over a page shows the page through it: over a light page the dark look's grey symbols
+// would all but vanish, and the light look's over a dark one.
+constexpr qreal backingOpacity = 0.85;
 
 // Back, Forward and Reload share one glass capsule.
 class NavigationGroup : public QWidget {
@@ -83,7 +88,7 @@ BrowserTabToolbar::BrowserTabToolbar(BrowserTabPresenter& presenter, std::functi
     m_newTab = symbolButton(u"plus"_s, BrowserTabPresenter::newTabHelp, GlassShape::capsule(), QFont::DemiBold, 12,
                             true, this);
     m_fresh = new QLabel(BrowserTabPresenter::freshBadgeText, this);
-    m_fresh->setToolTip(BrowserTabPresenter::freshBadgeHelp);
+    m_fresh->setToolTip(BrowserTabPresenter::freshBadgeHelp.toString());
     QFont badgeFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     badgeFont.setPixelSize(9);
     badgeFont.setWeight(QFont::DemiBold);
@@ -125,6 +130,43 @@ void BrowserTabToolbar::showState()
     m_newTab->setVisible(m_presenter.showsNewTabButton());
     m_fresh->setVisible(m_presenter.showsFreshBadge());
     m_close->setVisible(m_presenter.showsCloseButton());
+}
+
+bool BrowserTabToolbar::event(QEvent* event)
+{
+    // The layout has placed the controls by the time these arrive.
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        maskToControls();
+    return handled;
+}
+
+QList<QWidget*> BrowserTabToolbar::shownControls() const
+{
+    QList<QWidget*> shown;
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (control->isVisibleTo(this) && control != m_trailingSpacer)
+            shown.append(control);
+    return shown;
+}
+
+void BrowserTabToolbar::maskToControls()
+{
+    QRegion controls;
+    for (const QWidget* control : shownControls())
+        controls += control->geometry();
+    // The navigation group is always there, so the region is never empty (which would mean no mask).
+    setMask(controls);
+}
+
+void BrowserTabToolbar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor backing = withOpacity(Palette::chromeBackground().resolve(appearanceOf(palette())), backingOpacity);
+    const LiquidGlassModifier capsule{true, false, GlassShape::capsule(), std::nullopt};
+    for (const QWidget* control : shownControls())
+        painter.fillPath(capsule.path(QRectF(control->geometry())), backing);
 }
 
 void BrowserTabToolbar::changeEvent(QEvent* event)

@@ -15,7 +15,10 @@ class GlassButton;
 
 // The row floating over the bottom of a browser surface: Back, Forward and Reload on one glass
 // capsule, the address field centred in the free space, the downloads button while there are
-// downloads, then the new-tab button of a tab, or a pane's private-store badge and close button. It has no background of its own.
+// downloads, then the new-tab button of a tab, or a pane's private-store badge and close button. It
+// has no background of its own, and only its controls take clicks: the rest of its row belongs to
+// the page below (fixed footers, cookie banners). Each control stands on a backing of the window's
+// chrome colour, so that it reads over a page of any colour.
 class BrowserTabToolbar : public QWidget {
     Q_OBJECT
 
@@ -35,10 +38,14 @@ public:
     BrowserDownloadsButton& downloadsButton() const { return *m_downloads; }
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void styleBadge();
+    QList<QWidget*> shownControls() const;
+    void maskToControls();
 
     BrowserTabPresenter& m_presenter;
     GlassButton* m_back = nullptr;

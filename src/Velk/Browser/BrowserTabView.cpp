@@ -10,6 +10,7 @@
 #include <Velk/Shell/SymbolImage.h>
 #include <Velk/Shell/WebViewSurface.h>
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -66,6 +67,13 @@ BrowserTabView::BrowserTabView(BrowserSession& session, BrowserSurfaceContext co
     column->addLayout(fieldRow);
     column->addStretch(1);
 
+    m_unavailable = new QLabel(m_presenter->unavailableText(), this);
+    m_unavailable->setAlignment(Qt::AlignCenter);
+    m_unavailable->setWordWrap(true);
+    m_unavailable->setContentsMargins(24, 24, 24, 24);
+    m_unavailable->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    showUnavailableColour();
+
     m_toolbar = new BrowserTabToolbar(*m_presenter, std::move(onClose), std::move(onNewTab), this);
 
     connect(m_presenter, &BrowserTabPresenter::changed, this, &BrowserTabView::showState);
@@ -115,6 +123,7 @@ void BrowserTabView::showState()
     const bool prompt = m_presenter->content() == BrowserTabPresenter::Content::StartPrompt;
     m_prompt->setVisible(prompt);
     m_promptField->showState();
+    m_unavailable->setVisible(m_presenter->content() == BrowserTabPresenter::Content::Unavailable);
     adoptPageView();
     m_toolbar->setVisible(m_presenter->showsToolbar());
     m_toolbar->showState();
@@ -178,10 +187,25 @@ void BrowserTabView::layoutLayers()
 {
     const QRect area = rect();
     m_prompt->setGeometry(area);
+    m_unavailable->setGeometry(area);
     if (m_pageView)
         m_pageView->setGeometry(area);
     const int height = m_toolbar->sizeHint().height();
     m_toolbar->setGeometry(0, area.height() - height, area.width(), height);
+}
+
+void BrowserTabView::showUnavailableColour()
+{
+    QPalette colours = m_unavailable->palette();
+    colours.setColor(QPalette::WindowText, Palette::textSecondary().resolve(appearanceOf(palette())));
+    m_unavailable->setPalette(colours);
+}
+
+void BrowserTabView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        showUnavailableColour();
 }
 
 void BrowserTabView::resizeEvent(QResizeEvent* event)

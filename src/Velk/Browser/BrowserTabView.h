@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QLabel;
 class QWebEngineView;
 
 namespace velk {
@@ -15,7 +16,8 @@ class BrowserAddressField;
 class BrowserTabToolbar;
 
 // Everything of one browser surface: the page, or the start prompt (a globe over the large address
-// field) while the session has no address, with the toolbar floating over the bottom edge. A pane
+// field) while the session has no address, or why there can be no page, with the toolbar floating
+// over the bottom edge. A pane
 // borrows its controller's web view and hands it back when it goes; a tab shows its own page.
 class BrowserTabView : public QWidget {
     Q_OBJECT
@@ -30,6 +32,8 @@ public:
     BrowserTabToolbar& toolbar() const { return *m_toolbar; }
     BrowserAddressField& startPromptField() const { return *m_promptField; }
     QWidget& startPrompt() const { return *m_prompt; }
+    // Why the surface holds no page, where the web engine may not start.
+    QLabel& unavailableNotice() const { return *m_unavailable; }
     // The page's view while one is shown.
     QWebEngineView* pageView() const;
     void setThemeTint(std::optional<sync::TabTint> tint);
@@ -39,6 +43,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -47,11 +52,13 @@ private:
     void adoptPageView();
     void releasePageView();
     void layoutLayers();
+    void showUnavailableColour();
 
     QPointer<BrowserSession> m_session;
     BrowserTabPresenter* m_presenter = nullptr;
     QWidget* m_prompt = nullptr;
     BrowserAddressField* m_promptField = nullptr;
+    QLabel* m_unavailable = nullptr;
     BrowserTabToolbar* m_toolbar = nullptr;
     QPointer<QWebEngineView> m_pageView;
     // A tab's own view of its page; a pane's view belongs to its controller.

@@ -3,6 +3,7 @@
 #include "FileManagerReveal.h"
 #include "MarkdownController.h"
 
+#include <Velk/Browser/BrowserAvailability.h>
 #include <Velk/Browser/BrowserProfiles.h>
 #include <Velk/Browser/PageScript.h>
 #include <Velk/Shell/EffectiveAppearance.h>
@@ -106,6 +107,11 @@ void DiagramController::makeWebView()
 {
     if (m_webView)
         return;
+    // The pane then shows why nothing is drawn.
+    if (const std::optional<QString> refusal = BrowserAvailability::refusal()) {
+        setRenderError(refusal);
+        return;
+    }
     setTemplateLoaded(false);
     QWebEngineProfile* profile = BrowserProfiles::makePrivate();
     auto* view = new QWebEngineView();

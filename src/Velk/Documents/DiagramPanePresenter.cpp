@@ -2,6 +2,7 @@
 
 #include "DiagramController.h"
 
+#include <Velk/Browser/BrowserAvailability.h>
 #include <Velk/Sessions/TerminalSession.h>
 
 namespace velk {
@@ -31,7 +32,8 @@ bool DiagramPanePresenter::showsRevealButton() const
 
 bool DiagramPanePresenter::showsProgress() const
 {
-    return !m_controller || !m_controller->webView();
+    // Where the web engine may not start no page is coming; the error strip says why.
+    return (!m_controller || !m_controller->webView()) && !BrowserAvailability::refusal();
 }
 
 QString DiagramPanePresenter::errorText() const

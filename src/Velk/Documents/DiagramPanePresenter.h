@@ -24,7 +24,7 @@ public:
     // The source's label; empty without a source.
     QString title() const;
     bool showsRevealButton() const;
-    // The controller has no page yet.
+    // The controller has no page yet, and one is coming.
     bool showsProgress() const;
     // Empty when there is no error to show.
     QString errorText() const;

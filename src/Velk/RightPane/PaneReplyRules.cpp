@@ -15,8 +15,12 @@ QString noPaneOpen()
 
 } // namespace
 
-std::optional<QString> browseRefusal(const sync::BrowseRequest::Kind& kind, bool allowAgentReads, bool hasWebView)
+std::optional<QString> browseRefusal(const sync::BrowseRequest::Kind& kind, const std::optional<QString>& engineRefusal,
+                                     bool allowAgentReads, bool hasWebView)
 {
+    // Closing needs no engine, and leaves no pane showing the reason.
+    if (engineRefusal && !std::holds_alternative<sync::BrowseRequest::Close>(kind))
+        return engineRefusal;
     if (const auto* read = std::get_if<sync::BrowseRequest::Read>(&kind)) {
         if (!allowAgentReads)
             return u"browse: agent reads disabled in Settings"_s;

@@ -16,9 +16,11 @@ namespace velk {
 
 // What the pane dispatcher answers, decided from plain values so that no pane is needed to know it.
 
-// Why a browse request may not touch the pane: reads and scripts need the setting that lets agents
-// read browser content, and every read but the address needs a web view. None when it may go on.
-std::optional<QString> browseRefusal(const sync::BrowseRequest::Kind& kind, bool allowAgentReads, bool hasWebView);
+// Why a browse request may not touch the pane: where the web engine may not start (`engineRefusal`)
+// only closing goes on; reads and scripts need the setting that lets agents read browser content,
+// and every read but the address needs a web view. None when it may go on.
+std::optional<QString> browseRefusal(const sync::BrowseRequest::Kind& kind, const std::optional<QString>& engineRefusal,
+                                     bool allowAgentReads, bool hasWebView);
 // The snapshot as standard Base64 without line breaks, or the error when there is none.
 PaneReply screenshotReply(const std::optional<QByteArray>& png);
 // A script's value as JSON text, or its error as the error reply.

@@ -7,6 +7,7 @@
 #include <Velk/AgentChannel/AgentReplyError.h>
 #include <Velk/AgentChannel/RunFolder.h>
 #include <Velk/AgentChannel/VelkAskRequest.h>
+#include <Velk/Browser/BrowserAvailability.h>
 #include <Velk/Browser/BrowserController.h>
 #include <Velk/Browser/BrowserPreference.h>
 #include <Velk/Documents/DiagramController.h>
@@ -56,8 +57,11 @@ QCoro::Task<PaneReply> readPage(QPointer<BrowserController> pane, BrowseRequest:
         QString text = co_await reading;
         co_return PaneReply::answer(std::move(text));
     }
-    case BrowseRequest::ReadField::screenshot:
-        co_return screenshotReply(pane->screenshotPNG());
+    case BrowseRequest::ReadField::screenshot: {
+        QCoro::Task<std::optional<QByteArray>> shooting = pane->screenshotPNG();
+        const std::optional<QByteArray> png = co_await shooting;
+        co_return screenshotReply(png);
+    }
     }
     co_return PaneReply::answer();
 }
@@ -77,10 +81,18 @@ QCoro::Task<PaneReply> evaluateInPage(QPointer<BrowserController> pane, QString 
 QCoro::Task<PaneReply> handleBrowseRequest(BrowseRequest request, TerminalSession& session)
 {
     BrowserController& controller = session.browserController();
-    const std::optional<QString> refusal = browseRefusal(request.kind, BrowserPreference::shared().allowAgentReads(),
+    const std::optional<QString> engineRefusal = BrowserAvailability::refusal();
+    const std::optional<QString> refusal = browseRefusal(request.kind, engineRefusal,
+                                                         BrowserPreference::shared().allowAgentReads(),
                                                          controller.webView() != nullptr);
-    if (refusal)
+    if (refusal) {
+        // The pane an agent opens shows the user the same reason.
+        const bool opens = std::holds_alternative<BrowseRequest::Open>(request.kind)
+            || std::holds_alternative<BrowseRequest::Nav>(request.kind);
+        if (engineRefusal && opens)
+            controller.showPane();
         co_return PaneReply::error(*refusal);
+    }
 
     if (const auto* read = std::get_if<BrowseRequest::Read>(&request.kind)) {
         QCoro::Task<PaneReply> reading = readPage(&controller, *read);
@@ -141,16 +153,24 @@ PaneReply handleMarkdownRequest(const MarkdownPath& request, const TerminalSessi
                       request.kind);
 }
 
+// A drawing is answered at once, before anything is drawn; where the web engine may not start, the
+// pane opens to show why, and the agent hears it too.
+PaneReply drawingReply()
+{
+    const std::optional<QString> refusal = BrowserAvailability::refusal();
+    return refusal ? PaneReply::error(*refusal) : PaneReply::answer();
+}
+
 PaneReply handleDiagramRequest(const DiagramRequest& request, TerminalSession& session)
 {
     return std::visit(Overloaded{
                           [&](const DiagramRequest::OpenInline& open) {
                               session.diagramController().show(open.dsl);
-                              return PaneReply::answer();
+                              return drawingReply();
                           },
                           [&](const DiagramRequest::OpenFile& open) {
                               session.diagramController().open(open.url);
-                              return PaneReply::answer();
+                              return drawingReply();
                           },
                           [&](const DiagramRequest::Close&) {
                               session.diagramController().close();

@@ -45,7 +45,6 @@ TabStrip::TabStrip(WindowSessionModel& window, std::function<void(const QUuid&)>
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
     m_row = new QWidget(m_scroll);
-    m_row->setAutoFillBackground(false);
     // A tab that grows (a longer title, its close button shown) asks the bar for more room.
     m_row->installEventFilter(this);
     m_layout = new QHBoxLayout(m_row);
@@ -53,6 +52,9 @@ TabStrip::TabStrip(WindowSessionModel& window, std::function<void(const QUuid&)>
     m_layout->setSpacing(tabSpacing);
     m_layout->addStretch(1);
     m_scroll->setWidget(m_row);
+    // Set after the scroll area took the row, which turns filling on: filled, the row would lay the
+    // window's plain colour over the top bar's chrome behind the tabs.
+    m_row->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
 
     connect(&window, &WindowSessionModel::tabsChanged, this, &TabStrip::rebuild);

@@ -135,7 +135,7 @@ TEST(BrowserController, WithoutAViewReadsAreEmptyAndScriptsFail)
     EXPECT_EQ(controller.currentURLString(), QString());
     EXPECT_EQ(QCoro::waitFor(controller.pageTitle()), QString());
     EXPECT_EQ(QCoro::waitFor(controller.pageText()), QString());
-    EXPECT_EQ(controller.screenshotPNG(), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(controller.screenshotPNG()), std::nullopt);
     EXPECT_EQ(QCoro::waitFor(controller.evaluate(u"1+1"_s)), (BrowserController::Evaluation{true, u"no browser pane open"_s}));
 }
 
@@ -211,7 +211,7 @@ TEST(BrowserController, AScreenshotIsAPNGOfTheVisibleView)
     // The first frame comes some time after the page is complete.
     QImage shot;
     EXPECT_TRUE(waitUntil([&] {
-        const std::optional<QByteArray> png = controller.screenshotPNG();
+        const std::optional<QByteArray> png = QCoro::waitFor(controller.screenshotPNG());
         if (!png || !png->startsWith("\x89PNG\r\n\x1a\n"))
             return false;
         shot = QImage::fromData(*png, "PNG");

@@ -57,7 +57,7 @@ TEST(BrowserSession, TheDisplayTitleFallsBackFromCustomTitleToPageTitleToHost)
     }
 }
 
-TEST(BrowserSession, NavigatePutsHttpsInFrontOfTextWithoutAScheme)
+TEST(BrowserSession, NavigatePutsASchemeInFrontOfTextWithoutOne)
 {
     BrowserFixture fixture;
     auto tab = BrowserSession::makeStandalone(QUuid::createUuid());
@@ -68,7 +68,7 @@ TEST(BrowserSession, NavigatePutsHttpsInFrontOfTextWithoutAScheme)
     };
     const std::vector<Case> cases{
         {u"example.com"_s, QUrl(u"https://example.com"_s)},
-        {u"  127.0.0.1:%1/x \n"_s.arg(port), QUrl(u"https://127.0.0.1:%1/x"_s.arg(port))},
+        {u"  127.0.0.1:%1/x \n"_s.arg(port), QUrl(u"http://127.0.0.1:%1/x"_s.arg(port))},
         {u"http://127.0.0.1:%1/as-typed"_s.arg(port), QUrl(u"http://127.0.0.1:%1/as-typed"_s.arg(port))},
         {u"ftp://files.example.com/a"_s, QUrl(u"ftp://files.example.com/a"_s)},
         {u"   "_s, QUrl(u"ftp://files.example.com/a"_s)},
@@ -79,6 +79,12 @@ TEST(BrowserSession, NavigatePutsHttpsInFrontOfTextWithoutAScheme)
         EXPECT_EQ(tab->url(), c.url) << c.typed.toStdString();
     }
     EXPECT_FALSE(WebPage::isLoadableScheme(u"ftp"_s)) << "the page itself refuses what it cannot show";
+
+    // A development server typed as it is usually written answers over plain http.
+    fixture.page(u"/dev"_s, "<title>Dev server</title>");
+    tab->navigate(u"localhost:%1/dev"_s.arg(port));
+    EXPECT_EQ(tab->url(), QUrl(u"http://localhost:%1/dev"_s.arg(port)));
+    EXPECT_TRUE(waitUntil([&] { return tab->title() == u"Dev server"_s; }));
 }
 
 TEST(BrowserSession, APaneFollowsItsViewAndKeepsItsPlaceWithoutOne)

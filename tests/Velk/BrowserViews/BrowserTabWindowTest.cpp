@@ -13,17 +13,24 @@
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Sessions/VelkTerminalView.h>
 #include <Velk/Shell/WebViewSurface.h>
+#include <Velk/Tabs/TabStrip.h>
+#include <Velk/TopBar/TopBarView.h>
 #include <Velk/WindowView/BrowserTabViews.h>
 #include <Velk/WindowView/ContentView.h>
 #include <Velk/WindowView/RightPaneSlot.h>
 #include <Velk/WindowView/TerminalContainerView.h>
 
+#include <support/ScopedEnvironment.h>
 #include <support/WaitUntil.h>
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QWindow>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -201,6 +208,171 @@ TEST_F(BrowserTabWindow, APanesPageStaysInsideTheCardsRoundedCorners)
         EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
     EXPECT_TRUE(mask.contains(area.center()));
     EXPECT_TRUE(mask.contains(QPoint(area.center().x(), area.bottom())));
+}
+
+TEST_F(BrowserTabWindow, ThePagesThemeColourFillsTheTopBarBehindTheTabsToo)
+{
+    server.setHandler([](const test::LoopbackHttpServer::Request&) {
+        test::LoopbackHttpServer::Reply reply;
+        reply.headers = {{"Content-Type", "text/html"}};
+        reply.body = "<title>themed</title><meta name='theme-color' content='#1e5b8a'><body>Themed</body>";
+        return reply;
+    });
+    VelkWindow& window = openWindow(Appearance::light);
+    BrowserSession& tab = window.model().newBrowserTab(server.url(u"/themed"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return tab.pageThemeColor().has_value(); }));
+    TopBarView& topBar = window.contentView().topBar();
+    TabStrip& strip = window.contentView().tabStrip();
+    // The strip's free end, right of its one tab, and the bar just above the strip.
+    const QPoint behindTabs = strip.mapTo(&topBar, QPoint(strip.width() - 3, strip.height() / 2));
+    const QPoint aboveStrip(behindTabs.x(), strip.mapTo(&topBar, QPoint(0, 0)).y() - 2);
+    ASSERT_GE(aboveStrip.y(), 0);
+    QColor behind, above;
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QImage picture = topBar.grab().toImage();
+        const qreal scale = picture.devicePixelRatio();
+        behind = picture.pixelColor(behindTabs * scale);
+        above = picture.pixelColor(aboveStrip * scale);
+        return behind == above && above.lightness() < 160;
+    })) << "behind the tabs " << behind.name().toStdString() << ", above them " << above.name().toStdString();
+    save(window, u"tab-themed"_s);
+}
+
+TEST_F(BrowserTabWindow, AClickOnTheToolbarsRowBesideItsControlsReachesThePage)
+{
+    // A cookie banner's button along the page's foot, under the floating toolbar.
+    server.setHandler([](const test::LoopbackHttpServer::Request&) {
+        test::LoopbackHttpServer::Reply reply;
+        reply.headers = {{"Content-Type", "text/html"}};
+        reply.body = "<title>footer</title><body style='margin:0'><button style='position:fixed;left:0;bottom:0;"
+                     "width:100%;height:40px' onclick=\"document.title='accepted'\">Accept</button></body>";
+        return reply;
+    });
+    VelkWindow& window = openWindow(Appearance::light);
+    WindowSessionModel& model = window.model();
+    BrowserSession& tab = model.newBrowserTab(server.url(u"/footer"_s));
+    BrowserTabView& view = *window.contentView().browserTabs().view(tab.id());
+    ASSERT_TRUE(test::waitUntil([&] { return tab.title() == u"footer"_s && view.pageView() && view.pageView()->isVisible(); }));
+    BrowserTabToolbar& toolbar = view.toolbar();
+    ASSERT_TRUE(test::waitUntil([&] { return toolbar.isVisible(); }));
+
+    // Between the navigation group and the address field: no control of the toolbar's is there.
+    const QWidget& group = *toolbar.backButton().parentWidget();
+    const QPoint free(group.geometry().right() + 12, toolbar.height() / 2);
+    ASSERT_LT(free.x(), toolbar.addressField().geometry().left());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, toolbar.mapTo(&window, free));
+    EXPECT_TRUE(test::waitUntil([&] { return tab.title() == u"accepted"_s; })) << "the page's button took the click";
+
+    // The toolbar's own controls still take theirs.
+    const qsizetype tabs = model.tabs().size();
+    QWidget& newTab = toolbar.newTabButton();
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, newTab.mapTo(&window, newTab.rect().center()));
+    EXPECT_TRUE(test::waitUntil([&] { return model.tabs().size() == tabs + 1; }));
+}
+
+TEST_F(BrowserTabWindow, AScreenshotOfAPaneOutOfSightShowsThePageAtThePanesSize)
+{
+    // White, with one green box near the top left corner.
+    server.setHandler([](const test::LoopbackHttpServer::Request& request) {
+        test::LoopbackHttpServer::Reply reply;
+        reply.headers = {{"Content-Type", "text/html"}};
+        reply.body = "<title>" + request.path.mid(1) + "</title><body style='margin:0;background:#fff'>"
+                     "<div style='position:absolute;left:20px;top:20px;width:120px;height:80px;"
+                     "background:rgb(0,160,0)'></div></body>";
+        return reply;
+    });
+    // At the given size in points, or any size a pane may have.
+    const auto showsTheBox = [](const std::optional<QByteArray>& png, std::optional<QSize> expected) {
+        const QImage image = png ? QImage::fromData(*png, "PNG") : QImage();
+        if (image.isNull())
+            return ::testing::AssertionFailure() << "no image";
+        const qreal scale = expected ? qreal(image.width()) / expected->width() : 1.0;
+        const QSize size = expected.value_or(image.size());
+        if (size.width() < 200 || size.height() < 200)
+            return ::testing::AssertionFailure() << "drawn at " << size.width() << "x" << size.height();
+        const QColor box = image.pixelColor(QPointF(80, 60).toPoint() * scale);
+        const QColor page = image.pixelColor(QPoint(size.width() / 2, size.height() / 2) * scale);
+        if (box != QColor(0, 160, 0) || page != QColor(Qt::white) || image.size() != size * scale)
+            return ::testing::AssertionFailure() << "box " << box.name().toStdString() << ", page "
+                                                 << page.name().toStdString() << ", " << image.width() << "x"
+                                                 << image.height();
+        return ::testing::AssertionSuccess();
+    };
+    VelkWindow& window = openWindow(Appearance::light);
+    WindowSessionModel& model = window.model();
+    TerminalSession& background = model.newTerminal();
+    TerminalSession& seen = model.newTerminal();
+    seen.browserController().open(server.url(u"/seen"_s), false);
+    RightPaneSlot& slot = window.contentView().container(seen.id())->rightPane();
+    ASSERT_TRUE(test::waitUntil([&] { return slot.browserPane() && slot.browserPane()->tabView().pageView(); }));
+    BrowserTabView& pane = slot.browserPane()->tabView();
+    ASSERT_TRUE(test::waitUntil([&] { return pane.pageView()->isVisible() && seen.paneBrowser()->title() == u"seen"_s; }));
+    const QSize paneSize = pane.size();
+
+    // An agent opens a page beside a terminal that is not in front, and one beside a terminal it
+    // has since left.
+    model.newTerminal();
+    ASSERT_TRUE(test::waitUntil([&] { return !pane.pageView()->isVisible(); }));
+    BrowserController& unseen = background.browserController();
+    unseen.open(server.url(u"/unseen"_s), false);
+    ASSERT_TRUE(QCoro::waitFor(unseen.waitForLoad(std::nullopt)));
+    EXPECT_TRUE(showsTheBox(QCoro::waitFor(unseen.screenshotPNG()), std::nullopt));
+    EXPECT_FALSE(unseen.webView()->isVisible()) << "the view goes back out of sight";
+    const std::optional<QByteArray> left = QCoro::waitFor(seen.browserController().screenshotPNG());
+    EXPECT_TRUE(showsTheBox(left, paneSize));
+    if (left)
+        QImage::fromData(*left, "PNG").save(picturePath(u"screenshot-out-of-sight"_s));
+
+    // The pane has its view back where it was.
+    EXPECT_EQ(pane.pageView(), seen.browserController().webView());
+    EXPECT_EQ(pane.pageView()->parentWidget(), &pane);
+    model.setViewMode(ViewMode::terminal(seen.id()));
+    ASSERT_TRUE(test::waitUntil([&] { return pane.pageView()->isVisible(); }));
+    EXPECT_EQ(pane.pageView()->geometry(), pane.rect());
+    EXPECT_TRUE(test::waitUntil([&] { return showsTheBox(QCoro::waitFor(seen.browserController().screenshotPNG()), paneSize); }));
+}
+
+TEST_F(BrowserTabWindow, AsRootWithTheSandboxOnTabsAndPanesShowWhyTheyHoldNoPage)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the web engine refuses only an effective root";
+    const QString asRoot = u"The built-in browser does not run as root. Set QTWEBENGINE_DISABLE_SANDBOX=1 to run it "
+                           "without its sandbox."_s;
+    test::ScopedEnvironment disable("QTWEBENGINE_DISABLE_SANDBOX", std::nullopt);
+    test::ScopedEnvironment flags("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    QSignalSpy received(&server, &test::LoopbackHttpServer::requestReceived);
+    VelkWindow& window = openWindow(Appearance::dark);
+    WindowSessionModel& model = window.model();
+
+    // A tab with an address, as a restored one has, shown in front.
+    BrowserSession& tab = model.newBrowserTab(server.url(u"/saved"_s));
+    BrowserTabView& view = *window.contentView().browserTabs().view(tab.id());
+    ASSERT_TRUE(test::waitUntil([&] { return view.isVisible(); }));
+    EXPECT_TRUE(view.unavailableNotice().isVisible());
+    EXPECT_EQ(view.unavailableNotice().text(), asRoot);
+    EXPECT_EQ(view.pageView(), nullptr);
+    EXPECT_EQ(tab.webPage(), nullptr);
+    EXPECT_FALSE(view.startPrompt().isVisible());
+    EXPECT_FALSE(view.toolbar().isVisible());
+    EXPECT_EQ(tab.url(), server.url(u"/saved"_s)) << "the saved address stays";
+    save(window, u"tab-as-root"_s);
+
+    TerminalSession& terminal = model.newTerminal();
+    terminal.browserController().open(server.url(u"/pane"_s), false);
+    RightPaneSlot& slot = window.contentView().container(terminal.id())->rightPane();
+    ASSERT_TRUE(test::waitUntil([&] { return slot.isVisible() && slot.browserPane(); }));
+    BrowserTabView& pane = slot.browserPane()->tabView();
+    EXPECT_TRUE(pane.unavailableNotice().isVisible());
+    EXPECT_EQ(pane.unavailableNotice().text(), asRoot);
+    EXPECT_EQ(terminal.browserController().webView(), nullptr);
+    EXPECT_TRUE(pane.toolbar().closeButton().isVisible()) << "the pane can still be closed";
+    EXPECT_FALSE(pane.toolbar().addressField().isVisible());
+    EXPECT_FALSE(pane.toolbar().reloadButton().isEnabled());
+    save(window, u"pane-as-root"_s);
+    QTest::mouseClick(&pane.toolbar().closeButton(), Qt::LeftButton);
+    EXPECT_EQ(terminal.paneBrowser(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(received.isEmpty()) << "no page was asked for";
 }
 
 } // namespace

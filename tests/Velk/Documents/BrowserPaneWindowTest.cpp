@@ -71,9 +71,11 @@ protected:
         }
         picture.save(QCoreApplication::applicationDirPath() + u"/browser-pane-"_s + what + u"-"_s + name() + u".png"_s);
     }
-    static bool showsPage(const QByteArray& png)
+    static bool showsPage(const std::optional<QByteArray>& png)
     {
-        const QImage image = QImage::fromData(png, "PNG");
+        if (!png)
+            return false;
+        const QImage image = QImage::fromData(*png, "PNG");
         std::set<QRgb> colours;
         for (int y = 0; y < image.height(); y += 4)
             for (int x = 0; x < image.width(); x += 4)
@@ -100,7 +102,7 @@ TEST_P(BrowserPaneWindow, ThePaneSitsBesideItsTerminalAndItsAddressFieldNavigate
     EXPECT_EQ(tab.pageView(), controller.webView()) << "the pane shows its controller's view";
     EXPECT_TRUE(tab.pageView()->isVisible());
     // What `velk browse --screenshot` answers: the page as drawn in the pane.
-    EXPECT_TRUE(test::waitUntil([&] { return controller.screenshotPNG() && showsPage(*controller.screenshotPNG()); }));
+    EXPECT_TRUE(test::waitUntil([&] { return showsPage(QCoro::waitFor(controller.screenshotPNG())); }));
     BrowserTabToolbar& toolbar = tab.toolbar();
     EXPECT_TRUE(toolbar.isVisible());
     EXPECT_FALSE(toolbar.freshBadge().isVisible());
@@ -127,8 +129,10 @@ TEST_P(BrowserPaneWindow, ThePaneSitsBesideItsTerminalAndItsAddressFieldNavigate
     ASSERT_TRUE(test::waitUntil([&] { return terminal.paneBrowser()->title() == u"private"_s; }));
     BrowserTabToolbar& freshToolbar = slot.browserPane()->tabView().toolbar();
     EXPECT_TRUE(test::waitUntil([&] { return freshToolbar.freshBadge().isVisible(); }));
+    EXPECT_EQ(freshToolbar.freshBadge().toolTip(), u"This pane uses a non-persistent data store — cookies and storage "
+                                                   "are isolated and discarded when the pane closes."_s);
     EXPECT_TRUE(test::waitUntil([&] { return slot.browserPane()->tabView().pageView() == controller.webView(); }));
-    EXPECT_TRUE(test::waitUntil([&] { return controller.screenshotPNG() && showsPage(*controller.screenshotPNG()); }));
+    EXPECT_TRUE(test::waitUntil([&] { return showsPage(QCoro::waitFor(controller.screenshotPNG())); }));
     save(window, u"fresh"_s, controller.webView());
 
     QTest::mouseClick(&freshToolbar.closeButton(), Qt::LeftButton);

@@ -17,6 +17,9 @@ const QString readsOff = u"browse: agent reads disabled in Settings"_s;
 const QString evalOff = u"browse: agent eval disabled in Settings"_s;
 const QString noPane = u"browse: no pane open — open one with `velk browse <url>` first"_s;
 
+const QString asRoot = u"The built-in browser does not run as root. Set QTWEBENGINE_DISABLE_SANDBOX=1 to run it "
+                       "without its sandbox."_s;
+
 TEST(PaneReplyRules, ReadsAndScriptsNeedTheSettingAndAPageOtherRequestsNeither)
 {
     struct Case {
@@ -25,6 +28,7 @@ TEST(PaneReplyRules, ReadsAndScriptsNeedTheSettingAndAPageOtherRequestsNeither)
         bool allowAgentReads;
         bool hasWebView;
         std::optional<QString> refusal;
+        std::optional<QString> engineRefusal = std::nullopt;
     };
     const BrowseRequest::Read title{Field::title, std::nullopt};
     const BrowseRequest::Read address{Field::url, std::nullopt};
@@ -47,10 +51,18 @@ TEST(PaneReplyRules, ReadsAndScriptsNeedTheSettingAndAPageOtherRequestsNeither)
         {"reload without a pane", BrowseRequest::Reload{}, false, false, std::nullopt},
         {"back without a pane", BrowseRequest::Back{}, true, false, std::nullopt},
         {"forward without a pane", BrowseRequest::Forward{}, true, false, std::nullopt},
+        // Where the web engine may not start, every request but closing hears why, before any other rule.
+        {"open, no engine", BrowseRequest::Open{QUrl(u"http://x/"_s), false}, true, false, asRoot, asRoot},
+        {"nav, no engine", BrowseRequest::Nav{QUrl(u"http://x/"_s)}, true, false, asRoot, asRoot},
+        {"address read, no engine", address, true, false, asRoot, asRoot},
+        {"title read, setting off, no engine", title, false, false, asRoot, asRoot},
+        {"script, no engine", script, true, false, asRoot, asRoot},
+        {"reload, no engine", BrowseRequest::Reload{}, true, false, asRoot, asRoot},
+        {"close, no engine", BrowseRequest::Close{}, true, false, std::nullopt, asRoot},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(browseRefusal(c.kind, c.allowAgentReads, c.hasWebView), c.refusal);
+        EXPECT_EQ(browseRefusal(c.kind, c.engineRefusal, c.allowAgentReads, c.hasWebView), c.refusal);
     }
 }
 

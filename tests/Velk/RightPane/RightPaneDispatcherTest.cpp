@@ -11,6 +11,7 @@
 #include <Velk/RightPane/RightPaneDispatcher.h>
 
 #include <support/LoopbackHttpServer.h>
+#include <support/ScopedEnvironment.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QWebEngineView>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -301,6 +304,59 @@ TEST_F(RightPaneDispatcherTest, ADiagramReadNamesWhatTheTerminalsPaneShows)
     EXPECT_EQ(send(&terminal, request(u"diagram.close"_s)), answered());
     EXPECT_EQ(send(&terminal, request(u"diagram.read"_s)), answered());
     EXPECT_EQ(terminal.diagramSource(), std::nullopt);
+}
+
+TEST_F(RightPaneDispatcherTest, ADiagramWhileTheBrowserPaneIsOpenIsTakenAndTheBrowserStaysInFront)
+{
+    WindowSessionModel& shown = window();
+    TerminalSession& terminal = shown.newTerminal();
+    EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
+    VelkAskRequest drawing = request(u"diagram.open"_s);
+    drawing.dsl = u"graph TD; A-->B"_s;
+    EXPECT_EQ(send(&terminal, drawing), answered());
+    EXPECT_NE(terminal.paneBrowser(), nullptr) << "the browser pane is left open and shown";
+    EXPECT_EQ(send(&terminal, request(u"diagram.read"_s)), answered("(inline)"));
+
+    // Closing the browser uncovers the diagram; opening it again closes the diagram.
+    EXPECT_EQ(send(&terminal, request(u"browse.close"_s)), answered());
+    EXPECT_EQ(terminal.diagramController().currentDSL(), u"graph TD; A-->B"_s);
+    EXPECT_EQ(send(&terminal, open(server.url(u"/b"_s))), answered());
+    EXPECT_EQ(send(&terminal, request(u"diagram.read"_s)), answered());
+}
+
+TEST_F(RightPaneDispatcherTest, AsRootWithTheSandboxOnNoWebViewIsMadeAndTheAgentHearsWhy)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the web engine refuses only an effective root";
+    const QString asRoot = u"The built-in browser does not run as root. Set QTWEBENGINE_DISABLE_SANDBOX=1 to run it "
+                           "without its sandbox."_s;
+    WindowSessionModel& shown = window();
+    TerminalSession& terminal = shown.newTerminal();
+    QSignalSpy received(&server, &test::LoopbackHttpServer::requestReceived);
+    {
+        test::ScopedEnvironment disable("QTWEBENGINE_DISABLE_SANDBOX", std::nullopt);
+        test::ScopedEnvironment flags("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), refused(asRoot));
+        EXPECT_NE(terminal.paneBrowser(), nullptr) << "the pane opens to show the user why";
+        EXPECT_EQ(terminal.browserController().webView(), nullptr);
+        EXPECT_EQ(send(&terminal, read(u"url"_s)), refused(asRoot));
+        EXPECT_EQ(send(&terminal, read(u"screenshot"_s)), refused(asRoot));
+        EXPECT_EQ(send(&terminal, request(u"browse.close"_s)), answered());
+        EXPECT_EQ(terminal.paneBrowser(), nullptr);
+
+        VelkAskRequest drawing = request(u"diagram.open"_s);
+        drawing.dsl = u"graph TD; A-->B"_s;
+        EXPECT_EQ(send(&terminal, drawing), refused(asRoot));
+        EXPECT_EQ(terminal.diagramController().webView(), nullptr);
+        EXPECT_EQ(terminal.diagramController().renderError(), asRoot) << "the diagram pane says why";
+        EXPECT_EQ(send(&terminal, request(u"diagram.close"_s)), answered());
+    }
+    EXPECT_TRUE(received.isEmpty()) << "no page was asked for";
+
+    // With the sandbox turned off the same request shows the page.
+    EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
+    EXPECT_NE(terminal.browserController().webView(), nullptr);
+    EXPECT_TRUE(received.wait(30000) || !received.isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace velk {
+
+// The address that text typed into an address field stands for. Text without "://" is taken for an
+// address, never for a search: a development server on this machine or the local network (localhost,
+// a name under .localhost or .local, a loopback or private IP address) gets http://, any other host
+// https://. None for blank text or text that forms no address.
+namespace TypedAddress {
+
+std::optional<QUrl> url(const QString& typed);
+
+} // namespace TypedAddress
+
+} // namespace velk
