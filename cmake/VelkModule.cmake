@@ -15,6 +15,25 @@ function(velk_set_flags target)
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_USE_QSTRINGBUILDER
     QT_DISABLE_DEPRECATED_BEFORE=0x060400)
+  velk_check_latin1_text(${target})
+endfunction()
+
+# Before anything of `target` compiles, its sources are checked for text beyond ASCII handed to a
+# Latin-1 conversion (cmake/CheckLatin1Text.cmake): the compiler takes such text without a word.
+function(velk_check_latin1_text target)
+  set(listed ${CMAKE_CURRENT_BINARY_DIR}/${target}.sources)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.latin1-checked)
+  # Our own headers and sources, as the target has them when the build is generated; not what
+  # Qt's code generators write.
+  set(ours "$<FILTER:$<TARGET_PROPERTY:${target},SOURCES>,INCLUDE,\\.(h|hpp|cpp)$>")
+  set(ours "$<FILTER:${ours},EXCLUDE,_autogen/|^${CMAKE_BINARY_DIR}/>")
+  file(GENERATE OUTPUT ${listed} CONTENT "$<JOIN:${ours},\n>\n")
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DFILES=${listed} -DBASE=${CMAKE_CURRENT_SOURCE_DIR} -DSTAMP=${stamp}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckLatin1Text.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/cmake/CheckLatin1Text.cmake ${listed} "${ours}"
+    COMMAND_EXPAND_LISTS VERBATIM)
+  target_sources(${target} PRIVATE ${stamp})
 endfunction()
 
 # velk_add_module(NAME SOURCES ... LINK ...): a static library whose folder is its include root's child,

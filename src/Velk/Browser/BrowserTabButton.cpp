@@ -265,7 +265,7 @@ void BrowserTabButton::contextMenuEvent(QContextMenuEvent* event)
     QMenu menu(this);
     OpenTerminalInTabMenuItems::add(menu, m_window, *m_session);
     menu.addSeparator();
-    connect(menu.addAction(BrowserTabButtonPresenter::customizeTitle), &QAction::triggered, this,
+    connect(menu.addAction(BrowserTabButtonPresenter::customizeTitle.toString()), &QAction::triggered, this,
             &BrowserTabButton::showCustomize);
     menu.exec(event->globalPos());
 }

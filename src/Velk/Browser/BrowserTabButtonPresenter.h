@@ -2,7 +2,7 @@
 
 #include <VelkSync/TabTint.h>
 
-#include <QLatin1StringView>
+#include <QStringView>
 
 #include <optional>
 
@@ -16,7 +16,7 @@ public:
     enum class Icon { spinner, symbol, favicon, globe };
 
     static constexpr int maxTitleWidth = 160;
-    static constexpr auto customizeTitle = QLatin1StringView("Customize…");
+    static constexpr QStringView customizeTitle = u"Customize…";
 
     BrowserTabButtonPresenter() = delete;
 

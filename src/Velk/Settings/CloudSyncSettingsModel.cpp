@@ -24,7 +24,7 @@ CloudSyncSettingsModel::CloudSyncSettingsModel(CloudSyncCoordinator& coordinator
 QString CloudSyncSettingsModel::caption()
 {
     return u"When on, sessions and attention prompts sync to the "_s + QString::fromLatin1(companionName)
-        + u" app on your iPhone via your sync server. Open the iPhone app to receive notifications and answer "
+        + u" app on your phone via your sync server. Open the phone companion to receive notifications and answer "
           u"prompts remotely."_s;
 }
 

@@ -14,7 +14,7 @@ namespace velk {
 
 class CloudSyncCoordinator;
 
-// Everything the phone companion's settings page shows and does, without widgets: the "Sync to iPhone"
+// Everything the phone companion's settings page shows and does, without widgets: the "Sync to phone"
 // switch, usable only once a sync server is set up; the server, database, user and password, each
 // stored when committed and handed to the coordinator at once; a connection test of what is stored;
 // and the sync key a companion is paired with, made when the account is first complete. A test result

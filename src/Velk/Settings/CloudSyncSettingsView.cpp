@@ -44,8 +44,8 @@ CloudSyncSettingsView::CloudSyncSettingsView(CloudSyncSettingsModel& model, QWid
     auto* pane = new QVBoxLayout(this);
     pane->setContentsMargins(20, 16, 20, 16);
 
-    QVBoxLayout* companion = addSection(*pane, u"iPhone Companion"_s);
-    m_switch = new QCheckBox(u"Sync to iPhone"_s);
+    QVBoxLayout* companion = addSection(*pane, u"Phone Companion"_s);
+    m_switch = new QCheckBox(u"Sync to phone"_s);
     companion->addWidget(m_switch);
     connect(m_switch, &QCheckBox::clicked, this, [this](bool on) { m_model.setSwitchOn(on); });
     addNote(*companion, CloudSyncSettingsModel::caption(), 11);
@@ -106,7 +106,7 @@ CloudSyncSettingsView::CloudSyncSettingsView(CloudSyncSettingsModel& model, QWid
     keyRow->addWidget(copy);
     pairing->addLayout(keyRow);
     addNote(*pairing,
-            u"Enter this key in the iPhone app to pair it. It seals your answers on the way; keep it private."_s, 10);
+            u"Enter this key in the phone companion to pair it. It seals your answers on the way; keep it private."_s, 10);
     pane->addWidget(m_pairing);
     pane->addStretch(1);
 

@@ -11,7 +11,7 @@ namespace velk {
 
 class CloudSyncSettingsModel;
 
-// The phone companion's settings page: the "Sync to iPhone" switch and its caption, the sync server's
+// The phone companion's settings page: the "Sync to phone" switch and its caption, the sync server's
 // fields with a connection test, and the sync key to copy for pairing. A thin binding of the model.
 class CloudSyncSettingsView : public QWidget {
     Q_OBJECT

@@ -28,7 +28,7 @@ class TerminalSession;
 // answer intake), makes sure the database exists and starts the intake; it watches every session's
 // title, status, preview lines and attention signal and turns their changes into session records
 // (200 ms after a session's last change, and for every session when the list of sessions changes) and
-// prompts (a signal still current 300 ms after it came). The "Sync to iPhone" switch gates the
+// prompts (a signal still current 300 ms after it came). The "Sync to phone" switch gates the
 // mirroring and the publishing; a prompt already on the phone is resolved whenever its signal goes
 // away or its session closes, whatever the switch says. GUI thread.
 class CloudSyncCoordinator : public QObject {

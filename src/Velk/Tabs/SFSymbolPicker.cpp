@@ -30,7 +30,7 @@ SFSymbolPicker::SFSymbolPicker(std::optional<QString> selected, OnPick onPick, Q
     layout->setSpacing(6);
 
     m_search = new QLineEdit(this);
-    m_search->setPlaceholderText(u"Search SF Symbols…"_s);
+    m_search->setPlaceholderText(u"Search icons…"_s);
     m_search->setClearButtonEnabled(false);
     QFont searchFont = m_search->font();
     searchFont.setPointSize(12);

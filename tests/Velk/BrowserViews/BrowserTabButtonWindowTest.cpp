@@ -15,8 +15,11 @@
 #include <support/WaitUntil.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -92,8 +95,28 @@ TEST_P(BrowserTabButtonWindow, TheCustomizePopoverCommitsItsNameWhenItCloses)
     BrowserSession& tab = window.model().newBrowserTab(server.url(u"/custom"_s));
     ASSERT_TRUE(test::waitUntil([&] { return tab.title() == u"custom"_s; }));
     BrowserTabButton& button = buttonOf(window, tab);
-    button.showCustomize();
-    ASSERT_NE(button.customizePopover(), nullptr);
+
+    // The tab's menu, opened as a right click opens it; its last item opens the popover.
+    QStringList items;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, &button, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        answer.stop();
+        for (QAction* action : menu->actions())
+            items.append(action->isSeparator() ? u"-"_s : action->text());
+        menu->setActiveAction(menu->actions().last());
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    answer.start();
+    const QPoint centre = button.rect().center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, centre, button.mapToGlobal(centre));
+    QApplication::sendEvent(&button, &rightClick);
+    ASSERT_GE(items.size(), 2);
+    EXPECT_EQ(items.mid(items.size() - 2), (QStringList{u"-"_s, u"Customize…"_s}));
+    ASSERT_TRUE(test::waitUntil([&] { return button.customizePopover() != nullptr; }));
     BrowserTabCustomizePopover& popover = *button.customizePopover();
     ASSERT_TRUE(test::waitUntil([&] { return popover.isVisible(); }));
     EXPECT_EQ(popover.nameField().placeholderText(), u"custom"_s);

@@ -65,7 +65,7 @@ TEST_F(CloudSyncSettingsModelTest, TheSwitchWaitsForAServerAndTheKeyIsMadeWhenTh
     EXPECT_EQ(model.syncKey(), QString());
     model.setSwitchOn(true);
     EXPECT_FALSE(coordinator.enabled());
-    EXPECT_TRUE(model.caption().startsWith(u"When on, sessions and attention prompts sync to the Velk app on your iPhone"_s));
+    EXPECT_TRUE(model.caption().startsWith(u"When on, sessions and attention prompts sync to the Velk app on your phone"_s));
 
     fillIn(model, u"sync-secret"_s);
     ASSERT_TRUE(coordinator.isAvailable());

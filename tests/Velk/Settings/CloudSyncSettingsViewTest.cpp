@@ -68,9 +68,9 @@ TEST_F(CloudSyncSettingsViewTest, NotConfiguredTheSwitchIsOffAndSaysWhy)
     page.show();
     EXPECT_FALSE(syncSwitch(page).isChecked());
     EXPECT_FALSE(syncSwitch(page).isEnabled());
-    EXPECT_EQ(syncSwitch(page).text(), u"Sync to iPhone"_s);
+    EXPECT_EQ(syncSwitch(page).text(), u"Sync to phone"_s);
     EXPECT_TRUE(showsText(page, *model.switchDisabledReason()));
-    EXPECT_TRUE(showsText(page, u"iPhone Companion"_s));
+    EXPECT_TRUE(showsText(page, u"Phone Companion"_s));
     for (QPushButton* button : page.findChildren<QPushButton*>()) {
         if (button->text() == u"Test connection"_s) {
             EXPECT_FALSE(button->isEnabled());
