@@ -43,6 +43,10 @@ const char* const usageText = R"(usage:
   velk md                           # print current path
   velk md --close
   velk md --reveal                  # reveal current file in file manager
+  velk diagram <path>               # open pane and draw the diagram file, following changes
+  velk diagram --dsl '<text>'       # open pane and draw diagram text
+  velk diagram                      # print what the pane shows: the path, or (inline)
+  velk diagram --close
 
 deprecated aliases (kept one release):
   velk link    → handle-explicitly
@@ -168,6 +172,16 @@ TEST_F(VelkToolTest, WritesQuestionNotificationAndPaneRequests)
          R"("op": "md.reveal", "session": "S", "kind": "generalInput", "question": "", "program": "", "urgency": "normal", "options": [], "path": "/abs/a.md")"},
         {{u"md"_s},
          R"("op": "md.read", "session": "S", "kind": "generalInput", "question": "", "program": "", "urgency": "normal", "options": [])"},
+        {{u"diagram"_s, u"--dsl"_s, u"graph TD\n  A-->\"B $(touch x)\""_s},
+         R"("op": "diagram.open", "session": "S", "kind": "generalInput", "question": "", "program": "", "urgency": "normal", "options": [], "dsl": "graph TD\n  A-->\"B $(touch x)\"")"},
+        {{u"diagram"_s, u"--dsl=graph LR; X-->Y"_s},
+         R"("op": "diagram.open", "session": "S", "kind": "generalInput", "question": "", "program": "", "urgency": "normal", "options": [], "dsl": "graph LR; X-->Y")"},
+        {{u"diagram"_s, u"flows/login.mmd"_s},
+         R"("op": "diagram.open-file", "session": "S", "kind": "generalInput", "question": "", "program": "", "urgency": "normal", "options": [], "path": "CWD/flows/login.mmd")"},
+        {{u"diagram"_s},
+         R"("op": "diagram.read", "session": "S", "kind": "generalInput", "question": "", "program": "", "urgency": "normal", "options": [])"},
+        {{u"diagram"_s, u"--close"_s},
+         R"("op": "diagram.close", "session": "S", "kind": "generalInput", "question": "", "program": "", "urgency": "normal", "options": [])"},
     };
     for (const auto& [arguments, tail] : cases) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
@@ -192,6 +206,7 @@ TEST_F(VelkToolTest, PrintsTheUsageAndExitsTwo)
         {{u"notify"_s, u"--loud"_s}, "unknown arg: --loud\n"},
         {{u"browse"_s, u"--zoom"_s}, "unknown arg: --zoom\n"},
         {{u"md"_s, u"--edit"_s}, "unknown arg: --edit\n"},
+        {{u"diagram"_s, u"--reveal"_s}, "unknown arg: --reveal\n"},
     };
     for (const auto& [arguments, unknown] : cases) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
@@ -241,7 +256,7 @@ TEST_F(VelkToolTest, FallsBackOutsideAVelkTerminal)
     EXPECT_EQ(notify.exitCode, 0);
     EXPECT_EQ(notify.err, "[velk notify] Done \xe2\x80\x94 100%\n");
     EXPECT_EQ(runner.run({u"notify"_s}).err, "");
-    for (const QString& pane : {u"browse"_s, u"md"_s}) {
+    for (const QString& pane : {u"browse"_s, u"md"_s, u"diagram"_s}) {
         const auto result = runner.run({pane, u"x"_s});
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_EQ(result.err, "velk: " + pane.toUtf8() + " only works inside a Velk terminal.\n");

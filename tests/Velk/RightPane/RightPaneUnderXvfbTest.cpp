@@ -231,6 +231,37 @@ TEST_F(RightPaneUnderXvfb, TheVelkToolDrivesTheWindowsMarkdownViewer)
     QDBusConnection::disconnectFromBus(u"fake-file-manager"_s);
 }
 
+TEST_F(RightPaneUnderXvfb, TheVelkToolDrawsDiagramsAndTheBrowserPaneStaysInFront)
+{
+    VelkWindow& window = openWindow();
+    TerminalSession& session = shownTerminal(window);
+    RightPaneSlot& slot = container(window, session).rightPane();
+
+    EXPECT_EQ(run(session, velk(u"diagram --dsl 'graph TD; Alpha-->Beta'"_s)).status, 0);
+    EXPECT_EQ(session.diagramSource(), DiagramSource{DiagramSource::Inline{u"graph TD; Alpha-->Beta"_s}});
+    EXPECT_TRUE(test::waitUntil([&] { return slot.diagramPane() && slot.diagramPane()->isVisible(); }));
+    EXPECT_EQ(run(session, velk(u"diagram"_s)).out, u"(inline)"_s);
+
+    const QString flow = home.filePath(u"flow.mmd"_s);
+    write(flow, "graph LR; X-->Y\n");
+    EXPECT_EQ(run(session, velk(u"diagram flow.mmd"_s)).status, 0);
+    EXPECT_EQ(run(session, velk(u"diagram"_s)).out, flow) << "the tool sends the path made absolute";
+
+    // With the browser pane open a diagram is still taken, and the browser stays in front.
+    EXPECT_EQ(run(session, velk(u"browse "_s + server.url(u"/"_s).toString())).status, 0);
+    const CommandResult drawn = run(session, velk(u"diagram --dsl 'graph TD; C-->D'"_s));
+    EXPECT_EQ(drawn.status, 0);
+    EXPECT_EQ(drawn.err, QString());
+    EXPECT_EQ(run(session, velk(u"diagram"_s)).out, u"(inline)"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return slot.browserPane() && slot.browserPane()->isVisible(); }));
+    EXPECT_FALSE(slot.diagramPane() && slot.diagramPane()->isVisible());
+
+    EXPECT_EQ(run(session, velk(u"diagram --close"_s)).status, 0);
+    EXPECT_EQ(session.diagramSource(), std::nullopt);
+    EXPECT_NE(session.paneBrowser(), nullptr);
+    EXPECT_EQ(run(session, velk(u"diagram --edit"_s)).status, 2);
+}
+
 TEST_F(RightPaneUnderXvfb, DiagramRequestsRenderAndOnlyTheTerminalsOwnTokenOpensAnything)
 {
     VelkWindow& window = openWindow();
