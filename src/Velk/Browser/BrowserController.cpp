@@ -69,6 +69,18 @@ const auto countFrames = u"(function(){ window.__velkShotFrames = 0; requestAnim
                          " if (++window.__velkShotFrames < 3) requestAnimationFrame(tick); }); return true; })()"_s;
 const auto framesDrawn = u"window.__velkShotFrames >= 3"_s;
 
+bool isOneColour(const QImage& image)
+{
+    if (image.isNull())
+        return true;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 8)
+        for (int x = 0; x < image.width(); x += 8)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
 std::optional<QByteArray> pngOf(const QImage& image)
 {
     if (image.isNull())
@@ -306,9 +318,12 @@ QCoro::Task<std::optional<QByteArray>> BrowserController::offscreenScreenshot()
         size = QSize(int(paneWidth), owner ? owner->window()->height() : placed.height());
     }
 
-    auto stage = std::make_unique<QWidget>();
-    stage->setAttribute(Qt::WA_DontShowOnScreen);
-    stage->resize(size);
+    // A real window, but off every screen and out of the window manager's hands: the engine draws
+    // only for a window the display system shows.
+    auto stage = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+                                                        | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+    stage->setAttribute(Qt::WA_ShowWithoutActivating);
+    stage->setGeometry(QRect(QPoint(-2 * size.width() - 10000, -2 * size.height() - 10000), size));
     prepareWindowForWebViews(*stage);
     view->setParent(stage.get());
     view->setGeometry(QRect(QPoint(0, 0), size));
@@ -326,7 +341,17 @@ QCoro::Task<std::optional<QByteArray>> BrowserController::offscreenScreenshot()
             break;
         co_await QCoro::sleepFor(framePollInterval);
     }
-    std::optional<QByteArray> png = view ? pngOf(view->grab().toImage()) : std::nullopt;
+    // The page's frames reach the view a moment after the page has drawn them; until then the view
+    // shows only the page's background colour. A page that is one colour all over is taken at the
+    // deadline.
+    QImage image;
+    while (view) {
+        image = view->grab().toImage();
+        if (!isOneColour(image) || std::chrono::steady_clock::now() >= deadline)
+            break;
+        co_await QCoro::sleepFor(framePollInterval);
+    }
+    std::optional<QByteArray> png = view ? pngOf(image) : std::nullopt;
 
     // Handed back unless the pane closed meanwhile, which deleted the view.
     if (view && self && view == self->m_webView) {

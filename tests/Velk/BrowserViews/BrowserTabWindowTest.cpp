@@ -219,12 +219,15 @@ TEST_F(BrowserTabWindow, ThePagesThemeColourFillsTheTopBarBehindTheTabsToo)
         return reply;
     });
     VelkWindow& window = openWindow(Appearance::light);
+    BrowserSession& plain = window.model().newBrowserTab();
     BrowserSession& tab = window.model().newBrowserTab(server.url(u"/themed"_s));
     ASSERT_TRUE(test::waitUntil([&] { return tab.pageThemeColor().has_value(); }));
     TopBarView& topBar = window.contentView().topBar();
     TabStrip& strip = window.contentView().tabStrip();
-    // The strip's free end, right of its one tab, and the bar just above the strip.
-    const QPoint behindTabs = strip.mapTo(&topBar, QPoint(strip.width() - 3, strip.height() / 2));
+    ASSERT_TRUE(test::waitUntil([&] { return strip.button(plain.id()) && strip.button(tab.id()) && strip.isSettled(); }));
+    // In the gap between the two capsules, and on the bar just above the strip.
+    const QWidget& left = *strip.button(plain.id());
+    const QPoint behindTabs = left.mapTo(&topBar, QPoint(left.width() + 1, left.height() / 2));
     const QPoint aboveStrip(behindTabs.x(), strip.mapTo(&topBar, QPoint(0, 0)).y() - 2);
     ASSERT_GE(aboveStrip.y(), 0);
     QColor behind, above;

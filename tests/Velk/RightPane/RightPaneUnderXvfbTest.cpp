@@ -9,6 +9,7 @@
 #include <Velk/App/AppCommands.h>
 #include <Velk/App/VelkWindow.h>
 #include <Velk/Browser/BrowserController.h>
+#include <Velk/Browser/BrowserPaneView.h>
 #include <Velk/Browser/BrowserPreference.h>
 #include <Velk/Documents/DiagramController.h>
 #include <Velk/Documents/DiagramPaneView.h>
