@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QStackedLayout>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleHints>
@@ -106,6 +108,31 @@ bool isPasteShortcut(const QKeyEvent* event)
            (event->modifiers() == Qt::ShiftModifier && event->key() == Qt::Key_Insert);
 }
 
+void layOutHidden(QWidget& terminal)
+{
+    // A tab behind another is not laid out until it comes to the front. Its page gets the area of
+    // the page in front, and the layouts below lay it out from there, so the terminal has now the
+    // size it will be shown at, margins and neighbours taken off.
+    QList<QWidget*> hidden;
+    QWidget* shown = terminal.parentWidget();
+    while (shown && !shown->isVisible()) {
+        hidden.prepend(shown);
+        shown = shown->parentWidget();
+    }
+    if (!shown)
+        return;
+    // A stack gives every page the area of the page in front.
+    const auto* stack = qobject_cast<QStackedLayout*>(shown->layout());
+    const QWidget* front = stack ? stack->currentWidget() : nullptr;
+    QWidget* page = hidden.isEmpty() ? &terminal : hidden.first();
+    page->setGeometry(front ? front->geometry() : shown->contentsRect());
+    for (QWidget* widget : std::as_const(hidden))
+        if (QLayout* layout = widget->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+}
+
 } // namespace
 
 TerminalWidget::TerminalWidget(QWidget* parent)
@@ -167,15 +194,8 @@ void TerminalWidget::startWhenPlaced()
     if (top != this || isVisible()) {
         // Layouts give widgets their geometry on posted events; settle them before reading ours.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (!isVisible()) {
-            // A tab behind another gets no geometry until it comes to the front; the area it
-            // will be shown in is the best measure of its size until then.
-            QWidget* shown = parentWidget();
-            while (shown && !shown->isVisible())
-                shown = shown->parentWidget();
-            if (shown)
-                resize(shown->contentsRect().size());
-        }
+        if (!isVisible())
+            layOutHidden(*this);
         updateGridSize();
     }
     const Launch launch = *std::exchange(m_pendingLaunch, std::nullopt);
@@ -359,6 +379,7 @@ void TerminalWidget::showCaret()
 
 void TerminalWidget::paintEvent(QPaintEvent* event)
 {
+    applyPendingGridSize();
     QPainter painter(this);
     const Emulator& screen = emulator();
     const TerminalPalette& palette = m_painter.palette();
@@ -420,8 +441,19 @@ void TerminalWidget::paintEvent(QPaintEvent* event)
 void TerminalWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    updateGridSize();
+    // A view being placed goes through sizes on its way (shown at its old size, then laid out);
+    // the program hears once, of the size it settles at, on the next turn or at the next paint.
+    if (!m_gridSizePending) {
+        m_gridSizePending = true;
+        QMetaObject::invokeMethod(this, &TerminalWidget::applyPendingGridSize, Qt::QueuedConnection);
+    }
     m_heapTrim.sizeChanged();
+}
+
+void TerminalWidget::applyPendingGridSize()
+{
+    if (std::exchange(m_gridSizePending, false))
+        updateGridSize();
 }
 
 void TerminalWidget::updateGridSize()
@@ -430,7 +462,9 @@ void TerminalWidget::updateGridSize()
         return;
     const int columns = std::max(1, static_cast<int>(width() / m_painter.cellWidth()));
     const int rows = std::max(1, height() / m_painter.cellHeight());
-    m_terminal.resize(rows, columns, width(), height());
+    // The pixel size is the grid's, as xterm reports it: the kernel signals the program whenever
+    // any of the four numbers changes, and a few pixels more or less leave its screen as it is.
+    m_terminal.resize(rows, columns, static_cast<int>(columns * m_painter.cellWidth()), rows * m_painter.cellHeight());
 }
 
 bool TerminalWidget::event(QEvent* event)

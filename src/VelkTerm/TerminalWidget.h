@@ -93,6 +93,7 @@ private:
     void scheduleRepaint();
     void repaintDamage();
     void updateGridSize();
+    void applyPendingGridSize();
     QRect rowRect(int row) const;
     QRect caretRowRect() const;
     TerminalPainter::Caret caretLook() const;
@@ -124,6 +125,7 @@ private:
     QElapsedTimer m_sinceDoubleClick;
     QPointF m_doubleClickPoint;
     bool m_selecting = false;
+    bool m_gridSizePending = false;
     std::optional<TerminalLink> m_hoveredLink;
     QPointF m_mousePosition;
     QPoint m_wheelRemainder; // eighths of a degree short of a notch

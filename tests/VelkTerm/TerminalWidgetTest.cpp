@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QProcessEnvironment>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -220,7 +221,7 @@ TEST(TerminalWidget, ResizingTellsTheChild)
     ShownTerminal terminal;
     const auto& painter = terminal.widget.painter();
     terminal.widget.resize(static_cast<int>(std::ceil(100 * painter.cellWidth())), 30 * painter.cellHeight());
-    EXPECT_EQ(terminal.widget.emulator().columns(), 100);
+    ASSERT_TRUE(waitUntil([&] { return terminal.widget.emulator().columns() == 100; }));
     EXPECT_EQ(terminal.widget.emulator().rows(), 30);
     QTest::keyClicks(&terminal.widget, u"stty size"_s);
     QTest::keyClick(&terminal.widget, Qt::Key_Return);
@@ -228,6 +229,7 @@ TEST(TerminalWidget, ResizingTellsTheChild)
 
     // A squeezed-away view keeps its size.
     terminal.widget.resize(7, 600);
+    QCoreApplication::processEvents();
     EXPECT_EQ(terminal.widget.emulator().columns(), 100);
 }
 
@@ -237,8 +239,10 @@ TEST(TerminalWidget, TheProgramStartsAtTheSizeItsWindowShowsIt)
     struct Case {
         const char* name;
         bool background; // another tab is in front of it
+        QMargins margins; // of the tab's own layout around the terminal
     };
-    for (const Case c : {Case{"shown tab", false}, Case{"background tab", true}}) {
+    for (const Case c : {Case{"shown tab", false, {}}, Case{"background tab", true, {}},
+                         Case{"background tab with margins", true, {8, 14, 8, 8}}}) {
         SCOPED_TRACE(c.name);
         auto* widget = new TerminalWidget;
         widget->start(u"/bin/sh"_s, {u"-c"_s, u"stty size; exec cat"_s}, QProcessEnvironment::systemEnvironment().toStringList(),
@@ -246,17 +250,29 @@ TEST(TerminalWidget, TheProgramStartsAtTheSizeItsWindowShowsIt)
         QStackedWidget window;
         auto* front = new QWidget;
         window.addWidget(front);
-        window.addWidget(widget);
+        auto* tab = new QWidget;
+        auto* layout = new QVBoxLayout(tab);
+        layout->setContentsMargins(c.margins);
+        layout->addWidget(widget);
+        window.addWidget(tab);
         if (!c.background)
-            window.setCurrentWidget(widget);
+            window.setCurrentWidget(tab);
         const auto& painter = widget->painter();
-        window.resize(static_cast<int>(std::ceil(103 * painter.cellWidth())), 37 * painter.cellHeight());
+        window.resize(static_cast<int>(std::ceil(103 * painter.cellWidth())) + c.margins.left() + c.margins.right(),
+                      37 * painter.cellHeight() + c.margins.top() + c.margins.bottom());
         QCoreApplication::processEvents();
         EXPECT_FALSE(widget->terminal().pty().isRunning());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         ASSERT_TRUE(waitUntil([&] { return widget->emulator().visibleRows().contains(u"37 103"_s); }))
             << widget->emulator().visibleRows().join(u'\n').toStdString();
+
+        // Brought to the front, the tab shows the grid the program started at, all of it.
+        window.setCurrentWidget(tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(widget->geometry(), layout->contentsRect());
+        EXPECT_EQ(widget->emulator().rows(), 37);
+        EXPECT_EQ(widget->emulator().columns(), 103);
     }
 }
 
