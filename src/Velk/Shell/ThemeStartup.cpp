@@ -2,13 +2,11 @@
 
 #include "EffectiveAppearance.h"
 #include "StockWidgetPalette.h"
+#include "VelkStyle.h"
 
 #include <Platform/AppearancePortal.h>
 
 #include <QApplication>
-#include <QStyleFactory>
-
-using namespace Qt::StringLiterals;
 
 namespace velk {
 
@@ -17,7 +15,7 @@ void startAppearanceTheme()
     // The desktop's own palette is the last word on light or dark where no portal answers; it is
     // read before Velk's palette replaces it.
     const Appearance desktopPaletteAppearance = appearanceOf(QGuiApplication::palette());
-    QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+    QApplication::setStyle(new VelkStyle);
 
     auto* portal = new platform::AppearancePortal(QDBusConnection::sessionBus(), qApp);
     auto* appearance = new EffectiveAppearance(storedAppTheme(), portal, desktopPaletteAppearance, qApp);

@@ -1,0 +1,82 @@
+#include "VelkStyle.h"
+
+#include "Appearance.h"
+#include "Palette.h"
+
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+
+namespace {
+
+// Fusion's outline is the window colour made 1.4 times darker.
+constexpr int fusionOutlineFactor = 140;
+constexpr int separatorMargin = 5;
+
+bool isDark(const QStyleOption& option)
+{
+    return appearanceOf(option.palette) == Appearance::dark;
+}
+
+QColor outlineColour()
+{
+    return Palette::separatorStrong().resolve(Appearance::dark);
+}
+
+// A copy of the option of its own class: Fusion reads the fields of that class.
+std::unique_ptr<QStyleOption> copied(const QStyleOption& option)
+{
+    if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(&option))
+        return std::make_unique<QStyleOptionButton>(*button);
+    if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(&option))
+        return std::make_unique<QStyleOptionFrame>(*frame);
+    return std::make_unique<QStyleOption>(option);
+}
+
+} // namespace
+
+VelkStyle::VelkStyle()
+    : QProxyStyle(QStyleFactory::create(u"Fusion"_s))
+{
+}
+
+void VelkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const
+{
+    const bool outlined = element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton
+                          || element == PE_FrameLineEdit;
+    if (!option || !outlined || !isDark(*option)) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    // Handing Fusion a window colour whose darker shade is the wanted outline keeps the rest of its
+    // drawing (fill, check mark, focus ring) as it is.
+    const std::unique_ptr<QStyleOption> adjusted = copied(*option);
+    adjusted->palette.setColor(QPalette::Window, outlineColour().lighter(fusionOutlineFactor));
+    QProxyStyle::drawPrimitive(element, adjusted.get(), painter, widget);
+}
+
+void VelkStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                            const QWidget* widget) const
+{
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    const bool plainSeparator = element == CE_MenuItem && item
+                                && item->menuItemType == QStyleOptionMenuItem::Separator && item->text.isEmpty();
+    if (!plainSeparator || !isDark(*option)) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    painter->save();
+    painter->setPen(outlineColour());
+    const int y = item->rect.center().y();
+    painter->drawLine(item->rect.left() + separatorMargin, y, item->rect.right() - separatorMargin, y);
+    painter->restore();
+}
+
+} // namespace velk

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace velk {
+
+// Qt's Fusion style with the stock widgets' lines kept visible in the dark look. Fusion draws the
+// outlines of check boxes, radio buttons and text fields a shade darker than the window colour and
+// its menu separators in a translucent black: on the dark look's near-black window both vanish.
+// There they take the palette's strong separator colour instead. Set once as the application's
+// style; GUI thread.
+class VelkStyle : public QProxyStyle {
+    Q_OBJECT
+
+public:
+    VelkStyle();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+};
+
+} // namespace velk

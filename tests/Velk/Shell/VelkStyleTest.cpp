@@ -1,0 +1,71 @@
+#include <Velk/Shell/Palette.h>
+#include <Velk/Shell/StockWidgetPalette.h>
+#include <Velk/Shell/VelkStyle.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using namespace velk;
+
+namespace {
+
+// How far the pixel of `image` most unlike `background` is from it, in grey levels (0 to 255).
+int strongestEdge(const QImage& image, QColor background, int margin = 0)
+{
+    int strongest = 0;
+    for (int y = margin; y < image.height() - margin; ++y)
+        for (int x = margin; x < image.width() - margin; ++x)
+            strongest = std::max(strongest, std::abs(qGray(image.pixel(x, y)) - qGray(background.rgb())));
+    return strongest;
+}
+
+QImage drawn(QWidget& widget, QStyle& style, const QPalette& palette)
+{
+    widget.setStyle(&style);
+    widget.setPalette(palette);
+    widget.resize(widget.sizeHint().expandedTo(QSize(40, 20)));
+    return widget.grab().toImage();
+}
+
+} // namespace
+
+// An unchecked box, a radio button and an empty field have nothing but their outline to show
+// where they are; a menu separator is one line. Each must stand out from what it is drawn on.
+TEST(VelkStyle, OutlinesAndSeparatorsStandOutInBothLooks)
+{
+    constexpr int visible = 24;
+    VelkStyle style;
+    for (Appearance appearance : {Appearance::dark, Appearance::light}) {
+        SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
+        const QPalette palette = stockWidgetPalette(appearance);
+        const QColor window = palette.color(QPalette::Window);
+        const QColor base = palette.color(QPalette::Base);
+
+        QCheckBox box;
+        QRadioButton radio;
+        QLineEdit field;
+        EXPECT_GE(strongestEdge(drawn(box, style, palette), window), visible) << "check box";
+        EXPECT_GE(strongestEdge(drawn(radio, style, palette), window), visible) << "radio button";
+        const QImage fieldImage = drawn(field, style, palette);
+        EXPECT_GE(std::min(strongestEdge(fieldImage, window), strongestEdge(fieldImage, base)), visible) << "text field";
+
+        // Only the separator's own band.
+        QMenu menu;
+        menu.addAction(u"Above"_s);
+        QAction* separator = menu.addSeparator();
+        menu.addAction(u"Below"_s);
+        const QImage menuImage = drawn(menu, style, palette);
+        const QImage band = menuImage.copy(menu.actionGeometry(separator));
+        ASSERT_FALSE(band.isNull());
+        // Left of where the separator line starts.
+        const QColor menuBackground = band.pixelColor(1, band.height() / 2);
+        EXPECT_GE(strongestEdge(band, menuBackground), visible) << "menu separator";
+    }
+}
