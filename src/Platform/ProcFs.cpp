@@ -17,6 +17,7 @@ namespace {
 constexpr int maxFieldsAfterComm = 20;
 constexpr int startTimeIndexAfterComm = 19; // field 22 of stat, counted from the state (field 3)
 constexpr int parentIndexAfterComm = 1;
+constexpr int processGroupIndexAfterComm = 2;
 constexpr QByteArrayView deletedSuffix = " (deleted)";
 constexpr QByteArrayView socketPrefix = "socket:[";
 constexpr QByteArrayView tcpListenState = "0A";
@@ -197,11 +198,13 @@ std::optional<ProcFs::Stat> ProcFs::parseStat(QByteArrayView text, const BootClo
     if (!pid || rest.size() <= startTimeIndexAfterComm)
         return std::nullopt;
     const auto parentPid = parseNumber<qint32>(rest[parentIndexAfterComm]);
+    const auto processGroup = parseNumber<qint32>(rest[processGroupIndexAfterComm]);
     const auto startTicks = parseNumber<quint64>(rest[startTimeIndexAfterComm]);
-    if (!parentPid || !startTicks || clock.ticksPerSecond <= 0)
+    if (!parentPid || !processGroup || !startTicks || clock.ticksPerSecond <= 0)
         return std::nullopt;
     const qint64 secondsAfterBoot = qint64(*startTicks / quint64(clock.ticksPerSecond));
-    return Stat{*pid, *parentPid, std::chrono::sys_seconds(std::chrono::seconds(clock.bootTimeSeconds + secondsAfterBoot))};
+    return Stat{*pid, *parentPid,
+                std::chrono::sys_seconds(std::chrono::seconds(clock.bootTimeSeconds + secondsAfterBoot)), *processGroup};
 }
 
 std::optional<qint64> ProcFs::parseBootTime(QByteArrayView procStat)

@@ -21,6 +21,7 @@ public:
         qint32 parentPid = 0;
         // Seconds since 1970, the fraction dropped.
         std::chrono::sys_seconds startTime{};
+        qint32 processGroup = 0;
 
         friend bool operator==(const Stat&, const Stat&) = default;
     };

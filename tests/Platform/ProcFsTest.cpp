@@ -68,11 +68,11 @@ TEST(ProcFsStat, ParsesFieldsAfterTheLastParenthesis)
     };
     const QByteArray tail = " 0 0 0 0 0 0 0 0 0 0 0 20 0 1 0 150 12345 67 rest of the line\n";
     const Case cases[] = {
-        {"plain", "42 (sleep) S 7 42 42" + tail, ProcFs::Stat{42, 7, sys_seconds(std::chrono::seconds(1001))}},
+        {"plain", "42 (sleep) S 7 40 42" + tail, ProcFs::Stat{42, 7, sys_seconds(std::chrono::seconds(1001)), 40}},
         {"name with spaces and parentheses", "43 (a) b (c) R 9 43 43" + tail,
-         ProcFs::Stat{43, 9, sys_seconds(std::chrono::seconds(1001))}},
+         ProcFs::Stat{43, 9, sys_seconds(std::chrono::seconds(1001)), 43}},
         {"name that looks like fields", "44 (x) S 1 2 3) Z 11 44 44" + tail,
-         ProcFs::Stat{44, 11, sys_seconds(std::chrono::seconds(1001))}},
+         ProcFs::Stat{44, 11, sys_seconds(std::chrono::seconds(1001)), 44}},
         {"line cut before the start time", "45 (sleep) S 7 45 45 0 0 0", std::nullopt},
         {"no command name", "46 sleep S 7", std::nullopt},
         {"empty", "", std::nullopt},

@@ -9,7 +9,8 @@
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
 
-#include <QCoreApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSettings>
 #include <QTimer>
 
@@ -19,12 +20,25 @@ namespace velk {
 
 namespace {
 
+QString usualToolTip(const QAction& action)
+{
+    // Shown in menus and tool tips, so people learn the Linux keys.
+    const QKeySequence keys = action.shortcut();
+    return keys.isEmpty() ? action.text() : action.text() + u" ("_s + keys.toString(QKeySequence::NativeText) + u')';
+}
+
 void setUp(QAction& action, const QString& text, const QKeySequence& keys = {})
 {
     action.setText(text);
     action.setShortcut(keys);
-    // Shown in menus and tool tips, so people learn the Linux keys.
-    action.setToolTip(keys.isEmpty() ? text : text + u" ("_s + keys.toString(QKeySequence::NativeText) + u')');
+    action.setToolTip(usualToolTip(action));
+}
+
+// A disabled command's tool tip says what would make it work.
+void setAvailable(QAction& action, bool enabled, const QString& reason)
+{
+    action.setEnabled(enabled);
+    action.setToolTip(enabled ? usualToolTip(action) : reason);
 }
 
 QKeySequence keys(QKeyCombination combination)
@@ -54,6 +68,11 @@ AppCommands::AppCommands(WindowStore& windows, Hooks hooks, QObject* parent)
     setUp(appearanceAuto, u"Auto (Default)"_s);
     setUp(appearanceLight, u"Light"_s);
     setUp(appearanceDark, u"Dark"_s);
+    setUp(copy, u"Copy"_s, keys(ctrlShift | Qt::Key_C));
+    setUp(paste, u"Paste"_s, keys(ctrlShift | Qt::Key_V));
+    // The terminal takes these keys itself, and a text field has its own; the menu only shows them.
+    copy.setShortcutContext(Qt::WidgetShortcut);
+    paste.setShortcutContext(Qt::WidgetShortcut);
     setUp(newNoteFromSelection, u"New Note from Selection"_s, keys(ctrlShift | Qt::AltModifier | Qt::Key_N));
     setUp(remindInOneHour, u"In 1 Hour"_s);
     setUp(remindThisEvening, u"This Evening"_s);
@@ -96,7 +115,10 @@ AppCommands::AppCommands(WindowStore& windows, Hooks hooks, QObject* parent)
         if (m_hooks.openSettings)
             m_hooks.openSettings();
     });
-    connect(&quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
+    connect(&quit, &QAction::triggered, this, [this] {
+        if (m_hooks.quit)
+            m_hooks.quit();
+    });
     connect(&toggleTabOrientation, &QAction::triggered, this, &AppCommands::toggleOrientation);
     connect(&welcome, &QAction::triggered, this, [this] {
         if (WindowSessionModel* model = m_windows.activeWindowModel())
@@ -112,6 +134,14 @@ AppCommands::AppCommands(WindowStore& windows, Hooks hooks, QObject* parent)
     connect(&appearanceLight, &QAction::triggered, this, [this] { chooseTheme(AppTheme::light); });
     connect(&appearanceDark, &QAction::triggered, this, [this] { chooseTheme(AppTheme::dark); });
 
+    connect(&copy, &QAction::triggered, this, [this] {
+        if (TerminalSession* session = shownTerminal())
+            session->terminalView().copy();
+    });
+    connect(&paste, &QAction::triggered, this, [this] {
+        if (TerminalSession* session = shownTerminal())
+            session->terminalView().paste();
+    });
     connect(&newNoteFromSelection, &QAction::triggered, this, [this] {
         const QString text = captureSelection();
         if (!text.isEmpty())
@@ -132,11 +162,34 @@ bool AppCommands::selectionCommandsEnabled() const
     return session && session->hasSelection();
 }
 
+TerminalSession* AppCommands::shownTerminal() const
+{
+    const WindowSessionModel* model = m_windows.activeWindowModel();
+    return model ? model->activeSession() : nullptr;
+}
+
 void AppCommands::refreshEnabled()
 {
-    const bool enabled = selectionCommandsEnabled();
+    const WindowSessionModel* model = m_windows.activeWindowModel();
+    const bool terminal = shownTerminal() != nullptr;
+    const bool selection = selectionCommandsEnabled();
+    const QString selectFirst = u"Select text in a terminal first."_s;
     for (QAction* action : selectionCommands())
-        action->setEnabled(enabled);
+        setAvailable(*action, selection, selectFirst);
+    setAvailable(copy, selection, selectFirst);
+    setAvailable(paste, terminal && m_clipboardHasText,
+                 terminal ? u"The clipboard holds no text to paste."_s : u"Show a terminal to paste into it."_s);
+
+    const bool tab = model && (terminal || model->activeBrowserSession()
+                               || (model->viewMode().kind == ViewMode::Kind::welcome && model->welcomeModel()));
+    setAvailable(closeTab, tab, u"The view shown is not a tab."_s);
+    setAvailable(openLocation, model && model->activeBrowserSession(), u"Show a browser tab to type an address."_s);
+}
+
+void AppCommands::refreshClipboard()
+{
+    m_clipboardHasText = !QGuiApplication::clipboard()->text(QClipboard::Clipboard).isEmpty();
+    refreshEnabled();
 }
 
 void AppCommands::closeSelectedTab()
@@ -145,7 +198,7 @@ void AppCommands::closeSelectedTab()
     if (!model)
         return;
     if (TerminalSession* session = model->activeSession())
-        model->closeTerminalTab(session->id());
+        model->requestCloseTerminalTab(session->id());
     else if (model->activeBrowserSession())
         model->closeBrowserTab(model->viewMode().id);
     else if (model->viewMode().kind == ViewMode::Kind::welcome)

@@ -10,13 +10,15 @@
 namespace velk {
 
 enum class AppTheme;
+class TerminalSession;
 class WindowStore;
 
 // The application's menu commands, each a QAction with its Linux key. Every window puts the same
 // actions in its menu bar and on itself, so the keys work in any window, menu shown or not. Each
 // command acts on the window the user is working in, looked up in the window store when it runs;
-// with no window to act on it does nothing. Commands whose part of Velk is not built yet are
-// disabled with the reason in their tool tip. GUI thread.
+// with no window to act on it does nothing. A command that would do nothing where the user is
+// (Copy with no selection, Close Tab on the triage view) is disabled, and its tool tip, which the
+// menus show, says why. GUI thread.
 class AppCommands : public QObject {
     Q_OBJECT
 
@@ -29,6 +31,8 @@ public:
         std::function<void()> beep;
         // Shows the settings window on the tab stored as selected.
         std::function<void()> openSettings;
+        // Quits, once the user agreed to end the programs running in terminals.
+        std::function<void()> quit;
     };
 
     AppCommands(WindowStore& windows, Hooks hooks, QObject* parent = nullptr);
@@ -47,6 +51,8 @@ public:
     QAction appearanceAuto;
     QAction appearanceLight;
     QAction appearanceDark;
+    QAction copy;
+    QAction paste;
     QAction newNoteFromSelection;
     QAction remindInOneHour;
     QAction remindThisEvening;
@@ -56,8 +62,13 @@ public:
     QAction welcome;
 
     // The selection commands are enabled only while the active window shows a terminal with a
-    // selection; windows call this when what they show or select changes.
+    // selection, Paste while it shows a terminal and the clipboard holds text, Close Tab while it
+    // shows a tab and Open Location while it shows a browser tab. Windows call this when what
+    // they show or select changes, and menus before they open.
     void refreshEnabled();
+    // Reads whether the clipboard holds text, which Paste needs, then refreshes. Reading the
+    // clipboard asks the program that owns it, so this runs only as the Edit menu opens.
+    void refreshClipboard();
     bool selectionCommandsEnabled() const;
 
 private:
@@ -69,10 +80,13 @@ private:
     QString captureSelection() const;
     void remind(int preset);
     QList<QAction*> selectionCommands();
+    // The active window's shown terminal, if it shows one.
+    TerminalSession* shownTerminal() const;
 
     WindowStore& m_windows;
     Hooks m_hooks;
     QActionGroup m_appearance{this};
+    bool m_clipboardHasText = false;
 };
 
 } // namespace velk

@@ -2,6 +2,7 @@
 
 #include "AppCommands.h"
 #include "Log.h"
+#include "RunningProgramsDialog.h"
 #include "VelkWindow.h"
 
 #include <Velk/AgentChannel/AgentIntegrationInstaller.h>
@@ -150,7 +151,14 @@ VelkApp::VelkApp()
                                                AppCommands::Hooks{.openNewWindow = [this] { openWindow(); },
                                                                   .applyTheme = [] { applyAppTheme(storedAppTheme()); },
                                                                   .beep = [] { QApplication::beep(); },
-                                                                  .openSettings = [this] { showSettings(); }});
+                                                                  .openSettings = [this] { showSettings(); },
+                                                                  .quit = [this] {
+                                                                      if (WindowStore::shared().confirmQuit(m_sessionStore->sessions()))
+                                                                          QCoreApplication::quit();
+                                                                  }});
+    WindowStore::shared().setCloseConfirmation([](CloseScope scope, const QStringList& programs) {
+        return askToCloseRunningPrograms(QApplication::activeWindow(), scope, programs);
+    });
 
     // Sessions raise attention as soon as their shells print; the notifications must be there first.
     if (QDBusConnection::sessionBus().isConnected())
@@ -176,6 +184,7 @@ VelkApp::~VelkApp()
             delete window;
     WindowStore::shared().setKeyWindowIdentifier({});
     WindowStore::shared().setWelcomeDecision({});
+    WindowStore::shared().setCloseConfirmation({});
     m_fileWatcher.reset();
     m_settingsWindow.reset();
     m_cloudSync.reset();

@@ -1,6 +1,7 @@
 #include "VelkWindow.h"
 
 #include "AppCommands.h"
+#include "MenuBarKeys.h"
 
 #include <Velk/Sessions/FrontSession.h>
 #include <Velk/Sessions/SessionStore.h>
@@ -9,6 +10,7 @@
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
 
@@ -25,6 +27,7 @@ constexpr QSize defaultSize{1100, 720};
 VelkWindow::VelkWindow(WindowID id, SessionStore& store, AppCommands& commands,
                        std::function<void(const WindowID&)> openWindow)
     : m_model(std::make_unique<WindowSessionModel>(id, store, WindowStore::shared()))
+    , m_store(store)
     , m_commands(commands)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -54,7 +57,8 @@ VelkWindow::~VelkWindow()
 
 void VelkWindow::buildMenus(AppCommands& commands)
 {
-    QMenu* file = menuBar()->addMenu(u"&File"_s);
+    // No mnemonics: Alt+letter belongs to the program in the terminal. F10 or a click opens them.
+    QMenu* file = menuBar()->addMenu(u"File"_s);
     file->addActions({&commands.newWindow, &commands.newTerminal, &commands.newBrowserTab, &commands.showTriage});
     file->addSeparator();
     file->addAction(&commands.closeTab);
@@ -62,8 +66,11 @@ void VelkWindow::buildMenus(AppCommands& commands)
     file->addActions({&commands.nextTerminal, &commands.previousTerminal, &commands.openLocation});
     file->addSeparator();
     file->addActions({&commands.settings, &commands.quit});
+    connect(file, &QMenu::aboutToShow, this, [this] { m_commands.refreshEnabled(); });
 
-    QMenu* edit = menuBar()->addMenu(u"&Edit"_s);
+    QMenu* edit = menuBar()->addMenu(u"Edit"_s);
+    edit->addActions({&commands.copy, &commands.paste});
+    edit->addSeparator();
     edit->addAction(&commands.newNoteFromSelection);
     QMenu* remind = edit->addMenu(u"Remind Me from Selection"_s);
     remind->addActions({&commands.remindInOneHour, &commands.remindThisEvening, &commands.remindTomorrowMorning,
@@ -71,22 +78,27 @@ void VelkWindow::buildMenus(AppCommands& commands)
     remind->addSeparator();
     remind->addAction(&commands.remindPickTime);
     connect(edit, &QMenu::aboutToShow, this, [this, remind] {
-        m_commands.refreshEnabled();
+        m_commands.refreshClipboard();
         remind->setEnabled(m_commands.selectionCommandsEnabled());
+        remind->menuAction()->setToolTip(m_commands.newNoteFromSelection.toolTip());
     });
 
-    QMenu* view = menuBar()->addMenu(u"&View"_s);
+    QMenu* view = menuBar()->addMenu(u"View"_s);
     view->addAction(&commands.toggleTabOrientation);
     QMenu* appearance = view->addMenu(u"Appearance"_s);
     appearance->addActions({&commands.appearanceAuto, &commands.appearanceLight, &commands.appearanceDark});
 
-    QMenu* help = menuBar()->addMenu(u"&Help"_s);
+    QMenu* help = menuBar()->addMenu(u"Help"_s);
     help->addAction(&commands.welcome);
 
     // Menu actions fire their keys only while their menu bar is visible; on the window they fire
     // whether it is or not.
-    for (QMenu* menu : {file, edit, remind, view, help})
+    for (QMenu* menu : {file, edit, remind, view, help}) {
         addActions(menu->actions());
+        // A disabled item's tool tip says why it is disabled.
+        menu->setToolTipsVisible(true);
+    }
+    new MenuBarKeys(*menuBar(), *this);
 }
 
 void VelkWindow::showEvent(QShowEvent* event)
@@ -100,7 +112,25 @@ void VelkWindow::showEvent(QShowEvent* event)
 
 void VelkWindow::closeEvent(QCloseEvent* event)
 {
-    WindowStore::shared().removeModel(m_model->id());
+    WindowStore& windows = WindowStore::shared();
+    if (!isOnlyWindow()) {
+        // Terminals another window shows live on there.
+        QList<TerminalSession*> ending = m_model->terminalSessions();
+        ending.removeIf([&windows](TerminalSession* session) { return windows.windowModels(session->id()).size() > 1; });
+        if (!windows.confirmClose(CloseScope::window, ending)) {
+            event->ignore();
+            return;
+        }
+    } else {
+        // The last window going quits Velk, which ends every terminal, shown or not, even while
+        // the settings window stays open.
+        if (!windows.confirmQuit(m_store.sessions())) {
+            event->ignore();
+            return;
+        }
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    windows.removeModel(m_model->id());
     QMainWindow::closeEvent(event);
 }
 
@@ -112,6 +142,14 @@ void VelkWindow::changeEvent(QEvent* event)
     m_content->reclaimShownTerminal();
     FrontSession::setActiveSession(m_model->activeSession());
     m_commands.refreshEnabled();
+}
+
+bool VelkWindow::isOnlyWindow() const
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && qobject_cast<VelkWindow*>(window) && window->isVisible())
+            return false;
+    return true;
 }
 
 void VelkWindow::showTitle()

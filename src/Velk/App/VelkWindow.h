@@ -17,7 +17,8 @@ class WindowSessionModel;
 // One main window: its model of tabs over the shared sessions, its root view, and the menu bar
 // with the application's commands (also added to the window itself, so their keys work while the
 // menu bar is hidden). The desktop draws the window's frame; the title names the tab shown.
-// Registered in the window store while shown; closing it ends no session.
+// Registered in the window store while shown. Closing it asks first when a terminal only it shows
+// runs a program; closing the last one quits, after asking about every terminal.
 class VelkWindow : public QMainWindow {
     Q_OBJECT
 
@@ -41,8 +42,10 @@ private:
     void buildMenus(AppCommands& commands);
     void showViewMode();
     void showTitle();
+    bool isOnlyWindow() const;
 
     std::unique_ptr<WindowSessionModel> m_model;
+    SessionStore& m_store;
     AppCommands& m_commands;
     ContentView* m_content = nullptr;
     bool m_appeared = false;

@@ -3,8 +3,11 @@
 #include <Platform/ProcFs.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QQueue>
 #include <QSet>
+
+#include <unistd.h>
 
 namespace velk {
 
@@ -66,6 +69,35 @@ bool ProcInspector::isRunning(qint32 pid)
         return false;
     const char state = text.at(nameEnd + 2);
     return state != 'Z' && state != 'X';
+}
+
+QStringList ProcInspector::foregroundPrograms(int terminalDescriptor, qint32 shellPid, const QString& shellProgram)
+{
+    const pid_t group = ::tcgetpgrp(terminalDescriptor);
+    if (group <= 0)
+        return {};
+    const ProcFs::BootClock clock = ProcFs::bootClock();
+    QList<qint32> members;
+    for (qint32 pid : allPids()) {
+        const auto stat = ProcFs::stat(pid, clock);
+        if (stat && stat->processGroup == group)
+            pid == group ? members.prepend(pid) : members.append(pid);
+    }
+    const QString shell = QFileInfo(shellProgram).canonicalFilePath();
+    QStringList names;
+    for (qint32 pid : members) {
+        const QString executable = ProcFs::executable(pid);
+        if (pid == shellPid && (shellProgram.isEmpty() || QFileInfo(executable).canonicalFilePath() == shell))
+            continue;
+        // The name the program gave itself, as ps shows it; the executable's when it gave none.
+        const QStringList arguments = ProcFs::arguments(pid);
+        QString name = QFileInfo(arguments.value(0)).fileName();
+        if (name.isEmpty())
+            name = QFileInfo(executable).fileName();
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
+    }
+    return names;
 }
 
 QList<ProcInspector::ProcessRecord> ProcInspector::descendants(qint32 root)

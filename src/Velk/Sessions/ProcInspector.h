@@ -46,6 +46,12 @@ public:
     static std::optional<int> listeningPort(qint32 pid);
     // The process exists and has not exited (a zombie waiting for its parent has).
     static bool isRunning(qint32 pid);
+    // The names of the programs in the terminal's foreground process group, the group's leader
+    // first, each once; empty while the shell itself is in the foreground. A shell started to
+    // replace itself with a command (exec) passes the path it was started from, and counts as a
+    // program once its executable is another; an empty path means the shell's process is always
+    // the shell.
+    static QStringList foregroundPrograms(int terminalDescriptor, qint32 shellPid, const QString& shellProgram);
     // Breadth-first, the root excluded; empty for a root that is gone or childless. The socket
     // tables are read once for the whole tree.
     static QList<ProcessRecord> descendants(qint32 root);

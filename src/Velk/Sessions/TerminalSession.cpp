@@ -1,6 +1,7 @@
 #include "TerminalSession.h"
 
 #include "Log.h"
+#include "ProcInspector.h"
 #include "SessionPersistence.h"
 #include "ShellEnvironment.h"
 #include "VelkTerminalView.h"
@@ -115,6 +116,7 @@ void TerminalSession::start()
 
     const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
     const QString shell = ShellEnvironment::userShell(own);
+    m_shellProgram = shell;
     QProcessEnvironment environment = ShellEnvironment::terminalEnvironment(own);
     m_token = AgentChannelEnvironment::newSessionToken();
     AgentChannelEnvironment::Inputs inputs{m_id, m_token, std::nullopt, shell};
@@ -159,6 +161,15 @@ void TerminalSession::start()
     // The view starts the shell once it knows the size its window shows it at.
     m_view->start(shell, arguments, environment.toStringList(), m_workingDirectory);
     setStatus(SessionStatus::running());
+}
+
+QStringList TerminalSession::foregroundPrograms() const
+{
+    const term::Pty& pty = m_view->terminal().pty();
+    if (!pty.isRunning())
+        return {};
+    return ProcInspector::foregroundPrograms(pty.masterDescriptor(), pty.processId(),
+                                             m_launchCommand ? m_shellProgram : QString());
 }
 
 void TerminalSession::terminate()

@@ -65,6 +65,10 @@ public:
     // hung up at once and the child's group killed if it is still there after a grace period.
     void terminate();
 
+    // The programs other than the shell that run in the terminal's foreground, by name; empty for a
+    // shell at its prompt and for a terminal whose child has ended. Reads /proc.
+    QStringList foregroundPrograms() const;
+
     // The shell's arguments for a command run in a folder: a login shell that changes to the folder
     // and replaces itself with the command. The folder is quoted for the shell, the command is not.
     static QStringList launchArguments(const QString& workingDirectory, const QString& launchCommand);
@@ -240,6 +244,7 @@ private:
     bool m_suppressCustomizationWriteback = false;
     bool m_tintIsNewTabDefault = false;
     bool m_started = false;
+    QString m_shellProgram;
 };
 
 } // namespace velk

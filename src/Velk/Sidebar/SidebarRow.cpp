@@ -381,7 +381,7 @@ void SidebarRow::close()
 {
     switch (m_tab.kind) {
     case TabEntry::Kind::terminal:
-        m_window.closeTerminalTab(m_tab.id);
+        m_window.requestCloseTerminalTab(m_tab.id);
         break;
     case TabEntry::Kind::browser:
         m_window.closeBrowserTab(m_tab.id);

@@ -59,7 +59,7 @@ SessionTabButton::SessionTabButton(WindowSessionModel& window, TerminalSession& 
         setAcceptDrops(true);
     }
     m_closeButton = new TabCloseButton(this);
-    connect(m_closeButton, &QAbstractButton::clicked, this, [this] { m_window.closeTerminalTab(m_id); });
+    connect(m_closeButton, &QAbstractButton::clicked, this, [this] { m_window.requestCloseTerminalTab(m_id); });
 
     connect(&window, &WindowSessionModel::viewModeChanged, this, &SessionTabButton::refresh);
     connect(&session, &TerminalSession::customizationChanged, this, &SessionTabButton::refresh);

@@ -225,6 +225,15 @@ void WindowSessionModel::closeTerminalTab(const QUuid& id)
         selectFallbackTab();
 }
 
+void WindowSessionModel::requestCloseTerminalTab(const QUuid& id)
+{
+    TerminalSession* session = m_store.session(id);
+    const bool endsSession = session && m_windows.windowModels(id).size() <= 1;
+    if (endsSession && !m_windows.confirmClose(CloseScope::tab, {session}))
+        return;
+    closeTerminalTab(id);
+}
+
 void WindowSessionModel::closeBrowserTab(const QUuid& id)
 {
     const bool wasSelected = m_viewMode == ViewMode::browser(id);

@@ -92,6 +92,9 @@ public:
     void selectPreviousTab();
     void selectFallbackTab();
     void closeTerminalTab(const QUuid& id);
+    // The user's close of a terminal tab: when no other window shows the terminal and a program
+    // other than its shell runs in it, the window store asks first, and a refusal keeps the tab.
+    void requestCloseTerminalTab(const QUuid& id);
     void closeBrowserTab(const QUuid& id);
     void closeWelcomeTab();
     void openWelcomeTab();

@@ -74,6 +74,24 @@ WindowSessionModel* WindowStore::windowModelFor(const QUuid& sessionID) const
     return holding.isEmpty() ? activeWindowModel() : holding.first();
 }
 
+bool WindowStore::confirmClose(CloseScope scope, const QList<TerminalSession*>& sessions) const
+{
+    if (!m_closeConfirmation || m_quitConfirmed)
+        return true;
+    QStringList programs;
+    for (const TerminalSession* session : sessions)
+        for (const QString& program : session->foregroundPrograms())
+            if (!programs.contains(program))
+                programs.append(program);
+    return programs.isEmpty() || m_closeConfirmation(scope, programs);
+}
+
+bool WindowStore::confirmQuit(const QList<TerminalSession*>& sessions)
+{
+    m_quitConfirmed = confirmClose(CloseScope::application, sessions);
+    return m_quitConfirmed;
+}
+
 std::optional<WindowStore::PendingAdoption> WindowStore::takePendingAdoption(const WindowID& id)
 {
     const auto entry = m_pendingAdoption.find(id);

@@ -15,7 +15,11 @@
 
 namespace velk {
 
+class TerminalSession;
 class WindowSessionModel;
+
+// What the user is closing, for the question asked before running programs are ended.
+enum class CloseScope { tab, window, application };
 
 // Which windows are open and what each shows, for code outside a window's views: menu commands,
 // the request watcher, notification actions. Also carries the hand-over of a tab to a window being
@@ -65,6 +69,17 @@ public:
     using WelcomeDecision = std::function<bool()>;
     void setWelcomeDecision(WelcomeDecision decision) { m_welcomeDecision = std::move(decision); }
 
+    // Asked before a close the user started would end programs running in terminals: the names of
+    // the programs; true closes. Without one installed, everything closes at once.
+    using CloseConfirmation = std::function<bool(CloseScope, const QStringList& programs)>;
+    void setCloseConfirmation(CloseConfirmation confirmation) { m_closeConfirmation = std::move(confirmation); }
+    // True when no terminal of `sessions` runs a program other than its shell in the foreground,
+    // or when the user chose to close them anyway; asks at most once.
+    bool confirmClose(CloseScope scope, const QList<TerminalSession*>& sessions) const;
+    // The same for quitting with every terminal of the process; once confirmed, every later
+    // confirmClose answers true, so the windows closing on the way out ask nothing more.
+    bool confirmQuit(const QList<TerminalSession*>& sessions);
+
     // What a window does when it comes on screen: registers, then adopts the tab handed to it, or,
     // as the run's first window, takes the restored sessions (or a new "Terminal 1"); a window that
     // adopted nothing then asks whether to open the welcome tab.
@@ -76,6 +91,8 @@ private:
     std::map<WindowID, PendingAdoption> m_pendingAdoption;
     KeyWindowIdentifier m_keyWindowIdentifier;
     WelcomeDecision m_welcomeDecision;
+    CloseConfirmation m_closeConfirmation;
+    bool m_quitConfirmed = false;
     QPointer<WindowSessionModel> m_currentWindowModel;
 };
 

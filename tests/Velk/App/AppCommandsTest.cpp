@@ -5,6 +5,10 @@
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Sessions/VelkTerminalView.h>
 
+#include <Velk/Browser/BrowserSession.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSettings>
 #include <QTest>
 
@@ -25,7 +29,7 @@ struct RecordingCapture : SelectionCapture {
 struct CommandsFixture : WindowFixture {
     CommandsFixture()
         : commands(windows, {.openNewWindow = [this] { ++windowsOpened; }, .applyTheme = [this] { ++themesApplied; },
-                             .beep = [this] { ++beeps; }, .openSettings = [this] { ++settingsOpened; }})
+                             .beep = [this] { ++beeps; }, .openSettings = [this] { ++settingsOpened; }, .quit = {}})
     {
         SelectionCapture::setShared(&capture);
     }
@@ -69,20 +73,25 @@ TEST(AppCommands, TabCommandsActOnTheKeyWindow)
     WindowSessionModel& second = fixture.makeWindow();
     fixture.windows.setKeyWindowIdentifier([&second] { return second.id().value.toString(QUuid::WithoutBraces).toUpper(); });
 
-    fixture.commands.newBrowserTab.trigger();
-    fixture.commands.welcome.trigger();
+    // Windows refresh the enabled states as what they show changes; here the test does.
+    const auto run = [&fixture](QAction& command) {
+        fixture.commands.refreshEnabled();
+        command.trigger();
+    };
+    run(fixture.commands.newBrowserTab);
+    run(fixture.commands.welcome);
     EXPECT_TRUE(first.tabs().isEmpty());
     ASSERT_EQ(second.tabs().size(), 2);
-    fixture.commands.previousTerminal.trigger();
+    run(fixture.commands.previousTerminal);
     EXPECT_EQ(second.viewMode().kind, ViewMode::Kind::browser);
 
-    fixture.commands.showTriage.trigger();
-    fixture.commands.closeTab.trigger();
+    run(fixture.commands.showTriage);
+    run(fixture.commands.closeTab);
     EXPECT_EQ(second.tabs().size(), 2) << "Close Tab on the triage view closes nothing";
 
-    fixture.commands.nextTerminal.trigger();
-    fixture.commands.closeTab.trigger();
-    fixture.commands.closeTab.trigger();
+    run(fixture.commands.nextTerminal);
+    run(fixture.commands.closeTab);
+    run(fixture.commands.closeTab);
     EXPECT_TRUE(second.tabs().isEmpty());
     EXPECT_EQ(second.welcomeModel(), nullptr);
     EXPECT_TRUE(fixture.store.browserSessions().isEmpty());
@@ -152,4 +161,60 @@ TEST(AppCommands, SelectionCommandsNeedASelectedTerminalWithASelection)
     fixture.commands.newNoteFromSelection.trigger();
     EXPECT_EQ(fixture.beeps, 1);
     EXPECT_EQ(fixture.capture.notes.size(), 1);
+}
+
+TEST(AppCommands, ACommandThatWouldDoNothingIsDisabledAndSaysWhy)
+{
+    CommandsFixture fixture;
+    WindowSessionModel& model = fixture.makeWindow();
+    QGuiApplication::clipboard()->clear();
+    AppCommands& commands = fixture.commands;
+    const auto expectDisabled = [&commands](const std::vector<std::pair<QAction*, QString>>& expected) {
+        commands.refreshClipboard();
+        for (const auto& [action, reason] : expected) {
+            SCOPED_TRACE(action->text().toStdString());
+            EXPECT_FALSE(action->isEnabled());
+            EXPECT_EQ(action->toolTip(), reason);
+        }
+    };
+    const QString selectFirst = u"Select text in a terminal first."_s;
+    expectDisabled({{&commands.closeTab, u"The view shown is not a tab."_s},
+                    {&commands.openLocation, u"Show a browser tab to type an address."_s},
+                    {&commands.copy, selectFirst},
+                    {&commands.paste, u"Show a terminal to paste into it."_s},
+                    {&commands.newNoteFromSelection, selectFirst}});
+
+    BrowserSession& browser = model.newBrowserTab();
+    commands.refreshEnabled();
+    EXPECT_TRUE(commands.closeTab.isEnabled());
+    EXPECT_EQ(commands.closeTab.toolTip(), u"Close Tab (Ctrl+Shift+W)"_s);
+    ASSERT_TRUE(commands.openLocation.isEnabled());
+    commands.openLocation.trigger();
+    EXPECT_EQ(browser.focusAddressToken(), 1);
+
+    TerminalSession& session = model.newTerminal();
+    ASSERT_TRUE(WindowFixture::waitForShell(session));
+    expectDisabled({{&commands.openLocation, u"Show a browser tab to type an address."_s},
+                    {&commands.copy, selectFirst},
+                    {&commands.paste, u"The clipboard holds no text to paste."_s}});
+    EXPECT_TRUE(commands.closeTab.isEnabled());
+
+    // Paste and Copy go through the shown terminal, as its own keys do.
+    QGuiApplication::clipboard()->setText(u"echo pasted-$((6*7))"_s);
+    commands.refreshClipboard();
+    ASSERT_TRUE(commands.paste.isEnabled());
+    commands.paste.trigger();
+    WindowFixture::type(session, u"\r"_s);
+    ASSERT_TRUE(WindowFixture::screenShows(session, u"pasted-42"_s));
+
+    VelkTerminalView& view = session.terminalView();
+    view.show();
+    QTest::mouseDClick(&view, Qt::LeftButton, {},
+                       QPoint(int(1.5 * view.painter().cellWidth()), view.painter().cellHeight() / 2));
+    ASSERT_TRUE(velk::test::waitUntil([&] { return session.hasSelection(); }));
+    commands.refreshEnabled();
+    ASSERT_TRUE(commands.copy.isEnabled());
+    commands.copy.trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), view.selectedTextOrEmpty());
+    EXPECT_FALSE(view.selectedTextOrEmpty().isEmpty());
 }

@@ -66,8 +66,11 @@ keys ctrl+shift+t
 wait_for has_window "$pid" '^Terminal 3$' || fail "Ctrl+Shift+T did not add Terminal 3"
 keys ctrl+Prior ctrl+Prior
 wait_for has_window "$pid" '^Terminal 1$' || fail "Ctrl+PgUp twice did not come back to Terminal 1"
-# Closing the selected tab selects the last tab, not its neighbour.
+# Closing the selected tab selects the last tab, not its neighbour. Its cat still runs, so the
+# close asks first; Tab moves from Cancel, the default, to Close.
 keys ctrl+shift+w
+wait_for has_window "$pid" '^Close this tab\?$' || fail "closing the tab running cat did not ask"
+keys Tab space
 wait_for has_window "$pid" '^Terminal 3$' || fail "Ctrl+Shift+W did not close Terminal 1 and select the last tab"
 shot "$first" window-1
 

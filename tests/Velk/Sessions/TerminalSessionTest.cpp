@@ -113,6 +113,28 @@ TEST(TerminalSession, LaunchCommandRunsInAFolderWhoseNameIsNotCode)
               (QStringList{u"-l"_s, u"-i"_s, u"-c"_s, u"cd '/tmp/it'\\''s' && exec claude"_s}));
 }
 
+TEST(TerminalSession, ForegroundProgramsNameWhatRunsInsteadOfTheShell)
+{
+    SessionFixture fixture;
+    auto session = fixture.makeSession(fixture.home.path());
+    session->start();
+    const auto type = [&](QByteArrayView keys) { session->terminalView().terminal().send(keys); };
+    type("echo ready-$((6*7))\r");
+    ASSERT_TRUE(SessionFixture::screenShows(*session, u"ready-42"_s));
+    EXPECT_TRUE(session->foregroundPrograms().isEmpty()) << "a shell at its prompt";
+
+    type("sleep 1000 | cat\r");
+    EXPECT_TRUE(waitUntil([&] { return session->foregroundPrograms() == QStringList{u"sleep"_s, u"cat"_s}; }))
+        << session->foregroundPrograms().join(u' ').toStdString();
+    type("\x03");
+    EXPECT_TRUE(waitUntil([&] { return session->foregroundPrograms().isEmpty(); }));
+
+    // A launch command replaces its shell, which then counts as that command.
+    auto launched = fixture.makeSession(fixture.home.path(), u"sleep 1000"_s);
+    launched->start();
+    EXPECT_TRUE(waitUntil([&] { return launched->foregroundPrograms() == QStringList{u"sleep"_s}; }));
+}
+
 TEST(TerminalSession, ExitStatusEndsTheSession)
 {
     SessionFixture fixture;

@@ -235,3 +235,67 @@ TEST(WindowSessionModel, ANewWindowShowsTriageAndReadsTheStoredTabOrientation)
     EXPECT_TRUE(model.viewMode() == ViewMode::triage());
     EXPECT_TRUE(model.tabs().isEmpty());
 }
+
+TEST(WindowSessionModel, ClosingATerminalTabAsksOnlyWhileAProgramRunsThatTheCloseWouldEnd)
+{
+    WindowFixture fixture;
+    QList<std::pair<CloseScope, QStringList>> asked;
+    bool answer = false;
+    fixture.windows.setCloseConfirmation([&](CloseScope scope, const QStringList& programs) {
+        asked.append({scope, programs});
+        return answer;
+    });
+    WindowSessionModel& first = fixture.makeWindow();
+    WindowSessionModel& second = fixture.makeWindow();
+    TerminalSession& idle = first.newTerminal();
+    TerminalSession& busy = first.newTerminal();
+    ASSERT_TRUE(WindowFixture::waitForShell(idle));
+    ASSERT_TRUE(WindowFixture::waitForShell(busy));
+    WindowFixture::type(busy, u"sleep 1000\r"_s);
+    ASSERT_TRUE(waitUntil([&] { return busy.foregroundPrograms() == QStringList{u"sleep"_s}; }));
+
+    first.requestCloseTerminalTab(busy.id());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first(), std::pair(CloseScope::tab, QStringList{u"sleep"_s}));
+    EXPECT_TRUE(first.holds(busy.id())) << "Cancel keeps the tab";
+
+    // Shown in another window too, the terminal outlives this tab: nothing to ask.
+    second.insertTab(busy.id(), 0);
+    first.requestCloseTerminalTab(busy.id());
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_FALSE(first.holds(busy.id()));
+
+    first.requestCloseTerminalTab(idle.id());
+    EXPECT_EQ(asked.size(), 1) << "an idle shell closes at once";
+    EXPECT_EQ(fixture.store.session(idle.id()), nullptr);
+
+    answer = true;
+    second.requestCloseTerminalTab(busy.id());
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(fixture.store.session(busy.id()), nullptr);
+}
+
+TEST(WindowStore, AConfirmedQuitAsksOnceForEveryTerminalAndNothingAfterwards)
+{
+    WindowFixture fixture;
+    int asked = 0;
+    fixture.windows.setCloseConfirmation([&](CloseScope scope, const QStringList& programs) {
+        EXPECT_EQ(scope, CloseScope::application);
+        EXPECT_EQ(programs, (QStringList{u"sleep"_s, u"cat"_s}));
+        ++asked;
+        return true;
+    });
+    WindowSessionModel& model = fixture.makeWindow();
+    TerminalSession& sleeping = model.newTerminal();
+    TerminalSession& reading = model.newTerminal();
+    ASSERT_TRUE(WindowFixture::waitForShell(sleeping));
+    ASSERT_TRUE(WindowFixture::waitForShell(reading));
+    WindowFixture::type(sleeping, u"sleep 1000\r"_s);
+    WindowFixture::type(reading, u"sleep 1000 | cat\r"_s);
+    ASSERT_TRUE(waitUntil([&] { return reading.foregroundPrograms().size() == 2 && !sleeping.foregroundPrograms().isEmpty(); }));
+
+    EXPECT_TRUE(fixture.windows.confirmQuit(fixture.store.sessions()));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(fixture.windows.confirmClose(CloseScope::window, fixture.store.sessions()));
+    EXPECT_EQ(asked, 1);
+}

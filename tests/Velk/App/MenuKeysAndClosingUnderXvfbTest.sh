@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# On the display tests/run-under-xvfb made, in a temporary home: Alt+letter reaches the program in
+# the terminal, F10 opens the menus and Esc gives the keyboard straight back to the terminal, and
+# closing a tab whose terminal runs a program asks first while an idle shell's tab closes at once.
+# Leaves screenshots of the open menu and of the question in OUT.
+# Usage: MenuKeysAndClosingUnderXvfbTest.sh VELK_APP OUT
+set -euo pipefail
+app=$1
+out=$2
+mkdir -p "$out"
+home=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+  rm -rf "$home" 2>/dev/null || { sleep 1; rm -rf "$home"; }
+}
+trap cleanup EXIT
+export HOME=$home SHELL=/bin/bash XDG_RUNTIME_DIR=$home XDG_CONFIG_HOME=$home/.config \
+  XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
+mkdir -p "$home/.config/Velk" && printf '[General]\nwelcome.shown=true\n' >"$home/.config/Velk/Velk.conf"
+
+fail() { echo "FAIL: $*"; cat "$home/app.log" 2>/dev/null || true; exit 1; }
+# Polls (every 0.1 s, up to 20 s) until the command succeeds.
+wait_for() {
+  for _ in $(seq 1 200); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+visible() { xdotool search --onlyvisible --pid "$pid" --name "$1" 2>/dev/null || true; }
+has_window() { [ -n "$(visible "$1")" ]; }
+no_window() { [ -z "$(visible "$1")" ]; }
+popups() { xdotool search --onlyvisible --pid "$pid" '' 2>/dev/null | wc -l; }
+popups_are() { [ "$(popups)" = "$1" ]; }
+keys() { xdotool key --clearmodifiers "$@"; }
+line() { xdotool type --delay 10 "$1"; keys Return; }
+file_says() { [ "$(cat "$1" 2>/dev/null)" = "$2" ]; }
+shot() { xwd -root -silent >"$out/$1.xwd" && echo "screenshot: $out/$1.xwd"; }
+shell_children() { pgrep -P "$pid" -x bash | wc -l; }
+children_are() { [ "$(shell_children)" = "$1" ]; }
+
+"$app" >"$home/app.log" 2>&1 &
+pid=$!
+wait_for has_window '^Terminal 1$' || fail "the first window does not show Terminal 1"
+window=$(visible '^Terminal 1$' | head -1)
+xdotool windowfocus --sync "$window"
+line 'touch ~/ready'
+wait_for test -e "$home/ready" || fail "the shell did not run the typed command"
+
+# Alt+letter is the program's: readline's forward-word and friends, as cat -v shows them.
+line 'cat -v > ~/alt'
+keys alt+f alt+e alt+v alt+h Return ctrl+d
+wait_for file_says "$home/alt" '^[f^[e^[v^[h' || fail "Alt keys did not reach the program: $(cat "$home/alt")"
+
+# F10 opens the first menu; one Esc closes it and the next keys reach the shell, not the menu bar.
+windows=$(popups)
+keys F10
+wait_for popups_are $((windows + 1)) || fail "F10 opened no menu"
+shot menu-open
+keys Escape
+wait_for popups_are "$windows" || fail "Esc did not close the menu"
+line 'touch ~/after-esc'
+wait_for test -e "$home/after-esc" || fail "after Esc the keys did not reach the shell"
+
+# A running program: closing its tab asks, and Cancel keeps it.
+line 'sleep 1000'
+keys ctrl+shift+w
+wait_for has_window '^Close this tab\?$' || fail "closing a tab running sleep did not ask"
+shot close-question
+keys Escape
+wait_for no_window '^Close this tab\?$' || fail "Esc did not cancel the question"
+has_window '^Terminal 1$' || fail "Cancel closed the tab"
+keys ctrl+c
+line 'touch ~/still-here'
+wait_for test -e "$home/still-here" || fail "the cancelled tab's shell does not answer"
+
+# A second, idle tab closes at once: its shell goes and no question comes.
+keys ctrl+shift+t
+wait_for has_window '^Terminal 2$' || fail "Ctrl+Shift+T did not add Terminal 2"
+wait_for children_are 2 || fail "Terminal 2's shell did not start"
+keys ctrl+shift+w
+wait_for children_are 1 || fail "closing the idle Terminal 2 did not end its shell"
+no_window '^Close this tab\?$' || fail "closing an idle shell asked"
+has_window '^Terminal 1$' || fail "closing Terminal 2 did not select Terminal 1"
+
+# Quitting with sleep running asks once; Close quits and the session files are written.
+line 'sleep 1000'
+keys ctrl+shift+q
+wait_for has_window '^Quit Velk\?$' || fail "quitting with sleep running did not ask"
+shot quit-question
+keys Tab space
+wait_for sh -c "! kill -0 $pid 2>/dev/null" || fail "Close in the question did not quit"
+test -s "$home/.local/share/Velk/open-tabs.json" || fail "quitting did not write the open tabs"
+echo "PASS: Alt keys, F10 and Esc, and closing running programs"
