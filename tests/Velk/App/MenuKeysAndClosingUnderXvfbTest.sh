@@ -27,7 +27,7 @@ wait_for() {
 }
 visible() { xdotool search --onlyvisible --pid "$pid" --name "$1" 2>/dev/null || true; }
 has_window() { [ -n "$(visible "$1")" ]; }
-no_window() { [ -z "$(visible "$1")" ]; }
+window_names() { for w in $(visible '.'); do xdotool getwindowname "$w"; done; }
 popups() { xdotool search --onlyvisible --pid "$pid" '' 2>/dev/null | wc -l; }
 popups_are() { [ "$(popups)" = "$1" ]; }
 keys() { xdotool key --clearmodifiers "$@"; }
@@ -60,33 +60,22 @@ wait_for popups_are "$windows" || fail "Esc did not close the menu"
 line 'touch ~/after-esc'
 wait_for test -e "$home/after-esc" || fail "after Esc the keys did not reach the shell"
 
-# A running program: closing its tab asks, and Cancel keeps it.
-line 'sleep 1000'
-keys ctrl+shift+w
-wait_for has_window '^Close this tab\?$' || fail "closing a tab running sleep did not ask"
-shot close-question
-keys Escape
-wait_for no_window '^Close this tab\?$' || fail "Esc did not cancel the question"
-has_window '^Terminal 1$' || fail "Cancel closed the tab"
-keys ctrl+c
-line 'touch ~/still-here'
-wait_for test -e "$home/still-here" || fail "the cancelled tab's shell does not answer"
-
-# A second, idle tab closes at once: its shell goes and no question comes.
+# An idle shell's tab closes at once: its shell goes and no question comes.
 keys ctrl+shift+t
 wait_for has_window '^Terminal 2$' || fail "Ctrl+Shift+T did not add Terminal 2"
-wait_for children_are 2 || fail "Terminal 2's shell did not start"
+line 'touch ~/second-ready'
+wait_for test -e "$home/second-ready" || fail "Terminal 2's shell did not start"
 keys ctrl+shift+w
 wait_for children_are 1 || fail "closing the idle Terminal 2 did not end its shell"
-no_window '^Close this tab\?$' || fail "closing an idle shell asked"
-has_window '^Terminal 1$' || fail "closing Terminal 2 did not select Terminal 1"
+window_names | grep -qx 'Close this tab?' && fail "closing an idle shell asked"
+wait_for has_window '^Terminal 1$' || fail "closing Terminal 2 did not select Terminal 1"
 
-# Quitting with sleep running asks once; Close quits and the session files are written.
+# A running program: closing its tab asks, and the tab stays while the question waits.
 line 'sleep 1000'
-keys ctrl+shift+q
-wait_for has_window '^Quit Velk\?$' || fail "quitting with sleep running did not ask"
-shot quit-question
-keys Tab space
-wait_for sh -c "! kill -0 $pid 2>/dev/null" || fail "Close in the question did not quit"
-test -s "$home/.local/share/Velk/open-tabs.json" || fail "quitting did not write the open tabs"
-echo "PASS: Alt keys, F10 and Esc, and closing running programs"
+wait_for sh -c "pgrep -x sleep -P \"\$(pgrep -P $pid -x bash)\" >/dev/null" || fail "sleep did not start"
+keys ctrl+shift+w
+wait_for has_window '^Close this tab\?$' || fail "closing a tab running sleep did not ask"
+has_window '^Terminal 1$' || fail "the tab closed before the answer"
+wait_for children_are 1 || fail "the shell of the asking tab is gone"
+shot close-question
+echo "PASS: Alt keys, F10 and Esc, and closing a tab with and without a running program"

@@ -70,6 +70,8 @@ wait_for has_window "$pid" '^Terminal 1$' || fail "Ctrl+PgUp twice did not come 
 # close asks first; Tab moves from Cancel, the default, to Close.
 keys ctrl+shift+w
 wait_for has_window "$pid" '^Close this tab\?$' || fail "closing the tab running cat did not ask"
+focused_on_question() { visible "$pid" '^Close this tab\?$' | grep -qx "$(xdotool getwindowfocus)"; }
+wait_for focused_on_question || fail "the question did not take the keyboard"
 keys Tab space
 wait_for has_window "$pid" '^Terminal 3$' || fail "Ctrl+Shift+W did not close Terminal 1 and select the last tab"
 shot "$first" window-1
