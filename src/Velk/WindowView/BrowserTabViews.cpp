@@ -4,6 +4,7 @@
 #include <Velk/Browser/BrowserTabView.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
+#include <QSet>
 #include <QStackedLayout>
 
 namespace velk {
@@ -16,11 +17,11 @@ BrowserTabViews::BrowserTabViews(WindowSessionModel& model, QStackedLayout& stac
 {
 }
 
-bool BrowserTabViews::sync()
+void BrowserTabViews::sync()
 {
-    QHash<QUuid, BrowserSession*> wanted;
-    for (BrowserSession* session : m_model.browserSessions())
-        wanted.insert(session->id(), session);
+    QSet<QUuid> wanted;
+    for (const BrowserSession* session : m_model.browserSessions())
+        wanted.insert(session->id());
     for (auto entry = m_views.begin(); entry != m_views.end();) {
         if (wanted.contains(entry.key())) {
             ++entry;
@@ -32,23 +33,28 @@ bool BrowserTabViews::sync()
         entry.value()->deleteLater();
         entry = m_views.erase(entry);
     }
-    bool added = false;
-    for (BrowserSession* session : std::as_const(wanted)) {
-        if (m_views.contains(session->id()))
-            continue;
-        added = true;
-        auto* view = new BrowserTabView(*session, BrowserSurfaceContext::tab(), false, {},
-                                        [this] { m_model.newBrowserTab(); }, &m_area);
-        view->setThemeTint(m_model.themeTint());
-        m_stack.addWidget(view);
-        m_views.insert(session->id(), view);
-    }
-    return added;
+}
+
+BrowserTabView* BrowserTabViews::makeView(BrowserSession& session)
+{
+    auto* view = new BrowserTabView(session, BrowserSurfaceContext::tab(), false, {}, [this] { m_model.newBrowserTab(); },
+                                    &m_area);
+    view->setThemeTint(m_model.themeTint());
+    m_stack.addWidget(view);
+    m_views.insert(session.id(), view);
+    return view;
 }
 
 BrowserTabView* BrowserTabViews::activate(const ViewMode& mode)
 {
-    BrowserTabView* shown = mode.kind == ViewMode::Kind::browser ? m_views.value(mode.id) : nullptr;
+    BrowserTabView* shown = nullptr;
+    if (mode.kind == ViewMode::Kind::browser) {
+        shown = m_views.value(mode.id);
+        if (!shown)
+            for (BrowserSession* session : m_model.browserSessions())
+                if (session->id() == mode.id)
+                    shown = makeView(*session);
+    }
     for (BrowserTabView* view : std::as_const(m_views))
         if (view != shown)
             view->setActive(false);

@@ -130,7 +130,10 @@ void ContentView::syncContainers()
         m_containers.insert(session->id(), container);
         added = true;
     }
-    if (m_browserTabs->sync())
+    m_browserTabs->sync();
+    // A browser tab selected before it was listed gets its view once it is.
+    const ViewMode mode = m_model.viewMode();
+    if (mode.kind == ViewMode::Kind::browser && !m_browserTabs->view(mode.id))
         added = true;
     if (added || m_mainStack->currentWidget() == nullptr)
         showViewMode();
