@@ -8,10 +8,11 @@ class QMouseEvent;
 
 namespace velk {
 
-// A left press on a tab's capsule or sidebar row, followed until it ends as a click or becomes a drag.
+// A left press on a tab's capsule, a sidebar row or the window's empty chrome, followed until it ends
+// as a click or becomes a drag.
 class TabPress {
 public:
-    // Takes the press, so it neither reaches the window's drag area nor moves the window.
+    // Takes the press, so it goes no further up: a tab's press never reaches the window's drag area.
     void press(QMouseEvent& event);
     // True once the held left button has moved the drag distance; the press is over then.
     bool startsDrag(const QMouseEvent& event);

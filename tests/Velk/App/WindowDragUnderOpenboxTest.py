@@ -1,0 +1,91 @@
+"""Moving a window by its empty chrome, under openbox on the display tests/run-under-xvfb made.
+
+A plain click on empty top-bar or sidebar space leaves the window where it is, also once the
+pointer moves on; a drag with the button held moves the window by the pointer's way and stops at
+the release. The window manager handles events in order, so a later drag that lands exactly where
+it should proves that the pointer's earlier motions moved nothing.
+
+Usage: WindowDragUnderOpenboxTest.py VELK_APP
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from velkapp import Failure, VelkApp, WindowManager, geometry, wait_for, xdotool  # noqa: E402
+
+
+def position(window):
+    x, y, _, _ = geometry(window)
+    return x, y
+
+
+def pointer_to(x, y):
+    xdotool("mousemove", "--sync", str(x), str(y))
+
+
+def drag(window, at, steps):
+    """Presses at a point of the window, moves by each step with the button held, releases.
+    Returns where the window is after the release and the pointer's way after the first step:
+    the move starts at the step that passes the drag distance."""
+    x0, y0 = position(window)
+    x, y = x0 + at[0], y0 + at[1]
+    pointer_to(x, y)
+    xdotool("mousedown", "1")
+    for dx, dy in steps:
+        x, y = x + dx, y + dy
+        pointer_to(x, y)
+    wait_for(lambda: position(window) != (x0, y0), "the window following a drag")
+    xdotool("mouseup", "1")
+    way = (sum(dx for dx, _ in steps[1:]), sum(dy for _, dy in steps[1:]))
+    return way
+
+
+def check_chrome(window, at, where):
+    start = position(window)
+    # A plain click, then the pointer moves on without a button.
+    x, y = start[0] + at[0], start[1] + at[1]
+    pointer_to(x, y)
+    xdotool("click", "1")
+    pointer_to(x + 140, y + 90)
+    pointer_to(x + 200, y + 120)
+
+    # The first step passes the drag distance; the window follows the rest of the way.
+    way = drag(window, at, [(12, 0), (30, 20), (40, 30)])
+    after_drag = position(window)
+    expected = (start[0] + way[0], start[1] + way[1])
+    if after_drag != expected:
+        raise Failure(f"{where}: a drag of {way} after a click moved the window from {start} to {after_drag}, "
+                      f"not to {expected}: the click started a move")
+
+    # The pointer moves on after the release; a second drag then shows where the first one ended.
+    x, y = after_drag[0] + at[0], after_drag[1] + at[1]
+    pointer_to(x + 150, y + 100)
+    way = drag(window, at, [(0, 12), (-30, 25), (-20, 15)])
+    expected = (after_drag[0] + way[0], after_drag[1] + way[1])
+    final = position(window)
+    if final != expected:
+        raise Failure(f"{where}: after a drag ended at {after_drag}, the next drag of {way} left the window "
+                      f"at {final}, not at {expected}: the move went on after the release")
+    print(f"PASS: {where}: a click moves nothing, a drag moves the window by its way and ends at the release")
+
+
+def main(app):
+    with WindowManager(), VelkApp(app, settings={"welcome.shown": "true", "verticalTabs": "false"}) as velk:
+        window = velk.window("^Terminal 1$")
+        xdotool("windowsize", "--sync", window, "1000", "640")
+        xdotool("windowmove", "--sync", window, "60", "60")
+        # The empty stretch of the top bar, between the tab strip and the layout switcher.
+        check_chrome(window, (560, 14), "top bar")
+        xdotool("windowactivate", "--sync", window)
+        xdotool("key", "--clearmodifiers", "ctrl+shift+o")
+        wait_for(lambda: "verticalTabs=true" in open(f"{velk.home}/.config/Velk/Velk.conf").read(),
+                 "the tabs in the sidebar")
+        # The sidebar's top row is empty left of the triage pill and the new-terminal button.
+        check_chrome(window, (30, 20), "sidebar")
+
+if __name__ == "__main__":
+    try:
+        main(sys.argv[1])
+    except Failure as failure:
+        print(f"FAIL: {failure}")
+        sys.exit(1)

@@ -1,0 +1,112 @@
+"""velk-app in a temporary home on the display tests/run-under-xvfb made, driven as a user drives it.
+
+Shared by the Python tests of this folder; they run with Debian's /usr/bin/python3.
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(condition, what, timeout=60.0):
+    """Polls every 0.1 s until condition() gives something true, which it returns."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"{what}: not within {timeout:.0f} s")
+        time.sleep(0.1)
+
+
+def xdotool(*arguments):
+    return subprocess.run(["xdotool", *arguments], check=True, capture_output=True, text=True).stdout
+
+
+class VelkApp:
+    """One velk-app process with its own HOME and XDG folders; stopped and removed on exit."""
+
+    def __init__(self, app, settings=None, environment=None):
+        self.home = tempfile.mkdtemp(prefix="velk-app-test-")
+        self.env = dict(os.environ)
+        self.env.update(HOME=self.home, SHELL="/bin/bash", XDG_RUNTIME_DIR=self.home,
+                        XDG_CONFIG_HOME=f"{self.home}/.config", XDG_DATA_HOME=f"{self.home}/.local/share",
+                        XDG_CACHE_HOME=f"{self.home}/.cache")
+        self.env.update(environment or {})
+        if settings:
+            os.makedirs(f"{self.home}/.config/Velk")
+            with open(f"{self.home}/.config/Velk/Velk.conf", "w") as conf:
+                conf.write("[General]\n" + "".join(f"{key}={value}\n" for key, value in settings.items()))
+        self.app = app
+        self.process = None
+        self.log_path = f"{self.home}/app.log"
+
+    def __enter__(self):
+        self.log = open(self.log_path, "w")
+        self.process = subprocess.Popen([self.app], env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+        return self
+
+    def __exit__(self, *exc):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(30)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+        if exc[0] is not None:
+            with open(self.log_path) as log:
+                print("velk-app's log:\n" + log.read())
+        # The shell saves its history as it hangs up, which can race the removal.
+        shutil.rmtree(self.home, ignore_errors=True)
+        shutil.rmtree(self.home, ignore_errors=True)
+        return False
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def windows(self, name=".+"):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid), "--name", name],
+                               capture_output=True, text=True).stdout
+        return found.split()
+
+    def window(self, name=".+"):
+        """The first visible window whose title matches, once there is one."""
+        return wait_for(lambda: next(iter(self.windows(name)), None), f"a window titled {name!r}")
+
+
+class WindowManager:
+    """openbox managing the display while the block runs."""
+
+    def __enter__(self):
+        self.home = tempfile.mkdtemp(prefix="velk-openbox-")
+        env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=f"{self.home}/.config")
+        self.process = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+
+        def managing():
+            check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True)
+            return "window id" in check.stdout
+
+        wait_for(managing, "openbox managing the screen")
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+        return False
+
+
+def geometry(window):
+    """(x, y, width, height) of a window on the screen."""
+    values = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", window).split())
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
