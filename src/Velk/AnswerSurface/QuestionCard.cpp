@@ -129,6 +129,7 @@ QuestionCard::QuestionCard(QuestionCardModel& model, QWidget* parent)
     m_reply = new QLineEdit(well);
     m_reply->setFrame(false);
     m_reply->setPlaceholderText(u"reply…"_s);
+    m_reply->setAccessibleName(u"Reply"_s);
     m_reply->setFont(sizedFont(15, QFont::Normal));
     m_reply->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette fieldPalette = m_reply->palette();
@@ -138,6 +139,7 @@ QuestionCard::QuestionCard(QuestionCardModel& model, QWidget* parent)
                                                      QSize(22, 22), 20, QFont::Normal, &Palette::textSecondary()),
                              well);
     m_send->setSymbol(u"arrow.up.circle.fill"_s);
+    m_send->setAccessibleName(u"Send"_s);
     replyLayout->addWidget(m_reply, 1);
     replyLayout->addWidget(m_send);
     column->addWidget(well);

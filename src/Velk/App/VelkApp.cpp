@@ -19,6 +19,8 @@
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Settings/SettingsWindow.h>
 #include <Velk/Shell/AppTheme.h>
+#include <Velk/Shell/ContextMenuKey.h>
+#include <Velk/Shell/HelpTextNames.h>
 #include <Velk/Sync/CloudSyncCoordinator.h>
 #include <Velk/Sync/SyncAccountStore.h>
 #include <Velk/Windows/WindowSessionModel.h>
@@ -117,6 +119,9 @@ void raiseWindow(const WindowID& id, const QString& activationToken)
 
 VelkApp::VelkApp()
 {
+    // Before any widget exists, so that every button's help text is seen as it is set.
+    m_helpTextNames = std::make_unique<HelpTextNames>();
+    m_contextMenuKey = std::make_unique<ContextMenuKey>();
     m_sessionStore = std::make_unique<SessionStore>();
     SessionStore::setShared(m_sessionStore.get());
     m_policyStore = std::make_unique<MonitoringPolicyStore>(runDirectoryPath());

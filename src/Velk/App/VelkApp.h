@@ -8,6 +8,8 @@ namespace velk {
 
 class AppCommands;
 class CloudSyncCoordinator;
+class ContextMenuKey;
+class HelpTextNames;
 class Keychain;
 class LLMPreference;
 class LocalLLM;
@@ -54,6 +56,8 @@ public:
 private:
     void finishLaunching();
 
+    std::unique_ptr<HelpTextNames> m_helpTextNames;
+    std::unique_ptr<ContextMenuKey> m_contextMenuKey;
     std::unique_ptr<SessionStore> m_sessionStore;
     std::unique_ptr<MonitoringPolicyStore> m_policyStore;
     std::unique_ptr<AppCommands> m_commands;

@@ -7,6 +7,7 @@
 #include <Velk/Shell/LiquidGlassModifier.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
+#include <Velk/Shell/TabAccessible.h>
 #include <Velk/Sidebar/LoadingSpinner.h>
 #include <Velk/Tabs/OpenTerminalInTabMenuItems.h>
 #include <Velk/Tabs/SessionStatusStyle.h>
@@ -17,6 +18,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -51,6 +53,9 @@ BrowserTabButton::BrowserTabButton(WindowSessionModel& window, BrowserSession& s
     , m_dropTarget(session.id(), window, draggedSessionID)
 {
     setAttribute(Qt::WA_Hover);
+    // Reached with Tab only: a click leaves the keyboard where it is.
+    setFocusPolicy(Qt::TabFocus);
+    TabAccessible::install();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAcceptDrops(true);
     m_spinner = new LoadingSpinner(*this);
@@ -68,6 +73,11 @@ BrowserTabButton::BrowserTabButton(WindowSessionModel& window, BrowserSession& s
 bool BrowserTabButton::isSelected() const
 {
     return m_window.viewMode() == ViewMode::browser(m_id);
+}
+
+void BrowserTabButton::select()
+{
+    m_window.setViewMode(ViewMode::browser(m_id));
 }
 
 bool BrowserTabButton::isSpinnerTurning() const
@@ -118,6 +128,7 @@ void BrowserTabButton::refresh()
     m_closeButton->setVisible(BrowserTabButtonPresenter::showsCloseButton(isSelected(), m_hovered));
     m_closeButton->setTabHovered(m_hovered);
     setToolTip(titleText());
+    TabAccessible::describe(*this, titleText(), QString());
     updateGeometry();
     m_closeButton->move(padX + iconSide + spacing + titleWidth() + spacing, (height() - TabCloseButton::side) / 2);
     update();
@@ -175,7 +186,8 @@ void BrowserTabButton::paintEvent(QPaintEvent*)
     const QPainterPath capsule = glass.path(bounds);
     if (const double fill = BrowserTabButtonPresenter::fillOpacity(selected, m_hovered); fill > 0)
         painter.fillPath(capsule, withOpacity(Palette::controlBackground().resolve(appearance), fill));
-    glass.paint(painter, bounds, appearance, m_hovered ? GlassInteraction::hovered : GlassInteraction::none);
+    glass.paint(painter, bounds, appearance,
+                m_hovered || hasFocus() ? GlassInteraction::hovered : GlassInteraction::none);
     if (const auto tint = m_session->tintColorID()) {
         const QPainterPath edge = glass.path(bounds.adjusted(0.5, 0.5, -0.5, -0.5));
         painter.strokePath(edge, QPen(withOpacity(tabTintColor(*tint).resolve(appearance),
@@ -231,8 +243,21 @@ void BrowserTabButton::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool click = m_press.release(*event) && LiquidGlassModifier().contains(QRectF(rect()), event->position());
     if (click)
-        m_window.setViewMode(ViewMode::browser(m_id));
+        select();
     QWidget::mouseReleaseEvent(event);
+}
+
+void BrowserTabButton::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        select();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void BrowserTabButton::dragEnterEvent(QDragEnterEvent* event)

@@ -2,6 +2,7 @@
 
 #include "BrowserTabCustomizePopover.h"
 
+#include <Velk/Shell/SelectableTab.h>
 #include <Velk/Tabs/TabPress.h>
 
 #include <Velk/Tabs/TabReorderDelegate.h>
@@ -25,8 +26,9 @@ class WindowSessionModel;
 // loads, else the tab's symbol, favicon or a globe, the title cut at 160 px, and a close button
 // while hovered or selected. A click selects the tab; the context menu puts a terminal in its
 // place or opens the customization popover. The tab can be dragged to reorder it or move it to
-// another window, and takes tabs dropped on it.
-class BrowserTabButton : public QWidget {
+// another window, and takes tabs dropped on it. The keyboard reaches it with Tab: Space or Enter
+// selects it, the Menu key or Shift+F10 opens its menu.
+class BrowserTabButton : public QWidget, public SelectableTab {
     Q_OBJECT
 
 public:
@@ -35,7 +37,8 @@ public:
                      QWidget* parent = nullptr);
 
     QUuid sessionID() const { return m_id; }
-    bool isSelected() const;
+    bool isSelected() const override;
+    void select() override;
     bool isHovered() const { return m_hovered; }
     bool isSpinnerTurning() const;
     QString titleText() const;
@@ -59,6 +62,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

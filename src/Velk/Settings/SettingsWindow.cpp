@@ -87,8 +87,11 @@ SettingsWindow::SettingsWindow(Services services, QWidget* parent)
     layout->addWidget(m_pages, 1);
     refreshIcons();
 
-    connect(m_buttons, &QButtonGroup::idClicked, this,
-            [](int index) { SettingsTabs::shared().select(SettingsTabs::all()[index].identifier); });
+    // Checked, not clicked: a screen reader toggles the button without a click.
+    connect(m_buttons, &QButtonGroup::idToggled, this, [](int index, bool checked) {
+        if (checked && index != SettingsTabs::shared().selectedIndex())
+            SettingsTabs::shared().select(SettingsTabs::all()[index].identifier);
+    });
     connect(&SettingsTabs::shared(), &SettingsTabs::selectedChanged, this, &SettingsWindow::showSelected);
     showSelected();
 }

@@ -19,9 +19,11 @@
 #include <Velk/Shell/LiquidGlassModifier.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
+#include <Velk/Shell/TabAccessible.h>
 #include <Velk/Tabs/NewSessionMenuModel.h>
 #include <Velk/Tabs/OpenBrowserInTabMenuItem.h>
 #include <Velk/Tabs/OpenTerminalInTabMenuItems.h>
+#include <Velk/Tabs/SessionStatusStyle.h>
 #include <Velk/Tabs/TabCustomizePopover.h>
 #include <Velk/Tabs/TabDropActions.h>
 #include <Velk/Windows/WelcomeTabModel.h>
@@ -31,6 +33,7 @@
 #include <QDrag>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -69,6 +72,9 @@ SidebarRow::SidebarRow(WindowSessionModel& window, SidebarModel& sidebar, TabEnt
     , m_actions(std::move(actions))
 {
     setAttribute(Qt::WA_Hover);
+    // Reached with Tab only: a click must leave the keyboard with the terminal.
+    setFocusPolicy(Qt::TabFocus);
+    TabAccessible::install();
     setAcceptDrops(!inTray);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_closeButton = new SidebarCloseButton(this);
@@ -140,9 +146,11 @@ void SidebarRow::refresh()
     static_cast<SidebarCloseButton*>(m_closeButton)->setRowHovered(m_hovered);
     m_closeButton->move(width() - padX - closeSide, (height() - closeSide) / 2);
     setToolTip(tooltipText());
+    const TerminalSession* session = terminal();
+    TabAccessible::describe(*this, titleText(), session ? SessionStatusStyle::statusText(*session) : QString());
     const QFontMetrics second(sized(font(), 10, QFont::Normal));
     int badgeX = padX + iconSide + spacing;
-    if (const TerminalSession* session = terminal(); session && session->repoName())
+    if (session && session->repoName())
         badgeX += second.horizontalAdvance(*session->repoName()) + 4;
     const QSize badges = m_badges->sizeHint();
     m_badges->setGeometry(badgeX, height() - padY - badges.height(), badges.width(), badges.height());
@@ -286,7 +294,8 @@ void SidebarRow::paintEvent(QPaintEvent*)
     if (tint)
         painter.fillPath(capsule, withOpacity(tabTintColor(*tint).resolve(appearance),
                                               tintWashOpacity(selected, m_hover->value())));
-    glass.paint(painter, bounds, appearance, m_hovered ? GlassInteraction::hovered : GlassInteraction::none);
+    glass.paint(painter, bounds, appearance,
+                m_hovered || hasFocus() ? GlassInteraction::hovered : GlassInteraction::none);
 
     const QFont titleFont = sized(font(), 12, selected ? QFont::DemiBold : QFont::Medium);
     const QFont secondFont = sized(font(), 10, QFont::Normal);
@@ -375,6 +384,19 @@ void SidebarRow::select()
         m_window.openWelcomeTab();
     else
         m_window.setViewMode(m_tab.viewMode());
+}
+
+void SidebarRow::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        select();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void SidebarRow::close()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Velk/Shell/SelectableTab.h>
 #include <Velk/Tabs/TabPress.h>
 #include <Velk/Windows/TabEntry.h>
 
@@ -25,8 +26,9 @@ class WindowSessionModel;
 // One tab in the vertical tab list, or one terminal in the background tray: a capsule with a
 // status icon, the title, a line of context (repository, pull request, agent) and a close button
 // shown while hovered or selected. Clicking selects the tab. Rows in the sections can be dragged
-// (onto the tray or a section to pin, onto another row to reorder); rows of the tray cannot.
-class SidebarRow : public QWidget {
+// (onto the tray or a section to pin, onto another row to reorder); rows of the tray cannot. The
+// keyboard reaches a row with Tab: Space or Enter selects it, the Menu key or Shift+F10 opens its menu.
+class SidebarRow : public QWidget, public SelectableTab {
     Q_OBJECT
 
 public:
@@ -38,7 +40,8 @@ public:
                QWidget* parent = nullptr);
 
     const TabEntry& tab() const { return m_tab; }
-    bool isSelected() const;
+    bool isSelected() const override;
+    void select() override;
     QString tooltipText() const;
     QString titleText() const;
     // Turning while the row's page loads and the row is on screen.
@@ -63,6 +66,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -71,7 +75,6 @@ private:
     TerminalSession* terminal() const;
     void refresh();
     void rebuildBadges();
-    void select();
     void close();
     void startDrag();
     // Moves the dragged tab of this window to this row's place; true when the drag is one.

@@ -27,7 +27,8 @@ QFont sized(QFont font, int pixels, QFont::Weight weight)
 TrayHeader::TrayHeader(QWidget* parent)
     : QAbstractButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab only, where Space opens and closes the tray; a click leaves the keyboard where it is.
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(u"Background"_s);
     setAccessibleDescription(u"heading"_s);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -66,6 +67,11 @@ void TrayHeader::paintEvent(QPaintEvent*)
     const Appearance appearance = appearanceOf(palette());
     const QColor secondary = Palette::textSecondary().resolve(appearance);
     const qreal middle = height() / 2.0;
+    if (hasFocus()) {
+        QPainterPath focus;
+        focus.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        painter.fillPath(focus, withOpacity(Palette::controlBackground().resolve(appearance), 0.6));
+    }
 
     painter.save();
     painter.translate(12 + 4.5, middle);

@@ -3,6 +3,8 @@
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Shell/Palette.h>
 
+using namespace Qt::StringLiterals;
+
 namespace velk {
 
 const DynamicColor& SessionStatusStyle::statusColor(const TerminalSession& session)
@@ -26,6 +28,25 @@ const DynamicColor& SessionStatusStyle::statusColor(const TerminalSession& sessi
 bool SessionStatusStyle::showsStatusBadge(const TerminalSession& session)
 {
     return session.needsAttention() || session.status().kind != SessionStatus::Kind::running;
+}
+
+QString SessionStatusStyle::statusText(const TerminalSession& session)
+{
+    if (session.needsAttention())
+        return u"Waiting for input"_s;
+    switch (session.status().kind) {
+    case SessionStatus::Kind::launching:
+        return u"Starting"_s;
+    case SessionStatus::Kind::running:
+        return u"Running"_s;
+    case SessionStatus::Kind::waitingForInput:
+        return u"Waiting for input"_s;
+    case SessionStatus::Kind::failed:
+        return u"Failed"_s;
+    case SessionStatus::Kind::completed:
+        break;
+    }
+    return u"Finished"_s;
 }
 
 const DynamicColor& tabTintColor(sync::TabTint tint)

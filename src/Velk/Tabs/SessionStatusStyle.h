@@ -2,6 +2,8 @@
 
 #include <VelkSync/TabTint.h>
 
+#include <QString>
+
 namespace velk {
 
 class DynamicColor;
@@ -17,6 +19,8 @@ public:
     static const DynamicColor& statusColor(const TerminalSession& session);
     // Whether the small dot at the corner of a custom icon is drawn: needs the user, or not running.
     static bool showsStatusBadge(const TerminalSession& session);
+    // The same state in words, for screen readers: "Waiting for input" while it needs the user.
+    static QString statusText(const TerminalSession& session);
 };
 
 // The colour of a tab tint.

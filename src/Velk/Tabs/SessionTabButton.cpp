@@ -16,11 +16,13 @@
 #include <Velk/Shell/LiquidGlassModifier.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
+#include <Velk/Shell/TabAccessible.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 
@@ -54,6 +56,9 @@ SessionTabButton::SessionTabButton(WindowSessionModel& window, TerminalSession& 
 {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Reached with Tab only: a click must leave the keyboard with the terminal.
+    setFocusPolicy(Qt::TabFocus);
+    TabAccessible::install();
     if (m_actions.draggedSessionID) {
         m_dropTarget.emplace(m_id, window, *m_actions.draggedSessionID);
         setAcceptDrops(true);
@@ -74,6 +79,11 @@ SessionTabButton::SessionTabButton(WindowSessionModel& window, TerminalSession& 
 bool SessionTabButton::isSelected() const
 {
     return m_window.viewMode() == ViewMode::terminal(m_id);
+}
+
+void SessionTabButton::select()
+{
+    m_window.setViewMode(ViewMode::terminal(m_id));
 }
 
 QString SessionTabButton::titleText() const
@@ -131,6 +141,8 @@ void SessionTabButton::refresh()
 {
     m_closeButton->setVisible(SessionTabButtonPresenter::showsCloseButton(isSelected(), m_hovered));
     m_closeButton->setTabHovered(m_hovered);
+    if (m_session)
+        TabAccessible::describe(*this, titleText(), SessionStatusStyle::statusText(*m_session));
     updateGeometry();
     layoutParts();
     update();
@@ -205,7 +217,8 @@ void SessionTabButton::paintEvent(QPaintEvent*)
     if (const auto tint = m_session->tintColorID())
         painter.fillPath(capsule, withOpacity(tabTintColor(*tint).resolve(appearance),
                                               SessionTabButtonPresenter::tintWashOpacity(selected, m_hovered)));
-    glass.paint(painter, bounds, appearance, m_hovered ? GlassInteraction::hovered : GlassInteraction::none);
+    glass.paint(painter, bounds, appearance,
+                m_hovered || hasFocus() ? GlassInteraction::hovered : GlassInteraction::none);
 
     const int glyph = glyphWidth();
     paintGlyph(painter, QRectF(padX, (height() - glyph) / 2.0, glyph, glyph));
@@ -282,8 +295,21 @@ void SessionTabButton::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool click = m_press.release(*event) && LiquidGlassModifier().contains(QRectF(rect()), event->position());
     if (click)
-        m_window.setViewMode(ViewMode::terminal(m_id));
+        select();
     QWidget::mouseReleaseEvent(event);
+}
+
+void SessionTabButton::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        select();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void SessionTabButton::contextMenuEvent(QContextMenuEvent* event)

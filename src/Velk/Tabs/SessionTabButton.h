@@ -3,6 +3,8 @@
 #include "TabPress.h"
 #include "TabReorderDelegate.h"
 
+#include <Velk/Shell/SelectableTab.h>
+
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -22,8 +24,9 @@ class WindowSessionModel;
 // status badge), the title cut at 160 px, the pull-request and agent badges, and a close button
 // while hovered or selected. A click selects the terminal; the context menu moves it to a new
 // window, opens the pane browser, sets its monitoring, opens its pull request, or starts a new
-// terminal or agent in its folder. Entering it looks the pull request up again.
-class SessionTabButton : public QWidget {
+// terminal or agent in its folder. Entering it looks the pull request up again. The keyboard
+// reaches it with Tab: Space or Enter selects it, the Menu key or Shift+F10 opens its menu.
+class SessionTabButton : public QWidget, public SelectableTab {
     Q_OBJECT
 
 public:
@@ -37,7 +40,8 @@ public:
     SessionTabButton(WindowSessionModel& window, TerminalSession& session, Actions actions, QWidget* parent = nullptr);
 
     QUuid sessionID() const { return m_id; }
-    bool isSelected() const;
+    bool isSelected() const override;
+    void select() override;
     bool isHovered() const { return m_hovered; }
     QString titleText() const;
     QAbstractButton& closeButton() const;
@@ -60,6 +64,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 Q_SIGNALS:
     // A drag started from this capsule ended, dropped or not.

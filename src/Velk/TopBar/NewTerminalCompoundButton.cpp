@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 
 using namespace Qt::StringLiterals;
 
@@ -28,14 +29,22 @@ public:
         , m_opacity(opacity)
     {
         setFixedSize(frame);
-        setFocusPolicy(Qt::NoFocus);
+        // Reached with Tab only: a click must leave the keyboard with the terminal.
+        setFocusPolicy(Qt::TabFocus);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const QColor colour = withOpacity(Palette::textPrimary().resolve(appearanceOf(palette())), m_opacity);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const Appearance appearance = appearanceOf(palette());
+        if (hasFocus()) {
+            QPainterPath focus;
+            focus.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
+            painter.fillPath(focus, Palette::controlBackground().resolve(appearance));
+        }
+        const QColor colour = withOpacity(Palette::textPrimary().resolve(appearance), m_opacity);
         const QRectF target(QPointF((width() - m_symbolSide) / 2.0, (height() - m_symbolSide) / 2.0),
                             QSizeF(m_symbolSide, m_symbolSide));
         painter.drawImage(target, SymbolImage::render(m_symbolName, QSize(m_symbolSide, m_symbolSide), colour,

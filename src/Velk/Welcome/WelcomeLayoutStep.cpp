@@ -45,6 +45,8 @@ WelcomeCard* WelcomeLayoutStep::optionCard(bool vertical, const QString& title, 
     auto* card = new WelcomeCard(
         [this](Appearance appearance) { return WelcomeStyle::themeColor(m_window, appearance); }, false, 10, this);
     card->setObjectName(title);
+    card->setAccessibleName(title);
+    card->setAccessibleDescription(caption);
     connect(&m_window, &WindowSessionModel::themeTintChanged, card, qOverload<>(&QWidget::update));
     QVBoxLayout& content = card->content();
     content.setContentsMargins(14, 14, 14, 14);

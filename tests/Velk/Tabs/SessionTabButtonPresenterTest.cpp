@@ -75,5 +75,16 @@ TEST(SessionTabButtonPresenter, TheIconTakesTheTintElseTheStatusColour)
     EXPECT_EQ(&SessionTabButtonPresenter::iconColor(*session), &Palette::tintCoral());
 }
 
+TEST(SessionTabButtonPresenter, ScreenReadersHearTheStateTheColourShows)
+{
+    test::SessionFixture fixture;
+    auto session = fixture.makeSession(fixture.home.path());
+    EXPECT_EQ(SessionStatusStyle::statusText(*session), u"Starting"_s);
+    session->start();
+    EXPECT_EQ(SessionStatusStyle::statusText(*session), u"Running"_s);
+    session->raiseNotifyOnly(u"ping"_s);
+    EXPECT_EQ(SessionStatusStyle::statusText(*session), u"Waiting for input"_s) << "attention comes first";
+}
+
 } // namespace
 } // namespace velk

@@ -95,6 +95,7 @@ ChangesFiltersBar::ChangesFiltersBar(ChangesModel& model, QWidget* parent)
     m_search = new QLineEdit(capsule);
     m_search->setFrame(false);
     m_search->setPlaceholderText(u"Search PRs"_s);
+    m_search->setAccessibleName(u"Search PRs"_s);
     m_search->setFont(changesLook::font(TextStyle::callout));
     m_search->setFixedWidth(searchWidth);
     m_search->setAttribute(Qt::WA_MacShowFocusRect, false);

@@ -27,6 +27,8 @@ QSpinBox* stepper(const QString& prefix, const QString& suffix, int minimum, int
     box->setSingleStep(1);
     box->setPrefix(prefix);
     box->setSuffix(suffix);
+    // The prefix is all the label the stepper has.
+    box->setAccessibleName(prefix.trimmed());
     box->setFont(changesLook::font(TextStyle::callout));
     return box;
 }

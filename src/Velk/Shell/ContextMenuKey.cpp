@@ -1,0 +1,40 @@
+#include "ContextMenuKey.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace velk {
+
+ContextMenuKey::ContextMenuKey(QObject* parent)
+    : QObject(parent)
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+ContextMenuKey::~ContextMenuKey()
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeEventFilter(this);
+}
+
+bool ContextMenuKey::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier || key->isAutoRepeat())
+        return false;
+    // The key reaches the focused widget first; its ancestors would see it again if it went on.
+    QWidget* focused = QApplication::focusWidget();
+    if (watched != focused || QApplication::activePopupWidget())
+        return false;
+    // Where the Menu key puts the menu: the widget's text cursor, or its middle.
+    const QPoint at = focused->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at), key->modifiers());
+    QApplication::sendEvent(focused, &request);
+    return true;
+}
+
+} // namespace velk

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace velk {
+
+// A capsule that stands for one tab, in the tab strip or in the sidebar. Screen readers see it as
+// a page tab (TabAccessible): its accessible name is the tab's title and its description what the
+// tab is doing; pressing it selects the tab.
+class SelectableTab {
+public:
+    virtual bool isSelected() const = 0;
+    virtual void select() = 0;
+
+protected:
+    ~SelectableTab() = default;
+};
+
+} // namespace velk

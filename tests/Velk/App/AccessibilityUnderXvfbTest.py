@@ -1,0 +1,380 @@
+"""What a screen reader finds in velk-app, read over the accessibility bus (AT-SPI) of a private D-Bus
+session on the display tests/run-under-xvfb made, under openbox, in a temporary home logged in to a
+fake Yarrow service.
+
+The test goes through the screens as a user of a screen reader would, finding and pressing every
+control by its name: the welcome steps, a terminal tab with an agent's question, triage, the
+sidebar and the top bar in both layouts, the changes board, the notifications drawer, the plan and
+every settings pane. It dumps each screen's tree into OUT and fails when a visible control has no
+name. A tab capsule and a sidebar row say their title, whether they wait and whether they are
+selected, and their menus open from the keyboard (the Menu key and Shift+F10), as do the
+new-session menus.
+
+Usage: AccessibilityUnderXvfbTest.py VELK_APP YARROW_FIXTURES OUT
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+import pyatspi
+from gi.repository import Atspi, GLib
+
+sys.path.insert(0, os.path.dirname(__file__))
+from FakeYarrowService import FakeYarrowService  # noqa: E402
+from velkapp import Failure, VelkApp, WindowManager, wait_for, xdotool  # noqa: E402
+
+# Roles of the things a user acts on. Scroll bars are left out: screen readers move through the
+# content, not its scroll bars, which Qt leaves without names.
+CONTROLS = {
+    pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON,
+    pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_SLIDER, pyatspi.ROLE_PAGE_TAB,
+    pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM, pyatspi.ROLE_MENU,
+    pyatspi.ROLE_LINK, pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_LIST_ITEM,
+}
+
+
+def is_shown(node):
+    try:
+        states = node.getState()
+    except GLib.GError:  # a node that went away: the screen changed
+        return False
+    return states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)
+
+
+def is_control(node):
+    role = node.getRole()
+    if role in CONTROLS:
+        return True
+    # A text field the user types into, as opposed to a label.
+    return role == pyatspi.ROLE_TEXT and node.getState().contains(pyatspi.STATE_EDITABLE)
+
+
+def children(node):
+    try:
+        return [node.getChildAtIndex(index) for index in range(node.childCount)]
+    except Exception:  # a node that went away while being read
+        return []
+
+
+def shown_nodes(node):
+    """Every shown node under node (itself included), depth first."""
+    if node is None or not is_shown(node):
+        return
+    yield node
+    for child in children(node):
+        yield from shown_nodes(child)
+
+
+def describe(node):
+    states = node.getState()
+    marks = [name for name, state in (("focused", pyatspi.STATE_FOCUSED), ("selected", pyatspi.STATE_SELECTED),
+                                      ("checked", pyatspi.STATE_CHECKED), ("focusable", pyatspi.STATE_FOCUSABLE))
+             if states.contains(state)]
+    text = f"[{node.getRoleName()}] {node.name!r}"
+    if node.description:
+        text += f" ({node.description!r})"
+    return text + (" {" + ", ".join(marks) + "}" if marks else "")
+
+
+class Screens:
+    def __init__(self, velk, out):
+        self.velk = velk
+        self.out = out
+        self.nameless = {}
+        self.app = wait_for(self.find_app, "velk-app on the accessibility bus")
+        # Read every answer afresh: the screens change under the test.
+        self.app.set_cache_mask(Atspi.Cache.NONE)
+        # Menus are windows of their own that the application's tree leaves out: screen readers
+        # follow them through the focus moving onto their items.
+        self.focused_items = []
+        pyatspi.Registry.registerEventListener(self.note_focus, "object:state-changed:focused")
+        # Popups (the notifications drawer) are left out too; they are found as they show.
+        self.popups = []
+        pyatspi.Registry.registerEventListener(self.note_showing, "object:state-changed:showing")
+
+    def note_focus(self, event):
+        if event.detail1 and event.source is not None and event.source.getRole() == pyatspi.ROLE_MENU_ITEM:
+            self.focused_items.append(event.source.name)
+
+    def note_showing(self, event):
+        try:
+            parent = event.source.parent if event.detail1 and event.source is not None else None
+            if parent is not None and parent.getRole() == pyatspi.ROLE_APPLICATION and event.source not in self.popups:
+                self.popups.append(event.source)
+        except Exception:  # gone before it could be read
+            pass
+
+    def events(self):
+        """Takes in the accessibility events that have arrived."""
+        while GLib.MainContext.default().iteration(False):
+            pass
+
+    def find_app(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in children(desktop):
+            if app is not None and app.get_process_id() == self.velk.pid:
+                return app
+        return None
+
+    def windows(self):
+        self.events()
+        shown = []
+        for window in children(self.app) + [popup for popup in self.popups if popup not in children(self.app)]:
+            try:
+                if window is not None and is_shown(window):
+                    shown.append(window)
+            except Exception:  # a popup that has gone
+                pass
+        return shown
+
+    def find(self, predicate, root=None):
+        for window in [root] if root else self.windows():
+            for node in shown_nodes(window):
+                try:
+                    if predicate(node):
+                        return node
+                except GLib.GError:  # went away while it was read
+                    continue
+        return None
+
+    def node(self, name):
+        """A shown node of any role whose whole name matches the pattern."""
+        return wait_for(lambda: self.find(lambda node: bool(name.fullmatch(node.name or ""))),
+                        f"something named {name.pattern!r}")
+
+    def control(self, name, role=None, root=None):
+        """The shown control of that name (a string, or a pattern that matches the whole name)."""
+        def matches(node):
+            if not is_control(node) or (role is not None and node.getRole() != role):
+                return False
+            return node.name == name if isinstance(name, str) else bool(name.fullmatch(node.name or ""))
+        return wait_for(lambda: self.find(matches, root), f"a control named {getattr(name, 'pattern', name)!r}")
+
+    def press(self, name, role=None, root=None):
+        node = self.control(name, role, root)
+        action = node.queryAction()
+        names = [action.getName(index).lower() for index in range(action.nActions)]
+        for wanted in ("press", "click", "toggle"):
+            if wanted in names:
+                action.doAction(names.index(wanted))
+                return node
+        raise Failure(f"{describe(node)} offers no press action, only {names}")
+
+    def dump(self, screen):
+        """Writes the shown tree of every window to OUT/<screen>.txt and notes the nameless controls.
+        A screen that changes while it is read (a node goes away) is read again."""
+        wait_for(lambda: self.read_screen(screen), f"a reading of {screen} while it holds still")
+
+    def read_screen(self, screen):
+        lines = []
+        nameless = []
+
+        def walk(node, depth):
+            if node is None or not is_shown(node):
+                return
+            lines.append("  " * depth + describe(node))
+            if is_control(node) and not (node.name or "").strip():
+                nameless.append(describe(node) + " under " + " > ".join(ancestry(node)))
+            for child in children(node):
+                walk(child, depth + 1)
+
+        try:
+            for window in self.windows():
+                walk(window, 0)
+        except GLib.GError:
+            return False
+        with open(os.path.join(self.out, f"{screen}.txt"), "w") as file:
+            file.write("\n".join(lines) + "\n")
+        if nameless:
+            self.nameless[screen] = nameless
+        print(f"{screen}: {len(lines)} shown nodes, {len(nameless)} nameless controls")
+        return True
+
+    def menu_opens(self, key, item):
+        """Presses the key, waits for a menu whose first item is that one, and closes it with Escape."""
+        windows = len(self.velk.windows())
+        xdotool("key", key)
+        wait_for(lambda: len(self.velk.windows()) == windows + 1, f"{key} opening a menu")
+        self.events()
+        self.focused_items.clear()
+        xdotool("key", "Down")
+
+        def first_item():
+            self.events()
+            return item in self.focused_items
+        wait_for(first_item, f"the menu that {key} opened starting with {item!r}")
+        xdotool("key", "Escape")
+        wait_for(lambda: len(self.velk.windows()) == windows, "the menu closing on Escape")
+
+    def new_terminal(self):
+        """Presses "+" and returns the new terminal's tab once it is selected."""
+        def tab(wanted):
+            return self.find(lambda node: node.getRole() == pyatspi.ROLE_PAGE_TAB and wanted(node))
+        before = {node.name for window in self.windows() for node in shown_nodes(window)
+                  if node.getRole() == pyatspi.ROLE_PAGE_TAB}
+        self.press("New Terminal (Ctrl+Shift+T)")
+        return wait_for(lambda: tab(lambda node: node.name not in before
+                                    and node.getState().contains(pyatspi.STATE_SELECTED)),
+                        "the new terminal's tab, selected")
+
+    def focus(self, node):
+        node.queryComponent().grabFocus()
+        wait_for(lambda: node.getState().contains(pyatspi.STATE_FOCUSED), f"{describe(node)} taking the focus")
+
+    def keyboard_menu(self, node, item, keys=("Menu", "shift+F10")):
+        """Each key (by default the Menu key and Shift+F10) opens the focused control's menu."""
+        for key in keys:
+            self.focus(node)
+            self.menu_opens(key, item)
+
+    def type_into_terminal(self, line):
+        """Types a command line into the terminal on screen."""
+        self.focus(wait_for(lambda: self.find(lambda node: node.getRole() == pyatspi.ROLE_TERMINAL), "a terminal"))
+        xdotool("type", "--delay", "10", line)
+        xdotool("key", "Return")
+
+
+def ancestry(node):
+    names = []
+    parent = node.parent
+    while parent is not None and parent.getRole() != pyatspi.ROLE_APPLICATION:
+        names.append(f"{parent.getRoleName()} {parent.name!r}")
+        parent = parent.parent
+    return list(reversed(names))
+
+
+def check_tab(node, title, waiting, selected):
+    text = describe(node)
+    if node.name != title:
+        raise Failure(f"{text} is not named by its title {title!r}")
+    if ("Waiting" in (node.description or "")) != waiting:
+        raise Failure(f"{text} does not say whether it waits for the user ({waiting})")
+    if node.getState().contains(pyatspi.STATE_SELECTED) != selected:
+        raise Failure(f"{text} does not say whether it is selected ({selected})")
+
+
+def walk_welcome(screens):
+    steps = re.compile(r"Step (\d+) of (\d+)")
+    while True:
+        dots = steps.fullmatch(screens.node(steps).name)
+        step, last = dots.group(1), dots.group(2)
+        screens.dump(f"welcome-{step}")
+        if step == last:
+            screens.press("Done")
+            return
+        screens.press("Continue")
+        screens.node(re.compile(f"Step {int(step) + 1} of {last}"))
+
+
+def main(app, fixtures, out):
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    # The window manager gives the keyboard to the window a user would type into.
+    with WindowManager(), FakeYarrowService(fixtures) as yarrow:
+        velk = VelkApp(app, environment={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+        os.makedirs(f"{velk.home}/.yarrow")
+        with open(f"{velk.home}/.yarrow/auth.json", "w") as auth:
+            json.dump({"token": "tok-a11y", "api_base": yarrow.base_url}, auth)
+        with velk:
+            try:
+                walk_screens(velk, out)
+            except Failure:
+                subprocess.run(["import", "-window", "root", os.path.join(out, "failure.png")])
+                raise
+    print("PASS: every visible control has a name, tabs and rows say their state, menus open from the keyboard")
+
+
+def walk_screens(velk, out):
+    screens = Screens(velk, out)
+
+    walk_welcome(screens)
+
+    tab = screens.new_terminal()
+    title = tab.name
+    check_tab(tab, title, waiting=False, selected=True)
+    screens.dump("terminal")
+    screens.keyboard_menu(tab, "Move to New Window")
+    screens.keyboard_menu(screens.control("New Claude / Codex…"), "New Terminal", keys=("space",))
+
+    # An agent's question: the tab says that its terminal waits.
+    tool = f"{velk.home}/.local/share/Velk/bin/velk"
+    wait_for(lambda: os.access(tool, os.X_OK), "the velk tool installed")
+    screens.type_into_terminal(f"'{tool}' ask --question='Deploy now?' --options=Yes,No")
+    wait_for(lambda: "Waiting" in (tab.description or ""), "the tab saying its terminal waits")
+    check_tab(tab, title, waiting=True, selected=True)
+    screens.dump("terminal-question")
+
+    screens.press("Assistant (Ctrl+Shift+R)")
+    wait_for(lambda: not tab.getState().contains(pyatspi.STATE_SELECTED), "the tab unselected by triage")
+    screens.dump("triage")
+
+    # A second terminal, which the agent tool pins to the background tray.
+    pinned = screens.new_terminal().name
+    screens.type_into_terminal(f"'{tool}' pin background")
+
+    screens.press("Vertical Tabs (Ctrl+Shift+O)")
+    row = screens.control(title, pyatspi.ROLE_PAGE_TAB)
+    check_tab(row, title, waiting=True, selected=False)
+    tray = screens.control("Background")
+    screens.control(pinned, pyatspi.ROLE_PAGE_TAB)
+    screens.dump("sidebar")
+    screens.keyboard_menu(row, "Move to New Window")
+    # The tray closes and opens from the keyboard.
+    for shown in (False, True):
+        screens.focus(tray)
+        xdotool("key", "space")
+        wait_for(lambda: bool(screens.find(lambda node: node.getRole() == pyatspi.ROLE_PAGE_TAB
+                                           and node.name == pinned)) == shown,
+                 f"the tray {'opening' if shown else 'closing'} on Space")
+    screens.press("Horizontal Tabs (Ctrl+Shift+O)")
+
+    screens.press("Changes")
+    screens.control(re.compile(".*Retry declined cards once.*"))
+    screens.dump("changes-board")
+    # The board's view settings, the last item of its actions menu.
+    windows = len(velk.windows())
+    screens.press("Actions")
+    wait_for(lambda: len(velk.windows()) == windows + 1, "the actions menu")
+    xdotool("key", "Up")
+    xdotool("key", "Return")
+    sheet = screens.control("New within", pyatspi.ROLE_SPIN_BUTTON)
+    screens.dump("changes-view-settings")
+    xdotool("key", "Escape")
+    wait_for(lambda: not screens.find(lambda node: node == sheet), "the view settings closing on Escape")
+    screens.press(re.compile("Notifications|\\d+ unread notifications"))
+    screens.control(re.compile(".*Review requested on #214.*"))
+    screens.dump("notifications-drawer")
+    xdotool("key", "Escape")
+    screens.press("Plan")
+    screens.control(re.compile(".*Checkout retries.*"))
+    screens.dump("plan")
+    screens.press("Updates")
+    screens.node(re.compile("Checkout"))
+    screens.dump("updates")
+
+    xdotool("key", "--clearmodifiers", "ctrl+comma")
+    settings = wait_for(lambda: next((window for window in screens.windows() if window.name == "Settings"), None),
+                        "the settings window")
+    # Each pane, and something only that pane shows.
+    panes = {"Detection": "Ollama", "Phone": ".*[Pp]hone.*", "Triage": "LLM detection", "Yarrow": "Enable Yarrow",
+             "Browser": "Allow agents.*", "Appearance": "Reopen tabs.*"}
+    for pane, mark in panes.items():
+        screens.press(pane, root=settings)
+        wait_for(lambda: screens.find(lambda node: bool(re.fullmatch(mark, node.name or "")), settings),
+                 f"the {pane} pane")
+        screens.dump(f"settings-{pane.lower()}")
+
+    if screens.nameless:
+        report = "\n".join(f"{screen}:\n  " + "\n  ".join(found) for screen, found in screens.nameless.items())
+        raise Failure(f"visible controls without a name (trees in {out}):\n{report}")
+
+
+if __name__ == "__main__":
+    try:
+        main(*sys.argv[1:4])
+    except Failure as failure:
+        print(f"FAIL: {failure}")
+        sys.exit(1)
