@@ -4,6 +4,7 @@
 #include "BrowserTabButtonPresenter.h"
 #include "BrowserTabCustomizePopover.h"
 
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/LiquidGlassModifier.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
@@ -186,8 +187,9 @@ void BrowserTabButton::paintEvent(QPaintEvent*)
     const QPainterPath capsule = glass.path(bounds);
     if (const double fill = BrowserTabButtonPresenter::fillOpacity(selected, m_hovered); fill > 0)
         painter.fillPath(capsule, withOpacity(Palette::controlBackground().resolve(appearance), fill));
-    glass.paint(painter, bounds, appearance,
-                m_hovered || hasFocus() ? GlassInteraction::hovered : GlassInteraction::none);
+    glass.paint(painter, bounds, appearance, m_hovered ? GlassInteraction::hovered : GlassInteraction::none);
+    if (hasFocus())
+        paintFocusRing(painter, LiquidGlassModifier().path(bounds.adjusted(1, 1, -1, -1)), appearance);
     if (const auto tint = m_session->tintColorID()) {
         const QPainterPath edge = glass.path(bounds.adjusted(0.5, 0.5, -0.5, -0.5));
         painter.strokePath(edge, QPen(withOpacity(tabTintColor(*tint).resolve(appearance),

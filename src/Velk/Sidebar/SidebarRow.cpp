@@ -16,6 +16,7 @@
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Settings/MonitoringMenu.h>
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/LiquidGlassModifier.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
@@ -294,8 +295,9 @@ void SidebarRow::paintEvent(QPaintEvent*)
     if (tint)
         painter.fillPath(capsule, withOpacity(tabTintColor(*tint).resolve(appearance),
                                               tintWashOpacity(selected, m_hover->value())));
-    glass.paint(painter, bounds, appearance,
-                m_hovered || hasFocus() ? GlassInteraction::hovered : GlassInteraction::none);
+    glass.paint(painter, bounds, appearance, m_hovered ? GlassInteraction::hovered : GlassInteraction::none);
+    if (hasFocus())
+        paintFocusRing(painter, LiquidGlassModifier().path(bounds.adjusted(1, 1, -1, -1)), appearance);
 
     const QFont titleFont = sized(font(), 12, selected ? QFont::DemiBold : QFont::Medium);
     const QFont secondFont = sized(font(), 10, QFont::Normal);

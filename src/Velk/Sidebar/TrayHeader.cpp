@@ -2,6 +2,7 @@
 
 #include "EasedValue.h"
 
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
 
@@ -69,8 +70,8 @@ void TrayHeader::paintEvent(QPaintEvent*)
     const qreal middle = height() / 2.0;
     if (hasFocus()) {
         QPainterPath focus;
-        focus.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        painter.fillPath(focus, withOpacity(Palette::controlBackground().resolve(appearance), 0.6));
+        focus.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1, height() / 2.0 - 1);
+        paintFocusRing(painter, focus, appearance);
     }
 
     painter.save();

@@ -13,6 +13,7 @@
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Settings/MonitoringMenu.h>
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/LiquidGlassModifier.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
@@ -217,8 +218,9 @@ void SessionTabButton::paintEvent(QPaintEvent*)
     if (const auto tint = m_session->tintColorID())
         painter.fillPath(capsule, withOpacity(tabTintColor(*tint).resolve(appearance),
                                               SessionTabButtonPresenter::tintWashOpacity(selected, m_hovered)));
-    glass.paint(painter, bounds, appearance,
-                m_hovered || hasFocus() ? GlassInteraction::hovered : GlassInteraction::none);
+    glass.paint(painter, bounds, appearance, m_hovered ? GlassInteraction::hovered : GlassInteraction::none);
+    if (hasFocus())
+        paintFocusRing(painter, LiquidGlassModifier().path(bounds.adjusted(1, 1, -1, -1)), appearance);
 
     const int glyph = glyphWidth();
     paintGlyph(painter, QRectF(padX, (height() - glyph) / 2.0, glyph, glyph));

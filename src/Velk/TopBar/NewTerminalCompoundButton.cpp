@@ -1,5 +1,6 @@
 #include "NewTerminalCompoundButton.h"
 
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/LiquidGlassModifier.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
@@ -42,7 +43,7 @@ protected:
         if (hasFocus()) {
             QPainterPath focus;
             focus.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
-            painter.fillPath(focus, Palette::controlBackground().resolve(appearance));
+            paintFocusRing(painter, focus, appearance);
         }
         const QColor colour = withOpacity(Palette::textPrimary().resolve(appearance), m_opacity);
         const QRectF target(QPointF((width() - m_symbolSide) / 2.0, (height() - m_symbolSide) / 2.0),
