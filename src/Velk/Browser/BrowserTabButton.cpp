@@ -5,6 +5,8 @@
 #include "BrowserTabCustomizePopover.h"
 
 #include <Velk/Shell/FocusRing.h>
+#include <Velk/Tabs/PointerOver.h>
+
 #include <Velk/Shell/LiquidGlassModifier.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
@@ -216,16 +218,22 @@ void BrowserTabButton::resizeEvent(QResizeEvent* event)
 
 void BrowserTabButton::enterEvent(QEnterEvent* event)
 {
-    m_hovered = true;
-    refresh();
+    setHovered(true);
     QWidget::enterEvent(event);
 }
 
 void BrowserTabButton::leaveEvent(QEvent* event)
 {
-    m_hovered = false;
-    refresh();
+    setHovered(false);
     QWidget::leaveEvent(event);
+}
+
+void BrowserTabButton::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    refresh();
 }
 
 void BrowserTabButton::mousePressEvent(QMouseEvent* event)
@@ -282,6 +290,7 @@ void BrowserTabButton::showCustomize()
     if (!m_session || m_popover)
         return;
     m_popover = new BrowserTabCustomizePopover(*m_session, this);
+    connect(m_popover, &QObject::destroyed, this, [this] { setHovered(pointerIsOver(*this)); });
     m_popover->showNextTo(*this);
 }
 
@@ -295,6 +304,7 @@ void BrowserTabButton::contextMenuEvent(QContextMenuEvent* event)
     connect(menu.addAction(BrowserTabButtonPresenter::customizeTitle.toString()), &QAction::triggered, this,
             &BrowserTabButton::showCustomize);
     menu.exec(event->globalPos());
+    setHovered(pointerIsOver(*this));
 }
 
 } // namespace velk

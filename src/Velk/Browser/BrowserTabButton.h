@@ -70,6 +70,7 @@ protected:
 
 private:
     void refresh();
+    void setHovered(bool hovered);
     int titleWidth() const;
     QFont titleFont() const;
     void paintIcon(QPainter& painter, const QRectF& frame) const;

@@ -41,6 +41,8 @@ BrowserTabCustomizePopover::BrowserTabCustomizePopover(BrowserSession& session, 
     });
 
     connect(&session, &BrowserSession::tintColorIDChanged, this, &BrowserTabCustomizePopover::refreshSwatches);
+    connect(&session, &BrowserSession::iconSymbolNameChanged, this,
+            [this] { m_picker->setSelected(m_model.iconSymbolName()); });
     // A tab that closes takes its popover with it.
     connect(&session, &QObject::destroyed, this, &QWidget::close);
 }
@@ -68,9 +70,11 @@ QWidget* BrowserTabCustomizePopover::iconSection()
     return popoverChrome::iconSection(this, m_picker);
 }
 
-void BrowserTabCustomizePopover::showNextTo(const QWidget& anchor)
+void BrowserTabCustomizePopover::showNextTo(const QWidget& anchor, Qt::Edge edge)
 {
-    PopoverPlacement{}.place(*this, anchor);
+    PopoverPlacement placement;
+    placement.side = edge == Qt::RightEdge ? PopoverPlacement::Side::right : PopoverPlacement::Side::below;
+    placement.place(*this, anchor);
     show();
     m_name->setFocus();
 }
@@ -102,6 +106,12 @@ void BrowserTabCustomizePopover::hideEvent(QHideEvent* event)
 void BrowserTabCustomizePopover::paintEvent(QPaintEvent*)
 {
     paintBackground(*this);
+}
+
+void BrowserTabCustomizePopover::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    clipCorners(*this);
 }
 
 } // namespace velk

@@ -22,8 +22,9 @@ public:
 
     explicit BrowserTabCustomizePopover(BrowserSession& session, QWidget* parent = nullptr);
 
-    // Shows the popup under `anchor`, left edges aligned, with the name field focused.
-    void showNextTo(const QWidget& anchor);
+    // Shows the popup along an edge of `anchor`, with the name field focused: under it (left edges
+    // aligned) for the bottom edge, to its right (top edges aligned) for the right edge.
+    void showNextTo(const QWidget& anchor, Qt::Edge edge = Qt::BottomEdge);
 
     QLineEdit& nameField() const { return *m_name; }
     QAbstractButton& clearButton() const { return *m_clear; }
@@ -35,6 +36,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* nameSection();

@@ -11,6 +11,7 @@
 #include <Velk/AgentChannel/MonitoringPolicyStore.h>
 #include <Velk/Attention/RemindMeMenu.h>
 #include <Velk/Browser/BrowserSession.h>
+#include <Velk/Browser/BrowserTabCustomizePopover.h>
 #include <Velk/Sessions/AgentBadge.h>
 #include <Velk/Sessions/PullRequestBadge.h>
 #include <Velk/Sessions/SessionStore.h>
@@ -25,6 +26,7 @@
 #include <Velk/Tabs/OpenBrowserInTabMenuItem.h>
 #include <Velk/Tabs/OpenTerminalInTabMenuItems.h>
 #include <Velk/Tabs/SessionStatusStyle.h>
+#include <Velk/Tabs/PointerOver.h>
 #include <Velk/Tabs/TabCustomizePopover.h>
 #include <Velk/Tabs/TabDropActions.h>
 #include <Velk/Windows/WelcomeTabModel.h>
@@ -341,20 +343,25 @@ void SidebarRow::resizeEvent(QResizeEvent* event)
 
 void SidebarRow::enterEvent(QEnterEvent* event)
 {
-    m_hovered = true;
-    m_hover->setTarget(1);
     if (TerminalSession* session = terminal())
         session->refreshPullRequest();
-    refresh();
+    setHovered(true);
     QWidget::enterEvent(event);
 }
 
 void SidebarRow::leaveEvent(QEvent* event)
 {
-    m_hovered = false;
-    m_hover->setTarget(0);
-    refresh();
+    setHovered(false);
     QWidget::leaveEvent(event);
+}
+
+void SidebarRow::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    m_hover->setTarget(hovered ? 1 : 0);
+    refresh();
 }
 
 void SidebarRow::mousePressEvent(QMouseEvent* event)
@@ -435,62 +442,78 @@ void SidebarRow::startDrag()
 void SidebarRow::contextMenuEvent(QContextMenuEvent* event)
 {
     TerminalSession* session = terminal();
+    BrowserSession* browser = m_tab.kind == TabEntry::Kind::browser ? m_window.store().browserSession(m_tab.id) : nullptr;
+    QList<SidebarMenuEntry> entries;
+    if (session)
+        entries = SidebarRowPresenter::contextMenu(*session);
+    else if (browser)
+        entries = SidebarRowPresenter::browserContextMenu();
     QMenu menu(this);
-    if (m_tab.kind == TabEntry::Kind::browser) {
-        BrowserSession* browser = m_window.store().browserSession(m_tab.id);
-        if (!browser)
-            return;
-        OpenTerminalInTabMenuItems::add(menu, m_window, *browser);
-    } else if (session) {
-        for (const SidebarMenuEntry& entry : SidebarRowPresenter::contextMenu(*session)) {
-            switch (entry.action) {
-            case SidebarMenuEntry::Action::separator:
-                menu.addSeparator();
-                break;
-            case SidebarMenuEntry::Action::moveToNewWindow:
-                connect(menu.addAction(entry.title), &QAction::triggered, this, [this] {
-                    if (m_actions.moveToNewWindow)
-                        m_actions.moveToNewWindow(m_tab.id);
-                });
-                break;
-            case SidebarMenuEntry::Action::openBrowserInTab:
-                OpenBrowserInTabMenuItem::add(menu, m_window, *session);
-                break;
-            case SidebarMenuEntry::Action::customize:
-                connect(menu.addAction(entry.title), &QAction::triggered, this, [this] {
-                    if (TerminalSession* shown = terminal())
-                        (new TabCustomizePopover(*shown, this))->showNextTo(*this, Qt::RightEdge);
-                });
-                break;
-            case SidebarMenuEntry::Action::triage:
-                if (MonitoringPolicyStore* policies = m_window.store().monitoringPolicyStore())
-                    menu.addMenu(new MonitoringMenu(*policies, session->id(), &menu));
-                break;
-            case SidebarMenuEntry::Action::remindMe:
-                menu.addMenu(new RemindMeMenu(*session, &menu));
-                break;
-            case SidebarMenuEntry::Action::openPullRequest:
-                if (QAction* open = PullRequestBadge::openInBrowserMenuItem(session->pullRequest(), &menu))
-                    menu.addAction(open);
-                break;
-            case SidebarMenuEntry::Action::openHere:
-                connect(menu.addAction(entry.title), &QAction::triggered, this, [this, title = entry.title] {
-                    if (TerminalSession* shown = terminal())
-                        NewSessionMenuModel::openHere(m_window, *shown, title);
-                });
-                break;
-            case SidebarMenuEntry::Action::pin:
-                connect(menu.addAction(entry.title), &QAction::triggered, this, [this, target = *entry.pinTarget] {
-                    if (TerminalSession* shown = terminal())
-                        shown->setPin(target);
-                });
-                break;
-            }
+    for (const SidebarMenuEntry& entry : std::as_const(entries)) {
+        switch (entry.action) {
+        case SidebarMenuEntry::Action::separator:
+            menu.addSeparator();
+            break;
+        case SidebarMenuEntry::Action::moveToNewWindow:
+            connect(menu.addAction(entry.title), &QAction::triggered, this, [this] {
+                if (m_actions.moveToNewWindow)
+                    m_actions.moveToNewWindow(m_tab.id);
+            });
+            break;
+        case SidebarMenuEntry::Action::openBrowserInTab:
+            OpenBrowserInTabMenuItem::add(menu, m_window, *session);
+            break;
+        case SidebarMenuEntry::Action::openTerminalInTab:
+            OpenTerminalInTabMenuItems::add(menu, m_window, *browser);
+            break;
+        case SidebarMenuEntry::Action::customize:
+            connect(menu.addAction(entry.title), &QAction::triggered, this, &SidebarRow::showCustomize);
+            break;
+        case SidebarMenuEntry::Action::triage:
+            if (MonitoringPolicyStore* policies = m_window.store().monitoringPolicyStore())
+                menu.addMenu(new MonitoringMenu(*policies, session->id(), &menu));
+            break;
+        case SidebarMenuEntry::Action::remindMe:
+            menu.addMenu(new RemindMeMenu(*session, &menu));
+            break;
+        case SidebarMenuEntry::Action::openPullRequest:
+            if (QAction* open = PullRequestBadge::openInBrowserMenuItem(session->pullRequest(), &menu))
+                menu.addAction(open);
+            break;
+        case SidebarMenuEntry::Action::openHere:
+            connect(menu.addAction(entry.title), &QAction::triggered, this, [this, title = entry.title] {
+                if (TerminalSession* shown = terminal())
+                    NewSessionMenuModel::openHere(m_window, *shown, title);
+            });
+            break;
+        case SidebarMenuEntry::Action::pin:
+            connect(menu.addAction(entry.title), &QAction::triggered, this, [this, target = *entry.pinTarget] {
+                if (TerminalSession* shown = terminal())
+                    shown->setPin(target);
+            });
+            break;
         }
     }
     if (menu.isEmpty())
         return;
     menu.exec(event->globalPos());
+    setHovered(pointerIsOver(*this));
+}
+
+void SidebarRow::showCustomize()
+{
+    QWidget* popover = nullptr;
+    if (TerminalSession* session = terminal()) {
+        auto* terminalPopover = new TabCustomizePopover(*session, this);
+        terminalPopover->showNextTo(*this, Qt::RightEdge);
+        popover = terminalPopover;
+    } else if (BrowserSession* browser = m_window.store().browserSession(m_tab.id)) {
+        auto* browserPopover = new BrowserTabCustomizePopover(*browser, this);
+        browserPopover->showNextTo(*this, Qt::RightEdge);
+        popover = browserPopover;
+    }
+    if (popover)
+        connect(popover, &QObject::destroyed, this, [this] { setHovered(pointerIsOver(*this)); });
 }
 
 bool SidebarRow::reorderOnto(const QMimeData* data)

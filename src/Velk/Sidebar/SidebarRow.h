@@ -47,6 +47,7 @@ public:
     // Turning while the row's page loads and the row is on screen.
     const LoadingSpinner* spinner() const { return m_spinner; }
     const EasedValue& hoverFade() const { return *m_hover; }
+    bool isHovered() const { return m_hovered; }
     // The running agent's badge on the second line, fading in or shown; none while there is no agent.
     const AgentBadge* agentBadge() const { return m_agentBadge; }
 
@@ -74,8 +75,11 @@ protected:
 private:
     TerminalSession* terminal() const;
     void refresh();
+    void setHovered(bool hovered);
     void rebuildBadges();
     void close();
+    // The tab's customization popup, beside the row.
+    void showCustomize();
     void startDrag();
     // Moves the dragged tab of this window to this row's place; true when the drag is one.
     bool reorderOnto(const QMimeData* data);

@@ -92,6 +92,16 @@ QList<SidebarMenuEntry> SidebarRowPresenter::contextMenu(SessionPin pin, bool is
     return entries;
 }
 
+QList<SidebarMenuEntry> SidebarRowPresenter::browserContextMenu()
+{
+    using Action = SidebarMenuEntry::Action;
+    return {
+        {Action::openTerminalInTab, {}, std::nullopt},
+        {},
+        {Action::customize, u"Customize…"_s, std::nullopt},
+    };
+}
+
 bool SidebarRowPresenter::hasSecondLine(const TerminalSession& session)
 {
     return session.repoName().has_value() || session.runningAgent().has_value();

@@ -19,9 +19,20 @@ namespace velk {
 class BrowserSession;
 class TerminalSession;
 
-// One entry of a terminal row's context menu, top to bottom; a separator has no title.
+// One entry of a row's context menu, top to bottom; a separator has no title.
 struct SidebarMenuEntry {
-    enum class Action { separator, moveToNewWindow, openBrowserInTab, triage, customize, openPullRequest, openHere, pin, remindMe };
+    enum class Action {
+        separator,
+        moveToNewWindow,
+        openBrowserInTab,
+        openTerminalInTab,
+        triage,
+        customize,
+        openPullRequest,
+        openHere,
+        pin,
+        remindMe,
+    };
 
     Action action = Action::separator;
     QString title;
@@ -46,6 +57,8 @@ public:
     static QList<SidebarMenuEntry> contextMenu(SessionPin pin, bool isBackground,
                                                const std::optional<PullRequestInfo>& pullRequest);
     static QList<SidebarMenuEntry> contextMenu(const TerminalSession& session);
+    // A browser row's menu: the "Open … in Tab" items, then "Customize…".
+    static QList<SidebarMenuEntry> browserContextMenu();
     // The second line shows when there is a repository or a running agent.
     static bool hasSecondLine(const TerminalSession& session);
 };

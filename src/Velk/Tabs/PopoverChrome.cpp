@@ -6,6 +6,7 @@
 #include <Velk/Shell/SymbolImage.h>
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QRegion>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -81,6 +83,17 @@ void paintBackground(QWidget& popover)
     painter.fillPath(shape, Palette::cardBackground().resolve(appearance));
     painter.setPen(QPen(Palette::separator().resolve(appearance), 1));
     painter.drawPath(shape);
+}
+
+void clipCorners(QWidget& popover)
+{
+    // An X server without a compositing manager shows a translucent window's clear pixels as black,
+    // so there the corners outside the card are cut away instead.
+    if (QGuiApplication::platformName() != u"xcb"_s)
+        return;
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(popover.rect()), cornerRadius, cornerRadius);
+    popover.setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
 NameSection nameSection(QWidget* popover, NameDraft draft)

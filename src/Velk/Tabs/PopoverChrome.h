@@ -32,6 +32,9 @@ QVBoxLayout* stack(QWidget* section, int spacing);
 QVBoxLayout* titledStack(QWidget* section, const QString& title, int spacing);
 // The card with its rounded border, drawn over the popup's translucent background.
 void paintBackground(QWidget& popover);
+// Cuts the popup to the card's rounded shape where transparency may not reach the screen; call it
+// whenever the popup's size changes.
+void clipCorners(QWidget& popover);
 
 // The "Name" section: the field and the button that clears it, wired to a draft kept elsewhere.
 struct NameSection {

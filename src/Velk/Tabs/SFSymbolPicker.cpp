@@ -66,6 +66,14 @@ SFSymbolPicker::SFSymbolPicker(std::optional<QString> selected, OnPick onPick, Q
     showMatches();
 }
 
+void SFSymbolPicker::setSelected(const std::optional<QString>& selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    showMatches();
+}
+
 void SFSymbolPicker::showMatches()
 {
     m_grid->setSymbols(m_model.shown(), m_selected);

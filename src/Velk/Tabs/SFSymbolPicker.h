@@ -26,6 +26,9 @@ public:
     SFSymbolPicker(std::optional<QString> selected, OnPick onPick, QWidget* parent = nullptr,
                    QStringList symbols = SFSymbolPickerModel::symbolList());
 
+    // The embedding view passes the tab's icon again whenever it changes, so the highlight follows a pick.
+    void setSelected(const std::optional<QString>& selected);
+
     QLineEdit& searchField() const { return *m_search; }
     SymbolGrid& grid() const { return *m_grid; }
     QLabel& note() const { return *m_note; }

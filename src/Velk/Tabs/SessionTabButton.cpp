@@ -6,8 +6,10 @@
 #include "TabCustomizePopover.h"
 #include "TabDragSource.h"
 #include "OpenBrowserInTabMenuItem.h"
+#include "PointerOver.h"
 #include "TabCloseButton.h"
 
+#include <Velk/Attention/RemindMeMenu.h>
 #include <Velk/Sessions/AgentBadge.h>
 #include <Velk/Sessions/PullRequestBadge.h>
 #include <Velk/Sessions/SessionStore.h>
@@ -242,18 +244,24 @@ void SessionTabButton::resizeEvent(QResizeEvent* event)
 
 void SessionTabButton::enterEvent(QEnterEvent* event)
 {
-    m_hovered = true;
     if (m_session)
         m_session->refreshPullRequest();
-    refresh();
+    setHovered(true);
     QWidget::enterEvent(event);
 }
 
 void SessionTabButton::leaveEvent(QEvent* event)
 {
-    m_hovered = false;
-    refresh();
+    setHovered(false);
     QWidget::leaveEvent(event);
+}
+
+void SessionTabButton::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    refresh();
 }
 
 void SessionTabButton::mousePressEvent(QMouseEvent* event)
@@ -289,8 +297,11 @@ void SessionTabButton::dropEvent(QDropEvent* event)
 
 void SessionTabButton::showCustomize()
 {
-    if (m_session)
-        (new TabCustomizePopover(*m_session, this))->showNextTo(*this, Qt::BottomEdge);
+    if (!m_session)
+        return;
+    auto* popover = new TabCustomizePopover(*m_session, this);
+    connect(popover, &QObject::destroyed, this, [this] { setHovered(pointerIsOver(*this)); });
+    popover->showNextTo(*this, Qt::BottomEdge);
 }
 
 void SessionTabButton::mouseReleaseEvent(QMouseEvent* event)
@@ -352,9 +363,13 @@ void SessionTabButton::contextMenuEvent(QContextMenuEvent* event)
                     NewSessionMenuModel::openHere(m_window, *m_session, title);
             });
             break;
+        case Action::remindMe:
+            menu.addMenu(new RemindMeMenu(*m_session, &menu));
+            break;
         }
     }
     menu.exec(event->globalPos());
+    setHovered(pointerIsOver(*this));
 }
 
 } // namespace velk

@@ -72,6 +72,7 @@ Q_SIGNALS:
 
 private:
     void refresh();
+    void setHovered(bool hovered);
     void rebuildBadges();
     void layoutParts();
     int glyphWidth() const;

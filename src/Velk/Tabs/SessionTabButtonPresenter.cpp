@@ -49,6 +49,7 @@ QList<TabMenuEntry> SessionTabButtonPresenter::contextMenu(bool hasPullRequest, 
         entries.append({{Action::openPullRequest, {}}, {}});
     for (const auto& here : NewSessionMenuModel::hereItems())
         entries.append({Action::openHere, here.title});
+    entries.append({{}, {Action::remindMe, u"Remind Me About This Later"_s}});
     return entries;
 }
 

@@ -11,7 +11,7 @@ class TerminalSession;
 
 // One entry of a tab capsule's context menu, top to bottom; a separator has no title.
 struct TabMenuEntry {
-    enum class Action { separator, moveToNewWindow, openBrowserInTab, monitoring, customize, openPullRequest, openHere };
+    enum class Action { separator, moveToNewWindow, openBrowserInTab, monitoring, customize, openPullRequest, openHere, remindMe };
 
     Action action = Action::separator;
     QString title;

@@ -27,6 +27,8 @@ public:
     void setSymbols(QStringList shown, const std::optional<QString>& selected);
     // The cell's name, or none for "No icon"; the index counts the "No icon" cell as 0.
     std::optional<QString> symbolAt(int cell) const;
+    // The highlighted cell, counted as in symbolAt(); none when the choice is not shown.
+    std::optional<int> currentCell() const { return m_current ? std::optional<int>(int(*m_current) + 1) : std::nullopt; }
     int cellCount() const { return int(m_shown.size()) + 1; }
     QRect cellRect(int cell) const;
     int cellAt(QPoint point) const;

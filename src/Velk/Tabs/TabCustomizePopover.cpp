@@ -103,6 +103,7 @@ void TabCustomizePopover::showDraft()
 void TabCustomizePopover::refreshSwatches()
 {
     ringSwatches(m_swatches, m_model.swatches());
+    m_picker->setSelected(m_model.iconSymbolName());
 }
 
 void TabCustomizePopover::showEvent(QShowEvent* event)
@@ -121,6 +122,12 @@ void TabCustomizePopover::hideEvent(QHideEvent* event)
 void TabCustomizePopover::paintEvent(QPaintEvent*)
 {
     paintBackground(*this);
+}
+
+void TabCustomizePopover::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    clipCorners(*this);
 }
 
 } // namespace velk

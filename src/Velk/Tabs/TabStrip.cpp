@@ -1,5 +1,6 @@
 #include "TabStrip.h"
 
+#include "EdgeFade.h"
 #include "PlainTabButton.h"
 #include "SessionTabButton.h"
 #include "TabMotion.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +58,15 @@ TabStrip::TabStrip(WindowSessionModel& window, std::function<void(const QUuid&)>
     // window's plain colour over the top bar's chrome behind the tabs.
     m_row->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
+    m_fade = new EdgeFade(m_scroll->viewport());
+    m_scroll->viewport()->setGraphicsEffect(m_fade);
+    QScrollBar* bar = m_scroll->horizontalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &TabStrip::showEdges);
+    // A tab added, closed or grown changes the range: the selected one is brought back into view.
+    connect(bar, &QScrollBar::rangeChanged, this, [this] {
+        revealSelection();
+        showEdges();
+    });
 
     connect(&window, &WindowSessionModel::tabsChanged, this, &TabStrip::rebuild);
     connect(&window, &WindowSessionModel::viewModeChanged, this, &TabStrip::showSelection);
@@ -102,6 +113,11 @@ QWidget* TabStrip::button(const QUuid& id) const
         if (tab.id == id)
             return button;
     return nullptr;
+}
+
+QRect TabStrip::visibleRow() const
+{
+    return QRect(m_row->mapFrom(m_scroll->viewport(), QPoint()), m_scroll->viewport()->size());
 }
 
 bool TabStrip::isSettled() const
@@ -196,6 +212,21 @@ void TabStrip::showSelection()
     for (const auto& [tab, button] : std::as_const(m_buttons))
         if (auto* plain = qobject_cast<PlainTabButton*>(button))
             plain->setChecked(tab.viewMode() == m_window.viewMode());
+    // After the row has been laid out anew, which a change of tabs may still have pending.
+    QTimer::singleShot(0, this, &TabStrip::revealSelection);
+}
+
+void TabStrip::revealSelection()
+{
+    const std::optional<QUuid> selected = m_window.selectedTabID();
+    if (QWidget* shown = selected ? button(*selected) : nullptr)
+        m_scroll->ensureWidgetVisible(shown, EdgeFade::width, 0);
+}
+
+void TabStrip::showEdges()
+{
+    const QScrollBar* bar = m_scroll->horizontalScrollBar();
+    m_fade->setFaded(bar->value() > bar->minimum(), bar->value() < bar->maximum());
 }
 
 } // namespace velk

@@ -14,10 +14,12 @@ class QScrollArea;
 
 namespace velk {
 
+class EdgeFade;
 class SessionTabButton;
 class WindowSessionModel;
 
-// The window's tabs in a row along the top bar, scrolled sideways when they do not fit: a capsule
+// The window's tabs in a row along the top bar, scrolled sideways when they do not fit, with the
+// selected tab kept in view and the row faded out at an edge that has more beyond it: a capsule
 // per terminal or browser tab, a plain button for the welcome tab. Every tab is a drop target; terminal and
 // browser tabs can be dragged, to reorder them live or to move them to another window. Rebuilt
 // whenever the tab list changes.
@@ -34,6 +36,9 @@ public:
     const std::optional<QUuid>& draggedSessionID() const { return m_draggedSessionID; }
     // No tab is entering, leaving or sliding.
     bool isSettled() const;
+    const EdgeFade& edgeFade() const { return *m_fade; }
+    // The part of the row in view, in the row's coordinates.
+    QRect visibleRow() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -44,6 +49,8 @@ protected:
 private:
     void rebuild();
     void showSelection();
+    void revealSelection();
+    void showEdges();
     QWidget* makeButton(const TabEntry& tab);
     QWidget* makeBrowserButton(const TabEntry& tab);
     void dropRetired();
@@ -52,6 +59,7 @@ private:
     std::function<void(const QUuid&)> m_moveToNewWindow;
     std::optional<QUuid> m_draggedSessionID;
     QScrollArea* m_scroll = nullptr;
+    EdgeFade* m_fade = nullptr;
     QWidget* m_row = nullptr;
     QHBoxLayout* m_layout = nullptr;
     // In the order of the window's tabs.

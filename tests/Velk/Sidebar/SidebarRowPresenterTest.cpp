@@ -56,6 +56,15 @@ TEST(SidebarRowPresenter, ContextMenuFollowsThePinAndThePullRequest)
     }
 }
 
+TEST(SidebarRowPresenter, ABrowserRowOffersTerminalsInItsPlaceThenCustomize)
+{
+    const QList<SidebarMenuEntry> entries = SidebarRowPresenter::browserContextMenu();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries.at(0).action, Action::openTerminalInTab);
+    EXPECT_EQ(entries.at(1).action, Action::separator);
+    EXPECT_EQ(entries.at(2), (SidebarMenuEntry{Action::customize, u"Customize…"_s, std::nullopt}));
+}
+
 TEST(SidebarRowPresenter, TitleTooltipAndIconFollowTheSession)
 {
     test::SessionFixture fixture;

@@ -7,6 +7,7 @@
 #include <Velk/App/AppCommands.h>
 #include <Velk/App/VelkWindow.h>
 #include <Velk/Browser/BrowserSession.h>
+#include <Velk/Browser/BrowserTabCustomizePopover.h>
 #include <Velk/Sessions/AgentBadge.h>
 #include <Velk/Sessions/FrontSession.h>
 #include <Velk/Shell/StockWidgetPalette.h>
@@ -447,6 +448,38 @@ TEST_F(SidebarUnderXvfb, ABrowserRowSpinsWhileItsPageLoadsThenShowsItsFaviconOrA
     EXPECT_FALSE(plainRow->spinner()->isTurning());
     EXPECT_FALSE(showsRed(*plainRow)) << "a globe, not the other tab's icon";
     EXPECT_TRUE(window.grab().save(screenshotPath(u"browser-loaded"_s)));
+}
+
+TEST_F(SidebarUnderXvfb, ABrowserRowsMenuEndsWithCustomizeWhichOpensItsPopupBesideTheRow)
+{
+    VelkWindow& window = openWindow();
+    BrowserSession& browser = window.model().newBrowserTab(QUrl(u"http://127.0.0.1:9/"_s));
+    SidebarRow* row = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        row = rowIn(sidebar(window).active().rows(), browser.id());
+        return row && row->isVisible();
+    }));
+    const QStringList titles = menuTitles(*row);
+    ASSERT_GE(titles.size(), 3);
+    EXPECT_EQ(titles.mid(titles.size() - 2), (QStringList{u"—"_s, u"Customize…"_s}));
+
+    QTimer::singleShot(0, row, [] {
+        test::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        menu->setActiveAction(menu->actions().last());
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, row->rect().center(), row->mapToGlobal(row->rect().center()));
+    QApplication::sendEvent(row, &event);
+    BrowserTabCustomizePopover* popover = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        popover = qobject_cast<BrowserTabCustomizePopover*>(QApplication::activePopupWidget());
+        return popover && popover->isVisible();
+    }));
+    EXPECT_GE(popover->x(), row->mapToGlobal(QPoint(row->width(), 0)).x()) << "beside the row, on its trailing side";
+    popover->close();
 }
 
 // With the Yarrow stores the application keeps, and a command-line login to the service.

@@ -52,9 +52,12 @@ TEST(SessionTabButtonPresenter, ThePullRequestItemAndItsDividerComeAndGoTogether
     const QStringList triage{u"Triage"_s, u"—"_s};
     const QStringList pullRequest{u"PR"_s, u"—"_s};
     const QStringList customize{u"Customize…"_s, u"—"_s};
-    EXPECT_EQ(titles(SessionTabButtonPresenter::contextMenu(false, true)), head + triage + customize + here);
-    EXPECT_EQ(titles(SessionTabButtonPresenter::contextMenu(true, true)), head + triage + customize + pullRequest + here);
-    EXPECT_EQ(titles(SessionTabButtonPresenter::contextMenu(true, false)), head + customize + pullRequest + here);
+    // The reminder submenu closes the menu, after its own divider, as on the sidebar row.
+    const QStringList remind{u"—"_s, u"Remind Me About This Later"_s};
+    EXPECT_EQ(titles(SessionTabButtonPresenter::contextMenu(false, true)), head + triage + customize + here + remind);
+    EXPECT_EQ(titles(SessionTabButtonPresenter::contextMenu(true, true)),
+              head + triage + customize + pullRequest + here + remind);
+    EXPECT_EQ(titles(SessionTabButtonPresenter::contextMenu(true, false)), head + customize + pullRequest + here + remind);
 }
 
 TEST(SessionTabButtonPresenter, TheIconTakesTheTintElseTheStatusColour)

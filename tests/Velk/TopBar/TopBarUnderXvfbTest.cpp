@@ -11,6 +11,9 @@
 #include <Velk/Sidebar/SidebarSection.h>
 #include <Velk/Sidebar/SidebarView.h>
 #include <Velk/Tabs/SessionTabButton.h>
+#include <Velk/Tabs/EdgeFade.h>
+#include <Velk/Tabs/SFSymbolPicker.h>
+#include <Velk/Tabs/SymbolGrid.h>
 #include <Velk/Tabs/TabCustomizePopover.h>
 #include <Velk/Tabs/TabStrip.h>
 #include <Velk/TopBar/NewTerminalCompoundButton.h>
@@ -31,6 +34,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -290,12 +294,92 @@ TEST_F(TopBarUnderXvfb, ThePopupRenamesATabUnderItsFolderAndResetForgetsIt)
     EXPECT_EQ(popover->nameField().text(), u"Release build"_s);
     QTest::mouseClick(popover->swatchButtons().at(6), Qt::LeftButton);
     EXPECT_EQ(session.tintColorID(), sync::TabTint::coral);
+    // The highlight moves to the picked icon at once, and back to "No icon" with the reset.
+    SymbolGrid& icons = popover->symbolPicker().grid();
+    EXPECT_EQ(icons.currentCell(), 0);
+    QTest::mouseClick(&icons, Qt::LeftButton, {}, icons.cellRect(3).center());
+    EXPECT_EQ(session.iconSymbolName(), icons.symbolAt(3));
+    EXPECT_EQ(icons.currentCell(), 3);
     QTest::mouseClick(&popover->resetButton(), Qt::LeftButton);
     EXPECT_EQ(popover->nameField().text(), u""_s);
     EXPECT_EQ(session.tintColorID(), std::nullopt);
+    EXPECT_EQ(icons.currentCell(), 0);
     popover->close();
     EXPECT_EQ(session.customTitle(), std::nullopt);
     EXPECT_TRUE(test::waitUntil([&] { return !customizations().contains(key); }));
+}
+
+TEST_F(TopBarUnderXvfb, ACapsuleLosesItsHoverLookWhenItsMenuClosesWithThePointerElsewhere)
+{
+    VelkWindow& window = openWindow({0, 0});
+    TerminalSession& session = readyTerminal(window, u"shell"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return button(window, session.id()) && button(window, session.id())->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return bar(window).tabStrip().isSettled(); }));
+    SessionTabButton& capsule = *button(window, session.id());
+    ASSERT_TRUE(pointer(moveTo(centreOnScreen(capsule))));
+    ASSERT_TRUE(test::waitUntil([&] { return capsule.isHovered(); }));
+    // The menu runs its own event loop: the pointer leaves and the menu closes from inside it.
+    const QPoint away = window.mapToGlobal(QPoint(window.width() / 2, window.height() - 40));
+    bool closedAway = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &capsule, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        if (!pointer(moveTo(away)))
+            return;
+        QTest::keyClick(menu, Qt::Key_Escape);
+        closedAway = true;
+    });
+    poll.start();
+    ASSERT_TRUE(pointer({u"click"_s, u"3"_s}));
+    ASSERT_TRUE(test::waitUntil([&] { return closedAway && QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_TRUE(test::waitUntil([&] { return !capsule.isHovered(); }));
+}
+
+TEST_F(TopBarUnderXvfb, ThePopupsCornersShowTheWindowBehindWithoutACompositor)
+{
+    VelkWindow& window = openWindow({0, 0});
+    TerminalSession& session = readyTerminal(window, u"shell"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return button(window, session.id()) && button(window, session.id())->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return bar(window).tabStrip().isSettled(); }));
+    SessionTabButton& capsule = *button(window, session.id());
+    // The popup's top-left corner pixel, on the screen as the X server shows it.
+    const QPoint corner = capsule.mapToGlobal(QPoint(0, capsule.height() + 4));
+    auto screenPixel = [&] { return QGuiApplication::primaryScreen()->grabWindow(0, corner.x(), corner.y(), 1, 1).toImage().pixel(0, 0); };
+    const QRgb before = screenPixel();
+    auto* popover = new TabCustomizePopover(session, &capsule);
+    popover->showNextTo(capsule, Qt::BottomEdge);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+    ASSERT_EQ(popover->pos(), corner);
+    EXPECT_TRUE(test::waitUntil([&] { return screenPixel() == before; }))
+        << std::hex << screenPixel() << " instead of " << before;
+    popover->close();
+}
+
+TEST_F(TopBarUnderXvfb, OverflowingTabsKeepTheSelectedOneInViewAndFadeOnlyWhereMoreLies)
+{
+    VelkWindow& window = openWindow({0, 0}, {800, 600});
+    for (int index = 0; index < 10; ++index)
+        window.model().newTerminal(u"Terminal %1"_s.arg(index + 1), std::nullopt);
+    TabStrip& strip = bar(window).tabStrip();
+    const auto inView = [&](const TabEntry& tab) {
+        QWidget* shown = strip.button(tab.id);
+        return shown && strip.visibleRow().contains(shown->geometry());
+    };
+    // The newest tab is selected, at the end of the row.
+    ASSERT_TRUE(test::waitUntil([&] { return strip.isSettled() && inView(window.model().tabs().last()); }));
+    EXPECT_TRUE(strip.edgeFade().leadingFaded());
+    EXPECT_FALSE(strip.edgeFade().trailingFaded());
+    EXPECT_TRUE(window.grab(QRect(0, 0, window.width(), 60)).save(screenshotPath(u"overflow-end"_s)));
+
+    window.model().select(window.model().tabs().first());
+    ASSERT_TRUE(test::waitUntil([&] { return inView(window.model().tabs().first()); }));
+    EXPECT_FALSE(strip.edgeFade().leadingFaded());
+    EXPECT_TRUE(strip.edgeFade().trailingFaded());
+    EXPECT_TRUE(window.grab(QRect(0, 0, window.width(), 60)).save(screenshotPath(u"overflow-start"_s)));
 }
 
 TEST_F(TopBarUnderXvfb, FiveTabsATintedOneAndThePopupLookRightInLightAndDark)
