@@ -81,18 +81,24 @@ void WindowSessionModel::setThemeTint(std::optional<sync::TabTint> tint)
     Q_EMIT chromeColorChanged();
 }
 
-QColor WindowSessionModel::shade(const QColor& colour, double factor)
+QColor WindowSessionModel::shade(const QColor& colour, double factor, Appearance appearance)
 {
     constexpr double floor = 0.012;
     const QColor rgb = colour.toRgb();
-    return QColor::fromRgbF(float(std::max(rgb.redF() * factor, floor)), float(std::max(rgb.greenF() * factor, floor)),
-                            float(std::max(rgb.blueF() * factor, floor)));
+    // The dark look darkens the colour under its light text; the light look, whose text is dark, takes the
+    // same share of the colour from white instead, so a tinted chrome stays readable in both.
+    const auto component = [&](double value) {
+        return appearance == Appearance::dark ? std::max(value * factor, floor)
+                                              : 1.0 - std::max((1.0 - value) * factor, floor);
+    };
+    return QColor::fromRgbF(float(component(rgb.redF())), float(component(rgb.greenF())),
+                            float(component(rgb.blueF())));
 }
 
 QColor WindowSessionModel::shadedChromeColor(double factor, const QColor& fallback, Appearance appearance) const
 {
     const std::optional<QColor> chrome = chromeColor(appearance);
-    return chrome && chrome->isValid() ? shade(*chrome, factor) : fallback;
+    return chrome && chrome->isValid() ? shade(*chrome, factor, appearance) : fallback;
 }
 
 void WindowSessionModel::setVerticalTabs(bool vertical)

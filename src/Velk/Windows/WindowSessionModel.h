@@ -62,10 +62,11 @@ public:
     // The colour the window's chrome takes: the theme colour of the browser page shown, else the
     // theme tint; none without either.
     std::optional<QColor> chromeColor(Appearance appearance) const;
-    // The chrome colour darkened by `factor` (each component at least 0.012, so never black, and
-    // opaque), or the fallback without one.
+    // The chrome colour kept at `factor` of its strength, opaque, or the fallback without one: in the
+    // dark look darkened (each component at least 0.012, so never black), in the light look lightened as
+    // far (each component at most 0.988, so never white).
     QColor shadedChromeColor(double factor, const QColor& fallback, Appearance appearance) const;
-    static QColor shade(const QColor& colour, double factor);
+    static QColor shade(const QColor& colour, double factor, Appearance appearance);
     // The window's Markdown pane; opening a file in it closes the side panes of the window's terminals.
     MarkdownController& markdownController() const { return *m_markdownController; }
     // Closes the browser and diagram panes of every terminal of the window.

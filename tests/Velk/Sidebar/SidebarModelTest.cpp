@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 using namespace velk;
 using velk::test::WindowFixture;
@@ -155,15 +158,52 @@ TEST(SidebarModel, TheChromeTakesTheThemeTintShadedButNeverBlack)
     EXPECT_EQ(tinted.themeTint(), sync::TabTint::coral);
     const QColor coral = Palette::tintCoral().resolve(Appearance::light);
     EXPECT_EQ(tinted.chromeColor(Appearance::light), coral);
-    const QColor shaded = tinted.shadedChromeColor(0.2, fallback, Appearance::light);
-    EXPECT_NEAR(shaded.redF(), std::max(coral.redF() * 0.2, 0.012), 1e-3);
-    EXPECT_NEAR(shaded.blueF(), std::max(coral.blueF() * 0.2, 0.012), 1e-3);
+    const QColor shaded = tinted.shadedChromeColor(0.2, fallback, Appearance::dark);
+    const QColor darkCoral = Palette::tintCoral().resolve(Appearance::dark);
+    EXPECT_NEAR(shaded.redF(), std::max(darkCoral.redF() * 0.2, 0.012), 1e-3);
+    EXPECT_NEAR(shaded.blueF(), std::max(darkCoral.blueF() * 0.2, 0.012), 1e-3);
     EXPECT_EQ(shaded.alphaF(), 1);
+    const QColor light = tinted.shadedChromeColor(0.2, fallback, Appearance::light);
+    EXPECT_NEAR(light.redF(), 1 - std::max((1 - coral.redF()) * 0.2, 0.012), 1e-3);
+    EXPECT_NEAR(light.blueF(), 1 - (1 - coral.blueF()) * 0.2, 1e-3);
+    EXPECT_EQ(light.alphaF(), 1);
 
-    const QColor black = WindowSessionModel::shade(Qt::black, 0.12);
+    const QColor black = WindowSessionModel::shade(Qt::black, 0.12, Appearance::dark);
     EXPECT_NEAR(black.redF(), 0.012, 1e-3);
     EXPECT_NEAR(black.greenF(), 0.012, 1e-3);
     EXPECT_NEAR(black.blueF(), 0.012, 1e-3);
+    const QColor white = WindowSessionModel::shade(Qt::white, 0.12, Appearance::light);
+    EXPECT_NEAR(white.greenF(), 0.988, 1e-3);
+}
+
+namespace {
+
+// WCAG's contrast ratio of two opaque colours.
+double contrast(const QColor& one, const QColor& other)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        const QColor rgb = colour.toRgb();
+        return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+    };
+    const auto [dim, bright] = std::minmax(luminance(one), luminance(other));
+    return (bright + 0.05) / (dim + 0.05);
+}
+
+} // namespace
+
+TEST(SidebarModel, EveryThemeTintLeavesTheChromeTextReadableInBothLooks)
+{
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        const QColor text = Palette::textPrimary().resolve(appearance);
+        for (const sync::TabTint tint : sync::allTabTints) {
+            SCOPED_TRACE((toString(tint) + (appearance == Appearance::dark ? u" dark"_s : u" light"_s)).toStdString());
+            const QColor colour = tabTintColor(tint).resolve(appearance);
+            // The sidebar's gradient runs from the top's shade to the bottom's.
+            for (const double factor : {0.12, 0.2})
+                EXPECT_GE(contrast(WindowSessionModel::shade(colour, factor, appearance), text), 7.0) << factor;
+        }
+    }
 }
 
 TEST(SidebarModel, TheYarrowPillsNeedTheIntegrationOnAndCredentials)
