@@ -247,9 +247,9 @@ void VelkApp::showSettings()
             *m_preference, *m_keychain, *m_policyStore, SessionPersistence::shared(), std::move(chooseTheme), *m_yarrow,
             m_cloudSync.get()});
     }
-    m_settingsWindow->show();
-    m_settingsWindow->raise();
-    m_settingsWindow->activateWindow();
+    // Asked from a window, it opens over that window rather than wherever the window manager puts it.
+    QWidget* over = QApplication::activeWindow();
+    m_settingsWindow->present(over == m_settingsWindow.get() ? nullptr : over);
 }
 
 void VelkApp::finishLaunching()

@@ -2,6 +2,10 @@
 
 #include "Log.h"
 
+#include <VelkSupport/AfterFinished.h>
+
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -65,34 +69,75 @@ std::optional<QString> Keychain::read(Account account) const
     return text;
 }
 
+std::optional<platform::SecretStoreError> Keychain::write(const platform::SecretStore& store, const QString& name,
+                                                          const QString& key)
+{
+    using Kind = platform::SecretStoreError::Kind;
+    if (key.isEmpty()) {
+        const auto removed = store.remove(name);
+        return removed ? std::nullopt : std::optional(removed.error());
+    }
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const QByteArray data = encoder.encode(key);
+    if (encoder.hasError())
+        return platform::SecretStoreError{Kind::failed, 0, u"the key is not valid text"_s};
+    const auto updated = store.update(name, data);
+    if (updated)
+        return std::nullopt;
+    if (updated.error().kind != Kind::itemNotFound) {
+        qCWarning(lcDetection).noquote() << u"keychain update failed for %1: %2"_s.arg(name).arg(updated.error().code);
+        return updated.error();
+    }
+    if (const auto added = store.add(name, data); !added) {
+        qCWarning(lcDetection).noquote() << u"keychain add failed for %1: %2"_s.arg(name).arg(added.error().code);
+        return added.error();
+    }
+    return std::nullopt;
+}
+
 void Keychain::save(const QString& key, Account account)
 {
     if (key.isEmpty()) {
         remove(account);
         return;
     }
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    const QByteArray data = encoder.encode(key);
-    if (encoder.hasError())
-        return;
-
-    const QString name = accountName(account);
     m_cache.erase(account);
     m_failedAt.erase(account);
-    const auto updated = m_store.update(name, data);
-    if (updated) {
+    if (!write(m_store, accountName(account), key))
         m_cache[account] = key;
-        return;
+}
+
+void Keychain::saveInBackground(const QString& key, Account account, QObject* context, SaveDone done)
+{
+    const int generation = ++m_saveGeneration[account];
+    QFuture<std::optional<platform::SecretStoreError>> writing =
+        QtConcurrent::run([store = m_store, name = accountName(account), key] { return write(store, name, key); });
+    afterFinished(writing, context, [this, key, account, generation, done = std::move(done)](
+                                        const std::optional<platform::SecretStoreError>& failure) {
+        if (generation == m_saveGeneration[account]) {
+            // A failed write leaves the memory as it was: the keyring holds what it held before.
+            if (!failure) {
+                m_failedAt.erase(account);
+                m_cache[account] = key.isEmpty() ? std::nullopt : std::optional(key);
+            }
+        }
+        done(failure ? std::optional(describeSaveFailure(*failure)) : std::nullopt);
+    });
+}
+
+QString Keychain::describeSaveFailure(const platform::SecretStoreError& error)
+{
+    using Kind = platform::SecretStoreError::Kind;
+    switch (error.kind) {
+    case Kind::locked:
+        return u"Couldn't save to the keyring: it is locked. Unlock it and try again."_s;
+    case Kind::timedOut:
+        return u"Couldn't save to the keyring: it did not answer. Unlock it and try again."_s;
+    case Kind::itemNotFound:
+    case Kind::failed:
+        break;
     }
-    if (updated.error().kind != platform::SecretStoreError::Kind::itemNotFound) {
-        qCWarning(lcDetection).noquote() << u"keychain update failed for %1: %2"_s.arg(name).arg(updated.error().code);
-        return;
-    }
-    if (const auto added = m_store.add(name, data); !added) {
-        qCWarning(lcDetection).noquote() << u"keychain add failed for %1: %2"_s.arg(name).arg(added.error().code);
-        return;
-    }
-    m_cache[account] = key;
+    return u"Couldn't save to the keyring: no keyring service is available."_s;
 }
 
 void Keychain::remove(Account account)

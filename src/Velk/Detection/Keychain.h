@@ -5,8 +5,11 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
+
+class QObject;
 
 namespace velk {
 
@@ -37,16 +40,31 @@ public:
     std::optional<QString> read(Account account) const;
     // The empty text deletes the item.
     void save(const QString& key, Account account);
+    // The same on a worker thread, since a locked keyring, or one that does not answer, keeps its caller
+    // waiting up to the store's time-out. `done` runs on `context`'s thread with the failure in words, or
+    // none once saved; the memory of the account already tells the outcome then. Of several saves of one
+    // account, only the last one started changes that memory. The keychain must outlive `context`.
+    using SaveDone = std::function<void(const std::optional<QString>& failure)>;
+    void saveInBackground(const QString& key, Account account, QObject* context, SaveDone done);
+
+    // The sentence a view shows when a key could not be saved.
+    static QString describeSaveFailure(const platform::SecretStoreError& error);
     // Deleting a missing item is not an error.
     void remove(Account account);
 
 private:
+    // Replaces or creates the item, or deletes it for the empty text; callable from any thread.
+    static std::optional<platform::SecretStoreError> write(const platform::SecretStore& store, const QString& name,
+                                                           const QString& key);
+
     platform::SecretStore m_store;
     std::chrono::milliseconds m_failureMemory;
     // An entry is what the keyring is known to hold; a missing entry means "ask the keyring".
     mutable std::map<Account, std::optional<QString>> m_cache;
     // When each account's last failed read happened; read() answers "absent" until failureMemory has passed.
     mutable std::map<Account, std::chrono::steady_clock::time_point> m_failedAt;
+    // Counts the background saves of each account, so that an older one ending late changes nothing.
+    std::map<Account, int> m_saveGeneration;
 };
 
 } // namespace velk

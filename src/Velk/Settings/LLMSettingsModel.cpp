@@ -184,12 +184,14 @@ QString LLMSettingsModel::modeDescription() const
 {
     switch (m_preference.mode()) {
     case LLMPreferenceMode::automatic:
-        return u"Velk uses Ollama when it's running, otherwise falls back to Apple's on-device model."_s;
+        return u"Velk uses Ollama when it's running, otherwise falls back to the prompt heuristic."_s;
     case LLMPreferenceMode::apple:
-        return u"Velk uses Apple's on-device model. Built into macOS, very fast, occasionally raises false-positive prompts."_s;
+        return u"There is no on-device model on Linux, so Velk falls back to the prompt heuristic. Choose Ollama or Pemmican for AI detection."_s;
     case LLMPreferenceMode::ollama:
-        return u"Velk uses your Ollama install. If Ollama is not running, the app falls back to Apple's basic model and shows a banner."_s;
+        return u"Velk uses your Ollama install. If Ollama is not running, the app falls back to the prompt heuristic and shows a banner."_s;
     case LLMPreferenceMode::pemmican:
+        if (!hostedRunnerConfigured())
+            return u"Velk uses Pemmican's hosted gpt-5.4-nano, but the hosted runner is not configured in this installation, so Velk falls back to the prompt heuristic."_s;
         return u"Velk uses Pemmican's hosted gpt-5.4-nano. Sends each terminal snapshot to "_s + pemmicanDomain()
             + u"; per-call latency is higher than local but classification quality is better."_s;
     case LLMPreferenceMode::unset:
@@ -213,9 +215,19 @@ QString LLMSettingsModel::pemmicanDomain() const
     return QUrl(m_preference.deployment().pemmicanBaseURL).host();
 }
 
+bool LLMSettingsModel::hostedRunnerConfigured() const
+{
+    return !pemmicanDomain().isEmpty();
+}
+
 // No key is built into Velk: an installation may provide a shared one, otherwise each user pastes their own.
 QString LLMSettingsModel::pemmicanFooter() const
 {
+    if (!hostedRunnerConfigured())
+        return u"To configure it, start Velk with VELK_PEMMICAN_BASE_URL set to the service's address and "
+               u"VELK_PEMMICAN_DETECT_RUNNER, VELK_PEMMICAN_SUMMARIZE_RUNNER, VELK_PEMMICAN_SUGGEST_RUNNER and "
+               u"VELK_PEMMICAN_DESCRIBE_RUNNER set to its runner identifiers; VELK_PEMMICAN_SHARED_KEY may give "
+               u"a key for everyone."_s;
     if (m_preference.deployment().sharedPemmicanKey.isEmpty())
         return u"Velk calls Pemmican runners (gpt-5.4-nano) per detection with your own API key — create one at "_s
             + pemmicanDomain() + u" → Keys."_s;
@@ -230,9 +242,24 @@ QString LLMSettingsModel::apiKey() const
 
 void LLMSettingsModel::saveAPIKey(const QString& text)
 {
-    m_keychain.save(text.trimmed(), Keychain::Account::pemmican);
+    const QString key = text.trimmed();
+    if (key == m_submittedKey.value_or(apiKey()))
+        return;
+    m_submittedKey = key;
+    m_savingKey = true;
     Q_EMIT changed();
-    Q_EMIT m_preference.backendConfigurationChanged();
+    m_keychain.saveInBackground(key, Keychain::Account::pemmican, this, [this, key](const std::optional<QString>& failure) {
+        // Only the outcome of the last key given counts.
+        if (key != m_submittedKey)
+            return;
+        m_savingKey = false;
+        m_keySaveError = failure;
+        if (failure)
+            m_submittedKey.reset();
+        Q_EMIT changed();
+        if (!failure)
+            Q_EMIT m_preference.backendConfigurationChanged();
+    });
 }
 
 QString LLMSettingsModel::apiKeyPlaceholder() const
@@ -291,7 +318,7 @@ std::optional<LLMSettingsModel::Line> LLMSettingsModel::notice() const
     if (m_lastProbeError)
         return Line{*m_lastProbeError, Tone::red};
     if (m_preference.mode() == LLMPreferenceMode::ollama && m_preference.ollamaModel().isEmpty() && m_reachable)
-        return Line{u"Ollama is reachable but no model is selected. Detection is using Apple basic until you pick one."_s,
+        return Line{u"Ollama is reachable but no model is selected. Detection is using the prompt heuristic until you pick one."_s,
                     Tone::orange};
     return std::nullopt;
 }

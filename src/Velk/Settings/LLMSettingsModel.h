@@ -82,11 +82,18 @@ public:
     bool showsPemmicanSection() const;
     bool showsOllamaSection() const;
 
+    // The installation gave the hosted service's address; without it there is nothing to call.
+    bool hostedRunnerConfigured() const;
+    // Says how to configure the hosted runner while it is not.
     QString pemmicanFooter() const;
     // What the keyring holds for Pemmican, the empty text when nothing.
     QString apiKey() const;
-    // Stores the key trimmed (the empty text removes it) and rebuilds the backend.
+    // Stores the key trimmed (the empty text removes it) on a worker thread, then rebuilds the backend;
+    // a key equal to the one last given is not written again.
     void saveAPIKey(const QString& text);
+    bool savingAPIKey() const { return m_savingKey; }
+    // Why the last key given could not be stored; the field then keeps what was typed.
+    const std::optional<QString>& apiKeySaveError() const { return m_keySaveError; }
     QString apiKeyPlaceholder() const;
     // The line under the key field while the user has no key of their own.
     std::optional<QString> apiKeyNotice() const;
@@ -134,6 +141,10 @@ private:
     qint64 m_pullCompleted = 0;
     qint64 m_pullTotal = 0;
     std::optional<QString> m_pullError;
+
+    std::optional<QString> m_submittedKey;
+    bool m_savingKey = false;
+    std::optional<QString> m_keySaveError;
 };
 
 } // namespace velk

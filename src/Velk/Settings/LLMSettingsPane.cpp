@@ -81,9 +81,9 @@ LLMSettingsPane::LLMSettingsPane(LLMSettingsModel& model, QWidget* parent)
     m_apiKey = monospacedField({});
     m_apiKey->setEchoMode(QLineEdit::Password);
     pemmican->addWidget(m_apiKey);
-    connect(m_apiKey, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.saveAPIKey(text); });
-    // The field shows what the keyring kept, trimmed, once the user leaves it.
-    connect(m_apiKey, &QLineEdit::editingFinished, this, [this] { m_apiKey->setText(m_model.apiKey()); });
+    // Written once the user is done with the field, not on each keystroke: the keyring may take seconds.
+    connect(m_apiKey, &QLineEdit::editingFinished, this, [this] { m_model.saveAPIKey(m_apiKey->text()); });
+    m_keyError = addNote(*pemmican, {}, 11);
     m_keyNotice = addNote(*pemmican, {}, 10);
     pemmican->addWidget(new QLabel(u"Base URL"_s));
     m_pemmicanURL = monospacedField(m_model.pemmicanBaseURLPlaceholder());
@@ -225,7 +225,12 @@ void LLMSettingsPane::refresh()
     m_description->setVisible(!m_model.modeDescription().isEmpty());
 
     m_pemmican->setVisible(m_model.showsPemmicanSection());
-    showText(*m_apiKey, m_model.apiKey());
+    // A key the keyring refused stays in the field, so the user can try again.
+    if (!m_model.apiKeySaveError() && !m_model.savingAPIKey())
+        showText(*m_apiKey, m_model.apiKey());
+    m_keyError->setVisible(m_model.apiKeySaveError().has_value());
+    m_keyError->setText(m_model.apiKeySaveError().value_or(QString()));
+    setTextColour(*m_keyError, toneColour(int(Tone::red)));
     m_apiKey->setPlaceholderText(m_model.apiKeyPlaceholder());
     m_keyNotice->setText(m_model.apiKeyNotice().value_or(QString()));
     m_keyNotice->setVisible(m_model.apiKeyNotice().has_value());

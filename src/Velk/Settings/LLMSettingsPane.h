@@ -36,6 +36,7 @@ private:
     QLabel* m_description = nullptr;
     QWidget* m_pemmican = nullptr;
     QLineEdit* m_apiKey = nullptr;
+    QLabel* m_keyError = nullptr;
     QLabel* m_keyNotice = nullptr;
     QLabel* m_pemmicanFooter = nullptr;
     QLineEdit* m_pemmicanURL = nullptr;

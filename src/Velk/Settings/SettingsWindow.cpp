@@ -20,6 +20,7 @@
 #include <Velk/Windows/WindowStore.h>
 
 #include <QEvent>
+#include <QScreen>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QStackedWidget>
@@ -101,6 +102,17 @@ void SettingsWindow::showSelected()
     const int index = SettingsTabs::shared().selectedIndex();
     m_pages->setCurrentIndex(index);
     m_buttons->button(index)->setChecked(true);
+}
+
+void SettingsWindow::present(const QWidget* over)
+{
+    if (!isVisible()) {
+        const QRect around = over ? over->frameGeometry() : screen()->availableGeometry();
+        move(around.center() - QPoint(width() / 2, height() / 2));
+    }
+    show();
+    raise();
+    activateWindow();
 }
 
 QWidget* SettingsWindow::currentPane() const

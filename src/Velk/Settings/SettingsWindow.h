@@ -45,6 +45,10 @@ public:
     explicit SettingsWindow(Services services, QWidget* parent = nullptr);
     ~SettingsWindow() override;
 
+    // Shows the window in front. Opened anew, it is centred on `over` (the window it was asked from),
+    // or on the screen without one.
+    void present(const QWidget* over);
+
     QWidget* currentPane() const;
     // The toolbar button that shows the tab at `index` of SettingsTabs::all().
     QAbstractButton* tabButton(int index) const;

@@ -32,7 +32,7 @@ YarrowSettingsModel::YarrowSettingsModel(YarrowPreference& preference, WindowSto
             moveYarrowWindowsToTriage();
         Q_EMIT changed();
     });
-    connect(&m_preference, &YarrowPreference::tokenSourceChanged, this, &YarrowSettingsModel::recheckCLI);
+    connect(&m_preference, &YarrowPreference::tokenSourceChanged, this, &YarrowSettingsModel::readTokenSource);
     connect(&m_preference, &YarrowPreference::cachedAppsChanged, this, &YarrowSettingsModel::changed);
     connect(&m_preference, &YarrowPreference::selectedAppIdChanged, this, &YarrowSettingsModel::changed);
 }
@@ -40,7 +40,7 @@ YarrowSettingsModel::YarrowSettingsModel(YarrowPreference& preference, WindowSto
 void YarrowSettingsModel::shown()
 {
     m_shown = true;
-    recheckCLI();
+    readTokenSource();
 }
 
 void YarrowSettingsModel::hidden()
@@ -68,6 +68,12 @@ void YarrowSettingsModel::moveYarrowWindowsToTriage()
 }
 
 void YarrowSettingsModel::recheckCLI()
+{
+    // Every window's Yarrow controls follow, not only this pane.
+    m_preference.recheckTokenSource();
+}
+
+void YarrowSettingsModel::readTokenSource()
 {
     m_source = m_preference.tokenSource();
     Q_EMIT changed();
@@ -195,7 +201,22 @@ QString YarrowSettingsModel::pastedToken() const
 
 void YarrowSettingsModel::saveToken(const QString& text)
 {
-    m_preference.savePastedToken(text);
+    const QString token = text.trimmed();
+    if (token == m_submittedToken.value_or(pastedToken()))
+        return;
+    m_submittedToken = token;
+    m_savingToken = true;
+    Q_EMIT changed();
+    m_preference.savePastedToken(token, [self = QPointer(this), token](const std::optional<QString>& failure) {
+        // Only the outcome of the last token given counts.
+        if (!self || token != self->m_submittedToken)
+            return;
+        self->m_savingToken = false;
+        self->m_tokenSaveError = failure;
+        if (failure)
+            self->m_submittedToken.reset();
+        Q_EMIT self->changed();
+    });
 }
 
 bool YarrowSettingsModel::showsAppPicker() const

@@ -87,7 +87,11 @@ public:
     QString tokenFooter() const;
     // What the keyring holds, the empty text when nothing.
     QString pastedToken() const;
+    // Stores the token on a worker thread, unless it is the one the keyring holds.
     void saveToken(const QString& text);
+    bool savingToken() const { return m_savingToken; }
+    // Why the last token given could not be stored; the field then keeps what was typed.
+    const std::optional<QString>& tokenSaveError() const { return m_tokenSaveError; }
 
     bool showsAppPicker() const;
     QList<AppRow> appRows() const;
@@ -102,6 +106,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void readTokenSource();
     QCoro::Task<void> runTest(int generation);
     void moveYarrowWindowsToTriage();
 
@@ -113,6 +118,9 @@ private:
     bool m_testing = false;
     std::optional<QString> m_lastTestError;
     std::optional<int> m_lastTestAppCount;
+    std::optional<QString> m_submittedToken;
+    bool m_savingToken = false;
+    std::optional<QString> m_tokenSaveError;
 };
 
 } // namespace velk

@@ -131,9 +131,9 @@ YarrowSettingsPane::YarrowSettingsPane(YarrowSettingsModel& model, QWidget* pare
     tokenFont.setPointSizeF(scaledPointSize(12));
     m_token->setFont(tokenFont);
     token->addWidget(m_token);
-    connect(m_token, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.saveToken(text); });
-    // Once the user leaves the field it shows what the keyring kept, trimmed.
-    connect(m_token, &QLineEdit::editingFinished, this, [this] { m_token->setText(m_model.pastedToken()); });
+    // Written once the user is done with the field, not on each keystroke: the keyring may take seconds.
+    connect(m_token, &QLineEdit::editingFinished, this, [this] { m_model.saveToken(m_token->text()); });
+    m_tokenError = addNote(*token, {}, 11);
     m_tokenFooter = addNote(*token, {}, 11);
     m_tokenFooter->setTextFormat(Qt::PlainText);
 
@@ -220,8 +220,13 @@ void YarrowSettingsPane::refresh()
     m_tokenHeader->setText(m_model.tokenHeader());
     m_token->setEnabled(m_model.tokenFieldEnabled());
     m_token->setPlaceholderText(m_model.tokenPlaceholder());
-    if (!m_token->hasFocus() && m_token->text() != m_model.pastedToken())
+    // A token the keyring refused stays in the field, so the user can try again.
+    const bool keepTyped = m_model.tokenSaveError() || m_model.savingToken();
+    if (!keepTyped && !m_token->hasFocus() && m_token->text() != m_model.pastedToken())
         m_token->setText(m_model.pastedToken());
+    m_tokenError->setVisible(m_model.tokenSaveError().has_value());
+    m_tokenError->setText(m_model.tokenSaveError().value_or(QString()));
+    setTextColour(*m_tokenError, toneColour(int(Tone::red)));
     m_tokenFooter->setText(m_model.tokenFooter());
 
     m_apps->setVisible(m_model.showsAppPicker());

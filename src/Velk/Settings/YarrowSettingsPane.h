@@ -43,6 +43,7 @@ private:
     QLabel* m_testError = nullptr;
     QLabel* m_tokenHeader = nullptr;
     QLineEdit* m_token = nullptr;
+    QLabel* m_tokenError = nullptr;
     QLabel* m_tokenFooter = nullptr;
     QWidget* m_apps = nullptr;
     QComboBox* m_appPicker = nullptr;

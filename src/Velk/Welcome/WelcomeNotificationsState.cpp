@@ -7,7 +7,7 @@ namespace velk {
 WelcomeNotificationsBlock welcomeNotificationsBlock(bool hasService, std::optional<NotificationAuthorization> status)
 {
     if (!hasService)
-        return WelcomeNotificationsBlock::unavailable;
+        return WelcomeNotificationsBlock::off;
     if (!status)
         return WelcomeNotificationsBlock::askable;
     switch (*status) {

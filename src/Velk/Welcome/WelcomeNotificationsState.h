@@ -11,13 +11,13 @@ namespace velk {
 
 // What the notifications page shows below its header.
 enum class WelcomeNotificationsBlock {
-    unavailable, // no notification server: a sentence and no button
     on, // a check mark and "Notifications are on"
     off, // turned off: a sentence and, where the desktop has one, a button to its settings
     askable, // not asked yet: the button that asks
 };
 
 // `hasService`: a notification server is there to ask; `status`: what was last read, none before.
+// Without a server notifications are denied, whatever was read before: nothing could show them.
 WelcomeNotificationsBlock welcomeNotificationsBlock(bool hasService, std::optional<NotificationAuthorization> status);
 
 // The program and arguments that open the desktop's notification settings, chosen by

@@ -51,11 +51,6 @@ WelcomeNotificationsStep::WelcomeNotificationsStep(WindowSessionModel& window, W
     auto primary = [](Appearance appearance) { return Palette::textPrimary().resolve(appearance); };
 
     // In the order of WelcomeNotificationsBlock.
-    QWidget* unavailable = column(m_blocks, 0);
-    unavailable->layout()->addWidget(new WelcomeText(u"Notifications aren't available in this build."_s,
-                                                     WelcomeStyle::font(12), &WelcomeStyle::dimmedText, unavailable));
-    m_blocks->addWidget(unavailable);
-
     auto* on = new QWidget(m_blocks);
     auto* onRow = new QHBoxLayout(on);
     onRow->setContentsMargins(0, 0, 0, 0);

@@ -19,8 +19,9 @@ constexpr qreal reach = 4;
 
 WelcomePageDots::WelcomePageDots(QWidget* parent)
     : QWidget(parent)
+    , m_steps(WelcomeNavigation::shownSteps())
 {
-    const int count = int(allWelcomeSteps.size());
+    const int count = int(m_steps.size());
     setFixedSize(int(count * dot + (count - 1) * spacing + 2 * reach), int(dot + 2 * reach));
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(WelcomeNavigation::dotsAccessibleName(m_current));
@@ -44,18 +45,18 @@ void WelcomePageDots::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const Appearance appearance = appearanceOf(palette());
-    for (WelcomeStep step : allWelcomeSteps) {
-        painter.setBrush(step == m_current ? withOpacity(Palette::textPrimary().resolve(appearance), 0.85)
-                                           : withOpacity(Palette::textSecondary().resolve(appearance), 0.35));
-        painter.drawEllipse(dotRect(rawValue(step)));
+    for (int index = 0; index < m_steps.size(); ++index) {
+        painter.setBrush(m_steps[index] == m_current ? withOpacity(Palette::textPrimary().resolve(appearance), 0.85)
+                                                     : withOpacity(Palette::textSecondary().resolve(appearance), 0.35));
+        painter.drawEllipse(dotRect(index));
     }
 }
 
 void WelcomePageDots::mouseReleaseEvent(QMouseEvent* event)
 {
-    for (WelcomeStep step : allWelcomeSteps)
-        if (dotRect(rawValue(step)).adjusted(-reach, -reach, reach, reach).contains(event->position())) {
-            Q_EMIT picked(step);
+    for (int index = 0; index < m_steps.size(); ++index)
+        if (dotRect(index).adjusted(-reach, -reach, reach, reach).contains(event->position())) {
+            Q_EMIT picked(m_steps[index]);
             return;
         }
 }

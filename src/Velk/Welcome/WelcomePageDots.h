@@ -2,11 +2,12 @@
 
 #include <Velk/Windows/WelcomeStep.h>
 
+#include <QList>
 #include <QWidget>
 
 namespace velk {
 
-// One dot per welcome page, the current one strong; a click on a dot (or within 4 px of it) asks
+// One dot per shown welcome page, the current one strong; a click on a dot (or within 4 px of it) asks
 // for that page.
 class WelcomePageDots : public QWidget {
     Q_OBJECT
@@ -26,6 +27,7 @@ protected:
 private:
     QRectF dotRect(int index) const;
 
+    QList<WelcomeStep> m_steps;
     WelcomeStep m_current = WelcomeStep::intro;
 };
 

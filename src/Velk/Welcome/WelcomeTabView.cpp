@@ -82,6 +82,7 @@ WelcomeTabView::WelcomeTabView(WindowSessionModel& window, WelcomeTabModel& mode
     : QWidget(parent)
     , m_window(window)
     , m_model(&model)
+    , m_steps(WelcomeNavigation::shownSteps())
     , m_pager(bareScrollArea(this))
     , m_strip(new QWidget)
     , m_dots(new WelcomePageDots(this))
@@ -90,8 +91,8 @@ WelcomeTabView::WelcomeTabView(WindowSessionModel& window, WelcomeTabModel& mode
     , m_slide(new QPropertyAnimation(m_pager->horizontalScrollBar(), "value", this))
     , m_wheelEnd(new QTimer(this))
 {
+    // Scrolls, by wheel or keys, only when the window is shorter than the content, and shows no bar.
     auto* outer = bareScrollArea(this);
-    outer->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     outer->setWidgetResizable(true);
     auto* column = new QWidget;
     column->setAutoFillBackground(false);
@@ -182,9 +183,9 @@ void WelcomeTabView::layOutPages()
             height = std::max(height, needed);
         }
     m_pager->setFixedHeight(height);
-    m_strip->resize(width * int(allWelcomeSteps.size()), height);
-    for (WelcomeStep step : allWelcomeSteps) {
-        QWidget*& slot = m_slots[size_t(rawValue(step))];
+    m_strip->resize(width * int(m_steps.size()), height);
+    for (qsizetype index = 0; index < m_steps.size(); ++index) {
+        QWidget*& slot = m_slots[size_t(rawValue(m_steps[index]))];
         if (!slot) {
             slot = new QWidget(m_strip);
             auto* centred = new QVBoxLayout(slot);
@@ -192,7 +193,7 @@ void WelcomeTabView::layOutPages()
             centred->setAlignment(Qt::AlignCenter);
             slot->show();
         }
-        slot->setGeometry(rawValue(step) * width, 0, width, height);
+        slot->setGeometry(int(index) * width, 0, width, height);
     }
 }
 
@@ -203,8 +204,9 @@ void WelcomeTabView::buildVisiblePages()
         return;
     const int value = m_pager->horizontalScrollBar()->value();
     bool built = false;
-    for (WelcomeStep step : allWelcomeSteps) {
-        const int left = rawValue(step) * width;
+    for (qsizetype index = 0; index < m_steps.size(); ++index) {
+        const WelcomeStep step = m_steps[index];
+        const int left = int(index) * width;
         const bool inView = left < value + width && left + width > value;
         if ((inView || step == m_model->step()) && !page(step)) {
             m_pages[size_t(rawValue(step))] = buildPage(step);
@@ -257,7 +259,7 @@ void WelcomeTabView::followModel()
 
 void WelcomeTabView::scrollTo(WelcomeStep step, bool animated)
 {
-    const int target = rawValue(step) * pageWidth();
+    const int target = WelcomeNavigation::pageIndex(step) * pageWidth();
     m_slide->stop();
     if (!animated || !isVisible()) {
         m_pager->horizontalScrollBar()->setValue(target);
@@ -269,14 +271,21 @@ void WelcomeTabView::scrollTo(WelcomeStep step, bool animated)
     m_slide->start();
 }
 
+std::optional<WelcomeStep> WelcomeTabView::stepAt(int index) const
+{
+    if (index < 0 || index >= m_steps.size())
+        return std::nullopt;
+    return m_steps[index];
+}
+
 void WelcomeTabView::endGesture()
 {
     const int width = pageWidth();
     if (width <= 0 || !m_model)
         return;
-    const LightFlickPaging paging{rawValue(m_visibleStep.value_or(m_model->step()))};
+    const LightFlickPaging paging{WelcomeNavigation::pageIndex(m_visibleStep.value_or(m_model->step()))};
     const double offset = paging.restingOffset(width, double(m_strip->width()), m_pager->horizontalScrollBar()->value());
-    if (const std::optional<WelcomeStep> step = welcomeStepFromRaw(int(std::lround(offset / width))))
+    if (const std::optional<WelcomeStep> step = stepAt(int(std::lround(offset / width))))
         scrollTo(*step, true);
 }
 
@@ -285,7 +294,7 @@ void WelcomeTabView::settle()
     const int width = pageWidth();
     if (width <= 0)
         return;
-    if (const std::optional<WelcomeStep> step = welcomeStepFromRaw(m_pager->horizontalScrollBar()->value() / width))
+    if (const std::optional<WelcomeStep> step = stepAt(m_pager->horizontalScrollBar()->value() / width))
         rest(*step);
 }
 

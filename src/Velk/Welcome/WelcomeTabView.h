@@ -2,6 +2,7 @@
 
 #include <Velk/Windows/WelcomeStep.h>
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -19,7 +20,7 @@ class WelcomePageDots;
 class WelcomeTabModel;
 class WindowSessionModel;
 
-// The welcome tab: its seven pages side by side in a pager that moves one page at a time, with the
+// The welcome tab: its pages (seven, or six without a signup address) side by side in a pager that moves one page at a time, with the
 // page dots, Continue (Done on the last page) and Back below. The model's step is the truth; the
 // pager follows it, and a drag or wheel gesture that comes to rest on another page sets it. Pages
 // are built as they come into view, so the agents page scans only once the user reaches it.
@@ -53,6 +54,8 @@ private:
     QWidget* buildPage(WelcomeStep step);
     void followModel();
     void scrollTo(WelcomeStep step, bool animated);
+    // The shown page at a place in the pager; none outside it.
+    std::optional<WelcomeStep> stepAt(int index) const;
     // Where a drag or wheel gesture comes to rest: at most one page from where it started.
     void endGesture();
     void settle();
@@ -61,6 +64,7 @@ private:
 
     WindowSessionModel& m_window;
     QPointer<WelcomeTabModel> m_model;
+    QList<WelcomeStep> m_steps;
     std::optional<WelcomeStep> m_visibleStep;
     QScrollArea* m_pager;
     QWidget* m_strip;

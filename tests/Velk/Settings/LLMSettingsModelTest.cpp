@@ -124,7 +124,7 @@ TEST_F(LLMSettingsModelTest, ListedModelsFillThePickerAndOllamaWithoutAModelTake
 TEST_F(LLMSettingsModelTest, StatusNoticeAndPickerRowsFollowTheModeAndModel)
 {
     server.setModels({u"llama3.2:1b"_s});
-    const Line noModel{u"Ollama is reachable but no model is selected. Detection is using Apple basic until you pick one."_s,
+    const Line noModel{u"Ollama is reachable but no model is selected. Detection is using the prompt heuristic until you pick one."_s,
                        Tone::orange};
     struct Case {
         const char* name;
@@ -330,6 +330,31 @@ TEST_F(LLMSettingsModelTest, SectionsAndDescriptionFollowTheMode)
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0].text, u"On-device model (not available on Linux)"_s);
     EXPECT_FALSE(rows[0].enabled);
+}
+
+TEST_F(LLMSettingsModelTest, TextsNameTheLinuxFallbackAndAnUnconfiguredHostedRunner)
+{
+    for (const LLMPreferenceMode mode : {LLMPreferenceMode::apple, LLMPreferenceMode::automatic, LLMPreferenceMode::ollama}) {
+        SCOPED_TRACE(toString(mode).toStdString());
+        open(mode);
+        EXPECT_TRUE(model->modeDescription().contains(u"prompt heuristic"_s)) << model->modeDescription().toStdString();
+        EXPECT_FALSE(model->modeDescription().contains(u"Apple"_s));
+        EXPECT_FALSE(model->modeDescription().contains(u"macOS"_s));
+    }
+
+    // This installation was given no hosted service: nothing reads "to ;" or "at  → Keys".
+    open(LLMPreferenceMode::pemmican);
+    EXPECT_FALSE(model->hostedRunnerConfigured());
+    EXPECT_TRUE(model->modeDescription().contains(u"not configured"_s)) << model->modeDescription().toStdString();
+    EXPECT_TRUE(model->pemmicanFooter().contains(u"VELK_PEMMICAN_BASE_URL"_s)) << model->pemmicanFooter().toStdString();
+    EXPECT_FALSE(model->pemmicanFooter().contains(u"Keys"_s));
+
+    LLMPreference configured(keychain, LLMPreference::Deployment{u"https://runner.example/api"_s, {}});
+    LLMSettingsModel withRunner(configured, keychain);
+    EXPECT_TRUE(withRunner.hostedRunnerConfigured());
+    EXPECT_TRUE(withRunner.modeDescription().contains(u"Sends each terminal snapshot to runner.example;"_s))
+        << withRunner.modeDescription().toStdString();
+    EXPECT_TRUE(withRunner.pemmicanFooter().contains(u"runner.example → Keys"_s)) << withRunner.pemmicanFooter().toStdString();
 }
 
 TEST(ByteCountTextTest, CountsInBinaryMegabytesAndGigabytes)

@@ -1,6 +1,7 @@
 #include "../Detection/SettingsHome.h"
 
 #include <support/KeyringDaemon.h>
+#include <support/WaitUntil.h>
 
 #include <Velk/Detection/Keychain.h>
 #include <Velk/Detection/LLMPreference.h>
@@ -41,12 +42,19 @@ protected:
         throw std::runtime_error("no key field");
     }
 
+    // Ends editing as leaving the field does, and waits for the keyring's answer.
+    static void finishEditing(QLineEdit& field, const LLMSettingsModel& model)
+    {
+        Q_EMIT field.editingFinished();
+        EXPECT_TRUE(test::waitUntil([&] { return !model.savingAPIKey(); }));
+    }
+
     static inline std::unique_ptr<test::KeyringDaemon> keyring;
     test::SettingsHome home;
     Keychain keychain;
 };
 
-TEST_F(PemmicanKeyFieldTest, ATypedKeyLandsTrimmedInTheKeyringAndNowhereElse)
+TEST_F(PemmicanKeyFieldTest, ATypedKeyLandsTrimmedInTheKeyringOnceEditingEndsAndNowhereElse)
 {
     LLMPreference preference(keychain, LLMPreference::Deployment{u"https://runner.example/api"_s, {}});
     LLMSettingsModel model(preference, keychain);
@@ -57,9 +65,14 @@ TEST_F(PemmicanKeyFieldTest, ATypedKeyLandsTrimmedInTheKeyringAndNowhereElse)
 
     QLineEdit& field = keyField(pane);
     QTest::keyClicks(&field, u"  pk-user-secret-42 "_s);
-    EXPECT_GE(rebuilds.count(), 1);
+    EXPECT_EQ(Keychain().read(Keychain::Account::pemmican), std::nullopt) << "nothing is written while typing";
+    EXPECT_EQ(rebuilds.count(), 0);
+    finishEditing(field, model);
+    EXPECT_EQ(rebuilds.count(), 1);
+    EXPECT_EQ(model.apiKeySaveError(), std::nullopt);
     EXPECT_EQ(model.apiKeyNotice(), std::nullopt);
     EXPECT_EQ(preference.pemmicanAPIKey(), u"pk-user-secret-42"_s);
+    EXPECT_EQ(field.text(), u"pk-user-secret-42"_s) << "the field shows what the keyring holds";
 
     // A keychain with nothing in memory asks the keyring itself.
     EXPECT_EQ(Keychain().read(Keychain::Account::pemmican), u"pk-user-secret-42"_s);
@@ -68,13 +81,45 @@ TEST_F(PemmicanKeyFieldTest, ATypedKeyLandsTrimmedInTheKeyringAndNowhereElse)
     ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
     EXPECT_FALSE(conf.readAll().contains("pk-user")) << "the key never reaches the settings file";
 
-    Q_EMIT field.editingFinished();
-    EXPECT_EQ(field.text(), u"pk-user-secret-42"_s) << "the field shows what the keyring holds";
+    // Leaving the field again without a change writes nothing.
+    finishEditing(field, model);
+    EXPECT_EQ(rebuilds.count(), 1);
 
     field.selectAll();
     QTest::keyClick(&field, Qt::Key_Backspace);
+    finishEditing(field, model);
     EXPECT_EQ(Keychain().read(Keychain::Account::pemmican), std::nullopt) << "an empty field deletes the item";
     EXPECT_TRUE(model.apiKeyNotice().has_value());
+}
+
+TEST_F(PemmicanKeyFieldTest, AKeyringThatDoesNotAnswerNeverHoldsUpTheWindow)
+{
+    LLMPreference preference(keychain, LLMPreference::Deployment{u"https://runner.example/api"_s, {}});
+    LLMSettingsModel model(preference, keychain);
+    LLMSettingsPane pane(model);
+    QLineEdit& field = keyField(pane);
+    keyring->suspend();
+    QTest::keyClicks(&field, u"pk-while-stopped"_s);
+    Q_EMIT field.editingFinished();
+    // The write waits on a worker thread; the window's thread is back at once.
+    EXPECT_TRUE(model.savingAPIKey());
+    keyring->resume();
+    EXPECT_TRUE(test::waitUntil([&] { return !model.savingAPIKey(); }));
+}
+
+TEST_F(PemmicanKeyFieldTest, AKeyALockedKeyringRefusesStaysTypedWithTheReason)
+{
+    LLMPreference preference(keychain, LLMPreference::Deployment{u"https://runner.example/api"_s, {}});
+    LLMSettingsModel model(preference, keychain);
+    LLMSettingsPane pane(model);
+    QLineEdit& field = keyField(pane);
+    ASSERT_TRUE(keyring->lockDefaultCollection());
+    QTest::keyClicks(&field, u"pk-refused"_s);
+    finishEditing(field, model);
+    ASSERT_TRUE(model.apiKeySaveError().has_value());
+    EXPECT_TRUE(model.apiKeySaveError()->startsWith(u"Couldn't save to the keyring"_s)) << model.apiKeySaveError()->toStdString();
+    EXPECT_EQ(field.text(), u"pk-refused"_s);
+    EXPECT_TRUE(model.apiKeyNotice().has_value()) << "no key was stored";
 }
 
 TEST_F(PemmicanKeyFieldTest, AnInstallationsSharedKeyIsOfferedUntilTheUserHasOne)
@@ -85,6 +130,7 @@ TEST_F(PemmicanKeyFieldTest, AnInstallationsSharedKeyIsOfferedUntilTheUserHasOne
     EXPECT_EQ(model.apiKeyNotice(),
               u"Using the shared Velk API key. Calls are billed to the Velk maintainer. Paste your own key to use your account."_s);
     model.saveAPIKey(u"pk-mine"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !model.savingAPIKey(); }));
     EXPECT_EQ(model.apiKeyNotice(), std::nullopt);
     EXPECT_EQ(model.apiKeyPlaceholder(), u"your key is saved in the keyring"_s);
 }

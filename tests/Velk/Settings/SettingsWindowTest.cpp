@@ -94,6 +94,19 @@ TEST_F(SettingsWindowTest, OpensOnDetectionAndFollowsATabChosenElsewhere)
     EXPECT_EQ(QSettings().value(u"settings.selectedTab"_s).toString(), u"browser"_s);
 }
 
+TEST_F(SettingsWindowTest, OpensCentredOnTheWindowItWasAskedFrom)
+{
+    QWidget main;
+    main.setGeometry(420, 300, 700, 560);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    window->present(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QPoint offset = window->frameGeometry().center() - main.frameGeometry().center();
+    // Within a title bar's height: the frame is known only once the window is on screen.
+    EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y();
+}
+
 TEST_F(SettingsWindowTest, TheBrowserSwitchReachesTheBrowserPanesAtOnce)
 {
     SettingsTabs::shared().select(u"browser"_s);

@@ -11,6 +11,7 @@
 #include <support/KeyringDaemon.h>
 #include <support/WaitUntil.h>
 
+#include <QSignalSpy>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,13 @@ protected:
         model.testConnection();
         ASSERT_TRUE(model.testing());
         ASSERT_TRUE(test::waitUntil([&] { return !model.testing(); }));
+    }
+
+    // Gives the token as leaving the field does, and waits for the keyring's answer.
+    void saveToken(const QString& text)
+    {
+        model.saveToken(text);
+        EXPECT_TRUE(test::waitUntil([&] { return !model.savingToken(); }));
     }
 
     static inline std::unique_ptr<test::KeyringDaemon> keyring;
@@ -134,7 +142,9 @@ TEST_F(YarrowSettingsModelTest, ReCheckFollowsALogoutWithoutARestart)
 
     home.removeLogin();
     EXPECT_EQ(model.statusRow().title, u"Connected via Yarrow CLI"_s) << "read again only on request";
+    QSignalSpy everyView(&preference, &YarrowPreference::tokenSourceChanged);
     model.recheckCLI();
+    EXPECT_EQ(everyView.count(), 1) << "the windows' Yarrow controls read the login file again too";
     EXPECT_EQ(model.statusRow(),
               (YarrowSettingsModel::StatusRow{Tone::secondary, u"Using a pasted personal access token"_s, std::nullopt, false}));
     EXPECT_EQ(model.tokenHeader(), u"Personal access token"_s);
@@ -143,7 +153,7 @@ TEST_F(YarrowSettingsModelTest, ReCheckFollowsALogoutWithoutARestart)
     EXPECT_EQ(model.tokenFooter(), u"Mint a token at "_s + server.baseUrl().adjusted(QUrl::RemovePath).toString()
                                        + u"/settings/personal-access-tokens — or run `yarrow login` in your terminal to skip this. Stored in your keyring."_s);
 
-    model.saveToken(u""_s);
+    saveToken(u""_s);
     EXPECT_EQ(model.statusRow(),
               (YarrowSettingsModel::StatusRow{Tone::faint, u"Not connected"_s,
                                               u"Run `yarrow login` in your terminal — or paste a token below."_s, false}));
@@ -156,11 +166,26 @@ TEST_F(YarrowSettingsModelTest, TypingATokenStoresItTrimmedAndDropsTheApps)
     preference.setCachedApps({{test::appId(0), u"velk"_s, u"Velk"_s}, {test::appId(1), u"pad"_s, u"Pad"_s}});
     preference.setSelectedAppId(test::appId(1));
     ASSERT_TRUE(model.showsAppPicker());
-    model.saveToken(u" yrw_typed\n"_s);
+    saveToken(u" yrw_typed\n"_s);
     EXPECT_EQ(Keychain().read(Keychain::Account::yarrow), u"yrw_typed"_s);
     EXPECT_FALSE(model.showsAppPicker());
     EXPECT_EQ(preference.selectedAppId(), std::nullopt);
     EXPECT_EQ(model.tokenSource(), YarrowTokenSource::pastedToken());
+}
+
+TEST_F(YarrowSettingsModelTest, ATokenALockedKeyringRefusesIsReportedAndChangesNothing)
+{
+    home.removeLogin();
+    model.recheckCLI();
+    preference.setCachedApps({{test::appId(0), u"velk"_s, u"Velk"_s}});
+    QSignalSpy sourceChanges(&preference, &YarrowPreference::tokenSourceChanged);
+    ASSERT_TRUE(keyring->lockDefaultCollection());
+    saveToken(u"yrw_refused"_s);
+    ASSERT_TRUE(model.tokenSaveError().has_value());
+    EXPECT_TRUE(model.tokenSaveError()->startsWith(u"Couldn't save to the keyring"_s)) << model.tokenSaveError()->toStdString();
+    EXPECT_EQ(sourceChanges.count(), 0);
+    EXPECT_EQ(preference.cachedApps().size(), 1) << "the apps of the token in use stay";
+    EXPECT_EQ(model.tokenSource(), YarrowTokenSource::none());
 }
 
 TEST_F(YarrowSettingsModelTest, TurningYarrowOffMovesItsScreensToTriage)

@@ -1,6 +1,6 @@
 // The notifications page reads its status from a real session bus of the test's own, where nothing
 // can be started for the notification name: with a notification server of the test's own the page
-// says notifications are on; without one it says they are not available.
+// says notifications are on; without one they are denied, and it says they are turned off.
 #include "../Attention/FakeNotificationServer.h"
 #include "../Windows/WindowFixture.h"
 
@@ -48,7 +48,8 @@ TEST(WelcomeNotificationsOnDBus, TheStatusComesFromTheNotificationServer)
     page.show();
 
     page.refreshNotificationStatus();
-    EXPECT_TRUE(shownTexts(page).contains(u"Notifications aren't available in this build."_s)) << shownTexts(page).join(u'|').toStdString();
+    EXPECT_EQ(model.notificationStatus(), NotificationAuthorization::denied);
+    EXPECT_TRUE(shownTexts(page).contains(u"Notifications are turned off for Velk in Settings."_s)) << shownTexts(page).join(u'|').toStdString();
 
     auto server = std::make_unique<test::FakeNotificationServer>(QStringList{u"body"_s});
     ASSERT_TRUE(server->start());
@@ -70,7 +71,7 @@ TEST(WelcomeNotificationsOnDBus, WithoutASessionBusThereIsNothingToAsk)
     page.show();
     page.refreshNotificationStatus();
     EXPECT_EQ(model.notificationStatus(), NotificationAuthorization::denied);
-    EXPECT_EQ(shownTexts(page), QStringList{u"Notifications aren't available in this build."_s});
+    EXPECT_TRUE(shownTexts(page).contains(u"Notifications are turned off for Velk in Settings."_s)) << shownTexts(page).join(u'|').toStdString();
     NotificationManager::setShared(nullptr);
 }
 

@@ -90,6 +90,7 @@ TEST(WelcomeLaunchRows, TheAgentStartsFromTheFileFoundQuotedForTheShell)
 
 TEST(WelcomeNavigation, ControlsFollowTheStep)
 {
+    qputenv("VELK_SIGNUP_URL", "https://velk.example/#signup");
     const struct {
         WelcomeStep step;
         QString primary;
@@ -114,6 +115,25 @@ TEST(WelcomeNavigation, ControlsFollowTheStep)
     EXPECT_EQ(model.step(), WelcomeStep::agents);
     WelcomeNavigation::goBack(model);
     EXPECT_EQ(model.step(), WelcomeStep::signup);
+    qunsetenv("VELK_SIGNUP_URL");
+}
+
+TEST(WelcomeNavigation, WithoutASignupAddressTheSignupPageIsLeftOut)
+{
+    for (const char* address : {"", "not an address"}) {
+        SCOPED_TRACE(address);
+        qputenv("VELK_SIGNUP_URL", address);
+        EXPECT_FALSE(WelcomeNavigation::shownSteps().contains(WelcomeStep::signup));
+        EXPECT_EQ(WelcomeNavigation::dotsAccessibleName(WelcomeStep::agents), u"Step 6 of 6"_s);
+        WelcomeTabModel model;
+        model.setStep(WelcomeStep::theme);
+        WelcomeNavigation::goForward(model);
+        EXPECT_EQ(model.step(), WelcomeStep::agents);
+        WelcomeNavigation::goBack(model);
+        EXPECT_EQ(model.step(), WelcomeStep::theme);
+        EXPECT_FALSE(WelcomeNavigation::finishes(WelcomeStep::theme));
+    }
+    qunsetenv("VELK_SIGNUP_URL");
 }
 
 TEST(WelcomeNotificationsState, TheBlockFollowsTheServiceAndTheStatus)
@@ -124,9 +144,9 @@ TEST(WelcomeNotificationsState, TheBlockFollowsTheServiceAndTheStatus)
         std::optional<NotificationAuthorization> status;
         Block expected;
     } cases[] = {
-        {false, std::nullopt, Block::unavailable},
-        {false, NotificationAuthorization::authorized, Block::unavailable},
-        {false, NotificationAuthorization::denied, Block::unavailable},
+        {false, std::nullopt, Block::off},
+        {false, NotificationAuthorization::authorized, Block::off},
+        {false, NotificationAuthorization::denied, Block::off},
         {true, std::nullopt, Block::askable},
         {true, NotificationAuthorization::authorized, Block::on},
         {true, NotificationAuthorization::denied, Block::off},

@@ -153,6 +153,7 @@ TEST_F(WelcomeUnderXvfb, TheAgentsPageLaunchesAFoundAgentInANewTerminalAndEndsTh
 
 TEST_F(WelcomeUnderXvfb, ThePagerMovesOnePageAtATimeAndTheControlsFollow)
 {
+    qputenv("VELK_SIGNUP_URL", "https://velk.example/#signup");
     VelkWindow& window = openWindow({40, 40});
     window.model().newTerminal();
     WelcomeTabView& view = showWelcome(window, WelcomeStep::intro);
@@ -207,6 +208,20 @@ TEST_F(WelcomeUnderXvfb, ThePagerMovesOnePageAtATimeAndTheControlsFollow)
     EXPECT_TRUE(test::waitUntil([&] { return window.model().welcomeModel() == nullptr; }));
     EXPECT_EQ(window.model().viewMode(), window.model().tabs().last().viewMode());
     EXPECT_EQ(window.model().tabs().size(), before.size() - 1);
+    qunsetenv("VELK_SIGNUP_URL");
+}
+
+TEST_F(WelcomeUnderXvfb, WithoutASignupAddressThePagerSkipsTheSignupPage)
+{
+    qunsetenv("VELK_SIGNUP_URL");
+    VelkWindow& window = openWindow({40, 40});
+    WelcomeTabView& view = showWelcome(window, WelcomeStep::theme);
+    EXPECT_EQ(view.findChild<WelcomePageDots*>()->accessibleName(), u"Step 5 of 6"_s);
+    QTest::mouseClick(button(view, u"Continue"_s), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return view.visibleStep() == WelcomeStep::agents; }));
+    EXPECT_EQ(view.page(WelcomeStep::signup), nullptr);
+    QScrollArea* pager = view.findChild<QScrollArea*>()->findChild<QScrollArea*>();
+    EXPECT_EQ(pager->horizontalScrollBar()->value(), 5 * pager->viewport()->width()) << "the last page is the sixth";
 }
 
 TEST_F(WelcomeUnderXvfb, MintAndVerticalChangeOnlyTheWindowTheyWereChosenIn)
@@ -272,7 +287,8 @@ TEST_F(WelcomeUnderXvfb, TheTabButtonCarriesItsCloseButtonWhileTheWelcomeTabIsSh
 TEST_F(WelcomeUnderXvfb, EveryPageInBothAppearances)
 {
     qputenv("VELK_SIGNUP_URL", "https://velk.example/#signup");
-    VelkWindow& window = openWindow({40, 40});
+    // A new window's size: every page fits it without a scroll bar.
+    VelkWindow& window = openWindow({40, 40}, {1100, 720});
     window.model().setThemeTint(sync::TabTint::aqua);
     for (Appearance appearance : {Appearance::light, Appearance::dark}) {
         QApplication::setPalette(stockWidgetPalette(appearance));
@@ -289,6 +305,8 @@ TEST_F(WelcomeUnderXvfb, EveryPageInBothAppearances)
             }
             ASSERT_TRUE(test::waitUntil([&] { return window.contentView().tabStrip().isSettled(); }));
             QCoreApplication::processEvents();
+            for (const QScrollBar* bar : view.findChildren<QScrollBar*>())
+                EXPECT_FALSE(bar->isVisible()) << rawValue(step);
             const QString name = QCoreApplication::applicationDirPath() + u"/welcome-%1-%2.png"_s.arg(rawValue(step)).arg(
                                      appearance == Appearance::dark ? u"dark"_s : u"light"_s);
             EXPECT_TRUE(window.grab().toImage().save(name)) << name.toStdString();

@@ -6,6 +6,7 @@
 
 #include <support/FakeYarrowServer.h>
 #include <support/KeyringDaemon.h>
+#include <support/WaitUntil.h>
 
 #include <QCoro/QCoroTask>
 #include <QSettings>
@@ -21,6 +22,17 @@ namespace {
 
 using yarrow::test::FakeYarrowServer;
 using Reply = FakeYarrowServer::Reply;
+
+// Saves as the settings pane does and waits for the keyring's answer.
+void savePastedToken(YarrowPreference& preference, const QString& text)
+{
+    bool saved = false;
+    preference.savePastedToken(text, [&saved](const std::optional<QString>& failure) {
+        EXPECT_EQ(failure, std::nullopt);
+        saved = true;
+    });
+    EXPECT_TRUE(test::waitUntil([&] { return saved; }));
+}
 
 // The preference over a real keyring on a private session bus, a temporary home and a fake service.
 class YarrowPreferenceTest : public ::testing::Test {
@@ -169,7 +181,7 @@ TEST_F(YarrowPreferenceTest, AnAppListAnsweredLateKeepsWhatWasSetOrDroppedMeanwh
         QList<yarrow::YarrowApp> expected;
     } cases[] = {
         {"a list set by someone else stays", [&](YarrowPreference& p) { p.setCachedApps(newer); }, newer},
-        {"another token drops the answer", [](YarrowPreference& p) { p.savePastedToken(u"yrw_other"_s); }, {}},
+        {"another token drops the answer", [](YarrowPreference& p) { savePastedToken(p, u"yrw_other"_s); }, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,7 +245,7 @@ TEST_F(YarrowPreferenceTest, APastedTokenIsKeptTrimmedInTheKeyringAndNeverInTheS
     preference.setCachedApps({{test::appId(0), u"velk"_s, u"Velk"_s}});
     preference.setSelectedAppId(test::appId(0));
 
-    preference.savePastedToken(u"  yrw_secret-77\n"_s);
+    savePastedToken(preference, u"  yrw_secret-77\n"_s);
     EXPECT_EQ(Keychain().read(Keychain::Account::yarrow), u"yrw_secret-77"_s) << "a keychain with nothing in memory asks the keyring";
     EXPECT_TRUE(preference.cachedApps().isEmpty()) << "a new token belongs to another account";
     EXPECT_EQ(preference.tokenSource(), YarrowTokenSource::pastedToken());
@@ -243,10 +255,10 @@ TEST_F(YarrowPreferenceTest, APastedTokenIsKeptTrimmedInTheKeyringAndNeverInTheS
     EXPECT_FALSE(conf.readAll().contains("secret-77"));
 
     preference.setCachedApps({{test::appId(0), u"velk"_s, u"Velk"_s}});
-    preference.savePastedToken(u"yrw_secret-77"_s);
+    savePastedToken(preference, u"yrw_secret-77"_s);
     EXPECT_EQ(preference.cachedApps().size(), 1) << "the same token changes nothing";
 
-    preference.savePastedToken(u""_s);
+    savePastedToken(preference, u""_s);
     EXPECT_EQ(Keychain().read(Keychain::Account::yarrow), std::nullopt);
     EXPECT_TRUE(preference.cachedApps().isEmpty());
     EXPECT_EQ(preference.tokenSource(), YarrowTokenSource::none());

@@ -230,19 +230,30 @@ void YarrowPreference::repairSelection()
     setSelectedAppId(m_cachedApps.isEmpty() ? std::nullopt : std::optional<QUuid>(m_cachedApps.first().id));
 }
 
+void YarrowPreference::recheckTokenSource()
+{
+    Q_EMIT tokenSourceChanged();
+}
+
 QString YarrowPreference::pastedToken() const
 {
     return m_keychain.read(Keychain::Account::yarrow).value_or(QString());
 }
 
-void YarrowPreference::savePastedToken(const QString& text)
+void YarrowPreference::savePastedToken(const QString& text, Keychain::SaveDone done)
 {
     const QString token = text.trimmed();
     const QString previous = pastedToken();
-    m_keychain.save(token, Keychain::Account::yarrow);
-    Q_EMIT tokenSourceChanged();
-    if (token != previous)
-        resetCachedState();
+    m_keychain.saveInBackground(token, Keychain::Account::yarrow, this,
+                                [this, token, previous, done = std::move(done)](const std::optional<QString>& failure) {
+                                    if (!failure) {
+                                        Q_EMIT tokenSourceChanged();
+                                        if (token != previous)
+                                            resetCachedState();
+                                    }
+                                    if (done)
+                                        done(failure);
+                                });
 }
 
 void YarrowPreference::resetCachedState()

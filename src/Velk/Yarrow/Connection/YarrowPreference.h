@@ -3,6 +3,8 @@
 #include "YarrowDeployment.h"
 #include "YarrowTokenSource.h"
 
+#include <Velk/Detection/Keychain.h>
+
 #include <VelkYarrow/RateLimitState.h>
 #include <VelkYarrow/YarrowAppRecords.h>
 #include <VelkYarrow/YarrowClient.h>
@@ -18,7 +20,6 @@
 
 namespace velk {
 
-class Keychain;
 
 // Velk's connection to the Yarrow service: whether the integration is on, which of the user's apps is
 // selected, the user's apps as last fetched, the last rate-limit reading, and the Updates screen's
@@ -81,11 +82,15 @@ public:
     // A selection that is absent or names no app of the list becomes the first app, or none.
     void repairSelection();
 
+    // The login file may have been written or removed meanwhile: whatever shows the token source reads it again.
+    void recheckTokenSource();
+
     // The token kept in the keyring, the empty text when none.
     QString pastedToken() const;
-    // Stores the token trimmed (the empty text deletes it); a token other than the stored one drops the
-    // apps, the selection and the rate limit.
-    void savePastedToken(const QString& text);
+    // Stores the token trimmed (the empty text deletes it) on a worker thread, as the keyring may take
+    // seconds to answer. Once stored, tokenSourceChanged fires, and a token other than the one before
+    // drops the apps, the selection and the rate limit. `done` gets the failure in words, or none.
+    void savePastedToken(const QString& text, Keychain::SaveDone done = {});
 
     // The host a client made now would talk to, for messages about a service that cannot be reached.
     QString serviceHost() const;
@@ -97,7 +102,7 @@ Q_SIGNALS:
     void lastSeenDigestDateChanged();
     void cachedAppsChanged();
     void rateLimitChanged();
-    // The pasted token was saved: whatever shows the token source reads it again.
+    // The pasted token was saved, or the login file checked again: whatever shows the token source reads it again.
     void tokenSourceChanged();
 
 private:
