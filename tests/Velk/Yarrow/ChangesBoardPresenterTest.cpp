@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -52,6 +54,18 @@ TEST_F(ChangesBoardPresenterTest, TheContentFollowsCredentialsLoadingErrorsAndDa
     home.removeLogin();
     EXPECT_EQ(presenter.content(), Content::placeholder) << "no credentials beat everything";
     EXPECT_FALSE(presenter.refreshEnabled());
+}
+
+TEST_F(ChangesBoardPresenterTest, RefreshAfterALogoutElsewhereRedrawsThePlaceholder)
+{
+    serve({PR{.number = 1}});
+    presenter.start();
+    ASSERT_TRUE(test::waitUntil([&] { return presenter.content() == Content::board; }));
+    home.removeLogin();
+    QSignalSpy redraws(&presenter, &ChangesBoardPresenter::changed);
+    presenter.forceRefresh();
+    EXPECT_GE(redraws.count(), 1) << "the screen is told to draw again";
+    EXPECT_EQ(presenter.content(), Content::placeholder);
 }
 
 TEST_F(ChangesBoardPresenterTest, BannerSentencesNameEachError)

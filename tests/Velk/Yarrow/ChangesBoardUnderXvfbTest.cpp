@@ -11,6 +11,7 @@
 #include <Velk/Sidebar/EasedValue.h>
 #include <Velk/TopBar/TopBarView.h>
 #include <Velk/WindowView/ContentView.h>
+#include <Velk/Yarrow/Changes/ChangesEmptyView.h>
 #include <Velk/Yarrow/Changes/ChangesKanbanColumn.h>
 #include <Velk/Yarrow/Changes/ChangesKanbanGrid.h>
 #include <Velk/Yarrow/Changes/ChangesPillButton.h>
@@ -260,6 +261,50 @@ TEST_F(ChangesBoardUnderXvfb, WithoutCredentialsOpenSettingsShowsTheYarrowTab)
                                                [](const SettingsTabs::Tab& tab) { return tab.identifier == u"yarrow"_s; })
         - SettingsTabs::all().begin();
     EXPECT_TRUE(settings->tabButton(int(yarrowIndex))->isChecked());
+}
+
+TEST_F(ChangesBoardUnderXvfb, TheEmptyBoardAndEmptyColumnsShowTheirWholeTextsInBothLooks)
+{
+    logIn();
+    server.route("GET", "/api/cli/changes", Reply::json(200, yarrow::test::changesListBody({})));
+    VelkWindow& window = openWindow();
+    for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
+        QApplication::setPalette(stockWidgetPalette(appearance));
+        window.model().setViewMode(ViewMode::triage());
+        window.model().setViewMode(ViewMode::changes());
+        ChangesView& view = *board(window);
+        ChangesEmptyView* empty = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            empty = view.findChild<ChangesEmptyView*>();
+            return empty && empty->isVisible();
+        }));
+        QTest::qWait(100);
+        window.grab().save(screenshotPath(appearance == Appearance::dark ? u"empty-dark"_s : u"empty-light"_s));
+    }
+
+    // Stale and Changes Requested hold none of the sixty: their texts sit whole inside their dashed boxes.
+    server.route("GET", "/api/cli/changes", Reply::json(200, yarrow::test::changesListBody(sixtyPullRequests())));
+    server.route("GET", "/api/cli/changes/view-settings",
+                 Reply::json(200, yarrow::test::viewSettingsBody({u"stale"_s, u"changes_requested"_s, u"open"_s}, 12, 5)));
+    window.model().setViewMode(ViewMode::triage());
+    window.model().setViewMode(ViewMode::changes());
+    ChangesView& view = *board(window);
+    ASSERT_TRUE(test::waitUntil([&] { return view.grid() && view.grid()->isVisible() && view.grid()->columns().size() == 3; }));
+    int emptyColumns = 0;
+    for (ChangesKanbanColumn* column : view.grid()->columns()) {
+        if (column->itemCount() > 0)
+            continue;
+        ++emptyColumns;
+        for (const QLabel* label : column->findChildren<QLabel*>())
+            if (label->isVisible() && label->font().italic()) {
+                SCOPED_TRACE(label->text().toStdString());
+                EXPECT_GE(label->height(), label->sizeHint().height());
+                EXPECT_GE(label->contentsRect().height(), label->fontMetrics().height());
+            }
+    }
+    EXPECT_EQ(emptyColumns, 2);
+    QTest::qWait(100);
+    window.grab().save(screenshotPath(u"empty-columns"_s));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The Changes widgets offscreen, against the fake service: what each control shows and writes.
 #include "ChangesTestBoard.h"
 
+#include <Velk/Yarrow/Changes/ChangesEmptyView.h>
 #include <Velk/Yarrow/Changes/ChangesFiltersBar.h>
 #include <Velk/Yarrow/Changes/ChangesKanbanColumn.h>
 #include <Velk/Yarrow/Changes/ChangesKanbanGrid.h>
@@ -9,9 +10,11 @@
 #include <Velk/Yarrow/Changes/ChangesViewSettingsSheet.h>
 #include <Velk/Yarrow/Changes/FilterCapsuleButton.h>
 #include <Velk/Yarrow/Changes/PullRequestTitleButton.h>
+#include <Velk/Yarrow/Connection/EmptyKeyView.h>
 #include <Velk/Yarrow/Pins/BellButton.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -105,6 +108,25 @@ TEST_F(ChangesWidgetsTest, FiveContributorChipsThenPlusOne)
     EXPECT_EQ(model->selectedContributor(), u"user5"_s);
 }
 
+TEST(YarrowPlaceholders, EveryWrappedSentenceShowsAllItsLines)
+{
+    ChangesEmptyView emptyBoard;
+    EmptyKeyView missingKey({});
+    for (QWidget* view : std::initializer_list<QWidget*>{&emptyBoard, &missingKey}) {
+        view->resize(700, 500);
+        view->show();
+        view->layout()->activate();
+        for (const QLabel* label : view->findChildren<QLabel*>()) {
+            if (!label->wordWrap())
+                continue;
+            SCOPED_TRACE(label->text().toStdString());
+            const int needed = label->heightForWidth(label->width());
+            EXPECT_GT(needed, QFontMetrics(label->font()).height()) << "the sentence takes more than one line";
+            EXPECT_GE(label->height(), needed);
+        }
+    }
+}
+
 TEST_F(ChangesWidgetsTest, AColumnShowsItsCountOnlyWhenItHasCards)
 {
     serve({PR{.number = 1}});
@@ -146,6 +168,36 @@ TEST_F(ChangesWidgetsTest, ALongColumnMakesItsCardsAsItScrolls)
     grid.rebuild();
     QTest::qWait(20);
     EXPECT_EQ(bar->value(), 1500) << "a redraw with the same pull requests keeps the scrolled place";
+}
+
+TEST_F(ChangesWidgetsTest, OneDragReachesTheEndOfAThreeThousandCardColumn)
+{
+    QList<PR> prs;
+    for (int i = 0; i < 3000; ++i)
+        prs.append(PR{.number = i + 1, .title = u"Change %1"_s.arg(i)});
+    serve(prs);
+    serveSettings({u"open"_s});
+    refresh(true);
+    ChangesKanbanGrid grid(*model, pins, nullptr);
+    grid.resize(400, 900);
+    grid.show();
+    ChangesKanbanColumn& column = *grid.columns().first();
+    auto* list = column.findChild<QScrollArea*>();
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 0; }));
+    EXPECT_LT(column.builtCards().size(), 50);
+    // The range covers every card before they are made: thousands of cards, not one batch.
+    EXPECT_GT(bar->maximum(), 3000 * 60);
+
+    bar->setValue(bar->maximum());
+    ASSERT_EQ(column.builtCards().size(), 3000);
+    // Once laid out, the thumb at the end shows the last card.
+    ASSERT_TRUE(test::waitUntil([&] {
+        bar->setValue(bar->maximum());
+        const QWidget* last = column.builtCards().last();
+        const QRect shown(last->mapTo(list->viewport(), QPoint()), last->size());
+        return list->viewport()->rect().contains(shown);
+    }));
 }
 
 TEST_F(ChangesWidgetsTest, ATitleWrapsToThreeLinesCutAtTheEnd)

@@ -191,5 +191,21 @@ TEST_F(NotificationsViewsTest, TheBellShowsUnreadAndOpensAndClosesTheDrawer)
     EXPECT_FALSE(bell->popover()->isVisible());
 }
 
+TEST_F(NotificationsViewsTest, ABellShownBeforeTheAppListCameLoadsOnceItComes)
+{
+    // As after a relaunch: the selection is remembered, the apps are not fetched yet.
+    const QList<yarrow::YarrowApp> apps = preference.cachedApps();
+    preference.setCachedApps({});
+    ASSERT_EQ(preference.selectedAppId(), test::appId(0));
+    QWidget window;
+    auto* bell = new NotificationsBellButton(store, preference, &window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(loads(), 0);
+    preference.setCachedApps(apps);
+    EXPECT_TRUE(test::waitUntil([&] { return store.unreadCount() == 2; }));
+    EXPECT_EQ(bell->presenter().symbolName(), u"bell.badge"_s);
+}
+
 } // namespace
 } // namespace velk

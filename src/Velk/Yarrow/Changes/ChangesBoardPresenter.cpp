@@ -44,6 +44,10 @@ void ChangesBoardPresenter::start()
 
 void ChangesBoardPresenter::forceRefresh()
 {
+    // The credentials may have gone since the screen was last drawn (a logout elsewhere): with none the
+    // model loads nothing, and only a redraw shows the placeholder in place of the stale board.
+    if (!credentialsPresent())
+        Q_EMIT changed();
     [[maybe_unused]] auto task = m_model.refresh(true);
 }
 

@@ -2,6 +2,8 @@
 
 #include "ChangesLook.h"
 
+#include <Velk/Yarrow/CentredNote.h>
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -22,13 +24,9 @@ ChangesEmptyView::ChangesEmptyView(QWidget* parent)
     title->setFont(changesLook::font(TextStyle::title3));
     changesLook::setTextColour(*title, Palette::textPrimary());
     layout->addWidget(title, 0, Qt::AlignHCenter);
-    auto* note = new QLabel(u"Once your team opens a PR in a connected repository, it'll show up here."_s, this);
+    auto* note = new CentredNote(u"Once your team opens a PR in a connected repository, it'll show up here."_s, 360, this);
     note->setFont(changesLook::font(TextStyle::callout));
     changesLook::setTextColour(*note, Palette::textSecondary());
-    note->setWordWrap(true);
-    note->setAlignment(Qt::AlignHCenter);
-    // A wrapped label in a centred slot is only as wide as its longest word: the width is fixed.
-    note->setFixedWidth(360);
     layout->addWidget(note, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 }

@@ -1,6 +1,7 @@
 #include "EmptyKeyView.h"
 
 #include <Velk/Settings/SettingsTabs.h>
+#include <Velk/Yarrow/CentredNote.h>
 #include <Velk/Shell/Appearance.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
@@ -44,12 +45,8 @@ EmptyKeyView::EmptyKeyView(std::function<void()> openSettings, QWidget* parent)
     title->setFont(textFont(15));
     layout->addWidget(title, 0, Qt::AlignHCenter);
 
-    auto* note = new QLabel(u"Add your Yarrow API key in Settings \u2192 Yarrow to see your daily digest here."_s, this);
+    auto* note = new CentredNote(u"Add your Yarrow API key in Settings \u2192 Yarrow to see your daily digest here."_s, 360, this);
     note->setFont(textFont(12));
-    note->setWordWrap(true);
-    note->setAlignment(Qt::AlignHCenter);
-    // A wrapped label in a centred slot is only as wide as its longest word: the width is fixed.
-    note->setFixedWidth(360);
     QPalette secondary = note->palette();
     secondary.setColor(QPalette::WindowText, Palette::textSecondary().resolve(appearanceOf(palette())));
     note->setPalette(secondary);

@@ -19,6 +19,12 @@ NotificationsBellPresenter::NotificationsBellPresenter(NotificationsStore& store
         if (m_shown)
             reload();
     });
+    // A selection kept from the last run names its app before the app list has come: the first load
+    // finds no app to ask about, and the list's arrival leaves the selection as it is.
+    connect(&m_preference, &YarrowPreference::cachedAppsChanged, this, [this] {
+        if (m_shown)
+            reload();
+    });
 }
 
 bool NotificationsBellPresenter::hasUnread() const

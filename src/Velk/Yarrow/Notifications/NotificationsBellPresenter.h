@@ -10,7 +10,8 @@ class YarrowPreference;
 
 // What the notifications bell shows and does, without widgets: the bell with a dot while anything is
 // unread (the number only in its texts), whether the drawer is open, and the reloads: when the bell is
-// first shown, whenever the selected app changes (also with the drawer closed) and on every opening.
+// first shown, whenever the selected app or the app list changes (also with the drawer closed) and on
+// every opening.
 // GUI thread.
 class NotificationsBellPresenter : public QObject {
     Q_OBJECT

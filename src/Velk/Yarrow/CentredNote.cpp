@@ -1,0 +1,23 @@
+#include "CentredNote.h"
+
+namespace velk {
+
+CentredNote::CentredNote(const QString& text, int width, QWidget* parent)
+    : QLabel(text, parent)
+{
+    setWordWrap(true);
+    setAlignment(Qt::AlignHCenter);
+    setFixedWidth(width);
+}
+
+QSize CentredNote::sizeHint() const
+{
+    return {width(), heightForWidth(width())};
+}
+
+QSize CentredNote::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+} // namespace velk
