@@ -1,6 +1,7 @@
 #include "ThemeStartup.h"
 
 #include "EffectiveAppearance.h"
+#include "GlassScrollBarStyle.h"
 #include "StockWidgetPalette.h"
 #include "VelkStyle.h"
 
@@ -15,7 +16,8 @@ void startAppearanceTheme()
     // The desktop's own palette is the last word on light or dark where no portal answers; it is
     // read before Velk's palette replaces it.
     const Appearance desktopPaletteAppearance = appearanceOf(QGuiApplication::palette());
-    QApplication::setStyle(new VelkStyle);
+    // Velk's drawing of check marks and frames, under the thin scroll bars.
+    QApplication::setStyle(new GlassScrollBarStyle(new VelkStyle));
 
     auto* portal = new platform::AppearancePortal(QDBusConnection::sessionBus(), qApp);
     auto* appearance = new EffectiveAppearance(storedAppTheme(), portal, desktopPaletteAppearance, qApp);
