@@ -4,6 +4,7 @@
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Sidebar/SidebarModel.h>
+#include <Velk/Tabs/SessionStatusStyle.h>
 #include <Velk/Windows/WelcomeTabModel.h>
 
 #include <QSettings>
@@ -197,7 +198,7 @@ TEST(SidebarModel, EveryThemeTintLeavesTheChromeTextReadableInBothLooks)
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         const QColor text = Palette::textPrimary().resolve(appearance);
         for (const sync::TabTint tint : sync::allTabTints) {
-            SCOPED_TRACE((toString(tint) + (appearance == Appearance::dark ? u" dark"_s : u" light"_s)).toStdString());
+            SCOPED_TRACE(QString(toString(tint) + (appearance == Appearance::dark ? u" dark"_s : u" light"_s)).toStdString());
             const QColor colour = tabTintColor(tint).resolve(appearance);
             // The sidebar's gradient runs from the top's shade to the bottom's.
             for (const double factor : {0.12, 0.2})
