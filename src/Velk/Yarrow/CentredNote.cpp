@@ -10,6 +10,11 @@ CentredNote::CentredNote(const QString& text, int width, QWidget* parent)
     setFixedWidth(width);
 }
 
+bool CentredNote::hasHeightForWidth() const
+{
+    return false;
+}
+
 QSize CentredNote::sizeHint() const
 {
     return {width(), heightForWidth(width())};

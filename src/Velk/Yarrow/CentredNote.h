@@ -11,6 +11,8 @@ class CentredNote : public QLabel {
 public:
     CentredNote(const QString& text, int width, QWidget* parent = nullptr);
 
+    // Its height follows its own fixed width, not the width of the column it sits in.
+    bool hasHeightForWidth() const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 };

@@ -107,7 +107,10 @@ TEST_F(PemmicanKeyFieldTest, AKeyringThatDoesNotAnswerNeverHoldsUpTheWindow)
     EXPECT_TRUE(test::waitUntil([&] { return !model.savingAPIKey(); }));
 }
 
-TEST_F(PemmicanKeyFieldTest, AKeyALockedKeyringRefusesStaysTypedWithTheReason)
+// A suite of its own, so the keyring it locks is a fresh one that no other test uses afterwards.
+class LockedKeyringKeyFieldTest : public PemmicanKeyFieldTest {};
+
+TEST_F(LockedKeyringKeyFieldTest, AKeyALockedKeyringRefusesStaysTypedWithTheReason)
 {
     LLMPreference preference(keychain, LLMPreference::Deployment{u"https://runner.example/api"_s, {}});
     LLMSettingsModel model(preference, keychain);

@@ -173,7 +173,10 @@ TEST_F(YarrowSettingsModelTest, TypingATokenStoresItTrimmedAndDropsTheApps)
     EXPECT_EQ(model.tokenSource(), YarrowTokenSource::pastedToken());
 }
 
-TEST_F(YarrowSettingsModelTest, ATokenALockedKeyringRefusesIsReportedAndChangesNothing)
+// A suite of its own, so the keyring it locks is a fresh one that no other test uses afterwards.
+class LockedKeyringYarrowSettingsTest : public YarrowSettingsModelTest {};
+
+TEST_F(LockedKeyringYarrowSettingsTest, ATokenALockedKeyringRefusesIsReportedAndChangesNothing)
 {
     home.removeLogin();
     model.recheckCLI();

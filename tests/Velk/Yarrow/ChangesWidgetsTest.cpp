@@ -170,36 +170,6 @@ TEST_F(ChangesWidgetsTest, ALongColumnMakesItsCardsAsItScrolls)
     EXPECT_EQ(bar->value(), 1500) << "a redraw with the same pull requests keeps the scrolled place";
 }
 
-TEST_F(ChangesWidgetsTest, OneDragReachesTheEndOfAThreeThousandCardColumn)
-{
-    QList<PR> prs;
-    for (int i = 0; i < 3000; ++i)
-        prs.append(PR{.number = i + 1, .title = u"Change %1"_s.arg(i)});
-    serve(prs);
-    serveSettings({u"open"_s});
-    refresh(true);
-    ChangesKanbanGrid grid(*model, pins, nullptr);
-    grid.resize(400, 900);
-    grid.show();
-    ChangesKanbanColumn& column = *grid.columns().first();
-    auto* list = column.findChild<QScrollArea*>();
-    QScrollBar* bar = list->verticalScrollBar();
-    ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 0; }));
-    EXPECT_LT(column.builtCards().size(), 50);
-    // The range covers every card before they are made: thousands of cards, not one batch.
-    EXPECT_GT(bar->maximum(), 3000 * 60);
-
-    bar->setValue(bar->maximum());
-    ASSERT_EQ(column.builtCards().size(), 3000);
-    // Once laid out, the thumb at the end shows the last card.
-    ASSERT_TRUE(test::waitUntil([&] {
-        bar->setValue(bar->maximum());
-        const QWidget* last = column.builtCards().last();
-        const QRect shown(last->mapTo(list->viewport(), QPoint()), last->size());
-        return list->viewport()->rect().contains(shown);
-    }));
-}
-
 TEST_F(ChangesWidgetsTest, ATitleWrapsToThreeLinesCutAtTheEnd)
 {
     PullRequestTitleButton title(u"one two three four five six seven eight nine ten eleven twelve thirteen fourteen "

@@ -11,7 +11,6 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -63,8 +62,6 @@ ChangesKanbanColumn::ChangesKanbanColumn(const yarrow::ChangesColumnMeta& meta, 
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(12);
-    m_reserve = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    m_listLayout->addSpacerItem(m_reserve);
     m_listLayout->addStretch(1);
     m_scroll->setWidget(m_list);
     layout->addWidget(m_scroll);
@@ -100,8 +97,6 @@ void ChangesKanbanColumn::setCards(Cards cards)
     m_content = std::move(cards);
     qDeleteAll(m_cards);
     m_cards.clear();
-    m_builtHeight = 0;
-    reserveRoom();
     m_count->setText(countText());
     m_count->setVisible(!m_content.items.isEmpty());
     m_empty->setVisible(m_content.items.isEmpty());
@@ -119,38 +114,18 @@ QString ChangesKanbanColumn::countText() const
 void ChangesKanbanColumn::buildMore()
 {
     const QScrollBar* bar = m_scroll->verticalScrollBar();
-    // Cards are made down to a little past the bottom of what the list shows, however far it jumped.
-    const int wanted = bar->value() + std::max(m_scroll->viewport()->height(), tallestList) + buildAhead;
-    bool built = false;
-    while (m_cards.size() < m_content.items.size() && (m_cards.isEmpty() || m_builtHeight < wanted)) {
-        const qsizetype end = std::min<qsizetype>(m_content.items.size(), m_cards.size() + batch);
-        for (qsizetype index = m_cards.size(); index < end; ++index) {
-            auto* card = new ChangesPRCard(m_content.items[index], m_content.featureTags, m_content.showRepo,
-                                           m_content.now, m_pins, m_window, m_list);
-            // Before the room kept for the cards not made yet.
-            m_listLayout->insertWidget(int(m_cards.size()), card);
-            m_cards.append(card);
-            m_builtHeight += cardHeight(*card) + m_listLayout->spacing();
-        }
-        built = true;
+    if (m_cards.size() >= m_content.items.size())
+        return;
+    if (!m_cards.isEmpty() && bar->maximum() - bar->value() > buildAhead)
+        return;
+    const qsizetype end = std::min<qsizetype>(m_content.items.size(), m_cards.size() + batch);
+    for (qsizetype index = m_cards.size(); index < end; ++index) {
+        auto* card = new ChangesPRCard(m_content.items[index], m_content.featureTags, m_content.showRepo, m_content.now,
+                                       m_pins, m_window, m_list);
+        // Before the stretch that keeps the cards at the top.
+        m_listLayout->insertWidget(m_listLayout->count() - 1, card);
+        m_cards.append(card);
     }
-    if (built)
-        reserveRoom();
-}
-
-int ChangesKanbanColumn::cardHeight(const QWidget& card)
-{
-    return card.hasHeightForWidth() ? card.heightForWidth(width) : card.sizeHint().height();
-}
-
-void ChangesKanbanColumn::reserveRoom()
-{
-    // The cards not made yet take the room that as many cards as those made take on average, so the
-    // scroll range covers the whole column from the start and one drag reaches its end.
-    const qsizetype unbuilt = m_content.items.size() - m_cards.size();
-    const int room = m_cards.isEmpty() ? 0 : int(unbuilt * m_builtHeight / m_cards.size());
-    m_reserve->changeSize(0, room, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    m_listLayout->invalidate();
 }
 
 void ChangesKanbanColumn::fitListHeight()

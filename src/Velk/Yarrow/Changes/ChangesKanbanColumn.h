@@ -10,7 +10,6 @@
 
 class QLabel;
 class QScrollArea;
-class QSpacerItem;
 class QVBoxLayout;
 
 namespace velk {
@@ -22,8 +21,7 @@ class WindowSessionModel;
 // One column of the kanban grid: its label with the number of its pull requests (none at zero), then
 // their cards in a list at most 700 px high that scrolls on its own, or its empty text in a dashed
 // box. Cards are made as the list scrolls towards them, a batch at a time, so a long column costs
-// only what has been on screen; room for the others is kept below them, so the scroll range covers
-// every card from the start.
+// only what is on screen.
 class ChangesKanbanColumn : public QWidget {
     Q_OBJECT
 public:
@@ -53,8 +51,6 @@ protected:
 
 private:
     void buildMore();
-    static int cardHeight(const QWidget& card);
-    void reserveRoom();
     void fitListHeight();
 
     yarrow::ChangesColumnMeta m_meta;
@@ -66,10 +62,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
-    QSpacerItem* m_reserve = nullptr;
     QList<ChangesPRCard*> m_cards;
-    // The made cards' heights with the spacing after each.
-    qint64 m_builtHeight = 0;
 };
 
 } // namespace velk
