@@ -187,8 +187,9 @@ double contrast(const QColor& one, const QColor& other)
         const QColor rgb = colour.toRgb();
         return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
     };
-    const auto [dim, bright] = std::minmax(luminance(one), luminance(other));
-    return (bright + 0.05) / (dim + 0.05);
+    const double first = luminance(one);
+    const double second = luminance(other);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
 } // namespace
