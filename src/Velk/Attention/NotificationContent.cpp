@@ -108,4 +108,29 @@ NotificationContent composeContent(const QString& sessionTitle, const QString& w
     return content;
 }
 
+QString desktopBody(const NotificationContent& content, const AttentionSignal& signal)
+{
+    // For general input the hint is the signal's description: the screen line that composeContent
+    // takes there is the question itself or a line near it.
+    std::optional<QString> hint;
+    switch (signal.kind) {
+    case AttentionKind::generalInput:
+    case AttentionKind::processError:
+        hint = nonEmptyTrimmed(signal.description);
+        break;
+    case AttentionKind::yesNo:
+    case AttentionKind::password:
+    case AttentionKind::confirmation:
+    case AttentionKind::interactiveMenu:
+        hint = nonEmptyTrimmed(content.body);
+        break;
+    }
+    if (!content.subtitle)
+        return hint.value_or(QString());
+    const QString& question = *content.subtitle;
+    if (!hint || question.contains(*hint, Qt::CaseInsensitive))
+        return question;
+    return question + u'\n' + *hint;
+}
+
 } // namespace velk

@@ -23,6 +23,13 @@ struct NotificationContent {
 NotificationContent composeContent(const QString& sessionTitle, const QString& workingFolder,
                                    const AttentionSignal& signal, const QString& homeFolder);
 
+// A desktop notification on Linux has a title and a body, no subtitle: the body states the
+// question, then on a line of its own the hint when it says something the question does not (the
+// default of a yes/no prompt whose question shows none, a menu's options). A text is never shown
+// twice, and a question read from the screen is never followed by the raw screen line it came
+// from (for a prompt that is itself, or the echo of the command that printed it).
+QString desktopBody(const NotificationContent& content, const AttentionSignal& signal);
+
 // Trimmed of white space and line breaks; absent when nothing is left.
 std::optional<QString> nonEmptyTrimmed(const QString& text);
 // The last component of the folder; absent for the home folder, the root and an empty folder.

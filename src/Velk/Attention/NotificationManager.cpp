@@ -109,7 +109,7 @@ void NotificationManager::send(TerminalSession& session, const QStringList& capa
     if (!m_notifier || !signal)
         return;
     const NotificationContent content =
-        composeContent(session.title(), session.workingDirectory(), *signal, QDir::homePath());
+        composeContent(session.displayTitle(), session.workingDirectory(), *signal, QDir::homePath());
     const NotificationCategory category = categoryFor(signal->kind);
     const bool inlineReply = capabilities.contains(u"inline-reply"_s);
 
@@ -118,8 +118,8 @@ void NotificationManager::send(TerminalSession& session, const QStringList& capa
     notification.appIcon = desktopEntry;
     notification.replacesId = m_notificationOfSession.value(session.id(), 0);
     notification.summary = content.title;
-    // There is no subtitle: the question leads the body.
-    notification.body = content.subtitle ? *content.subtitle + u'\n' + content.body : content.body;
+    // There is no subtitle: the body states the question, and adds the hint only when it is news.
+    notification.body = desktopBody(content, *signal);
     if (capabilities.contains(u"body-markup"_s))
         notification.body = notification.body.toHtmlEscaped();
     notification.actions = notificationActions(category, inlineReply);

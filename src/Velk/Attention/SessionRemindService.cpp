@@ -21,7 +21,7 @@ SessionRemindService::SessionRemindService(ReminderHooks hooks, QObject* parent)
 
 void SessionRemindService::createReminder(const TerminalSession& session, When when)
 {
-    m_writer.create(ReminderText::forTerminal(session.title(), session.repoName(), session.workingDirectory(),
+    m_writer.create(ReminderText::forTerminal(session.displayTitle(), session.repoName(), session.workingDirectory(),
                                               session.previewLines()),
                     when);
 }

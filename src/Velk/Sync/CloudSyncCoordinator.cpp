@@ -200,7 +200,7 @@ void CloudSyncCoordinator::mirror(TerminalSession& session)
 {
     if (!m_enabled || !m_components)
         return;
-    m_components->mirror->upsert(session.id(), session.title(), statusString(session.status()),
+    m_components->mirror->upsert(session.id(), session.displayTitle(), statusString(session.status()),
                                  session.previewLines());
 }
 
@@ -225,6 +225,8 @@ void CloudSyncCoordinator::observe(TerminalSession& session)
         });
     };
     connect(&session, &TerminalSession::titleChanged, &observed.context, changed);
+    // The phone names the session as its tab does, by the name the user gave it.
+    connect(&session, &TerminalSession::customizationChanged, &observed.context, changed);
     connect(&session, &TerminalSession::statusChanged, &observed.context, changed);
     connect(&session, &TerminalSession::previewLinesChanged, &observed.context, changed);
     connect(&session, &TerminalSession::attentionChanged, &observed.context,

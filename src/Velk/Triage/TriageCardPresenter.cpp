@@ -38,7 +38,7 @@ TriageCardPresenter::TriageCardPresenter(TerminalSession& session, QObject* pare
 
 QString TriageCardPresenter::title() const
 {
-    return m_session ? m_session->title() : QString();
+    return m_session ? m_session->displayTitle() : QString();
 }
 
 QString TriageCardPresenter::folderText() const

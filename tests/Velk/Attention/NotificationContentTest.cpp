@@ -100,6 +100,44 @@ TEST(NotificationContent, SubtitleAndBodyFollowTheKindOfQuestion)
     }
 }
 
+TEST(NotificationContent, ADesktopBodyStatesTheQuestionOnceAndAddsOnlyNews)
+{
+    struct Case {
+        const char* name;
+        AttentionSignal signal;
+        QString body;
+    };
+    AttentionSignal agent = signalOf(AttentionKind::generalInput, u"Deploy now?"_s, u"Deploy now?"_s);
+    agent.description = u"Deploy now?"_s;
+    AttentionSignal detected = signalOf(AttentionKind::yesNo, u"Deploy? [y/N] "_s, u"Deploy? [y/N]"_s, {u"Yes"_s, u"No"_s});
+    detected.description = u"Yes/No prompt"_s;
+    AttentionSignal fromModel = signalOf(AttentionKind::generalInput, u"$ ./deploy.sh --target prod"_s, u"Which region?"_s);
+    fromModel.description = u"Which region?"_s;
+    AttentionSignal notified = signalOf(AttentionKind::confirmation, u"Build finished"_s);
+    notified.description = u"Build finished"_s;
+    const Case cases[] = {
+        {"an agent's question is said once", agent, u"Deploy now?"_s},
+        {"a prompt that shows its default needs no hint", detected, u"Deploy? [y/N]"_s},
+        {"a question without the default gets it", signalOf(AttentionKind::yesNo, u"[Y/n]"_s, u"Go on?"_s),
+         u"Go on?\n[Y/n]"_s},
+        {"the screen line under a model's question is left out", fromModel, u"Which region?"_s},
+        {"a shell prompt says what it waits for", signalOf(AttentionKind::generalInput, u"Name:"_s, u"Name:"_s),
+         u"Name:\nWaiting for input"_s},
+        {"a menu lists its options", signalOf(AttentionKind::interactiveMenu, u"❯ a"_s, u"Pick one"_s, {u"a"_s, u"b"_s}),
+         u"Pick one\nOptions: a, b"_s},
+        {"a message asks for a yes or no", notified, u"Build finished\nReply yes/no"_s},
+        {"a password prompt", signalOf(AttentionKind::password, u"Password:"_s, u"Password:"_s),
+         u"Password:\nPassword requested"_s},
+        {"without any question the hint is all", signalOf(AttentionKind::generalInput, u"  "_s, u" "_s),
+         u"Waiting for input"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NotificationContent content = composeContent(u"T"_s, home, c.signal, home);
+        EXPECT_EQ(desktopBody(content, c.signal), c.body);
+    }
+}
+
 TEST(NotificationContent, LongTextsAreCutAt120CharactersCountingWhatTheEyeSees)
 {
     const QString prefix = u"Options: "_s;

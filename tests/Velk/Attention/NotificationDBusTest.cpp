@@ -102,7 +102,8 @@ TEST(NotificationDBus, AYesNoPromptIsPostedAnsweredFromTheNotificationAndTheNext
     EXPECT_EQ(first.appName, u"Velk"_s);
     EXPECT_EQ(first.replacesId, 0u);
     EXPECT_EQ(first.summary, fixture.session.title());
-    EXPECT_EQ(first.body, u"Proceed with the upgrade? [Y/n]\n[Y/n]"_s);
+    // The question once: it shows its default itself.
+    EXPECT_EQ(first.body, u"Proceed with the upgrade? [Y/n]"_s);
     EXPECT_EQ(first.actions,
               (QStringList{u"default"_s, QString(), u"velk.action.yes"_s, u"Yes"_s, u"velk.action.no"_s, u"No"_s}));
     EXPECT_EQ(first.hints.value(u"desktop-entry"_s).toString(), u"velk"_s);
@@ -121,6 +122,20 @@ TEST(NotificationDBus, AYesNoPromptIsPostedAnsweredFromTheNotificationAndTheNext
 
     fixture.server.sendActionInvoked(second.id, u"velk.action.no"_s);
     ASSERT_TRUE(fixture.answersShow(u"again:n\n"_s));
+}
+
+TEST(NotificationDBus, ACustomisedTabIsNamedByItsName)
+{
+    NotificationFixture fixture;
+    ASSERT_TRUE(fixture.serverStarted);
+    fixture.session.setCustomTitle(u"Deploy box"_s);
+    fixture.type(QStringLiteral("read -p \"$(printf '%s? [y/%s] ' Deploy N)\" a; echo \"got:$a\" >> %1\r").arg(fixture.answers));
+    ASSERT_TRUE(fixture.notifiedCount(1));
+    const FakeNotificationServer::Notified notified = fixture.server.notified().first();
+    EXPECT_EQ(notified.summary, u"Deploy box"_s);
+    EXPECT_EQ(notified.body, u"Deploy? [y/N]"_s);
+    fixture.server.sendActionInvoked(notified.id, u"velk.action.no"_s);
+    ASSERT_TRUE(fixture.answersShow(u"got:n\n"_s));
 }
 
 TEST(NotificationDBus, SignalsFromAnotherClientOfTheBusAreIgnored)
