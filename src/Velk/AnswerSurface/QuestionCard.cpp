@@ -26,6 +26,8 @@ namespace velk {
 namespace {
 
 constexpr auto focusDelay = 80ms;
+// What the first row leaves free on its trailing side for the close button, as the headline does.
+constexpr int closeRoom = 28;
 
 QColor whiteGlassTint()
 {
@@ -65,10 +67,18 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const Appearance appearance = appearanceOf(palette());
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        // Drawn within the margins that keep it clear of the close button.
+        path.addRoundedRect(QRectF(contentsRect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         painter.fillPath(path, withOpacity(Palette::canvas().resolve(appearance), 0.5));
         painter.strokePath(path, QPen(Palette::separator().resolve(appearance), 1));
     }
+};
+
+// The strip of reply chips, which can keep its trailing end clear of the close button.
+class ChipStrip : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    using QScrollArea::setViewportMargins;
 };
 
 } // namespace
@@ -85,7 +95,7 @@ QuestionCard::QuestionCard(QuestionCardModel& model, QWidget* parent)
     m_headline->setWordWrap(true);
     m_headline->setTextFormat(Qt::PlainText);
     m_headline->setFont(sizedFont(17, QFont::DemiBold));
-    m_headline->setContentsMargins(0, 0, 28, 0);
+    m_headline->setContentsMargins(0, 0, closeRoom, 0);
     column->addWidget(m_headline);
 
     m_reasonRow = new QWidget(this);
@@ -106,7 +116,7 @@ QuestionCard::QuestionCard(QuestionCardModel& model, QWidget* parent)
     reasonLayout->addWidget(m_reason, 1);
     column->addWidget(m_reasonRow);
 
-    m_chipStrip = new QScrollArea(this);
+    m_chipStrip = new ChipStrip(this);
     m_chipStrip->setFrameShape(QFrame::NoFrame);
     m_chipStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -122,11 +132,11 @@ QuestionCard::QuestionCard(QuestionCardModel& model, QWidget* parent)
     m_chipRow->setAutoFillBackground(false);
     column->addWidget(m_chipStrip);
 
-    auto* well = new ReplyWell(this);
-    auto* replyLayout = new QHBoxLayout(well);
+    m_well = new ReplyWell(this);
+    auto* replyLayout = new QHBoxLayout(m_well);
     replyLayout->setContentsMargins(14, 11, 14, 11);
     replyLayout->setSpacing(8);
-    m_reply = new QLineEdit(well);
+    m_reply = new QLineEdit(m_well);
     m_reply->setFrame(false);
     m_reply->setPlaceholderText(u"reply…"_s);
     m_reply->setAccessibleName(u"Reply"_s);
@@ -137,12 +147,12 @@ QuestionCard::QuestionCard(QuestionCardModel& model, QWidget* parent)
     m_reply->setPalette(fieldPalette);
     m_send = new GlassButton(GlassButton::symbolLook(GlassButton::glass(GlassShape::circle(), std::nullopt, false),
                                                      QSize(22, 22), 20, QFont::Normal, &Palette::textSecondary()),
-                             well);
+                             m_well);
     m_send->setSymbol(u"arrow.up.circle.fill"_s);
     m_send->setAccessibleName(u"Send"_s);
     replyLayout->addWidget(m_reply, 1);
     replyLayout->addWidget(m_send);
-    column->addWidget(well);
+    column->addWidget(m_well);
 
     m_close = new GlassButton(GlassButton::symbolLook(GlassButton::glass(GlassShape::circle(), whiteGlassTint()),
                                                       QSize(24, 24), 11, QFont::DemiBold, &Palette::textSecondary(),
@@ -178,6 +188,12 @@ void QuestionCard::showContent()
     setTextColour(*m_reply, Palette::textPrimary(), appearance);
 
     m_headline->setVisible(m_model.showsHeadline());
+    // The close button sits over the top right corner: whichever row comes first leaves it room.
+    const bool chipsFirst = !m_model.showsHeadline() && !m_model.showsReason() && !m_model.suggestions().isEmpty();
+    const bool replyFirst = !m_model.showsHeadline() && !m_model.showsReason() && m_model.suggestions().isEmpty();
+    m_reasonRow->setContentsMargins(0, 0, !m_model.showsHeadline() ? closeRoom : 0, 0);
+    static_cast<ChipStrip*>(m_chipStrip)->setViewportMargins(0, 0, chipsFirst ? closeRoom : 0, 0);
+    m_well->setContentsMargins(0, 0, replyFirst ? closeRoom : 0, 0);
     m_headline->setText(m_model.summary().value_or(QString()));
     m_reasonRow->setVisible(m_model.showsReason());
     m_reason->setText(m_model.reason());
@@ -200,10 +216,15 @@ void QuestionCard::showReplyState()
 
 void QuestionCard::rebuildChips()
 {
+    // A chip's own click may be what brought the new replies: the old chips go once it has returned.
     while (QLayoutItem* item = m_chipLayout->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* chip = item->widget()) {
+            chip->hide();
+            chip->deleteLater();
+        }
         delete item;
     }
+    m_chips.clear();
     m_chipTexts = m_model.suggestions();
     for (int index = 0; index < m_chipTexts.size(); ++index) {
         auto* chip = new GlassButton(GlassButton::textLook(GlassButton::glass(GlassShape::capsule(), whiteGlassTint()),
@@ -215,10 +236,11 @@ void QuestionCard::rebuildChips()
         chip->setFixedSize(chip->sizeHint());
         connect(chip, &QAbstractButton::clicked, &m_model, [this, index] { m_model.sendSuggestion(index); });
         m_chipLayout->addWidget(chip, 0, Qt::AlignVCenter);
+        m_chips.append(chip);
     }
     m_chipLayout->addStretch(1);
     int chipHeight = 0;
-    for (QWidget* chip : m_chipRow->findChildren<GlassButton*>())
+    for (const GlassButton* chip : std::as_const(m_chips))
         chipHeight = std::max(chipHeight, chip->height());
     m_chipStrip->setFixedHeight(chipHeight);
 }

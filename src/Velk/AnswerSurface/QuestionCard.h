@@ -30,6 +30,11 @@ public:
     // Gives the reply field the keyboard a moment after the card comes on screen.
     void focusReplyFieldSoon();
     QLineEdit& replyField() const { return *m_reply; }
+    GlassButton& sendButton() const { return *m_send; }
+    GlassButton& closeButton() const { return *m_close; }
+    // The reply chips shown now, in order.
+    const QList<GlassButton*>& chips() const { return m_chips; }
+    QLabel& headline() const { return *m_headline; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,6 +54,8 @@ private:
     QWidget* m_chipRow = nullptr;
     QHBoxLayout* m_chipLayout = nullptr;
     QStringList m_chipTexts;
+    QList<GlassButton*> m_chips;
+    QWidget* m_well = nullptr;
     QLineEdit* m_reply = nullptr;
     GlassButton* m_send = nullptr;
     GlassButton* m_close = nullptr;

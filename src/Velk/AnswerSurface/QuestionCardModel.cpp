@@ -1,5 +1,6 @@
 #include "QuestionCardModel.h"
 
+#include <Velk/Attention/NotificationCategory.h>
 #include <Velk/Detection/LLMBackend.h>
 #include <Velk/Detection/LLMTextStream.h>
 
@@ -13,6 +14,14 @@ namespace velk {
 namespace {
 
 using Source = AttentionSignal::Source;
+
+// The question line read from the screen; a signal without one says what it waits for.
+QString questionOnScreen(const AttentionSignal& signal)
+{
+    if (signal.question && !signal.question->trimmed().isEmpty())
+        return signal.question->trimmed();
+    return signal.description.trimmed();
+}
 
 QCoro::Task<> fetchSuggestions(QPointer<QuestionCardModel> model, std::shared_ptr<LLMBackend> backend, QString text,
                                std::function<void(const QStringList&)> done)
@@ -64,17 +73,28 @@ void QuestionCardModel::show(const AttentionSignal& signal, const QStringList& p
     Q_EMIT contentChanged();
 }
 
+void QuestionCardModel::setSuggestions(const QStringList& labels, const QStringList& answers)
+{
+    m_suggestions = labels;
+    m_suggestionAnswers = answers;
+}
+
 void QuestionCardModel::loadSummary(const QStringList& previewLines)
 {
     if (m_signal->source == Source::explicitRequest) {
         m_summary = m_signal->question;
         return;
     }
+    // Shown until a summary streams in, and for good when none comes.
+    m_summary = questionOnScreen(*m_signal);
     const std::shared_ptr<LLMBackend> backend = m_backendSource ? m_backendSource() : nullptr;
     if (!backend)
         return;
     m_summaryStream = backend->summarizeQuestion(modelText(previewLines));
     connect(m_summaryStream.get(), &LLMTextStream::textReceived, this, [this](const QString& text) {
+        // An empty element says nothing: the question stays.
+        if (text.trimmed().isEmpty())
+            return;
         m_summary = text;
         Q_EMIT contentChanged();
     });
@@ -83,9 +103,17 @@ void QuestionCardModel::loadSummary(const QStringList& previewLines)
 void QuestionCardModel::loadSuggestions(const QStringList& previewLines)
 {
     if (m_signal->source == Source::explicitRequest) {
-        m_suggestions = m_signal->options;
+        setSuggestions(m_signal->options, m_signal->options);
         return;
     }
+    // The notification's answers for the kind, until the model suggests its own.
+    QStringList labels;
+    QStringList answers;
+    for (const NotificationAnswer& answer : notificationAnswers(categoryFor(m_signal->kind))) {
+        labels.append(answer.label);
+        answers.append(answer.text);
+    }
+    setSuggestions(labels, answers);
     const std::shared_ptr<LLMBackend> backend = m_backendSource ? m_backendSource() : nullptr;
     if (!backend)
         return;
@@ -96,7 +124,7 @@ void QuestionCardModel::loadSuggestions(const QStringList& previewLines)
         const QStringList unique = uniqueReplies(replies);
         if (unique.isEmpty())
             return;
-        m_suggestions = unique;
+        setSuggestions(unique, unique);
         Q_EMIT contentChanged();
     });
 }
@@ -148,8 +176,8 @@ void QuestionCardModel::sendSuggestion(int index)
 {
     if (index < 0 || index >= m_suggestions.size())
         return;
-    const QString suggestion = m_suggestions.at(index);
-    Q_EMIT answered(suggestion);
+    const QString answer = m_suggestionAnswers.at(index);
+    Q_EMIT answered(answer);
     setReplyText(QString());
 }
 

@@ -18,9 +18,11 @@ class LLMTextStream;
 // What the question card shows and sends for one waiting terminal, free of any widget. An agent's
 // own question is shown as asked, with its options as replies; for a question read from the
 // screen the language model summarises the last screen lines into the headline (streamed, each
-// element replacing the one before) and suggests replies, repeats dropped. The card hands every
-// answer and the dismissal to its host; it never hides itself and never logs what it sends.
-// GUI thread.
+// element replacing the one before) and suggests replies, repeats dropped. Until the model gives
+// its own, or when there is none (as on Linux), the headline is the question read from the screen
+// and the replies are the answers the notification offers for the kind ("Yes" typing "y"). The
+// card hands every answer and the dismissal to its host; it never hides itself and never logs
+// what it sends. GUI thread.
 class QuestionCardModel : public QObject {
     Q_OBJECT
 
@@ -48,6 +50,7 @@ public:
     bool showsHeadline() const { return m_summary && !m_summary->isEmpty(); }
     bool showsReason() const;
     QString reason() const;
+    // What the chips say, in order.
     const QStringList& suggestions() const { return m_suggestions; }
     // An empty reply is sent as a bare Return and shown as "↵".
     static QString chipLabel(const QString& suggestion);
@@ -70,11 +73,14 @@ Q_SIGNALS:
 private:
     void loadSummary(const QStringList& previewLines);
     void loadSuggestions(const QStringList& previewLines);
+    void setSuggestions(const QStringList& labels, const QStringList& answers);
 
     BackendSource m_backendSource;
     std::optional<AttentionSignal> m_signal;
     std::optional<QString> m_summary;
     QStringList m_suggestions;
+    // What each chip sends: its text, or for the notification's answers the letter they type.
+    QStringList m_suggestionAnswers;
     QString m_replyText;
     std::unique_ptr<LLMTextStream> m_summaryStream;
     // Tells a suggestion answer which signal's work it belongs to.

@@ -21,23 +21,27 @@ NotificationCategory categoryFor(AttentionKind kind)
     return NotificationCategory::input;
 }
 
-QStringList notificationActions(NotificationCategory category, bool inlineReply)
+QList<NotificationAnswer> notificationAnswers(NotificationCategory category)
 {
-    QStringList actions{NotificationAction::open, QString()};
     switch (category) {
     case NotificationCategory::yesno:
-        actions << NotificationAction::yes << u"Yes"_s << NotificationAction::no << u"No"_s;
-        break;
+        return {{NotificationAction::yes, u"Yes"_s, u"y"_s}, {NotificationAction::no, u"No"_s, u"n"_s}};
     case NotificationCategory::confirm:
-        actions << NotificationAction::confirm << u"Confirm"_s << NotificationAction::cancel << u"Cancel"_s;
-        break;
+        return {{NotificationAction::confirm, u"Confirm"_s, u"y"_s}, {NotificationAction::cancel, u"Cancel"_s, u"n"_s}};
     case NotificationCategory::input:
-        if (inlineReply)
-            actions << NotificationAction::reply << u"Reply"_s;
-        break;
     case NotificationCategory::password:
         break;
     }
+    return {};
+}
+
+QStringList notificationActions(NotificationCategory category, bool inlineReply)
+{
+    QStringList actions{NotificationAction::open, QString()};
+    for (const NotificationAnswer& answer : notificationAnswers(category))
+        actions << answer.action << answer.label;
+    if (category == NotificationCategory::input && inlineReply)
+        actions << NotificationAction::reply << u"Reply"_s;
     return actions;
 }
 

@@ -21,7 +21,17 @@ struct NotificationAction {
     static constexpr QLatin1StringView reply{"inline-reply"};
 };
 
+// One of a notification's answer buttons: its action key, what it says, and the text it types.
+struct NotificationAnswer {
+    QLatin1StringView action;
+    QString label;
+    QString text;
+};
+
 NotificationCategory categoryFor(AttentionKind kind);
+// The answer buttons of a category ("Yes" types "y", "Cancel" types "n"); none for a reply field
+// or a password.
+QList<NotificationAnswer> notificationAnswers(NotificationCategory category);
 // Pairs of action key and label, the click on the notification first. The reply field is offered
 // only where the server can show one; elsewhere the click leads to the triage card's field.
 QStringList notificationActions(NotificationCategory category, bool inlineReply);

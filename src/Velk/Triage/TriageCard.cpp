@@ -244,17 +244,20 @@ void TriageCard::showContent()
         break;
     case TriageCardPresenter::Content::questionCard:
         if (!m_questionCard) {
-            m_questionModel = std::make_unique<QuestionCardModel>([] { return LocalLLM::shared().effectiveBackend(); });
-            connect(m_questionModel.get(), &QuestionCardModel::answered, this, [this](const QString& answer) {
-                if (m_questionModel->signal())
-                    m_presenter->answer(m_questionModel->signal()->id, answer);
+            auto* model = new QuestionCardModel([] { return LocalLLM::shared().effectiveBackend(); });
+            connect(model, &QuestionCardModel::answered, this, [this, model](const QString& answer) {
+                if (model->signal())
+                    m_presenter->answer(model->signal()->id, answer);
             });
-            connect(m_questionModel.get(), &QuestionCardModel::dismissed, this, [this] {
-                if (m_questionModel->signal() && m_presenter->stillWaitsOn(m_questionModel->signal()->id))
+            connect(model, &QuestionCardModel::dismissed, this, [this, model] {
+                if (model->signal() && m_presenter->stillWaitsOn(model->signal()->id))
                     m_actions.onDismiss();
             });
-            m_questionModel->show(*signal, m_presenter->previewLines());
-            m_questionCard = new QuestionCard(*m_questionModel, this);
+            model->show(*signal, m_presenter->previewLines());
+            m_questionCard = new QuestionCard(*model, this);
+            // The model goes with its card.
+            model->setParent(m_questionCard);
+            m_questionModel = model;
             m_column->addWidget(m_questionCard);
             m_questionCard->focusReplyFieldSoon();
         } else {
@@ -276,10 +279,18 @@ void TriageCard::showContent()
 
 void TriageCard::clearContent()
 {
-    delete m_questionCard;
+    // An answer or a dismissal given on the question card or the light row is what clears the
+    // signal, while the card's model or the row's button is still sending it: each goes once
+    // that call has returned.
+    for (QWidget* content : {static_cast<QWidget*>(m_questionCard), static_cast<QWidget*>(m_lightRow)}) {
+        if (!content)
+            continue;
+        m_column->removeWidget(content);
+        content->hide();
+        content->deleteLater();
+    }
     m_questionCard = nullptr;
-    m_questionModel.reset();
-    delete m_lightRow;
+    m_questionModel = nullptr;
     m_lightRow = nullptr;
 }
 
@@ -385,6 +396,10 @@ void TriageCard::setDragX(double dragX)
     m_dragX = dragX;
     // Drawing through the effect costs an image of the card per frame: only while it is moved.
     if (m_dragX == 0) {
+        // The card was last drawn where the drag had taken it, outside its own place: that area
+        // is its host's to paint again.
+        if (m_effect && parentWidget())
+            parentWidget()->update(m_effect->boundingRect().toAlignedRect().translated(pos()).adjusted(-2, -2, 2, 2));
         setGraphicsEffect(nullptr);
         return;
     }

@@ -72,7 +72,8 @@ private:
     QVBoxLayout* m_column = nullptr;
     QWidget* m_header = nullptr;
     QWidget* m_badge = nullptr;
-    std::unique_ptr<QuestionCardModel> m_questionModel;
+    // A child of the question card.
+    QPointer<QuestionCardModel> m_questionModel;
     QuestionCard* m_questionCard = nullptr;
     LightAttentionRow* m_lightRow = nullptr;
     QUuid m_shownSignal;

@@ -67,6 +67,10 @@ TriageView::TriageView(WindowSessionModel& windowModel, LLMPreference& preferenc
     m_cardSlot = new QWidget(column);
     auto* slotRow = new QHBoxLayout(m_cardSlot);
     slotRow->setContentsMargins(cardSide, 24, cardSide, 24);
+    // Centred between two stretches rather than by alignment, so that the card's height is measured
+    // at the width it gets: a wrapped text measured at the slot's whole width would come out short.
+    slotRow->addStretch(1);
+    slotRow->addStretch(1);
     rows->addWidget(m_cardSlot);
     m_footer = new TriageFooter(column);
     rows->addWidget(m_footer);
@@ -152,7 +156,13 @@ void TriageView::showCard()
     if (m_card && id == m_cardSession)
         return;
     const bool hadKeyboard = m_card && m_card->isAncestorOf(window()->focusWidget());
-    delete m_card;
+    if (m_card) {
+        // An answer given on the card is what takes its session off the list, while the card's
+        // question model is still sending it: the card goes once that call has returned.
+        m_cardSlot->layout()->removeWidget(m_card);
+        m_card->hide();
+        m_card->deleteLater();
+    }
     m_card = nullptr;
     m_cardSession = id;
     if (!shown)
@@ -174,7 +184,7 @@ void TriageView::showCard()
         },
     };
     m_card = new TriageCard(*shown, std::move(actions), m_cardSlot);
-    static_cast<QHBoxLayout*>(m_cardSlot->layout())->addWidget(m_card, 1, Qt::AlignHCenter);
+    static_cast<QHBoxLayout*>(m_cardSlot->layout())->insertWidget(1, m_card);
     if (hadKeyboard && isVisible())
         m_scroll->setFocus(Qt::OtherFocusReason);
 }

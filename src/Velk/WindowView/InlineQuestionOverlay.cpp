@@ -104,9 +104,15 @@ void InlineQuestionOverlay::showSignal()
     if (!signal || !m_session) {
         // Once answered, the next keys belong to the terminal again, as they did before the card took them.
         const bool cardHadKeyboard = m_card && m_card->isAncestorOf(m_stack.window()->focusWidget());
-        delete m_card;
+        // The answer or dismissal that cleared the signal may still be on its way out of the card
+        // (its field, a chip or a button): the card goes once that call has returned.
+        for (QWidget* leaving : {static_cast<QWidget*>(m_card), m_fade}) {
+            if (!leaving)
+                continue;
+            leaving->hide();
+            leaving->deleteLater();
+        }
         m_card = nullptr;
-        delete m_fade;
         m_fade = nullptr;
         if (cardHadKeyboard && m_session)
             m_session->terminalView().setFocus(Qt::OtherFocusReason);

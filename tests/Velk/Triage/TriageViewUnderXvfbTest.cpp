@@ -1,7 +1,6 @@
 // The triage screen of a real window on a display, over three real shells whose agent tool raises
 // the signals: keys, swipes, the empty states and the language-model notes.
-#include "../Windows/WindowFixture.h"
-#include "ScriptedActivityBackend.h"
+#include "TriageWindowFixture.h"
 
 #include <Velk/AgentChannel/AgentIntegrationInstaller.h>
 #include <Velk/AgentChannel/VelkAskFileWatcher.h>
@@ -32,7 +31,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -42,49 +40,8 @@ using namespace Qt::StringLiterals;
 namespace velk {
 namespace {
 
-// Screenshots land next to the test binary, for a person to look at.
-QString screenshotPath(const QString& name)
-{
-    return QCoreApplication::applicationDirPath() + u"/triage-"_s + name + u".png"_s;
-}
-
-// An address on this machine where nothing listens.
-QString closedAddress()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return u"http://127.0.0.1:%1"_s.arg(port);
-}
-
-class TriageViewUnderXvfb : public ::testing::Test, public test::WindowFixture {
+class TriageViewUnderXvfb : public test::TriageWindowFixture {
 protected:
-    TriageViewUnderXvfb()
-    {
-        store.setMonitoringPolicyStore(&policyStore);
-        backend->description = u"Running Tests"_s;
-        factory->backend = backend;
-        preference.setOllamaBaseURL(closedAddress());
-        preference.useOllama(u"llama3"_s);
-        localLLM.configure();
-        QApplication::setPalette(stockWidgetPalette(Appearance::dark));
-        watcher.start();
-    }
-    ~TriageViewUnderXvfb() override
-    {
-        delete m_window.data();
-        FrontSession::setActiveSession(nullptr);
-    }
-
-    VelkWindow& openWindow()
-    {
-        m_window = new VelkWindow(WindowID::make(), store, commands, [](const WindowID&) {});
-        m_window->resize(1000, 680);
-        m_window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window));
-        return *m_window;
-    }
     // Three shells: the first tells the user something, the other two ask a question each, in
     // this order, so the oldest card is the first terminal's.
     QList<TerminalSession*> threeWaitingShells(VelkWindow& window)
@@ -105,8 +62,6 @@ protected:
         }
         return shells;
     }
-    static TriageView& triage(VelkWindow& window) { return window.contentView().triageView(); }
-    static TerminalSession* shown(VelkWindow& window) { return triage(window).presenter().shownSession(); }
     static QString position(VelkWindow& window) { return triage(window).positionLabel().text(); }
     // Drags the card sideways from a point of its header, in a few moves, and lets go.
     static void drag(TriageCard& card, int dx)
@@ -117,21 +72,6 @@ protected:
             QTest::mouseMove(&card, start + QPoint(dx * step / 4, 0));
         QTest::mouseRelease(&card, Qt::LeftButton, {}, start + QPoint(dx, 0));
     }
-    void screenshots(VelkWindow& window, const QString& name)
-    {
-        for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-            QApplication::setPalette(stockWidgetPalette(appearance));
-            QCoreApplication::processEvents();
-            const QString file = name + (appearance == Appearance::dark ? u"-dark"_s : u"-light"_s);
-            EXPECT_TRUE(window.grab().save(screenshotPath(file))) << file.toStdString();
-        }
-    }
-
-    const QString tool = AgentIntegrationInstaller::installCommandLineTool() + u"/velk"_s;
-    VelkAskFileWatcher watcher{store, &policyStore, runDirectoryPath()};
-    std::shared_ptr<test::ScriptedActivityBackend> backend = std::make_shared<test::ScriptedActivityBackend>();
-    AppCommands commands{WindowStore::shared(), {}};
-    QPointer<VelkWindow> m_window;
 };
 
 TEST_F(TriageViewUnderXvfb, ArrowsMoveEscapeDismissesAndSwipesOpenOrSkip)

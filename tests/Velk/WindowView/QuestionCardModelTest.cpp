@@ -68,11 +68,11 @@ TEST_F(QuestionCardModelTest, AScreenQuestionStreamsItsSummaryAndDropsRepeatedRe
     for (int index = 0; index < 30; ++index)
         lines.append(u"line %1"_s.arg(index));
     model.show(signalFrom(Source::llm, u"Proceed?"_s), lines);
-    EXPECT_FALSE(model.showsHeadline()) << "nothing before the model's first element";
+    EXPECT_EQ(model.summary(), u"Proceed?"_s) << "the question until the model's first element";
 
     ASSERT_TRUE(test::waitUntil([&] { return !model.suggestions().isEmpty(); }));
-    ASSERT_TRUE(test::waitUntil([&] { return headlines.size() == 3; }));
-    EXPECT_EQ(headlines, backend->summaryElements);
+    ASSERT_TRUE(test::waitUntil([&] { return headlines.size() == 4; }));
+    EXPECT_EQ(headlines, QStringList{u"Proceed?"_s} + backend->summaryElements);
     EXPECT_EQ(model.summary(), u"The installer asks whether to proceed."_s);
     // Repeats, also in other letter case or with blanks around, once where they first came.
     EXPECT_EQ(model.suggestions(), (QStringList{u"Yes"_s, u""_s, u"No"_s}));
@@ -82,16 +82,82 @@ TEST_F(QuestionCardModelTest, AScreenQuestionStreamsItsSummaryAndDropsRepeatedRe
     EXPECT_EQ(backend->suggestionTexts, QStringList{expected});
 }
 
-TEST_F(QuestionCardModelTest, ANewSignalKeepsTheOldChipsUntilTheModelSuggestsSome)
+TEST_F(QuestionCardModelTest, WithoutAModelTheCardStatesTheScreensQuestionAndOffersTheNotificationsAnswers)
 {
-    backend->replies = {u"y"_s};
-    model.show(signalFrom(Source::pattern, u"Continue?"_s), {u"a"_s});
-    ASSERT_TRUE(test::waitUntil([&] { return model.suggestions() == QStringList{u"y"_s}; }));
+    struct Case {
+        const char* name;
+        AttentionKind kind;
+        std::optional<QString> question;
+        QString description;
+        QString headline;
+        QStringList chips;
+        QStringList sent;
+    };
+    const Case cases[] = {
+        {"a yes/no prompt", AttentionKind::yesNo, u"Deploy? [y/N]"_s, u"Yes/No prompt"_s, u"Deploy? [y/N]"_s,
+         {u"Yes"_s, u"No"_s}, {u"y"_s, u"n"_s}},
+        {"a confirmation", AttentionKind::confirmation, u"Do you want to continue?"_s, u"Confirmation needed"_s,
+         u"Do you want to continue?"_s, {u"Confirm"_s, u"Cancel"_s}, {u"y"_s, u"n"_s}},
+        {"a prompt for a name offers no chips", AttentionKind::generalInput, u"Branch name:"_s, u"Waiting for input"_s,
+         u"Branch name:"_s, {}, {}},
+        {"a password prompt offers none either", AttentionKind::password, u"Password:"_s, u"Password required"_s,
+         u"Password:"_s, {}, {}},
+        {"without a question line, what it waits for", AttentionKind::generalInput, std::nullopt,
+         u"Waiting for input"_s, u"Waiting for input"_s, {}, {}},
+    };
+    // Neither a backend that answers nothing nor no backend at all gives a headline or a reply.
+    for (bool withBackend : {true, false}) {
+        QuestionCardModel card{[&] { return withBackend ? backend : std::shared_ptr<test::ScriptedLLMBackend>(); }};
+        QSignalSpy sent{&card, &QuestionCardModel::answered};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (withBackend ? " with a backend" : " without one"));
+            AttentionSignal signal = signalFrom(Source::pattern, c.question);
+            signal.kind = c.kind;
+            signal.description = c.description;
+            card.show(signal, {u"$ ./deploy"_s, c.question.value_or(QString())});
+            if (withBackend) {
+                ASSERT_TRUE(test::waitUntil([&] { return backend->suggestionsRunning == 0; }));
+            }
+            QCoreApplication::processEvents();
+            EXPECT_EQ(card.summary(), c.headline);
+            EXPECT_EQ(card.suggestions(), c.chips);
+            sent.clear();
+            for (int index = 0; index < c.chips.size(); ++index)
+                card.sendSuggestion(index);
+            QStringList texts;
+            for (const QList<QVariant>& answer : std::as_const(sent))
+                texts.append(answer.at(0).toString());
+            EXPECT_EQ(texts, c.sent);
+        }
+    }
+}
+
+TEST_F(QuestionCardModelTest, TheModelsSummaryAndRepliesReplaceTheFallbackAndAnEmptyOneChangesNothing)
+{
+    AttentionSignal signal = signalFrom(Source::llm, u"Continue? [y/N]"_s);
+    signal.kind = AttentionKind::yesNo;
+    backend->summaryElements = {u""_s, u"The installer asks whether to continue."_s};
+    backend->replies = {u"yes"_s, u"no"_s, u"show the diff"_s};
+    model.show(signal, {u"a"_s});
+    EXPECT_EQ(model.suggestions(), (QStringList{u"Yes"_s, u"No"_s}));
+    ASSERT_TRUE(test::waitUntil([&] { return model.suggestions().size() == 3; }));
+    ASSERT_TRUE(test::waitUntil([&] { return model.summary() == u"The installer asks whether to continue."_s; }));
+    model.sendSuggestion(2);
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers.at(0).at(0).toString(), u"show the diff"_s);
+
+    // A new signal starts again from its own question and its kind's answers.
+    signal = signalFrom(Source::pattern, u"Overwrite? [y/N]"_s);
+    signal.kind = AttentionKind::yesNo;
+    backend->summaryElements = {u" "_s};
     backend->replies = {};
-    model.show(signalFrom(Source::pattern, u"Again?"_s), {u"b"_s});
-    ASSERT_TRUE(test::waitUntil([&] { return backend->suggestionTexts.size() == 2; }));
+    model.show(signal, {u"b"_s});
+    EXPECT_EQ(model.summary(), u"Overwrite? [y/N]"_s);
+    EXPECT_EQ(model.suggestions(), (QStringList{u"Yes"_s, u"No"_s}));
+    ASSERT_TRUE(test::waitUntil([&] { return backend->suggestionTexts.size() == 2 && backend->suggestionsRunning == 0; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(model.suggestions(), QStringList{u"y"_s});
+    EXPECT_EQ(model.summary(), u"Overwrite? [y/N]"_s) << "a blank element says nothing";
+    EXPECT_EQ(model.suggestions(), (QStringList{u"Yes"_s, u"No"_s}));
 }
 
 TEST_F(QuestionCardModelTest, TheModelsReasonShowsOnlyForScreenQuestions)

@@ -99,15 +99,15 @@ protected:
     }
     static GlassButton* chip(QuestionCard& card, const QString& text)
     {
-        for (GlassButton* chip : card.findChildren<GlassButton*>(u"replyChip"_s))
-            if (chip->text() == text && chip->isVisible())
+        for (GlassButton* chip : card.chips())
+            if (chip->text() == text)
                 return chip;
         return nullptr;
     }
     static QStringList chipTexts(QuestionCard& card)
     {
         QStringList texts;
-        for (GlassButton* chip : card.findChildren<GlassButton*>(u"replyChip"_s))
+        for (GlassButton* chip : card.chips())
             texts.append(chip->text());
         return texts;
     }

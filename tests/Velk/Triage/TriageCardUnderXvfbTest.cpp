@@ -1,0 +1,302 @@
+// The triage card of a real window on a display, answered as a user answers it: a real shell waits
+// on `read -p` and the agent tool on `velk ask`, and each way of answering on the card (Return in
+// the reply field, a chip, the send button) reaches the program exactly once, while the card that
+// took the answer goes away under it. Also the card without a language model, a swipe of the only
+// card, and a long message on the light row.
+#include "TriageWindowFixture.h"
+
+#include <Velk/AnswerSurface/GlassButton.h>
+#include <Velk/AnswerSurface/LightAttentionRow.h>
+#include <Velk/AnswerSurface/QuestionCard.h>
+#include <Velk/AnswerSurface/QuestionCardModel.h>
+#include <Velk/Triage/InboxZeroView.h>
+#include <Velk/Triage/TriageCardPresenter.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+
+using namespace Qt::StringLiterals;
+
+namespace velk {
+namespace {
+
+enum class Route { returnKey, chip, sendButton };
+
+QString routeName(Route route)
+{
+    switch (route) {
+    case Route::returnKey:
+        return u"Return"_s;
+    case Route::chip:
+        return u"chip"_s;
+    case Route::sendButton:
+        return u"send button"_s;
+    }
+    return {};
+}
+
+class TriageCardUnderXvfb : public test::TriageWindowFixture {
+protected:
+    // A terminal of the window, ready for commands. The tab made last is the one the window shows.
+    TerminalSession& shell(VelkWindow& window)
+    {
+        TerminalSession& session = window.model().newTerminal();
+        EXPECT_TRUE(waitForShell(session));
+        return session;
+    }
+    // The question card of the session's card on the triage screen, once it shows with its chips.
+    static QuestionCard* questionOf(VelkWindow& window, TerminalSession& session)
+    {
+        QuestionCard* question = nullptr;
+        test::waitUntil(
+            [&] {
+                TriageCard* card = triage(window).card();
+                question = card && shown(window) == &session ? card->questionCard() : nullptr;
+                return question && question->isVisible() && !question->chips().isEmpty();
+            },
+            std::chrono::seconds(30));
+        return question;
+    }
+    static GlassButton* chip(QuestionCard& card, const QString& text)
+    {
+        for (GlassButton* chip : card.chips())
+            if (chip->text() == text)
+                return chip;
+        return nullptr;
+    }
+    static QStringList chipTexts(QuestionCard& card)
+    {
+        QStringList texts;
+        for (GlassButton* chip : card.chips())
+            texts.append(chip->text());
+        return texts;
+    }
+    // Types `typed` and sends it with Return or the send button, or clicks the chip `chipText`.
+    static void answer(QuestionCard& card, Route route, const QString& typed, const QString& chipText)
+    {
+        switch (route) {
+        case Route::returnKey:
+            QTest::keyClicks(&card.replyField(), typed);
+            QTest::keyClick(&card.replyField(), Qt::Key_Return);
+            break;
+        case Route::chip:
+            ASSERT_NE(chip(card, chipText), nullptr) << chipText.toStdString();
+            QTest::mouseClick(chip(card, chipText), Qt::LeftButton);
+            break;
+        case Route::sendButton:
+            QTest::keyClicks(&card.replyField(), typed);
+            ASSERT_TRUE(card.sendButton().isEnabled());
+            QTest::mouseClick(&card.sendButton(), Qt::LeftButton);
+            break;
+        }
+    }
+    static QString screen(TerminalSession& session) { return session.terminalView().visibleLines().join(u'\n'); }
+};
+
+TEST_F(TriageCardUnderXvfb, EachWayOfAnsweringReachesTheProgramOnceWhileItsCardGoes)
+{
+    VelkWindow& window = openWindow();
+    TerminalSession& prompter = shell(window);
+    TerminalSession& asker = shell(window);
+    // The user looks at a third terminal: the other two wait in the background.
+    TerminalSession& front = shell(window);
+    FrontSession::setActiveSession(&front);
+    window.model().setViewMode(ViewMode::triage());
+    ASSERT_TRUE(test::waitUntil([&] { return triage(window).isVisible(); }));
+
+    // A question of its own each time: one answered a moment ago may not be asked again so soon.
+    const QStringList questions{u"Proceed"_s, u"Install the update"_s, u"Restart the server"_s};
+    int round = 0;
+    for (Route route : {Route::returnKey, Route::chip, Route::sendButton}) {
+        SCOPED_TRACE(routeName(route).toStdString());
+        const QString asked = questions.at(round);
+        ++round;
+        // The prompt is built with printf and the marks with arithmetic: only what the programs
+        // print may read as a question or an answer, never the echo of the command line.
+        type(prompter, uR"cmd(read -p "$(printf '%s? [Y/%s] ' '%1' n)" a; echo "got-$((%2)):[$a]")cmd"_s.arg(asked).arg(round) +
+                           u'\r');
+        ASSERT_TRUE(test::waitUntil([&] { return prompter.needsAttention(); }, std::chrono::seconds(30)));
+        QuestionCard* question = questionOf(window, prompter);
+        ASSERT_NE(question, nullptr);
+        const QPointer<TriageCard> answeredCard(triage(window).card());
+        // Without a model the chips are the notification's answers, which type a letter.
+        EXPECT_EQ(chipTexts(*question), (QStringList{u"Yes"_s, u"No"_s}));
+        answer(*question, route, u"y"_s, u"Yes"_s);
+        ASSERT_TRUE(screenShows(prompter, u"got-%1:[y]"_s.arg(round)));
+        EXPECT_FALSE(prompter.needsAttention());
+        // The card that took the answer is gone once the answer's call has returned.
+        EXPECT_TRUE(test::waitUntil([&] { return answeredCard.isNull(); }));
+
+        type(asker, u"a=$(%1 ask --question='Deploy now?' --options=Yes,No); echo \"asked-$((%2)):[$a]\"\r"_s.arg(tool).arg(round));
+        ASSERT_TRUE(test::waitUntil([&] { return asker.needsAttention(); }, std::chrono::seconds(60)));
+        question = questionOf(window, asker);
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->headline().text(), u"Deploy now?"_s);
+        EXPECT_EQ(chipTexts(*question), (QStringList{u"Yes"_s, u"No"_s}));
+        answer(*question, route, u"No"_s, u"No"_s);
+        ASSERT_TRUE(screenShows(asker, u"asked-%1:[No]"_s.arg(round)));
+        EXPECT_FALSE(asker.needsAttention());
+    }
+
+    // Exactly once: an answer typed a second time would have reached the shells as a command.
+    for (TerminalSession* session : {&prompter, &asker}) {
+        type(*session, u"echo end-$((40+2))\r"_s);
+        ASSERT_TRUE(screenShows(*session, u"end-42"_s));
+        EXPECT_FALSE(screen(*session).contains(u"command not found"_s)) << screen(*session).toStdString();
+    }
+    for (int answered = 1; answered <= 3; ++answered) {
+        EXPECT_EQ(screen(prompter).count(u"got-%1:"_s.arg(answered)), 1);
+        EXPECT_EQ(screen(asker).count(u"asked-%1:"_s.arg(answered)), 1);
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return triage(window).inboxZeroView().isVisible(); }));
+}
+
+TEST_F(TriageCardUnderXvfb, WithoutAModelACardStatesTheQuestionAndOffersTheNotificationsAnswers)
+{
+    // As on Linux: the chosen backend is the on-device model, which is not there.
+    preference.useApple();
+    VelkWindow& window = openWindow();
+    TerminalSession& deploy = shell(window);
+    deploy.setCustomTitle(u"Deploy box"_s);
+    TerminalSession& front = shell(window);
+    FrontSession::setActiveSession(&front);
+    window.model().setViewMode(ViewMode::triage());
+    type(deploy, uR"cmd(read -p "$(printf '%s? [y/%s] ' Deploy N)" a; echo "deployed:[$a]")cmd"_s + u'\r');
+    ASSERT_TRUE(test::waitUntil([&] { return deploy.needsAttention(); }, std::chrono::seconds(30)));
+    QuestionCard* question = questionOf(window, deploy);
+    ASSERT_NE(question, nullptr);
+
+    // The headline is the question read from the screen, the chips the notification's answers.
+    EXPECT_TRUE(question->headline().isVisible());
+    EXPECT_EQ(question->headline().text(), u"Deploy? [y/N]"_s);
+    EXPECT_EQ(chipTexts(*question), (QStringList{u"Yes"_s, u"No"_s}));
+    // The card names the tab as the user named it.
+    EXPECT_EQ(triage(window).card()->presenter().title(), u"Deploy box"_s);
+    // The close button stays clear of the reply field and its send button.
+    const QRect close = question->closeButton().geometry();
+    EXPECT_FALSE(close.intersects(question->replyField().parentWidget()->geometry()));
+    EXPECT_FALSE(close.intersects(question->headline().geometry().marginsRemoved(question->headline().contentsMargins())));
+    screenshots(window, u"card-without-model"_s);
+
+    // "No" types what the notification's "No" types.
+    QTest::mouseClick(chip(*question, u"No"_s), Qt::LeftButton);
+    ASSERT_TRUE(screenShows(deploy, u"deployed:[n]"_s));
+}
+
+TEST_F(TriageCardUnderXvfb, TheCloseButtonLeavesTheFirstRowRoomWhenNoHeadlineShows)
+{
+    QuestionCardModel model({});
+    QWidget host;
+    host.resize(560, 300);
+    auto* card = new QuestionCard(model, &host);
+    AttentionSignal signal;
+    signal.id = QUuid::createUuid();
+    signal.source = AttentionSignal::Source::explicitRequest;
+    model.show(signal, {});
+    card->setGeometry(0, 0, 560, card->heightForWidth(560));
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_FALSE(card->headline().isVisible());
+    // The reply row comes first: it ends before the close button.
+    QWidget* well = card->replyField().parentWidget();
+    const QRect drawn = well->contentsRect().translated(well->pos());
+    EXPECT_FALSE(card->closeButton().geometry().intersects(drawn));
+    EXPECT_FALSE(card->closeButton().geometry().intersects(card->sendButton().geometry().translated(well->pos())));
+
+    // With chips first, the chips keep clear of it.
+    signal.id = QUuid::createUuid();
+    signal.options = {u"Yes"_s, u"No"_s, u"Later"_s, u"Never"_s, u"Ask me again tomorrow"_s, u"Skip"_s};
+    model.show(signal, {});
+    card->setGeometry(0, 0, 560, card->heightForWidth(560));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(card->chips().isEmpty());
+    // The strip's viewport: what of the chips shows.
+    const QWidget* viewport = card->chips().first()->parentWidget()->parentWidget();
+    const QRect strip(viewport->mapTo(card, QPoint(0, 0)), viewport->size());
+    for (GlassButton* chip : card->chips()) {
+        const QRect seen = QRect(chip->mapTo(card, QPoint(0, 0)), chip->size()).intersected(strip);
+        EXPECT_FALSE(card->closeButton().geometry().intersects(seen)) << chip->text().toStdString();
+    }
+}
+
+TEST_F(TriageCardUnderXvfb, SwipingAwayTheOnlyCardLeavesNothingOfItOnScreen)
+{
+    VelkWindow& window = openWindow();
+    TerminalSession& asker = shell(window);
+    type(asker, tool + u" ask --question='Ship it?' --options=Yes,No; echo \"exit:$?\"\r"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return asker.needsAttention(); }, std::chrono::seconds(60)));
+    window.model().setViewMode(ViewMode::triage());
+    ASSERT_NE(questionOf(window, asker), nullptr);
+    TriageCard* card = triage(window).card();
+
+    // Past 110 px to the left: the card flies out and, as the only one, comes back as the next.
+    const QPoint start(60, 34);
+    QTest::mousePress(card, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(card, start + QPoint(-150 * step / 4, 0));
+    QTest::mouseRelease(card, Qt::LeftButton, {}, start + QPoint(-150, 0));
+    ASSERT_TRUE(test::waitUntil([&] { return card->dragX() < -300; }));
+    ASSERT_TRUE(test::waitUntil([&] { return card->dragX() == 0 && !card->graphicsEffect(); }));
+    QTest::qWait(300);
+    EXPECT_EQ(triage(window).card(), card);
+
+    // What the display shows left of the card is what the window draws there now: the canvas,
+    // not the image of the card that flew out.
+    const QRect onWindow(card->mapTo(&window, QPoint(0, 0)), card->size());
+    const QRect left(0, onWindow.top(), onWindow.left() - 8, onWindow.height());
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(left);
+    const QImage drawn = window.grab().toImage().copy(left);
+    ASSERT_EQ(shown.size(), drawn.size());
+    int stale = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor a = shown.pixelColor(x, y);
+            const QColor b = drawn.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 24)
+                ++stale;
+        }
+    EXPECT_EQ(stale, 0);
+    if (stale)
+        shown.save(screenshotPath(u"swipe-leftover"_s));
+}
+
+TEST_F(TriageCardUnderXvfb, ALongMessageShowsWholeOnTheLightRowWithItsButton)
+{
+    VelkWindow& window = openWindow();
+    TerminalSession& notifier = shell(window);
+    const QString message = u"The nightly build of the web client finished with warnings; the full report is in build/report.html to review."_s;
+    ASSERT_EQ(message.size(), 110);
+    type(notifier, tool + u" notify --message='"_s + message + u"'\r"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return notifier.needsAttention(); }, std::chrono::seconds(60)));
+    window.model().setViewMode(ViewMode::triage());
+    LightAttentionRow* row = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        row = triage(window).card() ? triage(window).card()->findChild<LightAttentionRow*>() : nullptr;
+        return row && row->isVisible();
+    }));
+    QTest::qWait(100);
+    TriageCard* card = triage(window).card();
+    auto* text = row->findChild<QLabel*>();
+    auto* dismiss = row->findChild<GlassButton*>();
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(dismiss, nullptr);
+    EXPECT_EQ(text->text(), message);
+    // Two lines or more, each whole: the label is as tall as its text at its width.
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    EXPECT_GT(text->height(), 2 * text->fontMetrics().height() - 4);
+    // The button sits whole inside the card, below the text.
+    const QRect button(dismiss->mapTo(card, QPoint(0, 0)), dismiss->size());
+    EXPECT_TRUE(card->rect().contains(button)) << button.y() << "+" << button.height() << " in " << card->height();
+    EXPECT_GE(dismiss->mapTo(card, QPoint(0, 0)).y(), text->mapTo(card, QPoint(0, text->height())).y());
+    EXPECT_EQ(dismiss->visibleRegion(), QRegion(dismiss->rect()));
+    screenshots(window, u"light-row-long"_s);
+
+    // Its button acknowledges the message, and the row goes under it.
+    QTest::mouseClick(dismiss, Qt::LeftButton);
+    EXPECT_FALSE(notifier.needsAttention());
+    EXPECT_TRUE(test::waitUntil([&] { return triage(window).inboxZeroView().isVisible(); }));
+}
+
+} // namespace
+} // namespace velk
