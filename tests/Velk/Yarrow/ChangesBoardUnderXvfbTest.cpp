@@ -157,7 +157,7 @@ protected:
     yarrow::test::FakeYarrowServer server;
     YarrowPreference yarrow{keychain, YarrowDeployment{}};
     PinsStore pins{yarrow};
-    AppCommands commands{WindowStore::shared(), {{}, {}, {}, [this] { openSettings(); }}};
+    AppCommands commands{WindowStore::shared(), {{}, {}, {}, [this] { openSettings(); }, {}}};
     std::unique_ptr<SettingsWindow> settings;
     QList<QPointer<VelkWindow>> m_windows;
 };
