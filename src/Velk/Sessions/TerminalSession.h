@@ -156,7 +156,9 @@ public:
     void raiseNotifyOnly(const QString& message) override;
     void setAgentManaged(bool managed) override;
     void setMonitoring(bool enabled);
+    // Ends the signal with an answer: the same question asked again is raised again.
     void deliverAnswer(const QString& answer);
+    // Ends the signal without an answer: the same question stays quiet for ten minutes.
     void dismiss();
     void startRightPaneRequest(const VelkAskRequest& request) override;
     void bringToFront() override;
@@ -190,8 +192,11 @@ private:
     void handleExit(term::ProcessExit exit);
     sync::MonitoringPolicy currentPolicy() const;
     bool isUserLookingAtThis() const;
+    bool isAnsweredLine(const QString& line) const;
     void writeCustomizationBack();
     void setAttention(std::optional<AttentionSignal> signal);
+    enum class SignalEnd { answered, dismissed };
+    void endSignal(SignalEnd end);
     void dropPullRequestLookup();
     void checkAgentQuestionAsker();
 
@@ -234,11 +239,15 @@ private:
     QByteArray m_token;
     std::optional<QDateTime> m_attentionRaisedAt;
     std::optional<AttentionSignal> m_lastDismissedSignal;
+    // The screen line of the last question answered, until the next signal is raised.
+    std::optional<QString> m_answeredLine;
     std::optional<QDateTime> m_lastDismissedAt;
     std::optional<QSet<QString>> m_dismissedLineSet;
     std::optional<QDateTime> m_lastUserInputAt;
     std::optional<QStringList> m_pendingLines;
     bool m_idleCheckBusy = false;
+    // Counts the signals that ended; a model pass that began before the last end is stale.
+    quint64 m_signalEnds = 0;
     QTimer m_deferredCheck;
     std::optional<QString> m_launchCommand;
     bool m_suppressCustomizationWriteback = false;

@@ -17,6 +17,8 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+
 #include <QCoro/QCoroTask>
 
 using namespace Qt::StringLiterals;
@@ -160,8 +162,11 @@ void TerminalSession::detectWithLLM(const QStringList& lines)
     qCInfo(lcSessions).noquote() << u"LLM detectAttention call s=%1 bottom=\"%2\""_s.arg(
         sessionIdText(m_id), lastLines(window, bottomLines).join(u" | "_s));
     modelPass(this, lines, LocalLLM::shared().effectiveBackend(),
-              [this](const std::optional<AttentionDetectionResult>& result, const QStringList& taken) {
+              [this, signalEnds = m_signalEnds](const std::optional<AttentionDetectionResult>& result,
+                                                const QStringList& taken) {
                   m_idleCheckBusy = false;
+                  if (signalEnds != m_signalEnds)
+                      return;
                   if (!result) {
                       qCInfo(lcSessions) << "LLM result: no prompt";
                       return;
@@ -195,12 +200,29 @@ bool TerminalSession::isUserLookingAtThis() const
     return QGuiApplication::applicationState() == Qt::ApplicationActive && FrontSession::activeSession() == this;
 }
 
+// The line of an answered question stays on the screen, the reply echoed after it, until the program's
+// output pushes it out. Only the same question printed anew is a new question: without the reply, and
+// as the last line, where the program waits.
+bool TerminalSession::isAnsweredLine(const QString& line) const
+{
+    if (!m_answeredLine)
+        return false;
+    const QString answered = m_answeredLine->trimmed();
+    const QString candidate = line.trimmed();
+    if (answered.isEmpty() || !candidate.startsWith(answered))
+        return false;
+    const auto last = std::find_if(m_previewLines.rbegin(), m_previewLines.rend(),
+                                   [](const QString& shown) { return !shown.trimmed().isEmpty(); });
+    const bool waitsOnIt = last != m_previewLines.rend() && last->trimmed() == candidate;
+    return candidate != answered || !waitsOnIt;
+}
+
 void TerminalSession::raise(const AttentionSignal& signal)
 {
     const sync::MonitoringPolicy policy = currentPolicy();
     if (policy.mode == sync::MonitoringMode::off || !policy.llmEnabled || m_currentExplicitReqId)
         return;
-    if (isUserLookingAtThis())
+    if (isUserLookingAtThis() || isAnsweredLine(signal.triggerLine))
         return;
     const QDateTime current = now();
     if (secondsSince(m_attentionRaisedAt, current) < raiseThrottle)
@@ -212,6 +234,7 @@ void TerminalSession::raise(const AttentionSignal& signal)
         secondsSince(m_lastDismissedAt, current) < dismissThrottle)
         return;
     m_attentionSignal = signal;
+    m_answeredLine.reset();
     m_needsAttention = true;
     setStatus(SessionStatus::waitingForInput());
     m_attentionRaisedAt = current;
@@ -223,8 +246,9 @@ void TerminalSession::handleUserInput()
 {
     m_lastUserInputAt = now();
     m_dismissedLineSet.reset();
+    // A key typed into the program is the user's answer to what it asked.
     if (m_needsAttention && (!m_attentionSignal || m_attentionSignal->source != AttentionSignal::Source::explicitRequest))
-        dismiss();
+        endSignal(SignalEnd::answered);
 }
 
 } // namespace velk

@@ -90,6 +90,7 @@ void TerminalSession::raiseExplicit(const VelkAskRequest& request)
     m_lastDismissedSignal.reset();
     m_lastDismissedAt.reset();
     m_dismissedLineSet.reset();
+    m_answeredLine.reset();
     Q_EMIT attentionChanged();
     NotificationManager::shared().notifyAttention(*this);
 }
@@ -184,7 +185,7 @@ void TerminalSession::deliverAnswer(const QString& answer)
             << u"deliverAnswer: %1 chars → PTY payload %2 chars"_s.arg(answer.size()).arg(payload.size());
         m_view->terminal().send(payload.toUtf8());
     }
-    dismiss();
+    endSignal(SignalEnd::answered);
 }
 
 void TerminalSession::dismiss()
@@ -194,13 +195,35 @@ void TerminalSession::dismiss()
         RunFolder(runDirectoryPath()).replyError(AgentReplyError::dismissed, *m_currentExplicitReqId);
         m_currentExplicitReqId.reset();
     }
+    endSignal(SignalEnd::dismissed);
+}
+
+void TerminalSession::endSignal(SignalEnd end)
+{
     if (m_attentionSignal) {
-        m_lastDismissedSignal = m_attentionSignal;
-        m_lastDismissedAt = now();
+        // Either way the screen of the question is not examined again until it has moved on.
         m_dismissedLineSet = QSet<QString>(m_previewLines.begin(), m_previewLines.end());
-        qCInfo(lcSessions).noquote() << u"dismissed: question=%1 lines=%2 session=%3"_s.arg(
-            m_attentionSignal->question ? u'"' + *m_attentionSignal->question + u'"' : u"nil"_s,
-            QString::number(m_previewLines.size()), sessionIdText(m_id));
+        const QString question =
+            m_attentionSignal->question ? u'"' + *m_attentionSignal->question + u'"' : u"nil"_s;
+        const QString lines = QString::number(m_previewLines.size());
+        if (end == SignalEnd::dismissed) {
+            // Only a question the user waved away stays quiet when it is asked again; an answered one
+            // is raised every time it comes back, and the deferred check goes on at once.
+            m_lastDismissedSignal = m_attentionSignal;
+            m_lastDismissedAt = now();
+            qCInfo(lcSessions).noquote()
+                << u"dismissed: question=%1 lines=%2 session=%3"_s.arg(question, lines, sessionIdText(m_id));
+        } else {
+            qCInfo(lcSessions).noquote()
+                << u"answered: question=%1 lines=%2 session=%3"_s.arg(question, lines, sessionIdText(m_id));
+            if (m_attentionSignal->source != AttentionSignal::Source::explicitRequest)
+                m_answeredLine = m_attentionSignal->triggerLine;
+        }
+        // A check still to come, or a model pass under way, would look at the screen of the question
+        // that has just ended and raise it again.
+        cancelDeferredCheck();
+        m_pendingLines.reset();
+        ++m_signalEnds;
     }
     const bool changed = m_needsAttention || m_attentionSignal || m_attentionRaisedAt;
     m_needsAttention = false;

@@ -13,6 +13,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
 
 #include <gtest/gtest.h>
 
@@ -178,7 +181,7 @@ TEST(TerminalSession, AScreenQuestionIsRaisedOnceAndAnsweredByTyping)
     EXPECT_EQ(readFile(answers), u"got:y\n picked:2\n"_s);
 }
 
-TEST(TerminalSession, TypingDismissesAndTheSameScreenStaysQuiet)
+TEST(TerminalSession, TypingAnswersAndTheSameScreenStaysQuiet)
 {
     SessionFixture fixture;
     ManualClock clock;
@@ -190,21 +193,49 @@ TEST(TerminalSession, TypingDismissesAndTheSameScreenStaysQuiet)
 
     QTest::keyClick(&session->terminalView(), Qt::Key_N);
     EXPECT_FALSE(session->needsAttention());
-    // The echoed key changes one line: near-identical screens after a dismissal raise nothing, even
+    // The echoed key changes one line: near-identical screens after the answer raise nothing, even
     // once the typing is old.
     clock.advance(10);
     QTest::qWait(300);
     EXPECT_FALSE(session->needsAttention());
 
-    // The same question asked again within ten minutes stays dismissed; later it is raised again.
+    // A key press answers: the same question on a screen that moved on (by more than two lines) is
+    // raised again at once.
+    session->terminalView().terminal().send("\rclear; seq 20 23; printf 'Overwrite config? [y/%s] ' N\r");
+    ASSERT_TRUE(waitUntil([&] { return session->needsAttention(); }));
+
+    // Closed without an answer, the same question stays quiet for ten minutes; later it is raised again.
+    session->dismiss();
     session->terminalView().terminal().send("\r");
     clock.advance(5);
-    session->terminalView().terminal().send("clear; printf 'overwrite CONFIG?? [y/%s] ' N\r");
+    session->terminalView().terminal().send("clear; seq 30 33; printf 'overwrite CONFIG?? [y/%s] ' N\r");
+    ASSERT_TRUE(SessionFixture::screenShows(*session, u"overwrite CONFIG??"_s));
     QTest::qWait(400);
     EXPECT_FALSE(session->needsAttention());
     clock.advance(601);
-    session->terminalView().terminal().send("\rclear; printf 'Overwrite config? [y/%s] ' N\r");
+    session->terminalView().terminal().send("\rclear; seq 40 43; printf 'Overwrite config? [y/%s] ' N\r");
     EXPECT_TRUE(waitUntil([&] { return session->needsAttention(); }));
+}
+
+TEST(TerminalSession, AnAnsweredQuestionLeftOnTheScreenIsNotRaisedAgain)
+{
+    // The reply echoed after the question, or none for a bare Return; then the program's own output.
+    for (const QString& answer : {u"y"_s, u""_s}) {
+        SCOPED_TRACE(answer.toStdString());
+        SessionFixture fixture;
+        auto session = fixture.makeSession(fixture.home.path());
+        session->start();
+        session->terminalView().terminal().send(
+            "read -p \"$(printf '%s? [y/%s] ' Continue N)\" a; echo \"after:$a\"; echo second; echo third\r");
+        ASSERT_TRUE(waitUntil([&] { return session->needsAttention(); }));
+        session->deliverAnswer(answer);
+        ASSERT_TRUE(waitUntil([&] { return session->previewLines().join(u'\n').contains(u"third"_s); }));
+        EXPECT_FALSE(session->needsAttention());
+
+        // Asked anew, the same question is raised.
+        session->terminalView().terminal().send("read -p \"$(printf '%s? [y/%s] ' Continue N)\" a\r");
+        EXPECT_TRUE(waitUntil([&] { return session->needsAttention(); }));
+    }
 }
 
 TEST(TerminalSession, ScreenSignalsFollowThePolicy)
@@ -348,9 +379,11 @@ TEST(TerminalSession, AnswerPayloads)
 namespace {
 
 // A network backend that always answers the attention question the same way and counts the asks.
+// While `gate` runs, each answer waits for its timeout.
 struct ScriptedBackend : LLMBackend {
     int detectCalls = 0;
     QString lastPrompt;
+    QTimer gate;
     bool isAvailable() const override { return true; }
     QCoro::Task<void> prewarm() override { co_return; }
     std::unique_ptr<LLMTextStream> summarizeQuestion(const QString&) override { return nullptr; }
@@ -360,6 +393,8 @@ struct ScriptedBackend : LLMBackend {
     {
         ++detectCalls;
         lastPrompt = text;
+        if (gate.isActive())
+            co_await gate;
         co_return AttentionDetectionResult{AttentionKind::generalInput, u"Name of the branch?"_s, {}, u"git"_s,
                                            u"ends with a question"_s};
     }
@@ -800,4 +835,36 @@ TEST(TerminalSession, TheDeferredCheckHoldsBack)
         SCOPED_TRACE(cases[i].name);
         EXPECT_TRUE(!held[i]->needsAttention() || held[i]->attentionSignal()->source != AttentionSignal::Source::llm);
     }
+}
+
+TEST(TerminalSession, AnAnswerDropsTheChecksOfItsScreenButDoesNotPauseTheNextOnes)
+{
+    SessionFixture fixture;
+    auto backend = std::make_shared<ScriptedBackend>();
+    backend->gate.setSingleShot(true);
+    backend->gate.start(std::chrono::hours(1));
+    fixture.factory->backend = backend;
+    fixture.preference.useOllama(u"llama3"_s);
+    fixture.localLLM.configure();
+    auto session = fixture.makeSession(fixture.home.path());
+    session->start();
+    session->terminalView().terminal().send("clear; printf 'one\\ntwo\\nthree\\nbranch> '\r");
+    ASSERT_TRUE(waitUntil([&] { return backend->detectCalls == 1; }));
+
+    // The question is answered while the model still reads the screen it was asked on.
+    AttentionSignal shown;
+    shown.kind = AttentionKind::generalInput;
+    shown.triggerLine = u"Name of the branch?"_s;
+    session->raise(shown);
+    ASSERT_TRUE(session->needsAttention());
+    session->deliverAnswer(u"main"_s);
+    backend->gate.start(0);
+    ASSERT_TRUE(waitUntil([&] { return !backend->gate.isActive(); }));
+    EXPECT_FALSE(session->needsAttention());
+
+    // The next question of the program is looked at as usual, with no pause after the answer.
+    session->terminalView().terminal().send("clear; printf 'four\\nfive\\nsix\\nbranch> '\r");
+    ASSERT_TRUE(waitUntil([&] { return session->needsAttention(); }));
+    EXPECT_GE(backend->detectCalls, 2);
+    EXPECT_EQ(session->attentionSignal()->source, AttentionSignal::Source::llm);
 }

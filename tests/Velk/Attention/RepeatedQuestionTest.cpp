@@ -1,0 +1,149 @@
+// A program that asks the same question again and again, answered from every surface in turn: the
+// triage card, a desktop notification's action and the phone, with a real shell on a pseudo-terminal,
+// a notification server of the test's own on the bus of dbus-run-session and a pouchdb-server on
+// 127.0.0.1 in the phone's place.
+#include "FakeNotificationServer.h"
+
+#include "../Windows/WindowFixture.h"
+
+#include <Platform/DesktopNotifier.h>
+#include <Velk/Attention/NotificationManager.h>
+#include <Velk/Sync/CloudSyncCoordinator.h>
+#include <Velk/Sync/PromptPublisher.h>
+#include <Velk/Triage/TriageCardPresenter.h>
+#include <VelkSync/AnswerRecord.h>
+#include <VelkSync/AttentionPromptRecord.h>
+#include <VelkSync/SyncAccount.h>
+#include <VelkSync/SyncDatabase.h>
+
+#include <support/PouchServer.h>
+
+#include <QDBusConnection>
+
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace velk;
+using velk::test::FakeNotificationServer;
+using velk::test::waitUntil;
+
+namespace {
+
+constexpr auto detection = std::chrono::seconds(30);
+
+class RepeatedQuestionFixture : public velk::test::WindowFixture {
+public:
+    RepeatedQuestionFixture()
+        : server({u"actions"_s, u"body"_s})
+        , notifier(QDBusConnection::sessionBus())
+        , window(makeWindow())
+        , session(window.newTerminal())
+        , manager(&notifier, &store, &windows, [](const WindowID&, const QString&) {})
+    {
+        NotificationManager::setShared(&manager);
+        ready = server.start() && pouch.isReady() && QCoro::waitFor(database().ensureZone()).has_value() &&
+                waitForShell(session);
+        answers = home.filePath(u"answers.txt"_s);
+    }
+    ~RepeatedQuestionFixture() { NotificationManager::setShared(nullptr); }
+
+    sync::SyncAccount account() const
+    {
+        return sync::SyncAccount{pouch.url(), u"velk-zone"_s, pouch.login(), pouch.password(), key};
+    }
+    sync::SyncDatabase database() const { return sync::SyncDatabase(account()); }
+
+    // The open prompt published for the signal.
+    std::optional<sync::AttentionPromptRecord> openPrompt(const CloudSyncCoordinator& coordinator,
+                                                          const QUuid& signalId) const
+    {
+        const auto round = QCoro::waitFor(database().fetchChangesRound(std::nullopt, 10000));
+        if (!round)
+            return std::nullopt;
+        for (const sync::SyncRecord& record : round->changed) {
+            if (record.recordType != QLatin1StringView(sync::AttentionPromptRecord::recordType))
+                continue;
+            const auto prompt = sync::AttentionPromptRecord::fromSyncRecord(record);
+            if (prompt && !prompt->resolvedAt && coordinator.promptPublisher()->signalOf(prompt->promptId) == signalId)
+                return *prompt;
+        }
+        return std::nullopt;
+    }
+    // The phone answers a prompt as the companion does.
+    bool answerOnThePhone(const sync::AttentionPromptRecord& prompt, const QString& text)
+    {
+        sync::AnswerRecord record;
+        record.answerId = QUuid::createUuid();
+        record.promptId = prompt.promptId;
+        record.kind = prompt.kind;
+        record.text = text;
+        record.createdAt = QDateTime::currentDateTimeUtc();
+        record.createdByDeviceName = u"Test phone"_s;
+        return QCoro::waitFor(database().save(record.toSyncRecord())).has_value();
+    }
+    bool answersShow(const QString& text)
+    {
+        return waitUntil([&] { return QString::fromUtf8(read(answers)).contains(text); }, detection);
+    }
+
+    FakeNotificationServer server;
+    platform::DesktopNotifier notifier;
+    velk::test::PouchServer pouch;
+    sync::SyncKey key = sync::SyncKey::generate();
+    WindowSessionModel& window;
+    TerminalSession& session;
+    NotificationManager manager;
+    QString answers;
+    bool ready = false;
+};
+
+} // namespace
+
+TEST(RepeatedQuestion, TheSameQuestionAnsweredFromEachSurfaceIsRaisedEachTime)
+{
+    RepeatedQuestionFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    CloudSyncCoordinator coordinator(fixture.store, fixture.account(), QDBusConnection::sessionBus());
+    ASSERT_TRUE(coordinator.enabled());
+    int raised = 0;
+    QObject::connect(&fixture.session, &TerminalSession::attentionChanged, &coordinator, [&] {
+        if (fixture.session.attentionSignal())
+            ++raised;
+    });
+    // Between two questions the program reports its work, as an agent does, in more than the two
+    // lines by which a screen must move on before it is looked at again; the prompt is built by
+    // printf so that the echoed command line reads as no question.
+    fixture.type(fixture.session,
+                              u"for s in card notification phone; do "
+                              u"read -p \"$(printf '%s? [y/%s] ' 'Deploy to production' N)\" a; "
+                              u"echo \"$s:$a\" >> %1; echo \"answered on the $s\"; echo \"deploying after the $s\"; "
+                              u"echo \"checks passed for the $s\"; "
+                              u"done; echo all-$((1+1))-done\r"_s.arg(fixture.answers));
+
+    ASSERT_TRUE(waitUntil([&] { return raised == 1; }, detection));
+    const QUuid first = fixture.session.attentionSignal()->id;
+    EXPECT_TRUE(TriageCardPresenter(fixture.session).answer(first, u"y"_s));
+    ASSERT_TRUE(fixture.answersShow(u"card:y\n"_s));
+
+    // The notification of the second question: the first one may have been answered before its own
+    // went out.
+    const qsizetype posted = fixture.server.notified().size();
+    ASSERT_TRUE(waitUntil([&] { return raised == 2 && fixture.server.notified().size() > posted; }, detection));
+    fixture.server.sendActionInvoked(fixture.server.notified().last().id, u"velk.action.yes"_s);
+    ASSERT_TRUE(fixture.answersShow(u"notification:y\n"_s));
+
+    ASSERT_TRUE(waitUntil([&] { return raised == 3; }, detection));
+    std::optional<sync::AttentionPromptRecord> open;
+    const QUuid third = fixture.session.attentionSignal()->id;
+    ASSERT_TRUE(waitUntil([&] { return (open = fixture.openPrompt(coordinator, third)).has_value(); }, detection));
+    ASSERT_TRUE(fixture.answerOnThePhone(*open, u"y"_s));
+    ASSERT_TRUE(fixture.answersShow(u"phone:y\n"_s));
+
+    EXPECT_EQ(QString::fromUtf8(fixture.read(fixture.answers)), u"card:y\nnotification:y\nphone:y\n"_s);
+    // The last answered question, still on the screen above the program's output, is not raised again.
+    ASSERT_TRUE(waitUntil([&] { return fixture.session.previewLines().join(u'\n').contains(u"all-2-done"_s); }));
+    EXPECT_EQ(raised, 3);
+    EXPECT_FALSE(fixture.session.needsAttention());
+}
