@@ -176,7 +176,12 @@ QuestionCard::QuestionCard(QuestionCardModel& model, QWidget* parent)
 
 void QuestionCard::focusReplyFieldSoon()
 {
-    QTimer::singleShot(focusDelay, m_reply, [this] { m_reply->setFocus(Qt::OtherFocusReason); });
+    // A card off screen (the triage view's, while the window shows a terminal) would take the keys
+    // typed into that terminal.
+    QTimer::singleShot(focusDelay, m_reply, [this] {
+        if (m_reply->isVisible())
+            m_reply->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void QuestionCard::showContent()

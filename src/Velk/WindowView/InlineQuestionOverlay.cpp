@@ -128,7 +128,8 @@ void InlineQuestionOverlay::showSignal()
     m_fade->raise();
     m_card->show();
     m_card->raise();
-    m_card->focusReplyFieldSoon();
+    if (m_presenter->cardTakesKeyboard())
+        m_card->focusReplyFieldSoon();
     const QUuid id = signal->id;
     m_escFilter = std::make_unique<EscDismissFilter>(*m_stack.window(), [this, id] { m_presenter->dismiss(id); });
 }

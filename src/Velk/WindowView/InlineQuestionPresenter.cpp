@@ -27,6 +27,11 @@ bool InlineQuestionPresenter::showsCard(bool isActive, const sync::MonitoringPol
            (signal->source == AttentionSignal::Source::explicitRequest || policy.llmEnabled);
 }
 
+bool InlineQuestionPresenter::cardTakesKeyboard() const
+{
+    return m_shown && m_shown->source == AttentionSignal::Source::explicitRequest;
+}
+
 void InlineQuestionPresenter::setActive(bool active)
 {
     if (m_active == active)

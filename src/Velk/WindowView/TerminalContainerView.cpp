@@ -143,8 +143,8 @@ void TerminalContainerView::focusTerminalSoon()
             return;
         window()->raise();
         window()->activateWindow();
-        // The card's reply field keeps the keyboard while a question waits.
-        if (!m_overlay->card())
+        // The card of an agent's question keeps the keyboard; any other question leaves it to the terminal.
+        if (!m_overlay->presenter().cardTakesKeyboard())
             view.setFocus(Qt::OtherFocusReason);
     });
 }

@@ -112,5 +112,26 @@ TEST(InlineQuestionPresenter, TheCardFollowsTheTabAndThePolicy)
     EXPECT_FALSE(presenter.shownSignal());
 }
 
+TEST(InlineQuestionPresenter, OnlyAnAgentsQuestionTakesTheKeyboardFromTheTerminal)
+{
+    test::SessionFixture fixture;
+    auto session = fixture.makeSession(fixture.home.path());
+    InlineQuestionPresenter presenter(*session);
+    presenter.setActive(true);
+    EXPECT_FALSE(presenter.cardTakesKeyboard()) << "no card";
+
+    AttentionSignal onScreen;
+    onScreen.kind = AttentionKind::yesNo;
+    onScreen.question = u"Deploy now?"_s;
+    onScreen.triggerLine = u"Deploy now? [y/N]"_s;
+    session->raise(onScreen);
+    ASSERT_TRUE(presenter.shownSignal());
+    EXPECT_FALSE(presenter.cardTakesKeyboard()) << "a question read from the screen";
+
+    session->raiseExplicit(agentQuestion(u"req-1"_s));
+    ASSERT_TRUE(presenter.shownSignal());
+    EXPECT_TRUE(presenter.cardTakesKeyboard()) << "an agent's own question";
+}
+
 } // namespace
 } // namespace velk
