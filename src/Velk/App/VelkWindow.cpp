@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +51,7 @@ VelkWindow::VelkWindow(WindowID id, SessionStore& store, AppCommands& commands,
 
 VelkWindow::~VelkWindow()
 {
+    FrontSession::windowShows(*this, nullptr);
     // The root view hands the terminal views back to their sessions before the model goes.
     delete m_content;
     WindowStore::shared().removeModel(m_model->id());
@@ -107,7 +109,16 @@ void VelkWindow::showEvent(QShowEvent* event)
     if (m_appeared)
         return;
     m_appeared = true;
+    // The desktop hides a window on another workspace from its window system alone.
+    windowHandle()->installEventFilter(this);
     WindowStore::shared().handleAppear(*m_model);
+}
+
+bool VelkWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        FrontSession::windowShows(*this, terminalInSight());
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void VelkWindow::closeEvent(QCloseEvent* event)
@@ -137,10 +148,12 @@ void VelkWindow::closeEvent(QCloseEvent* event)
 void VelkWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        FrontSession::windowShows(*this, terminalInSight());
     if (event->type() != QEvent::ActivationChange || !isActiveWindow())
         return;
     m_content->reclaimShownTerminal();
-    FrontSession::setActiveSession(m_model->activeSession());
+    FrontSession::windowCameToFront(*this, terminalInSight());
     m_commands.refreshEnabled();
 }
 
@@ -152,6 +165,14 @@ bool VelkWindow::isOnlyWindow() const
     return true;
 }
 
+TerminalSession* VelkWindow::terminalInSight() const
+{
+    const QWindow* handle = windowHandle();
+    if (isMinimized() || !isVisible() || (handle && !handle->isExposed()))
+        return nullptr;
+    return m_model->activeSession();
+}
+
 void VelkWindow::showTitle()
 {
     const TerminalSession* shown = m_model->activeSession();
@@ -161,9 +182,11 @@ void VelkWindow::showTitle()
 void VelkWindow::showViewMode()
 {
     showTitle();
-    TerminalSession* shown = m_model->activeSession();
-    if (shown && isActiveWindow())
-        FrontSession::setActiveSession(shown);
+    // Triage, a browser or the welcome tab in front: no terminal of this window is in sight.
+    if (isActiveWindow())
+        FrontSession::windowCameToFront(*this, terminalInSight());
+    else
+        FrontSession::windowShows(*this, terminalInSight());
     m_commands.refreshEnabled();
 }
 

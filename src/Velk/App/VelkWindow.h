@@ -12,6 +12,7 @@ namespace velk {
 class AppCommands;
 class ContentView;
 class SessionStore;
+class TerminalSession;
 class WindowSessionModel;
 
 // One main window: its model of tabs over the shared sessions, its root view, and the menu bar
@@ -37,8 +38,12 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The terminal this window shows the user: none while it shows something else, is minimised or
+    // is off screen.
+    TerminalSession* terminalInSight() const;
     void buildMenus(AppCommands& commands);
     void showViewMode();
     void showTitle();

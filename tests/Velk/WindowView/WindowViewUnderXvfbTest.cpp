@@ -141,8 +141,8 @@ TEST_F(WindowViewUnderXvfb, AShellPromptRaisesTheCardWhichTypesTheReplyAndGoes)
         return headline && headline->text() == u"The script asks whether to proceed."_s;
     }));
     EXPECT_EQ(chipTexts(shown), (QStringList{u"yes"_s, u"no"_s}));
-    // The reply field takes the keyboard.
-    ASSERT_TRUE(test::waitUntil([&] { return window.focusWidget() == &shown.replyField(); }));
+    // A question read from the screen leaves the keyboard with the terminal.
+    EXPECT_EQ(window.focusWidget(), &session.terminalView());
 
     for (Appearance appearance : {Appearance::dark, Appearance::light}) {
         QApplication::setPalette(stockWidgetPalette(appearance));
@@ -305,6 +305,60 @@ TEST_F(WindowViewUnderXvfb, AWindowWithoutTerminalsOffersOneAndALightRowOnlyAckn
     EXPECT_EQ(dismiss->text(), u"Dismiss"_s);
     QTest::mouseClick(dismiss, Qt::LeftButton);
     EXPECT_EQ(dismissed.size(), 1);
+}
+
+TEST_F(WindowViewUnderXvfb, ArrivingOnAWaitingTabGivesTheKeyboardToTheTerminalSoCtrlCReachesTheProgram)
+{
+    VelkWindow& window = openWindow();
+    TerminalSession& waiting = shownTerminal(window);
+    window.model().newTerminal();
+    ASSERT_NE(window.model().activeSession(), &waiting);
+    type(waiting, u"bash -c 'read -p \"$(printf \"%s? [y/%s] \" Continue N)\" a; echo got:$a'\r"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return waiting.needsAttention(); }, std::chrono::seconds(30)));
+
+    window.model().select(TabEntry::terminal(waiting.id()));
+    ASSERT_TRUE(test::waitUntil([&] { return card(window, waiting) != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return window.focusWidget() == &waiting.terminalView(); }));
+    // Time for a reply field that would take the keyboard a moment after its card came to do so, the
+    // inline card's or the hidden triage view's.
+    QTest::qWait(200);
+    EXPECT_EQ(window.focusWidget(), &waiting.terminalView());
+
+    // Typed where the keyboard is, Ctrl+C interrupts the program, and the key answers the card.
+    QTest::keyClick(window.focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    // The shell drops what is typed ahead of its prompt after an interrupt.
+    ASSERT_TRUE(screenShows(waiting, u"^C\n$"_s));
+    type(waiting, u"echo \"status-$?\"\r"_s);
+    ASSERT_TRUE(screenShows(waiting, u"status-130"_s));
+    EXPECT_TRUE(test::waitUntil([&] { return card(window, waiting) == nullptr; }));
+    EXPECT_FALSE(waiting.needsAttention());
+}
+
+TEST_F(WindowViewUnderXvfb, ATerminalOutOfSightIsNotTheOneTheUserLooksAt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(VelkWindow&)> leave;
+    };
+    const Case cases[] = {
+        {"the triage view", [](VelkWindow& window) { window.model().setViewMode(ViewMode::triage()); }},
+        {"the welcome tab", [](VelkWindow& window) { window.model().openWelcomeTab(); }},
+        {"a minimised window", [](VelkWindow& window) { window.showMinimized(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VelkWindow& window = openWindow();
+        TerminalSession& session = shownTerminal(window);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_EQ(FrontSession::activeSession(), &session);
+
+        c.leave(window);
+        EXPECT_EQ(FrontSession::activeSession(), nullptr);
+        type(session, u"read -p \"$(printf '%s? [y/%s] ' Go N)\" a\r"_s);
+        EXPECT_TRUE(test::waitUntil([&] { return session.needsAttention(); }, std::chrono::seconds(30)));
+        delete &window;
+    }
 }
 
 TEST_F(WindowViewUnderXvfb, MoveToNewWindowKeepsTheSameShellProcess)
