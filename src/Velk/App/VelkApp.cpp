@@ -49,6 +49,8 @@ namespace velk {
 namespace {
 
 constexpr auto finishLaunchingAnyway = 2s;
+// Long enough for a few round trips to the sync server, short enough that quitting does not seem to hang.
+constexpr auto promptsAtQuitLimit = 3s;
 
 // Runs its action once, on the turn of the event loop after the window's first paint, then goes.
 class FirstPaint : public QObject {
@@ -177,7 +179,10 @@ VelkApp::VelkApp()
     m_cloudSync = std::make_unique<CloudSyncCoordinator>(*m_sessionStore, std::nullopt, QDBusConnection::sessionBus());
 
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
-                     [] { SessionPersistence::shared().flushNow(); });
+                     [this] {
+                         SessionPersistence::shared().flushNow();
+                         m_cloudSync->resolveOpenPromptsAtQuit(promptsAtQuitLimit);
+                     });
 }
 
 VelkApp::~VelkApp()

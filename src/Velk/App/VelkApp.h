@@ -34,8 +34,8 @@ class DesktopNotifier;
 // menu commands. What the first window does not need (building and warming the model backend,
 // Velk's tool and agent skill, the run-folder watcher) waits for finishLaunching, which main calls
 // once the first window has been painted. The
-// session files are written out when the application is about to quit. Made once, after the
-// QApplication; GUI thread.
+// session files are written out when the application is about to quit, and the prompts still open
+// on the phone are resolved. Made once, after the QApplication; GUI thread.
 class VelkApp {
 public:
     VelkApp();

@@ -11,6 +11,7 @@
 #include <VelkSupport/Debouncer.h>
 #include <VelkSupport/SettingBoolean.h>
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
@@ -42,12 +43,18 @@ struct CloudSyncCoordinator::Observed {
 
 namespace {
 
-QCoro::Task<void> bootstrap(sync::SyncDatabase database, QPointer<AnswerSubscriber> answers)
+constexpr auto quitPollInterval = std::chrono::milliseconds(20);
+
+// The presence and the answer intake start once the database is there: on first setup it is made here.
+QCoro::Task<void> bootstrap(sync::SyncDatabase database, QPointer<PresenceMonitor> presence,
+                            QPointer<AnswerSubscriber> answers)
 {
     auto ensuring = database.ensureZone();
     const auto ensured = co_await ensuring;
     if (!ensured)
         qCWarning(lcCloudSync).noquote() << u"CloudSync bootstrap failed: "_s + ensured.error().message;
+    if (presence)
+        presence->start();
     if (answers)
         answers->start();
 }
@@ -101,7 +108,7 @@ void CloudSyncCoordinator::createComponents()
     m_components->mirror = std::make_unique<SessionMirror>(database);
     m_components->publisher = std::make_unique<PromptPublisher>(database);
     m_components->answers = std::make_unique<AnswerSubscriber>(database, m_sessions, *m_components->publisher);
-    bootstrap(database, m_components->answers.get());
+    bootstrap(database, m_components->presence.get(), m_components->answers.get());
 }
 
 void CloudSyncCoordinator::setAccount(std::optional<sync::SyncAccount> account)
@@ -163,6 +170,30 @@ bool CloudSyncCoordinator::isPublishPending(const QUuid& sessionId) const
 {
     const auto found = m_observed.find(sessionId);
     return found != m_observed.end() && found->second->pendingPublish.isActive();
+}
+
+void CloudSyncCoordinator::resolveOpenPromptsAtQuit(std::chrono::milliseconds limit)
+{
+    PromptPublisher* publisher = promptPublisher();
+    if (!publisher)
+        return;
+    for (auto& [id, observed] : m_observed) {
+        observed->pendingPublish.stop();
+        observed->pending.reset();
+        publisher->resolveSession(id);
+    }
+    if (!publisher->isBusy())
+        return;
+    // Nothing runs after the quit that would finish the saves: they are waited for here.
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&loop, publisher] {
+        if (!publisher->isBusy())
+            loop.quit();
+    });
+    poll.start(quitPollInterval);
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void CloudSyncCoordinator::sessionsChanged()

@@ -63,6 +63,10 @@ public:
     // A signal of the session waits out the 300 ms before it is published.
     bool isPublishPending(const QUuid& sessionId) const;
 
+    // The application quits: the prompts still open on the phone are resolved as a closed session's
+    // are, since nobody is left to answer them. Returns once the server has them, or after `limit`.
+    void resolveOpenPromptsAtQuit(std::chrono::milliseconds limit);
+
 Q_SIGNALS:
     void enabledChanged(bool enabled);
     void availabilityChanged(bool available);

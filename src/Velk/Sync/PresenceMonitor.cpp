@@ -42,6 +42,10 @@ PresenceMonitor::PresenceMonitor(sync::SyncDatabase database, QDBusConnection bu
         bus.connect(u"org.freedesktop.ScreenSaver"_s, u"/org/freedesktop/ScreenSaver"_s, u"org.freedesktop.ScreenSaver"_s,
                     u"ActiveChanged"_s, this, SLOT(screenSaverActiveChanged(bool)));
     }
+}
+
+void PresenceMonitor::start()
+{
     write(applicationIsActive(), Reason::frontmost);
 }
 

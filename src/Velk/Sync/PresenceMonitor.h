@@ -16,7 +16,7 @@ namespace velk {
 
 // Tells the phone companion whether the user is at this computer: follows the application becoming
 // active or inactive and the desktop's screen saver, waits until such changes have settled for 5 s and
-// writes the one presence record of the database (at once when it starts). The record is overwritten
+// writes the one presence record of the database (at once when started). The record is overwritten
 // whatever the server holds, since every computer of the account writes the same one; a write equal
 // to the last one is skipped, and a failed one does not count as written. GUI thread.
 class PresenceMonitor : public QObject {
@@ -28,6 +28,10 @@ public:
 
     // Listens on `bus` to the screen saver's ActiveChanged, from the owner of its name only.
     PresenceMonitor(sync::SyncDatabase database, QDBusConnection bus, QObject* parent = nullptr);
+
+    // Writes the presence of the moment. The owner calls it once the database exists: a write before
+    // that fails, and the same presence would not be tried again until it changed.
+    void start();
 
     // What the desktop reports, each restarting the wait.
     void applicationBecameActive();

@@ -158,6 +158,32 @@ TEST_F(CloudSyncEndToEndTest, ClosingASessionEndsItsOpenPromptAndAnAnswerToItTyp
     ASSERT_TRUE(waitUntil([&] { return answered() == u"name:\n"_s; })) << answered().toStdString();
 }
 
+TEST_F(CloudSyncEndToEndTest, PromptsStillOpenWhenVelkQuitsEndWithTheirSessions)
+{
+    TerminalSession& session = store.newTab(u"release"_s);
+    ASSERT_TRUE(waitForShell(session));
+    auto coordinator = makeCoordinator();
+    type(session, u"read -p 'Tag the release? [Y/'n'] ' a\r"_s);
+    std::optional<sync::AttentionPromptRecord> open;
+    ASSERT_TRUE(waitUntil([&] { return (open = openPrompt()).has_value(); }, detection));
+    ASSERT_TRUE(waitUntil([&] { return !coordinator->promptPublisher()->isBusy(); }));
+
+    // Nothing is waited for afterwards: the server has the resolution when the call returns.
+    coordinator->resolveOpenPromptsAtQuit(std::chrono::seconds(30));
+    const auto ended = prompt(open->promptId);
+    ASSERT_TRUE(ended && ended->resolvedAt);
+    EXPECT_EQ(ended->resolvedBy, ResolvedBy::sessionEnded);
+}
+
+TEST_F(CloudSyncEndToEndTest, OnFirstSetupThePresenceIsWrittenOnceTheDatabaseIsMade)
+{
+    const auto removed = server.request("DELETE", "/velk-zone");
+    ASSERT_TRUE(removed && removed->status == 200) << (removed ? removed->body.toStdString() : "no answer");
+    auto coordinator = makeCoordinator();
+    ASSERT_TRUE(waitUntil([&] { return !records<sync::PresenceRecord>().isEmpty(); }));
+    EXPECT_EQ(records<sync::PresenceRecord>().first().reason, sync::PresenceRecord::Reason::frontmost);
+}
+
 TEST_F(CloudSyncEndToEndTest, WithTheSwitchOffNothingIsPublishedOrMirrored)
 {
     QSettings().setValue(QString::fromLatin1(CloudSyncCoordinator::enabledKey), false);

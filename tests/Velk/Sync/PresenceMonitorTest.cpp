@@ -93,6 +93,7 @@ protected:
 TEST_F(PresenceMonitorTest, TheScreenSaverIsWrittenOnceItHasSettledAndEachChangeOverwritesTheRecord)
 {
     PresenceMonitor monitor(database(), QDBusConnection::sessionBus());
+    monitor.start();
     // Written at once when it starts; this test application is not the active one.
     ASSERT_TRUE(writtenTimes(1));
     EXPECT_FALSE(stored()->record.present);
@@ -121,6 +122,7 @@ TEST_F(PresenceMonitorTest, TheScreenSaverIsWrittenOnceItHasSettledAndEachChange
 TEST_F(PresenceMonitorTest, TheApplicationComingToTheFrontIsWrittenAndTheSameValueIsNotWrittenTwice)
 {
     PresenceMonitor monitor(database(), QDBusConnection::sessionBus());
+    monitor.start();
     ASSERT_TRUE(writtenTimes(1));
 
     // Away and back within the wait: only the return counts.
