@@ -31,7 +31,11 @@ AppearanceSettingsPane::AppearanceSettingsPane(AppearanceSettingsModel& model, Q
         m_theme->addButton(button, int(choice));
         theme->addWidget(button);
     }
-    connect(m_theme, &QButtonGroup::idClicked, this, [this](int choice) { m_model.setTheme(AppTheme(choice)); });
+    // Follows the buttons' state, which a screen reader may change without a click.
+    connect(m_theme, &QButtonGroup::idToggled, this, [this](int choice, bool checked) {
+        if (checked)
+            m_model.setTheme(AppTheme(choice));
+    });
     addNote(*theme, u"Auto follows your desktop's appearance setting."_s, 11);
 
     QVBoxLayout* tabs = addSection(*pane, u"Tabs"_s);
@@ -54,8 +58,10 @@ void AppearanceSettingsPane::showEvent(QShowEvent* event)
 
 void AppearanceSettingsPane::refresh()
 {
-    if (QAbstractButton* chosen = m_theme->button(int(m_model.theme())))
+    if (QAbstractButton* chosen = m_theme->button(int(m_model.theme()))) {
+        const QSignalBlocker themeBlocker(m_theme);
         chosen->setChecked(true);
+    }
     const QSignalBlocker blocker(m_restore);
     m_restore->setChecked(m_model.restoreTabsOnLaunch());
 }

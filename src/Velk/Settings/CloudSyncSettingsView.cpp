@@ -47,7 +47,8 @@ CloudSyncSettingsView::CloudSyncSettingsView(CloudSyncSettingsModel& model, QWid
     QVBoxLayout* companion = addSection(*pane, u"Phone Companion"_s);
     m_switch = new QCheckBox(u"Sync to phone"_s);
     companion->addWidget(m_switch);
-    connect(m_switch, &QCheckBox::clicked, this, [this](bool on) { m_model.setSwitchOn(on); });
+    // Follows the switch's state, which a screen reader may change without a click.
+    connect(m_switch, &QCheckBox::toggled, this, [this](bool on) { m_model.setSwitchOn(on); });
     addNote(*companion, CloudSyncSettingsModel::caption(), 11);
     m_reason = addNote(*companion, {}, 11);
 

@@ -67,8 +67,11 @@ LLMSettingsPane::LLMSettingsPane(LLMSettingsModel& model, QWidget* parent)
         m_backend->addButton(button, int(row.mode));
         detection->addWidget(button);
     }
-    connect(m_backend, &QButtonGroup::idClicked, this, [this, &preference](int mode) {
-        preference.setModeSelection(LLMPreferenceMode(mode));
+    // Follows the buttons' state, which a screen reader may change without a click; one it turns
+    // off is shown chosen again, as a click would leave it.
+    connect(m_backend, &QButtonGroup::idToggled, this, [this, &preference](int mode, bool checked) {
+        if (checked)
+            preference.setModeSelection(LLMPreferenceMode(mode));
         refresh();
     });
     m_description = addNote(*detection, {}, 11);
@@ -219,8 +222,11 @@ QColor LLMSettingsPane::toneColour(int tone) const
 void LLMSettingsPane::refresh()
 {
     const LLMPreference& preference = m_model.preference();
-    for (QAbstractButton* button : m_backend->buttons())
-        button->setChecked(m_backend->id(button) == int(preference.mode()));
+    {
+        const QSignalBlocker blocker(m_backend);
+        for (QAbstractButton* button : m_backend->buttons())
+            button->setChecked(m_backend->id(button) == int(preference.mode()));
+    }
     m_description->setText(m_model.modeDescription());
     m_description->setVisible(!m_model.modeDescription().isEmpty());
 

@@ -30,7 +30,11 @@ MonitoringSettingsView::MonitoringSettingsView(MonitoringPolicyStore& store, QWi
         m_mode->addButton(button, int(mode));
         modes->addWidget(button);
     }
-    connect(m_mode, &QButtonGroup::idClicked, this, [this](int mode) { m_model.setMode(sync::MonitoringMode(mode)); });
+    // Follows the buttons' state, which a screen reader may change without a click.
+    connect(m_mode, &QButtonGroup::idToggled, this, [this](int mode, bool checked) {
+        if (checked)
+            m_model.setMode(sync::MonitoringMode(mode));
+    });
 
     QVBoxLayout* sources = addSection(*pane, u"Sources"_s);
     m_llm = new QCheckBox(u"LLM detection"_s);
@@ -49,8 +53,10 @@ MonitoringSettingsView::MonitoringSettingsView(MonitoringPolicyStore& store, QWi
 void MonitoringSettingsView::refresh()
 {
     const sync::MonitoringPolicy policy = m_model.userDefault();
-    if (QAbstractButton* chosen = m_mode->button(int(policy.mode)))
+    if (QAbstractButton* chosen = m_mode->button(int(policy.mode))) {
+        const QSignalBlocker blocker(m_mode);
         chosen->setChecked(true);
+    }
     const QSignalBlocker llmBlocker(m_llm);
     const QSignalBlocker cliBlocker(m_cli);
     m_llm->setChecked(policy.llmEnabled);

@@ -15,7 +15,14 @@ PlainTabButton::PlainTabButton(WindowSessionModel& window, const TabEntry& tab, 
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
     setAcceptDrops(true);
-    connect(this, &QToolButton::clicked, this, [this] { m_window.select(m_tab); });
+    // Follows the button's state, which a screen reader may change without a click. The tab shown
+    // stays checked: turning it off shows it checked again.
+    connect(this, &QToolButton::toggled, this, [this](bool checked) {
+        if (checked)
+            m_window.select(m_tab);
+        else if (m_window.viewMode() == m_tab.viewMode())
+            setChecked(true);
+    });
 }
 
 void PlainTabButton::dragEnterEvent(QDragEnterEvent* event)

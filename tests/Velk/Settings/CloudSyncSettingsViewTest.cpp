@@ -13,6 +13,7 @@
 
 #include <support/WaitUntil.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDBusConnection>
 #include <QDir>
@@ -110,6 +111,13 @@ TEST_F(CloudSyncSettingsViewTest, ConfiguredTheSwitchFollowsTheCoordinatorAndThe
     syncSwitch(page).click();
     EXPECT_TRUE(coordinator.enabled());
     EXPECT_TRUE(QSettings().value(QString::fromLatin1(CloudSyncCoordinator::enabledKey)).toBool());
+    // A screen reader toggles the switch without a click: stored all the same.
+    QAccessible::queryAccessibleInterface(&syncSwitch(page))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(syncSwitch(page).isChecked());
+    EXPECT_FALSE(coordinator.enabled());
+    EXPECT_FALSE(QSettings().value(QString::fromLatin1(CloudSyncCoordinator::enabledKey)).toBool());
     screenshots(page, u"configured"_s);
 }
 

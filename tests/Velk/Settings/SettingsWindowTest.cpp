@@ -16,6 +16,7 @@
 #include <support/FakeOllamaServer.h>
 #include <support/WaitUntil.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -124,6 +125,53 @@ TEST_F(SettingsWindowTest, TheBrowserSwitchReachesTheBrowserPanesAtOnce)
     EXPECT_EQ(QSettings().value(QString::fromLatin1(BrowserPreference::allowAgentReadsKey)).toBool(), false);
     allow->click();
     EXPECT_TRUE(BrowserPreference::shared().allowAgentReads());
+}
+
+// What a screen reader does to a check box, radio button or checkable button: toggles its state,
+// which emits no click.
+void toggleAsAScreenReader(QAbstractButton& button)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+}
+
+TEST_F(SettingsWindowTest, AScreenReadersToggleIsStoredAsAClickWouldBe)
+{
+    struct Case {
+        const char* name;
+        QString tab;
+        QString control;
+        std::function<bool()> stored;
+    };
+    const Case cases[] = {
+        {"a monitoring mode", u"triage"_s, u"Notify only"_s,
+         [&] { return policies.userDefault().mode == sync::MonitoringMode::notifyOnly; }},
+        {"a theme", u"appearance"_s, u"Dark"_s, [] { return QSettings().value(u"appTheme"_s).toString() == u"dark"_s; }},
+        {"the tab restore", u"appearance"_s, u"Reopen tabs when Velk launches"_s,
+         [] { return !SessionPersistence::restoreTabsOnLaunch(); }},
+        {"a detection backend", u"detection"_s, u"Auto (prefer Ollama if running)"_s,
+         [&] { return preference->mode() == LLMPreferenceMode::automatic; }},
+    };
+    window->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsTabs::shared().select(c.tab);
+        QAbstractButton* control = nullptr;
+        for (QAbstractButton* button : window->currentPane()->findChildren<QAbstractButton*>())
+            if (button->text() == c.control)
+                control = button;
+        ASSERT_NE(control, nullptr);
+        ASSERT_FALSE(c.stored());
+        toggleAsAScreenReader(*control);
+        EXPECT_TRUE(c.stored());
+    }
+    // The window's own tabs too.
+    toggleAsAScreenReader(*window->tabButton(4));
+    EXPECT_EQ(window->currentPane()->objectName(), u"browser"_s);
+    EXPECT_EQ(QSettings().value(u"settings.selectedTab"_s).toString(), u"browser"_s);
 }
 
 TEST_F(SettingsWindowTest, ChoosingDarkRecoloursEveryOpenWindow)

@@ -58,7 +58,8 @@ ChangesViewSettingsPopover::ChangesViewSettingsPopover(ChangesModel& model, std:
         auto* box = new QCheckBox(meta != yarrow::ChangesColumns::meta().end() ? meta->second.label : yarrow::toString(key),
                                   this);
         box->setFont(changesLook::font(TextStyle::callout));
-        connect(box, &QCheckBox::clicked, this, [this, key](bool on) { m_draft.setColumn(key, on); });
+        // Follows the box's state, which a screen reader may change without a click.
+        connect(box, &QCheckBox::toggled, this, [this, key](bool on) { m_draft.setColumn(key, on); });
         m_boxes.insert(key, box);
         list->addWidget(box);
     }
@@ -109,8 +110,10 @@ void ChangesViewSettingsPopover::showEvent(QShowEvent* event)
 
 void ChangesViewSettingsPopover::refresh()
 {
-    for (auto entry = m_boxes.cbegin(); entry != m_boxes.cend(); ++entry)
+    for (auto entry = m_boxes.cbegin(); entry != m_boxes.cend(); ++entry) {
+        const QSignalBlocker blocker(entry.value());
         entry.value()->setChecked(m_draft.columns().contains(entry.key()));
+    }
     const QSignalBlocker hours(m_newHours);
     m_newHours->setValue(m_draft.newHours());
     const QSignalBlocker days(m_staleDays);
