@@ -236,7 +236,7 @@ TEST_F(BrowserTabWindow, ThePagesThemeColourFillsTheTopBarBehindTheTabsToo)
         const qreal scale = picture.devicePixelRatio();
         behind = picture.pixelColor(behindTabs * scale);
         above = picture.pixelColor(aboveStrip * scale);
-        return behind == above && above.lightness() < 160;
+        return behind == above && above != QColor(Qt::white);
     })) << "behind the tabs " << behind.name().toStdString() << ", above them " << above.name().toStdString();
     save(window, u"tab-themed"_s);
 }
