@@ -69,6 +69,14 @@ const auto countFrames = u"(function(){ window.__velkShotFrames = 0; requestAnim
                          " if (++window.__velkShotFrames < 3) requestAnimationFrame(tick); }); return true; })()"_s;
 const auto framesDrawn = u"window.__velkShotFrames >= 3"_s;
 
+// Whether the page has laid itself out at the given viewport, in CSS pixels: until it has, its
+// frames are those of the size it had out of sight, a sliver with scroll bars.
+QString viewportIs(QSizeF css)
+{
+    return u"Math.abs(window.innerWidth - %1) <= 1 && Math.abs(window.innerHeight - %2) <= 1"_s.arg(css.width())
+        .arg(css.height());
+}
+
 bool isOneColour(const QImage& image)
 {
     if (image.isNull())
@@ -331,9 +339,17 @@ QCoro::Task<std::optional<QByteArray>> BrowserController::offscreenScreenshot()
     stage->show();
 
     QPointer<WebPage> page = qobject_cast<WebPage*>(view->page());
+    const auto deadline = std::chrono::steady_clock::now() + frameDeadline;
+    const QString laidOut = viewportIs(QSizeF(size) / (page ? page->zoomFactor() : 1.0));
+    while (view && page && std::chrono::steady_clock::now() < deadline) {
+        QCoro::Task<PageScriptResult> asking = runPageScript(page, laidOut);
+        const PageScriptResult resized = co_await asking;
+        if (resized.succeeded() && resized.value->toBool())
+            break;
+        co_await QCoro::sleepFor(framePollInterval);
+    }
     QCoro::Task<PageScriptResult> counting = runPageScript(page, countFrames);
     co_await counting;
-    const auto deadline = std::chrono::steady_clock::now() + frameDeadline;
     while (view && page && std::chrono::steady_clock::now() < deadline) {
         QCoro::Task<PageScriptResult> asking = runPageScript(page, framesDrawn);
         const PageScriptResult drawn = co_await asking;

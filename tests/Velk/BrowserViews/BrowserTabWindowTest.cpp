@@ -263,6 +263,10 @@ TEST_F(BrowserTabWindow, AClickOnTheToolbarsRowBesideItsControlsReachesThePage)
     const QWidget& group = *toolbar.backButton().parentWidget();
     const QPoint free(group.geometry().right() + 12, toolbar.height() / 2);
     ASSERT_LT(free.x(), toolbar.addressField().geometry().left());
+    // The engine drops input that comes before the page's first frame has reached the view.
+    QWidget& page = *view.pageView();
+    const QPoint onButton = page.mapFrom(&window, toolbar.mapTo(&window, free));
+    ASSERT_TRUE(test::waitUntil([&] { return page.grab().toImage().pixelColor(onButton) != QColor(Qt::white); }));
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, toolbar.mapTo(&window, free));
     EXPECT_TRUE(test::waitUntil([&] { return tab.title() == u"accepted"_s; })) << "the page's button took the click";
 
