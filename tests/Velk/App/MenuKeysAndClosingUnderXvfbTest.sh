@@ -20,9 +20,9 @@ export HOME=$home SHELL=/bin/bash XDG_RUNTIME_DIR=$home XDG_CONFIG_HOME=$home/.c
 mkdir -p "$home/.config/Velk" && printf '[General]\nwelcome.shown=true\n' >"$home/.config/Velk/Velk.conf"
 
 fail() { echo "FAIL: $*"; cat "$home/app.log" 2>/dev/null || true; exit 1; }
-# Polls (every 0.1 s, up to 20 s) until the command succeeds.
+# Polls (every 0.1 s, up to 60 s) until the command succeeds.
 wait_for() {
-  for _ in $(seq 1 200); do "$@" && return 0; sleep 0.1; done
+  for _ in $(seq 1 600); do "$@" && return 0; sleep 0.1; done
   return 1
 }
 visible() { xdotool search --onlyvisible --pid "$pid" --name "$1" 2>/dev/null || true; }

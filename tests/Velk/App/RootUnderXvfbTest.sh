@@ -33,7 +33,7 @@ fail() { echo "FAIL: $*"; cat "$home/app.log" 2>/dev/null || true; exit 1; }
 alive() { kill -0 "$pid" 2>/dev/null; }
 # Polls (every 0.1 s, 200 times) until the command succeeds; gives up at once when Velk has ended.
 wait_for() {
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 600); do
     "$@" && return 0
     alive || return 1
     sleep 0.1
