@@ -367,6 +367,20 @@ def walk_screens(velk, out):
                  f"the {pane} pane")
         screens.dump(f"settings-{pane.lower()}")
 
+    # A screen reader toggles a control without a click: what it then says is what is stored.
+    conf = os.path.join(velk.home, ".config", "Velk", "Velk.conf")
+
+    def stored(line):
+        with open(conf) as file:
+            return line in file.read().splitlines()
+
+    restore = screens.control("Reopen tabs when Velk launches", pyatspi.ROLE_CHECK_BOX, settings)
+    reopens = not restore.getState().contains(pyatspi.STATE_CHECKED)
+    screens.press("Reopen tabs when Velk launches", pyatspi.ROLE_CHECK_BOX, settings)
+    wait_for(lambda: stored(f"velk.restoreTabsOnLaunch={str(reopens).lower()}"), "the toggled check box stored")
+    screens.press("Dark", pyatspi.ROLE_RADIO_BUTTON, settings)
+    wait_for(lambda: stored("appTheme=dark"), "the chosen theme stored")
+
     if screens.nameless:
         report = "\n".join(f"{screen}:\n  " + "\n  ".join(found) for screen, found in screens.nameless.items())
         raise Failure(f"visible controls without a name (trees in {out}):\n{report}")
