@@ -282,29 +282,43 @@ TEST_F(ChangesBoardUnderXvfb, TheEmptyBoardAndEmptyColumnsShowTheirWholeTextsInB
         window.grab().save(screenshotPath(appearance == Appearance::dark ? u"empty-dark"_s : u"empty-light"_s));
     }
 
-    // Stale and Changes Requested hold none of the sixty: their texts sit whole inside their dashed boxes.
+    // Stale and Changes Requested hold none of the sixty: each text sits inside its dashed box with room
+    // above and below, once the columns are on screen in either look.
     server.route("GET", "/api/cli/changes", Reply::json(200, yarrow::test::changesListBody(sixtyPullRequests())));
     server.route("GET", "/api/cli/changes/view-settings",
                  Reply::json(200, yarrow::test::viewSettingsBody({u"stale"_s, u"changes_requested"_s, u"open"_s}, 12, 5)));
-    window.model().setViewMode(ViewMode::triage());
-    window.model().setViewMode(ViewMode::changes());
-    ChangesView& view = *board(window);
-    ASSERT_TRUE(test::waitUntil([&] { return view.grid() && view.grid()->isVisible() && view.grid()->columns().size() == 3; }));
-    int emptyColumns = 0;
-    for (ChangesKanbanColumn* column : view.grid()->columns()) {
-        if (column->itemCount() > 0)
-            continue;
-        ++emptyColumns;
-        for (const QLabel* label : column->findChildren<QLabel*>())
-            if (label->isVisible() && label->font().italic()) {
-                SCOPED_TRACE(label->text().toStdString());
-                EXPECT_GE(label->height(), label->sizeHint().height());
-                EXPECT_GE(label->contentsRect().height(), label->fontMetrics().height());
-            }
+    for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
+        QApplication::setPalette(stockWidgetPalette(appearance));
+        window.model().setViewMode(ViewMode::triage());
+        window.model().setViewMode(ViewMode::changes());
+        ChangesView& view = *board(window);
+        QList<ChangesKanbanColumn*> emptyColumns;
+        ASSERT_TRUE(test::waitUntil([&] {
+            emptyColumns.clear();
+            if (view.grid() && view.grid()->isVisible())
+                for (ChangesKanbanColumn* column : view.grid()->columns())
+                    if (column->isVisible() && column->emptyBox().isValid())
+                        emptyColumns.append(column);
+            return emptyColumns.size() == 2;
+        }));
+        for (ChangesKanbanColumn* column : emptyColumns) {
+            const QRect box = column->emptyBox();
+            const QLabel* text = nullptr;
+            for (const QLabel* label : column->findChildren<QLabel*>())
+                if (label->isVisible() && box.contains(QRect(label->mapTo(column, QPoint()), label->size()).center()))
+                    text = label;
+            ASSERT_TRUE(text);
+            SCOPED_TRACE(text->text().toStdString());
+            const QFontMetrics metrics(text->font());
+            QRect glyphs(0, 0, metrics.horizontalAdvance(text->text()), metrics.height());
+            glyphs.moveCenter(QRect(text->mapTo(column, QPoint()), text->size()).center());
+            EXPECT_TRUE(box.contains(glyphs)) << "the text lies inside its box";
+            EXPECT_GE(glyphs.top() - box.top(), 16) << "room above the text";
+            EXPECT_GE(box.bottom() - glyphs.bottom(), 16) << "room below the text";
+        }
+        QTest::qWait(100);
+        window.grab().save(screenshotPath(appearance == Appearance::dark ? u"empty-columns-dark"_s : u"empty-columns-light"_s));
     }
-    EXPECT_EQ(emptyColumns, 2);
-    QTest::qWait(100);
-    window.grab().save(screenshotPath(u"empty-columns"_s));
 }
 
 } // namespace

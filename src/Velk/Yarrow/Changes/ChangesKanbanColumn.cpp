@@ -71,14 +71,19 @@ ChangesKanbanColumn::ChangesKanbanColumn(const yarrow::ChangesColumnMeta& meta, 
         buildMore();
     });
 
-    m_empty = new QLabel(meta.emptyText, this);
+    // The room around the text comes from a layout of its own: a label's own contents margins are
+    // reset to its frame's when it is first polished.
+    m_emptyBox = new QWidget(this);
+    auto* boxLayout = new QVBoxLayout(m_emptyBox);
+    boxLayout->setContentsMargins(12, 24, 12, 24);
+    auto* empty = new QLabel(meta.emptyText, m_emptyBox);
     QFont italic = changesLook::font(TextStyle::callout);
     italic.setItalic(true);
-    m_empty->setFont(italic);
-    changesLook::setTextColour(*m_empty, Palette::textSecondary());
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setContentsMargins(0, 24, 0, 24);
-    layout->addWidget(m_empty);
+    empty->setFont(italic);
+    changesLook::setTextColour(*empty, Palette::textSecondary());
+    empty->setAlignment(Qt::AlignCenter);
+    boxLayout->addWidget(empty);
+    layout->addWidget(m_emptyBox);
     layout->addStretch(1);
     setCards({});
 }
@@ -99,7 +104,7 @@ void ChangesKanbanColumn::setCards(Cards cards)
     m_cards.clear();
     m_count->setText(countText());
     m_count->setVisible(!m_content.items.isEmpty());
-    m_empty->setVisible(m_content.items.isEmpty());
+    m_emptyBox->setVisible(m_content.items.isEmpty());
     m_scroll->setVisible(!m_content.items.isEmpty());
     m_scroll->verticalScrollBar()->setValue(0);
     buildMore();
@@ -135,14 +140,19 @@ void ChangesKanbanColumn::fitListHeight()
     m_scroll->setFixedHeight(std::min(tallestList, std::max(contentHeight, 0)));
 }
 
+QRect ChangesKanbanColumn::emptyBox() const
+{
+    return m_emptyBox->isVisible() ? m_emptyBox->geometry() : QRect();
+}
+
 void ChangesKanbanColumn::paintEvent(QPaintEvent*)
 {
-    if (!m_empty->isVisible())
+    if (!m_emptyBox->isVisible())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
-    box.addRoundedRect(QRectF(m_empty->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    box.addRoundedRect(QRectF(m_emptyBox->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     QPen dashed(changesLook::colour(*this, Palette::separator()), 1);
     dashed.setDashPattern({4, 4});
     painter.setPen(dashed);

@@ -45,6 +45,8 @@ public:
     // The cards made so far, in order.
     QList<ChangesPRCard*> builtCards() const { return m_cards; }
     qsizetype itemCount() const { return m_content.items.size(); }
+    // Where the dashed box around the empty text lies in the column; null while the column has cards.
+    QRect emptyBox() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,7 +60,7 @@ private:
     QPointer<WindowSessionModel> m_window;
     Cards m_content;
     QLabel* m_count = nullptr;
-    QLabel* m_empty = nullptr;
+    QWidget* m_emptyBox = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
