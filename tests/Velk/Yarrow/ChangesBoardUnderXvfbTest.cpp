@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace velk {
@@ -88,6 +90,32 @@ QList<FakePullRequest> sixtyPullRequests()
         prs.append(pr);
     }
     return prs;
+}
+
+// WCAG's contrast ratio of two opaque colours.
+double contrast(const QColor& one, const QColor& other)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](qreal value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const double lighter = std::max(luminance(one), luminance(other));
+    const double darker = std::min(luminance(one), luminance(other));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// How far the strongest pixel of a label's text on screen stands from the background at its corner.
+double textContrast(const QImage& shot, const QWidget& window, const QLabel& label)
+{
+    const QRect area(label.mapTo(&window, QPoint()), label.size());
+    const QColor background = shot.pixelColor(area.topLeft());
+    double strongest = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            strongest = std::max(strongest, contrast(shot.pixelColor(x, y), background));
+    return strongest;
 }
 
 class ChangesBoardUnderXvfb : public ::testing::Test, public test::WindowFixture {
@@ -279,7 +307,13 @@ TEST_F(ChangesBoardUnderXvfb, TheEmptyBoardAndEmptyColumnsShowTheirWholeTextsInB
             return empty && empty->isVisible();
         }));
         QTest::qWait(100);
-        window.grab().save(screenshotPath(appearance == Appearance::dark ? u"empty-dark"_s : u"empty-light"_s));
+        const QImage shot = window.grab().toImage();
+        shot.save(screenshotPath(appearance == Appearance::dark ? u"empty-dark"_s : u"empty-light"_s));
+        // The board was made in the dark look: in the light one its title and sentence still read.
+        for (const QLabel* label : empty->findChildren<QLabel*>()) {
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_GE(textContrast(shot, window, *label), 4.5);
+        }
     }
 
     // Stale and Changes Requested hold none of the sixty: each text sits inside its dashed box with room

@@ -1,5 +1,7 @@
 #include "ChangesLook.h"
 
+#include "FollowedTextColour.h"
+
 #include <Velk/Shell/Appearance.h>
 
 #include <QPalette>
@@ -39,12 +41,7 @@ QColor colour(const QWidget& widget, const DynamicColor& named)
 
 void setTextColour(QWidget& widget, const DynamicColor& named)
 {
-    QPalette palette = widget.palette();
-    const QColor resolved = colour(widget, named);
-    palette.setColor(QPalette::WindowText, resolved);
-    palette.setColor(QPalette::Text, resolved);
-    palette.setColor(QPalette::ButtonText, resolved);
-    widget.setPalette(palette);
+    FollowedTextColour::apply(widget, named);
 }
 
 } // namespace velk::changesLook

@@ -19,7 +19,8 @@ QFont font(TextStyle style, QFont::Weight weight = QFont::Normal);
 QFont systemFont(int pixels, QFont::Weight weight = QFont::Normal);
 // The palette colour as it reads on `widget` now.
 QColor colour(const QWidget& widget, const DynamicColor& named);
-// Sets a label-like widget's text colour to a palette colour.
+// Sets a label-like widget's text colour to a palette colour, in the look of the moment and in each
+// look it moves to.
 void setTextColour(QWidget& widget, const DynamicColor& named);
 
 } // namespace changesLook
