@@ -259,15 +259,8 @@ void BrowserTabButton::mouseReleaseEvent(QMouseEvent* event)
 
 void BrowserTabButton::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        select();
-        break;
-    default:
+    if (!selectOnActivationKey(*event))
         QWidget::keyPressEvent(event);
-    }
 }
 
 void BrowserTabButton::dragEnterEvent(QDragEnterEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+class QKeyEvent;
+
 namespace velk {
 
 // A capsule that stands for one tab, in the tab strip or in the sidebar. Screen readers see it as
@@ -12,6 +14,9 @@ public:
 
 protected:
     ~SelectableTab() = default;
+    // Space, Return and Enter select the tab the keyboard is on, as they press a button; false for
+    // any other key, which the widget handles as it would.
+    bool selectOnActivationKey(const QKeyEvent& event);
 };
 
 } // namespace velk

@@ -397,15 +397,8 @@ void SidebarRow::select()
 
 void SidebarRow::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        select();
-        break;
-    default:
+    if (!selectOnActivationKey(*event))
         QWidget::keyPressEvent(event);
-    }
 }
 
 void SidebarRow::close()

@@ -314,15 +314,8 @@ void SessionTabButton::mouseReleaseEvent(QMouseEvent* event)
 
 void SessionTabButton::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        select();
-        break;
-    default:
+    if (!selectOnActivationKey(*event))
         QWidget::keyPressEvent(event);
-    }
 }
 
 void SessionTabButton::contextMenuEvent(QContextMenuEvent* event)
