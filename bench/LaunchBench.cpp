@@ -1,7 +1,11 @@
-// Time from starting a terminal program to its shell's first prompt on screen, for velk-app and
-// whichever other terminals are installed, each started ten times in a fresh home. The prompt is a
-// block of a colour nothing else draws; the screen is grabbed until that colour shows. Run under
-// an X server, e.g. tests/run-under-xvfb build/bench/velk-bench-launch build/src/Velk/velk-app.
+// Time from starting a terminal program to its shell's first prompt on screen, and from asking its
+// window to close (as a window manager's close button does) to the process's end, for velk-app (also
+// with a browser tab restored behind its terminal) and whichever other terminals are installed, each
+// started ten times in a fresh home. The prompt is a block of a colour nothing else draws; the screen
+// is grabbed until that colour shows. Run under an X server, e.g.
+// tests/run-under-xvfb build/bench/velk-bench-launch build/src/Velk/velk-app.
+#include "WindowClose.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -14,6 +18,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -58,13 +63,39 @@ QImage grab(QScreen& screen)
     return screen.grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-std::optional<qint64> oneLaunch(QScreen& screen, const QString& program, const QStringList& arguments)
+struct Times {
+    std::optional<qint64> launch;
+    std::optional<qint64> quit;
+    bool hangReported = false;
+};
+
+// Writes what the program finds at launch into the fresh home.
+using Seed = std::function<bool(const QDir& home)>;
+
+// A terminal tab and, behind it, a browser tab, as a last run of Velk left them.
+bool seedRestoredBrowserTab(const QDir& home)
+{
+    const QDir data(home.filePath(u".local/share/Velk"_s));
+    return data.mkpath(u"."_s)
+           && writeFile(data.filePath(u"open-tabs.json"_s), "{\"tabs\": [{\"cwd\": \"" + home.path().toUtf8() + "\"}]}")
+           && writeFile(data.filePath(u"browser-tabs.json"_s),
+                        "{\"tabs\": [{\"id\": \"5D0C1F4B-2B57-4F27-9A3E-6B1E4E7A9C10\", \"title\": \"Local\", "
+                        "\"url\": \"http://127.0.0.1:9/\"}]}");
+}
+
+// Velk's hang watchdog leaves its reports in its diagnostics folder.
+bool hangReported(const QDir& home)
+{
+    return !QDir(home.filePath(u".local/share/Velk/MetricKit"_s)).entryList(QDir::Files).isEmpty();
+}
+
+Times oneLaunch(QScreen& screen, const QString& program, const QStringList& arguments, const Seed& seed)
 {
     QTemporaryDir home;
     const QString shell = home.filePath(u"marker-shell"_s);
     if (!writeFile(shell, markerShell) || !QDir(home.path()).mkpath(u".config/Velk"_s)
-        || !writeFile(home.filePath(u".config/Velk/Velk.conf"_s), welcomeSeen))
-        return std::nullopt;
+        || !writeFile(home.filePath(u".config/Velk/Velk.conf"_s), welcomeSeen) || (seed && !seed(QDir(home.path()))))
+        return {};
     QFile::setPermissions(shell, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"HOME"_s, home.path());
@@ -80,40 +111,62 @@ std::optional<qint64> oneLaunch(QScreen& screen, const QString& program, const Q
     QElapsedTimer clock;
     clock.start();
     process.start(program, arguments);
-    std::optional<qint64> elapsed;
+    Times times;
     while (clock.elapsed() < giveUpMs && process.state() != QProcess::NotRunning) {
         if (markerShown(grab(screen))) {
-            elapsed = clock.elapsed();
+            times.launch = clock.elapsed();
             break;
         }
+    }
+    if (times.launch) {
+        clock.restart();
+        if (closeWindowsOf(process.processId()) > 0 && process.waitForFinished(int(giveUpMs)))
+            times.quit = clock.elapsed();
     }
     process.terminate();
     if (!process.waitForFinished(5000)) {
         process.kill();
         process.waitForFinished(5000);
     }
+    times.hangReported = hangReported(QDir(home.path()));
     // The next run starts on a screen without the last one's window.
     QElapsedTimer gone;
     gone.start();
     while (markerShown(grab(screen)) && gone.elapsed() < 5000)
         QThread::msleep(20);
-    return elapsed;
+    return times;
 }
 
-void measure(QScreen& screen, const QString& name, const QString& program, const QStringList& arguments)
+void report(const QString& name, const char* what, std::vector<qint64> times)
 {
-    std::vector<qint64> times;
-    for (int run = 0; run < runs; ++run)
-        if (const std::optional<qint64> elapsed = oneLaunch(screen, program, arguments))
-            times.push_back(*elapsed);
     if (times.empty()) {
-        std::printf("%-16s no prompt seen\n", qPrintable(name));
+        std::printf("%-16s %-7s none measured\n", qPrintable(name), what);
         return;
     }
     std::sort(times.begin(), times.end());
-    std::printf("%-16s median %4lld ms  min %4lld  max %4lld  (%zu of %d runs)\n", qPrintable(name),
+    std::printf("%-16s %-7s median %4lld ms  min %4lld  max %4lld  (%zu of %d runs)\n", qPrintable(name), what,
                 static_cast<long long>(times[times.size() / 2]), static_cast<long long>(times.front()),
                 static_cast<long long>(times.back()), times.size(), runs);
+}
+
+void measure(QScreen& screen, const QString& name, const QString& program, const QStringList& arguments,
+             const Seed& seed = {})
+{
+    std::vector<qint64> launches;
+    std::vector<qint64> quits;
+    int hangs = 0;
+    for (int run = 0; run < runs; ++run) {
+        const Times times = oneLaunch(screen, program, arguments, seed);
+        if (times.launch)
+            launches.push_back(*times.launch);
+        if (times.quit)
+            quits.push_back(*times.quit);
+        hangs += times.hangReported ? 1 : 0;
+    }
+    report(name, "launch", std::move(launches));
+    report(name, "quit", std::move(quits));
+    if (hangs > 0)
+        std::printf("%-16s hang reports in %d of %d runs\n", qPrintable(name), hangs, runs);
     std::fflush(stdout);
 }
 
@@ -132,6 +185,7 @@ int main(int argc, char** argv)
         return 1;
     }
     measure(*screen, u"velk-app"_s, QString::fromLocal8Bit(argv[1]), {});
+    measure(*screen, u"velk-app+web"_s, QString::fromLocal8Bit(argv[1]), {}, seedRestoredBrowserTab);
     // foot draws only on Wayland, so under an X server it never shows a prompt. Debian names st "stterm".
     const struct {
         QString name;
@@ -140,6 +194,8 @@ int main(int argc, char** argv)
     } others[] = {
         {u"foot"_s, {u"foot"_s}, {}},
         {u"st"_s, {u"st"_s, u"stterm"_s}, {}},
+        // Without the X bitmap fonts xterm starts only with a scalable one.
+        {u"xterm"_s, {u"xterm"_s}, {u"-fa"_s, u"Monospace"_s, u"-fs"_s, u"10"_s}},
         {u"xfce4-terminal"_s, {u"xfce4-terminal"_s}, {u"--disable-server"_s}},
     };
     for (const auto& other : others) {
