@@ -77,9 +77,9 @@ bool seedRestoredBrowserTab(const QDir& home)
 {
     const QDir data(home.filePath(u".local/share/Velk"_s));
     return data.mkpath(u"."_s)
-           && writeFile(data.filePath(u"open-tabs.json"_s), "{\"tabs\": [{\"cwd\": \"" + home.path().toUtf8() + "\"}]}")
+           && writeFile(data.filePath(u"open-tabs.json"_s), "{\"version\": 1, \"tabs\": [{\"cwd\": \"" + home.path().toUtf8() + "\"}]}")
            && writeFile(data.filePath(u"browser-tabs.json"_s),
-                        "{\"tabs\": [{\"id\": \"5D0C1F4B-2B57-4F27-9A3E-6B1E4E7A9C10\", \"title\": \"Local\", "
+                        "{\"version\": 1, \"tabs\": [{\"id\": \"5D0C1F4B-2B57-4F27-9A3E-6B1E4E7A9C10\", \"title\": \"Local\", "
                         "\"url\": \"http://127.0.0.1:9/\"}]}");
 }
 
