@@ -3,7 +3,8 @@
 // with a browser tab restored behind its terminal) and whichever other terminals are installed, each
 // started ten times in a fresh home. The prompt is a block of a colour nothing else draws; the screen
 // is grabbed until that colour shows. Run under an X server, e.g.
-// tests/run-under-xvfb build/bench/velk-bench-launch build/src/Velk/velk-app.
+// tests/run-under-xvfb build/bench/velk-bench-launch build/src/Velk/velk-app; names after the path
+// (velk-app, velk-app+web, st, xterm, ...) measure only those.
 #include "WindowClose.h"
 
 #include <QDir>
@@ -96,7 +97,9 @@ Times oneLaunch(QScreen& screen, const QString& program, const QStringList& argu
     if (!writeFile(shell, markerShell) || !QDir(home.path()).mkpath(u".config/Velk"_s)
         || !writeFile(home.filePath(u".config/Velk/Velk.conf"_s), welcomeSeen) || (seed && !seed(QDir(home.path()))))
         return {};
-    QFile::setPermissions(shell, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // xterm takes $SHELL only if everyone may run it, and otherwise starts the user's login shell.
+    QFile::setPermissions(shell, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                     | QFileDevice::ReadOther | QFileDevice::ExeOther);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"HOME"_s, home.path());
     environment.insert(u"SHELL"_s, shell);
@@ -120,8 +123,14 @@ Times oneLaunch(QScreen& screen, const QString& program, const QStringList& argu
     }
     if (times.launch) {
         clock.restart();
-        if (closeWindowsOf(process.processId()) > 0 && process.waitForFinished(int(giveUpMs)))
+        if (closeWindowsOf(process.processId()) == 0)
+            std::fprintf(stderr, "%s: no shown window of process %lld to close\n", qPrintable(program),
+                         static_cast<long long>(process.processId()));
+        else if (process.waitForFinished(int(giveUpMs)))
             times.quit = clock.elapsed();
+        else
+            std::fprintf(stderr, "%s: still running %lld ms after its window was closed\n", qPrintable(program),
+                         static_cast<long long>(giveUpMs));
     }
     process.terminate();
     if (!process.waitForFinished(5000)) {
@@ -176,7 +185,7 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s VELK_APP\n", argv[0]);
+        std::fprintf(stderr, "usage: %s VELK_APP [TERMINAL...]\n", argv[0]);
         return 2;
     }
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -184,8 +193,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "needs an X screen that does not show the marker colour already\n");
         return 1;
     }
-    measure(*screen, u"velk-app"_s, QString::fromLocal8Bit(argv[1]), {});
-    measure(*screen, u"velk-app+web"_s, QString::fromLocal8Bit(argv[1]), {}, seedRestoredBrowserTab);
+    QStringList chosen;
+    for (int i = 2; i < argc; ++i)
+        chosen << QString::fromLocal8Bit(argv[i]);
+    const auto wanted = [&chosen](const QString& name) { return chosen.isEmpty() || chosen.contains(name); };
+    if (wanted(u"velk-app"_s))
+        measure(*screen, u"velk-app"_s, QString::fromLocal8Bit(argv[1]), {});
+    if (wanted(u"velk-app+web"_s))
+        measure(*screen, u"velk-app+web"_s, QString::fromLocal8Bit(argv[1]), {}, seedRestoredBrowserTab);
     // foot draws only on Wayland, so under an X server it never shows a prompt. Debian names st "stterm".
     const struct {
         QString name;
@@ -199,6 +214,8 @@ int main(int argc, char** argv)
         {u"xfce4-terminal"_s, {u"xfce4-terminal"_s}, {u"--disable-server"_s}},
     };
     for (const auto& other : others) {
+        if (!wanted(other.name))
+            continue;
         QString path;
         for (const QString& executable : other.executables)
             if (path.isEmpty())
