@@ -8,6 +8,7 @@ namespace velk {
 EdgeFade::EdgeFade(QObject* parent)
     : QGraphicsEffect(parent)
 {
+    setEnabled(false);
 }
 
 void EdgeFade::setFaded(bool leading, bool trailing)
@@ -16,6 +17,9 @@ void EdgeFade::setFaded(bool leading, bool trailing)
         return;
     m_leading = leading;
     m_trailing = trailing;
+    // Off while nothing is faded: an effect on the row makes each tab's own effect (its entrance)
+    // draw into a pixmap that is already being painted, and the tab stays blank.
+    setEnabled(leading || trailing);
     update();
 }
 

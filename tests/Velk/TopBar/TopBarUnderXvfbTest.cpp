@@ -35,6 +35,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QSet>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -254,6 +255,28 @@ TEST_F(TopBarUnderXvfb, ThePlusButtonOpensATerminalAndTheStripHidesWithoutTabs)
     EXPECT_TRUE(test::waitUntil([&] { return bar(window).tabStrip().isVisible(); }));
     // The bar ends at the right edge with the button.
     EXPECT_EQ(add.mapTo(&bar(window), QPoint(add.width(), 0)).x() + 16, bar(window).width());
+}
+
+TEST_F(TopBarUnderXvfb, ATabAddedToARowWithRoomShowsOnTheScreen)
+{
+    VelkWindow& window = openWindow({0, 0});
+    TabStrip& strip = bar(window).tabStrip();
+    ASSERT_TRUE(test::waitUntil([&] { return strip.isSettled(); }));
+    TerminalSession& added = window.model().newTerminal(u"Added"_s, std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return button(window, added.id()) && strip.isSettled(); }));
+    SessionTabButton& capsule = *button(window, added.id());
+    // What the X server shows where the capsule lies: its pill and title, not the bare bar.
+    const auto coloursOnScreen = [&] {
+        const QPoint at = capsule.mapToGlobal(QPoint());
+        const QImage shown =
+            QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), capsule.width(), capsule.height()).toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                colours.insert(shown.pixel(x, y));
+        return colours.size();
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return coloursOnScreen() > 8; })) << coloursOnScreen() << " colours";
 }
 
 TEST_F(TopBarUnderXvfb, ThePopupRenamesATabUnderItsFolderAndResetForgetsIt)
