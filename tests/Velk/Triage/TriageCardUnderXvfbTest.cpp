@@ -5,6 +5,7 @@
 // card, and a long message on the light row.
 #include "TriageWindowFixture.h"
 
+#include <support/QuestionCardChips.h>
 #include <Velk/AnswerSurface/GlassButton.h>
 #include <Velk/AnswerSurface/LightAttentionRow.h>
 #include <Velk/AnswerSurface/QuestionCard.h>
@@ -58,20 +59,6 @@ protected:
             std::chrono::seconds(30));
         return question;
     }
-    static GlassButton* chip(QuestionCard& card, const QString& text)
-    {
-        for (GlassButton* chip : card.chips())
-            if (chip->text() == text)
-                return chip;
-        return nullptr;
-    }
-    static QStringList chipTexts(QuestionCard& card)
-    {
-        QStringList texts;
-        for (GlassButton* chip : card.chips())
-            texts.append(chip->text());
-        return texts;
-    }
     // Types `typed` and sends it with Return or the send button, or clicks the chip `chipText`.
     static void answer(QuestionCard& card, Route route, const QString& typed, const QString& chipText)
     {
@@ -81,8 +68,8 @@ protected:
             QTest::keyClick(&card.replyField(), Qt::Key_Return);
             break;
         case Route::chip:
-            ASSERT_NE(chip(card, chipText), nullptr) << chipText.toStdString();
-            QTest::mouseClick(chip(card, chipText), Qt::LeftButton);
+            ASSERT_NE(test::chip(card, chipText), nullptr) << chipText.toStdString();
+            QTest::mouseClick(test::chip(card, chipText), Qt::LeftButton);
             break;
         case Route::sendButton:
             QTest::keyClicks(&card.replyField(), typed);
@@ -121,7 +108,7 @@ TEST_F(TriageCardUnderXvfb, EachWayOfAnsweringReachesTheProgramOnceWhileItsCardG
         ASSERT_NE(question, nullptr);
         const QPointer<TriageCard> answeredCard(triage(window).card());
         // Without a model the chips are the notification's answers, which type a letter.
-        EXPECT_EQ(chipTexts(*question), (QStringList{u"Yes"_s, u"No"_s}));
+        EXPECT_EQ(test::chipTexts(*question), (QStringList{u"Yes"_s, u"No"_s}));
         answer(*question, route, u"y"_s, u"Yes"_s);
         ASSERT_TRUE(screenShows(prompter, u"got-%1:[y]"_s.arg(round)));
         EXPECT_FALSE(prompter.needsAttention());
@@ -133,7 +120,7 @@ TEST_F(TriageCardUnderXvfb, EachWayOfAnsweringReachesTheProgramOnceWhileItsCardG
         question = questionOf(window, asker);
         ASSERT_NE(question, nullptr);
         EXPECT_EQ(question->headline().text(), u"Deploy now?"_s);
-        EXPECT_EQ(chipTexts(*question), (QStringList{u"Yes"_s, u"No"_s}));
+        EXPECT_EQ(test::chipTexts(*question), (QStringList{u"Yes"_s, u"No"_s}));
         answer(*question, route, u"No"_s, u"No"_s);
         ASSERT_TRUE(screenShows(asker, u"asked-%1:[No]"_s.arg(round)));
         EXPECT_FALSE(asker.needsAttention());
@@ -170,7 +157,7 @@ TEST_F(TriageCardUnderXvfb, WithoutAModelACardStatesTheQuestionAndOffersTheNotif
     // The headline is the question read from the screen, the chips the notification's answers.
     EXPECT_TRUE(question->headline().isVisible());
     EXPECT_EQ(question->headline().text(), u"Deploy? [y/N]"_s);
-    EXPECT_EQ(chipTexts(*question), (QStringList{u"Yes"_s, u"No"_s}));
+    EXPECT_EQ(test::chipTexts(*question), (QStringList{u"Yes"_s, u"No"_s}));
     // The card names the tab as the user named it.
     EXPECT_EQ(triage(window).card()->presenter().title(), u"Deploy box"_s);
     // The close button stays clear of the reply field and its send button.
@@ -180,7 +167,7 @@ TEST_F(TriageCardUnderXvfb, WithoutAModelACardStatesTheQuestionAndOffersTheNotif
     screenshots(window, u"card-without-model"_s);
 
     // "No" types what the notification's "No" types.
-    QTest::mouseClick(chip(*question, u"No"_s), Qt::LeftButton);
+    QTest::mouseClick(test::chip(*question, u"No"_s), Qt::LeftButton);
     ASSERT_TRUE(screenShows(deploy, u"deployed:[n]"_s));
 }
 

@@ -3,6 +3,7 @@
 #include "../Windows/WindowFixture.h"
 #include "ScriptedLLMBackend.h"
 
+#include <support/QuestionCardChips.h>
 #include <Velk/AgentChannel/AgentIntegrationInstaller.h>
 #include <Velk/AgentChannel/VelkAskFileWatcher.h>
 #include <Velk/AnswerSurface/GlassButton.h>
@@ -97,20 +98,6 @@ protected:
     {
         return container(window, session).overlay().card();
     }
-    static GlassButton* chip(QuestionCard& card, const QString& text)
-    {
-        for (GlassButton* chip : card.chips())
-            if (chip->text() == text)
-                return chip;
-        return nullptr;
-    }
-    static QStringList chipTexts(QuestionCard& card)
-    {
-        QStringList texts;
-        for (GlassButton* chip : card.chips())
-            texts.append(chip->text());
-        return texts;
-    }
     static void typeInto(QWidget& widget, const QString& text)
     {
         QTest::keyClicks(&widget, text);
@@ -135,12 +122,12 @@ TEST_F(WindowViewUnderXvfb, AShellPromptRaisesTheCardWhichTypesTheReplyAndGoes)
     ASSERT_TRUE(test::waitUntil([&] { return card(window, session) != nullptr; }, std::chrono::seconds(30)));
     QuestionCard& shown = *card(window, session);
     // The streamed summary ends on its last element; repeated suggestions come once.
-    ASSERT_TRUE(test::waitUntil([&] { return chip(shown, u"no"_s) != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return test::chip(shown, u"no"_s) != nullptr; }));
     ASSERT_TRUE(test::waitUntil([&] {
         const auto* headline = shown.findChild<QLabel*>();
         return headline && headline->text() == u"The script asks whether to proceed."_s;
     }));
-    EXPECT_EQ(chipTexts(shown), (QStringList{u"yes"_s, u"no"_s}));
+    EXPECT_EQ(test::chipTexts(shown), (QStringList{u"yes"_s, u"no"_s}));
     // A question read from the screen leaves the keyboard with the terminal.
     EXPECT_EQ(window.focusWidget(), &session.terminalView());
 
@@ -162,8 +149,8 @@ TEST_F(WindowViewUnderXvfb, AShellPromptRaisesTheCardWhichTypesTheReplyAndGoes)
     // A chip sends its reply as it reads.
     type(session, u"clear; read -p \"$(printf '%s? [y/%s] ' Continue N)\" b; echo \"chip:$b\"\r"_s);
     ASSERT_TRUE(test::waitUntil([&] { return card(window, session) != nullptr; }, std::chrono::seconds(30)));
-    ASSERT_TRUE(test::waitUntil([&] { return chip(*card(window, session), u"no"_s) != nullptr; }));
-    QTest::mouseClick(chip(*card(window, session), u"no"_s), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return test::chip(*card(window, session), u"no"_s) != nullptr; }));
+    QTest::mouseClick(test::chip(*card(window, session), u"no"_s), Qt::LeftButton);
     ASSERT_TRUE(screenShows(session, u"chip:no"_s));
     EXPECT_TRUE(test::waitUntil([&] { return card(window, session) == nullptr; }));
 }
@@ -181,9 +168,9 @@ TEST_F(WindowViewUnderXvfb, AnAgentsQuestionIsAnsweredByChipOrDismissedByEscInIt
     ASSERT_TRUE(test::waitUntil([&] { return card(first, asker) != nullptr; }, std::chrono::seconds(60)));
     QuestionCard* shown = card(first, asker);
     EXPECT_EQ(shown->findChild<QLabel*>()->text(), u"Deploy now?"_s);
-    EXPECT_EQ(chipTexts(*shown), (QStringList{u"Yes"_s, u"No"_s}));
+    EXPECT_EQ(test::chipTexts(*shown), (QStringList{u"Yes"_s, u"No"_s}));
     EXPECT_TRUE(backend->summaryTexts.isEmpty()) << "an agent's own question asks no model";
-    QTest::mouseClick(chip(*shown, u"Yes"_s), Qt::LeftButton);
+    QTest::mouseClick(test::chip(*shown, u"Yes"_s), Qt::LeftButton);
     ASSERT_TRUE(screenShows(asker, u"Yes\n$ echo"_s) || screenShows(asker, u"exit:0"_s));
     ASSERT_TRUE(screenShows(asker, u"exit:0"_s));
     EXPECT_TRUE(test::waitUntil([&] { return card(first, asker) == nullptr; }));
