@@ -1,6 +1,7 @@
 // The Changes widgets offscreen, against the fake service: what each control shows and writes.
 #include "ChangesTestBoard.h"
 
+#include <Velk/Yarrow/Changes/ChangesCardList.h>
 #include <Velk/Yarrow/Changes/ChangesEmptyView.h>
 #include <Velk/Yarrow/Changes/ChangesFiltersBar.h>
 #include <Velk/Yarrow/Changes/ChangesKanbanColumn.h>
@@ -19,10 +20,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyleOptionSlider>
 
 #include <gtest/gtest.h>
 
@@ -140,11 +141,38 @@ TEST_F(ChangesWidgetsTest, AColumnShowsItsCountOnlyWhenItHasCards)
     EXPECT_EQ(grid.columns()[1]->key(), ChangesColumnKey::stale);
 }
 
-TEST_F(ChangesWidgetsTest, ALongColumnMakesItsCardsAsItScrolls)
+// Where a scroll bar's thumb is now.
+QRect thumbOf(const QScrollBar& bar)
 {
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    option.subControls = QStyle::SC_All;
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+}
+
+// The cards that exist lie one under the other, 12 px apart, in the order of the column.
+void expectCardsInOrder(const ChangesKanbanColumn& column)
+{
+    const QList<ChangesPRCard*> cards = column.builtCards();
+    for (qsizetype index = 1; index < cards.size(); ++index) {
+        EXPECT_EQ(cards[index]->pullRequest().prNumber, cards[index - 1]->pullRequest().prNumber + 1);
+        EXPECT_EQ(cards[index]->y(), cards[index - 1]->geometry().bottom() + 1 + 12);
+    }
+}
+
+TEST_F(ChangesWidgetsTest, OneDragOfTheThumbReachesTheLastOfThreeThousandCardsMadeOnlyNearTheScreen)
+{
+    // Titles of one to three lines, so cards differ in height from any guess.
     QList<PR> prs;
-    for (int i = 0; i < 200; ++i)
-        prs.append(PR{.number = i + 1, .title = u"Change %1"_s.arg(i)});
+    for (int i = 0; i < 3000; ++i)
+        prs.append(PR{.number = i + 1, .title = u"Change %1 "_s.arg(i + 1) + u"with a title that wraps "_s.repeated(i % 4)});
     serve(prs);
     serveSettings({u"open"_s});
     refresh(true);
@@ -152,22 +180,47 @@ TEST_F(ChangesWidgetsTest, ALongColumnMakesItsCardsAsItScrolls)
     grid.resize(400, 900);
     grid.show();
     ChangesKanbanColumn& column = *grid.columns().first();
-    EXPECT_EQ(column.itemCount(), 200);
-    EXPECT_LT(column.builtCards().size(), 50) << "only what is near the screen";
-    auto* list = column.findChild<QScrollArea*>();
-    EXPECT_LE(list->height(), ChangesKanbanColumn::tallestList);
+    ChangesCardList& list = column.list();
+    QScrollBar* bar = list.verticalScrollBar();
+    ASSERT_TRUE(test::waitUntil([&] { return list.height() == ChangesKanbanColumn::tallestList && bar->maximum() > 0; }));
+    EXPECT_EQ(column.itemCount(), 3000);
+    EXPECT_LT(column.builtCards().size(), 40) << "only what is near the screen";
+    EXPECT_GT(bar->maximum(), 3000 * 60) << "the range covers every card before they are made";
+    expectCardsInOrder(column);
 
-    QScrollBar* bar = list->verticalScrollBar();
-    ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 0; }));
+    // In a shorter window the list shrinks to the room there is: all of it, with its scroll bar's end,
+    // stays in sight.
+    grid.resize(400, 500);
+    const auto inSight = [&] {
+        return grid.viewport()->rect().contains(QRect(list.mapTo(grid.viewport(), QPoint()), list.size()));
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return list.height() < ChangesKanbanColumn::tallestList && inSight(); }));
+
+    // The thumb dragged past the bar's end in one move.
+    const QPoint thumb = thumbOf(*bar).center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
+    QTest::mouseMove(bar, QPoint(thumb.x(), bar->height() + 200));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(thumb.x(), bar->height() + 200));
     ASSERT_TRUE(test::waitUntil([&] {
-        bar->setValue(bar->maximum());
-        return bar->maximum() > 1500;
-    })) << "more cards as the end nears";
-    EXPECT_GT(column.builtCards().size(), 12);
-    bar->setValue(1500);
+        const QList<ChangesPRCard*> cards = column.builtCards();
+        return bar->value() == bar->maximum() && !cards.isEmpty() && cards.last()->pullRequest().prNumber == 3000;
+    }));
+    const ChangesPRCard* last = column.builtCards().last();
+    EXPECT_EQ(last->geometry().bottom(), list.viewport()->rect().bottom()) << "the last card ends where the list does";
+    EXPECT_LT(column.builtCards().size(), 40);
+    expectCardsInOrder(column);
+
+    // Halfway, the cards there are made and those at the end gone.
+    bar->setValue(bar->maximum() / 2);
+    ASSERT_TRUE(test::waitUntil([&] { return column.builtCards().last()->pullRequest().prNumber < 3000; }));
+    EXPECT_LT(column.builtCards().size(), 40);
+    expectCardsInOrder(column);
+    const int place = bar->value();
+    const int firstShown = column.builtCards().first()->pullRequest().prNumber;
     grid.rebuild();
     QTest::qWait(20);
-    EXPECT_EQ(bar->value(), 1500) << "a redraw with the same pull requests keeps the scrolled place";
+    EXPECT_EQ(bar->value(), place) << "a redraw with the same pull requests keeps the scrolled place";
+    EXPECT_EQ(column.builtCards().first()->pullRequest().prNumber, firstShown);
 }
 
 TEST_F(ChangesWidgetsTest, ATitleWrapsToThreeLinesCutAtTheEnd)
