@@ -1,3 +1,4 @@
+#include "YarrowNotificationFixtures.h"
 #include "YarrowTestHome.h"
 
 #include <Velk/Detection/Keychain.h>
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -99,6 +102,38 @@ TEST_F(NotificationsViewsTest, TheOpenDrawerListsTodayYesterdayAndEarlierAndPoll
 
     drawer.hide();
     EXPECT_FALSE(store.polling());
+}
+
+TEST_F(NotificationsViewsTest, ALongListScrollsToItsLastRowAndNoFurther)
+{
+    QList<QByteArray> notifications;
+    for (int index = 0; index < 20; ++index)
+        // Bodies of one to three lines.
+        notifications.append(test::notificationJson(index, fixedNow.addSecs(-index * 3600 * 7).toString(Qt::ISODate),
+                                                    index % 2 ? fixedNow.toString(Qt::ISODate) : QString())
+                                 .replace("Body ", QByteArray("a body that runs on for a while ").repeated(index % 5)));
+    server.route("GET", "/api/cli/notifications", Reply::json(200, test::notificationListJson(notifications, 10)));
+    NotificationsDrawer drawer(store);
+    drawer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&drawer));
+    ASSERT_TRUE(test::waitUntil([&] { return drawer.rows().size() == 20; }));
+    auto* list = drawer.findChild<QScrollArea*>();
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_TRUE(test::waitUntil([&] {
+        bar->setValue(bar->maximum());
+        return bar->maximum() > 0 && bar->value() == bar->maximum();
+    }));
+    QCoreApplication::processEvents();
+    // The lowest row (the list runs newest first) ends, with the divider under it, at the list's
+    // bottom margin: nothing but that margin lies below it.
+    const QList<NotificationRow*> rows = drawer.rows();
+    const NotificationRow* last = *std::max_element(rows.begin(), rows.end(), [](const NotificationRow* one, const NotificationRow* other) {
+        return one->y() < other->y();
+    });
+    const int lastBottom = last->mapTo(list->viewport(), QPoint(0, last->height())).y();
+    EXPECT_GE(lastBottom, list->viewport()->height() - 12) << "scrolled past the last row";
+    EXPECT_LE(lastBottom, list->viewport()->height()) << "the last row is in sight";
+    saveScreenshots(drawer, u"notifications-drawer-end"_s);
 }
 
 TEST_F(NotificationsViewsTest, ADrawerClosedBeforeItsLoadEndsDoesNotStartPolling)

@@ -114,6 +114,10 @@ NotificationsDrawer::NotificationsDrawer(NotificationsStore& store, QWidget* par
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->viewport()->setAutoFillBackground(false);
     m_listContent = new QWidget(scroll);
+    // Left to itself the list would be at least as tall as its rows wrapped at their narrowest, far
+    // taller than they are at the drawer's width, and the scroll area would make room for that below
+    // the last row. A minimum of its own lets the scroll area size it to the rows at its width.
+    m_listContent->setMinimumHeight(1);
     m_listLayout = new QVBoxLayout(m_listContent);
     m_listLayout->setContentsMargins(0, 6, 0, 6);
     m_listLayout->setSpacing(0);
