@@ -2,6 +2,7 @@
 
 #include "TabReorderDelegate.h"
 
+#include <Velk/Shell/SelectableTab.h>
 #include <Velk/Windows/TabEntry.h>
 
 #include <QToolButton>
@@ -13,13 +14,17 @@ namespace velk {
 class WindowSessionModel;
 
 // The welcome tab in the horizontal strip, as a plain checkable button. It stays where it is, and
-// like every tab of the strip it is a drop target: a tab dragged over it takes its place.
-class PlainTabButton : public QToolButton {
+// like every tab of the strip it is a drop target: a tab dragged over it takes its place. Screen
+// readers see it as a page tab named by its text, as every other tab capsule.
+class PlainTabButton : public QToolButton, public SelectableTab {
     Q_OBJECT
 
 public:
-    PlainTabButton(WindowSessionModel& window, const TabEntry& tab, std::optional<QUuid>& draggedSessionID,
-                   QWidget* parent = nullptr);
+    PlainTabButton(WindowSessionModel& window, const TabEntry& tab, const QString& title,
+                   std::optional<QUuid>& draggedSessionID, QWidget* parent = nullptr);
+
+    bool isSelected() const override;
+    void select() override;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

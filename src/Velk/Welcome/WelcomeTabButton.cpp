@@ -63,11 +63,10 @@ protected:
 
 WelcomeTabButton::WelcomeTabButton(WindowSessionModel& window, const TabEntry& tab,
                                    std::optional<QUuid>& draggedSessionID, QWidget* parent)
-    : PlainTabButton(window, tab, draggedSessionID, parent)
+    : PlainTabButton(window, tab, u"Welcome"_s, draggedSessionID, parent)
     , m_window(window)
     , m_close(new WelcomeTabCloseButton(this))
 {
-    setText(u"Welcome"_s);
     setAttribute(Qt::WA_Hover);
     connect(m_close, &QAbstractButton::clicked, this, [this] {
         // Closing the tab retires this button; that waits until the click has been handled.

@@ -6,9 +6,9 @@ The test goes through the screens as a user of a screen reader would, finding an
 control by its name: the welcome steps, a terminal tab with an agent's question, triage, the
 sidebar and the top bar in both layouts, the changes board, the notifications drawer, the plan and
 every settings pane. It dumps each screen's tree into OUT and fails when a visible control has no
-name. A tab capsule and a sidebar row say their title, whether they wait and whether they are
-selected, and their menus open from the keyboard (the Menu key and Shift+F10), as do the
-new-session menus.
+name. A tab capsule (the welcome tab's too) and a sidebar row say their title, whether they wait
+and whether they are selected, and their menus open from the keyboard (the Menu key and Shift+F10),
+as do the new-session menus.
 
 Usage: AccessibilityUnderXvfbTest.py VELK_APP YARROW_FIXTURES OUT
 """
@@ -290,6 +290,8 @@ def main(app, fixtures, out):
 def walk_screens(velk, out):
     screens = Screens(velk, out)
 
+    # The welcome tab's capsule is a page tab as every other tab is, selected while its page shows.
+    check_tab(screens.control("Welcome", pyatspi.ROLE_PAGE_TAB), "Welcome", waiting=False, selected=True)
     walk_welcome(screens)
 
     tab = screens.new_terminal()
