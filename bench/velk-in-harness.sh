@@ -11,15 +11,25 @@
 # - velk-app keeps a tab whose program ended (it shows how it ended), while the harness waits for the
 #   terminal to exit: the program is run by a shell step that ends velk-app after it.
 # - The launcher logs into /tmp/perf, which must exist.
+# VELK_HARNESS_PAGE=URL opens that page in the terminal's browser pane and waits until it has loaded
+# before the measured program starts: the terminal with a web page beside it. The pane takes about
+# 40 % of the window, so a wider window and screen keep the terminal at 200x50 cells, e.g.
+#   VELK_HARNESS_PAGE=file:///tmp/page.html VELK_GEOM=3480x1105 WAIT_SIZE='50 200' \
+#     ../shared/bench/peer-throughput.sh -g 3840x1440x24 -n 5 'bench/velk-in-harness.sh build/src/Velk/velk-app {}'
+# (-m idle gives the idle figures with the page shown). As root the web engine runs without its sandbox.
 set -eu
 case "${VELK_HARNESS_ROLE:-}" in
 app)   # called back by the launcher after its wipe, with SHELL set to the program
   config="${XDG_CONFIG_HOME:-$HOME/.config}/Velk"
   mkdir -p "$config" && printf '[General]\nwelcome.shown=true\n' >"$config/Velk.conf"
+  [ "$(id -u)" != 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
   VELK_HARNESS_PROGRAM=$SHELL VELK_HARNESS_ROLE=shell SHELL=$0
   export VELK_HARNESS_PROGRAM VELK_HARNESS_ROLE SHELL
   exec "$VELK_HARNESS_APP" ;;
 shell) # velk-app's shell: the program, then velk-app ends with it
+  if [ -n "${VELK_HARNESS_PAGE:-}" ]; then
+    velk browse "$VELK_HARNESS_PAGE" >/dev/null && velk browse --wait-for body --title >/dev/null
+  fi
   status=0; "$VELK_HARNESS_PROGRAM" || status=$?
   kill -TERM "$PPID"; exit "$status" ;;
 esac

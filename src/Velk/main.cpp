@@ -3,6 +3,7 @@
 #include <Velk/App/VelkApp.h>
 #include <Velk/Shell/DiagnosticsStartup.h>
 #include <Velk/Shell/ThemeStartup.h>
+#include <Velk/Shell/WebPageRendering.h>
 #include <VelkSupport/LogMessageHandler.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv)
 {
+    velk::drawWebPagesInSoftware();
     QApplication app(argc, argv);
     // The settings file is then $XDG_CONFIG_HOME/Velk/Velk.conf.
     QApplication::setOrganizationName(u"Velk"_s);

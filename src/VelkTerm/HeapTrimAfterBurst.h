@@ -10,13 +10,11 @@
 namespace velk::term {
 
 // Gives the memory a flood of output or a resize went through back to the system once things are
-// quiet again. A window composed from textures (as a window is once it holds a web view) copies
-// its whole backing store on every frame it shows, about 9 MB for a full-screen window, and the GL
-// upload takes as much again; a resize makes the backing store anew. Once glibc has seen blocks
-// that large freed it serves them from the heap, and returns a free block at the top of the heap
-// only past twice that size: after a flood the process keeps megabytes it no longer uses, tens of
-// them when the window was resized too. That churn is in the toolkit's composition, not ours to
-// avoid. Trimming walks the whole heap and gives pages back (up to a few tens of milliseconds), so
+// quiet again. A resize makes the window's backing store anew, about 9 MB for a full-screen
+// window. Once glibc has seen blocks that large freed it serves them from the heap, and returns a
+// free block at the top of the heap only past twice that size: the process keeps megabytes it no
+// longer uses, tens of them after a few resizes. That churn is in the toolkit's drawing, not ours
+// to avoid. Trimming walks the whole heap and gives pages back (up to a few tens of milliseconds), so
 // it runs on a pool thread once output has been quiet for a moment, and only after enough output
 // that it can have mattered, not after every prompt.
 class HeapTrimAfterBurst {

@@ -6,7 +6,6 @@
 #include "PageScript.h"
 #include "WebPage.h"
 
-#include <Velk/Shell/WebViewSurface.h>
 
 #include <Velk/Documents/DiagramController.h>
 #include <Velk/Documents/MarkdownController.h>
@@ -332,7 +331,6 @@ QCoro::Task<std::optional<QByteArray>> BrowserController::offscreenScreenshot()
                                                         | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
     stage->setAttribute(Qt::WA_ShowWithoutActivating);
     stage->setGeometry(QRect(QPoint(-2 * size.width() - 10000, -2 * size.height() - 10000), size));
-    prepareWindowForWebViews(*stage);
     view->setParent(stage.get());
     view->setGeometry(QRect(QPoint(0, 0), size));
     view->show();

@@ -8,7 +8,6 @@
 
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
-#include <Velk/Shell/WebViewSurface.h>
 
 #include <QEvent>
 #include <QLabel>
@@ -145,7 +144,6 @@ void BrowserTabView::adoptPageView()
         if (WebPage* page = m_session->webPage()) {
             if (m_ownsPageView && m_pageView)
                 return;
-            prepareWindowForWebViews(*this);
             auto* view = new QWebEngineView(this);
             view->setPage(page);
             releasePageView();
@@ -162,7 +160,6 @@ void BrowserTabView::adoptPageView()
     m_pageView = wanted;
     if (!wanted)
         return;
-    prepareWindowForWebViews(*this);
     wanted->setParent(this);
     wanted->show();
 }

@@ -9,7 +9,6 @@
 
 #include <Velk/AnswerSurface/GlassButton.h>
 #include <Velk/Shell/Palette.h>
-#include <Velk/Shell/WebViewSurface.h>
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -85,7 +84,6 @@ void DiagramPaneView::adoptWebView()
     m_webView = wanted;
     if (!wanted)
         return;
-    prepareWindowForWebViews(*m_content);
     wanted->setParent(m_content);
     wanted->show();
     m_strip->raise();

@@ -2,7 +2,6 @@
 
 #include <Velk/Attention/SelectionCapture.h>
 #include <Velk/Shell/Appearance.h>
-#include <Velk/Shell/WebViewSurface.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -147,7 +146,7 @@ bool VelkTerminalView::event(QEvent* event)
     case QEvent::WindowActivate:
         // The window became the active one: the shown terminal takes the keyboard without
         // raising or activating anything else.
-        if (m_sessionActive && !isReturningKeyboard(*window()))
+        if (m_sessionActive)
             setFocus(Qt::ActiveWindowFocusReason);
         break;
     case QEvent::ParentChange:

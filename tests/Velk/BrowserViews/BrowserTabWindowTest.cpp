@@ -12,7 +12,6 @@
 #include <Velk/Browser/BrowserTabView.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Sessions/VelkTerminalView.h>
-#include <Velk/Shell/WebViewSurface.h>
 #include <Velk/Tabs/TabStrip.h>
 #include <Velk/TopBar/TopBarView.h>
 #include <Velk/WindowView/BrowserTabViews.h>
@@ -90,7 +89,7 @@ TEST_F(BrowserTabWindow, ANewTabOffersItsFieldAndOpenLocationFocusesTheTabInFron
     EXPECT_TRUE(test::waitUntil([&] { return tabs.view(second.id()) == nullptr; }));
 }
 
-// The first web view of a window makes Qt replace the window's native window, which once lost the
+// The first web view of a window once made Qt replace the window's native window, which lost the
 // keyboard and gave it back to the terminal; and a focused start prompt that went with the address
 // handed the keyboard to the next widget, the terminal.
 TEST_F(BrowserTabWindow, ReturnInAPanesFieldLetsGoOfTheKeyboardWithoutHandingItToTheTerminal)
@@ -127,16 +126,16 @@ TEST_F(BrowserTabWindow, ReturnInAPanesFieldLetsGoOfTheKeyboardWithoutHandingItT
     EXPECT_FALSE(terminal.terminalView().hasFocus());
 }
 
-// A window draws without textures until its first web view comes, and the widget that had the
-// keyboard then still has it, though the terminal takes the keyboard whenever its window is
-// activated; a pane opened on a page leaves the keyboard alone as well.
-TEST_F(BrowserTabWindow, AWindowTakesTexturesOnlyWithItsFirstWebViewAndTheKeyboardStaysWhereItWas)
+// A page beside a terminal is drawn into the window like any widget: the window keeps drawing
+// without textures, so output in the terminal repaints its rows and not the whole window, and no
+// native window is replaced under the widget that has the keyboard, though the terminal takes the
+// keyboard whenever its window is activated.
+TEST_F(BrowserTabWindow, APageBesideATerminalIsDrawnIntoTheWindowWithoutTexturesAndLeavesTheKeyboardAlone)
 {
     VelkWindow& window = openWindow(Appearance::light);
     TerminalSession& terminal = window.model().newTerminal();
     ASSERT_TRUE(test::waitUntil([&] { return terminal.terminalView().hasFocus(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
 
     // A field of the terminal's own tab, which the terminal's delayed grab after it is shown leaves alone.
     auto* field = new QLineEdit(window.contentView().container(terminal.id()));
@@ -149,9 +148,11 @@ TEST_F(BrowserTabWindow, AWindowTakesTexturesOnlyWithItsFirstWebViewAndTheKeyboa
         return slot.browserPane() && slot.browserPane()->tabView().pageView()
                && slot.browserPane()->tabView().pageView()->isVisible();
     }));
-    EXPECT_EQ(window.windowHandle()->surfaceType(), QSurface::OpenGLSurface);
-    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &window && !isReturningKeyboard(window); }))
-        << "the replaced window asks for the keyboard back";
+    QWidget& page = *slot.browserPane()->tabView().pageView();
+    const QPoint inPage = page.mapTo(&window, QPoint(page.width() / 2, page.height() / 2));
+    EXPECT_TRUE(test::waitUntil([&] { return window.grab().toImage().pixelColor(inPage) == QColor(0x2a, 0x6f, 0x97); }))
+        << "the window's own drawing holds the page";
+    EXPECT_EQ(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
     EXPECT_TRUE(field->hasFocus());
     EXPECT_FALSE(terminal.terminalView().hasFocus());
 }

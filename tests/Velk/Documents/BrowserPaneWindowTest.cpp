@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QTest>
 #include <QWebEngineView>
 
@@ -61,15 +60,9 @@ protected:
         return *m_window;
     }
     static QString name() { return GetParam() == Appearance::dark ? u"dark"_s : u"light"_s; }
-    // The page draws outside the widget tree's own painting, so its picture is laid over the window's.
-    static void save(QWidget& window, const QString& what, QWidget* page)
+    static void save(QWidget& window, const QString& what)
     {
-        QPixmap picture = window.grab();
-        if (page) {
-            QPainter painter(&picture);
-            painter.drawPixmap(page->mapTo(&window, QPoint(0, 0)), page->grab());
-        }
-        picture.save(QCoreApplication::applicationDirPath() + u"/browser-pane-"_s + what + u"-"_s + name() + u".png"_s);
+        window.grab().save(QCoreApplication::applicationDirPath() + u"/browser-pane-"_s + what + u"-"_s + name() + u".png"_s);
     }
     static bool showsPage(const std::optional<QByteArray>& png)
     {
@@ -107,7 +100,7 @@ TEST_P(BrowserPaneWindow, ThePaneSitsBesideItsTerminalAndItsAddressFieldNavigate
     EXPECT_TRUE(toolbar.isVisible());
     EXPECT_FALSE(toolbar.freshBadge().isVisible());
     EXPECT_EQ(toolbar.addressField().text(), server.url(u"/first"_s).toString());
-    save(window, u"shared"_s, controller.webView());
+    save(window, u"shared"_s);
 
     BrowserAddressField& field = toolbar.addressField();
     field.selectAll();
@@ -133,7 +126,7 @@ TEST_P(BrowserPaneWindow, ThePaneSitsBesideItsTerminalAndItsAddressFieldNavigate
                                                    "are isolated and discarded when the pane closes."_s);
     EXPECT_TRUE(test::waitUntil([&] { return slot.browserPane()->tabView().pageView() == controller.webView(); }));
     EXPECT_TRUE(test::waitUntil([&] { return showsPage(QCoro::waitFor(controller.screenshotPNG())); }));
-    save(window, u"fresh"_s, controller.webView());
+    save(window, u"fresh"_s);
 
     QTest::mouseClick(&freshToolbar.closeButton(), Qt::LeftButton);
     EXPECT_EQ(terminal.paneBrowser(), nullptr);
@@ -154,7 +147,7 @@ TEST_P(BrowserPaneWindow, AnEmptyPaneShowsTheStartPromptWithItsToolbar)
     EXPECT_FALSE(tab.toolbar().addressField().isVisible());
     EXPECT_FALSE(tab.toolbar().reloadButton().isEnabled());
     EXPECT_TRUE(tab.toolbar().closeButton().isVisible());
-    save(window, u"empty"_s, nullptr);
+    save(window, u"empty"_s);
 
     QTest::keyClicks(&tab.startPromptField(), server.url(u"/typed"_s).toString());
     QTest::keyClick(&tab.startPromptField(), Qt::Key_Return);
