@@ -81,7 +81,9 @@ int closeWindowsOf(qint64 pid)
         xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
         ++asked;
     }
-    xcb_flush(connection);
+    // A round trip before leaving: a connection that goes at once can take its unprocessed requests
+    // with it, and the terminal would never hear that it was asked to close.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_disconnect(connection);
     return asked;
 }
