@@ -49,6 +49,17 @@ VelkStyle::VelkStyle()
 void VelkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                               const QWidget* widget) const
 {
+    if (element == PE_PanelMenu && option && isDark(*option)) {
+        // Fusion edges the menu's panel in a darker shade of the window colour, which on near-black
+        // leaves a menu without a visible edge over the window: the edge is drawn over it.
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        painter->save();
+        painter->setPen(outlineColour());
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+        return;
+    }
     const bool outlined = element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton
                           || element == PE_FrameLineEdit;
     if (!option || !outlined || !isDark(*option)) {

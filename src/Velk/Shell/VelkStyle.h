@@ -6,9 +6,9 @@ namespace velk {
 
 // Qt's Fusion style with the stock widgets' lines kept visible in the dark look. Fusion draws the
 // outlines of check boxes, radio buttons and text fields a shade darker than the window colour and
-// its menu separators in a translucent black: on the dark look's near-black window both vanish.
-// There they take the palette's strong separator colour instead. Set once as the application's
-// style; GUI thread.
+// its menu separators in a translucent black, and edges a menu in a darker shade of the window
+// colour: on the dark look's near-black window all of them vanish. There they take the palette's
+// strong separator colour instead. Set once as the application's style; GUI thread.
 class VelkStyle : public QProxyStyle {
     Q_OBJECT
 

@@ -37,7 +37,8 @@ QImage drawn(QWidget& widget, QStyle& style, const QPalette& palette)
 } // namespace
 
 // An unchecked box, a radio button and an empty field have nothing but their outline to show
-// where they are; a menu separator is one line. Each must stand out from what it is drawn on.
+// where they are; a menu separator is one line, and a menu's edge is all that parts it from the
+// window it opens over. Each must stand out from what it is drawn on.
 TEST(VelkStyle, OutlinesAndSeparatorsStandOutInBothLooks)
 {
     constexpr int visible = 24;
@@ -67,5 +68,8 @@ TEST(VelkStyle, OutlinesAndSeparatorsStandOutInBothLooks)
         // Left of where the separator line starts.
         const QColor menuBackground = band.pixelColor(1, band.height() / 2);
         EXPECT_GE(strongestEdge(band, menuBackground), visible) << "menu separator";
+        // The menu's own edge, against the window it opens over.
+        const QRgb edge = menuImage.pixel(0, menuImage.height() / 2);
+        EXPECT_GE(std::abs(qGray(edge) - qGray(window.rgb())), visible) << "menu edge";
     }
 }
