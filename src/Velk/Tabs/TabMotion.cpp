@@ -3,6 +3,8 @@
 #include <Velk/Sidebar/EasedValue.h>
 
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace velk {
@@ -28,7 +30,20 @@ TabMotion::TabMotion(QWidget& button, QWidget& strip)
             // Gone from sight, a leaving tab is deleted after the step that hid it.
             if (m_leaving && m_presence->value() <= 0)
                 m_button.deleteLater();
+            else if (!m_leaving && m_presence->value() == m_presence->target() && m_slide->value() == m_slide->target())
+                QTimer::singleShot(0, &m_button, [self = QPointer<TabMotion>(this)] {
+                    if (self)
+                        self->retireIfSettled();
+                });
         });
+}
+
+void TabMotion::retireIfSettled()
+{
+    // The row's edge fade is an effect too, and an effect inside another draws into a pixmap that
+    // is already being painted: a settled tab leaves its motion, which comes back for the next.
+    if (!isMoving() && m_button.graphicsEffect() == this)
+        m_button.setGraphicsEffect(nullptr);
 }
 
 TabMotion& TabMotion::of(QWidget& button, QWidget& strip)

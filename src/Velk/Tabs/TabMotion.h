@@ -11,7 +11,7 @@ class EasedValue;
 // How a tab button enters, leaves and changes place in the strip, drawn over the button without
 // touching the layout: a new tab scales up from 0.7 at its leading edge while it fades in, a closed
 // tab fades out and is then deleted, a tab that changed place slides from where it was. It runs only
-// while the strip is on screen; off screen every motion ends at once.
+// while the strip is on screen; off screen every motion ends at once. At rest it leaves the button.
 class TabMotion : public QGraphicsEffect {
     Q_OBJECT
 
@@ -36,6 +36,8 @@ protected:
 
 private:
     TabMotion(QWidget& button, QWidget& strip);
+    // Takes the motion off its button once nothing moves; deletes it.
+    void retireIfSettled();
 
     QWidget& m_button;
     EasedValue* m_presence = nullptr;

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
@@ -157,22 +158,25 @@ TEST_F(TabStripUnderXvfb, TabsScaleInFadeOutAndSlideToNewPlacesOnlyOnScreen)
     ASSERT_TRUE(test::waitUntil([&] { return button(first.id()) && button(second.id()); }));
     const auto motion = [](QWidget* button) { return qobject_cast<TabMotion*>(button->graphicsEffect()); };
 
-    // The new tab grows from 0.7 while it fades in, and comes to rest.
+    // The new tab grows from 0.7 while it fades in, and comes to rest: at rest a tab is drawn as
+    // it is, without a motion.
     TerminalSession& third = window.model().newTerminal(u"third"_s);
-    ASSERT_TRUE(test::waitUntil([&] { return button(third.id()) != nullptr; }));
-    TabMotion* entering = motion(button(third.id()));
-    ASSERT_NE(entering, nullptr);
-    EXPECT_TRUE(test::waitUntil([&] { return !entering->isMoving(); }));
-    EXPECT_EQ(entering->scale(), 1);
-    EXPECT_EQ(entering->opacity(), 1);
+    ASSERT_NE(button(third.id()), nullptr);
+    const QPointer<TabMotion> entering = motion(button(third.id()));
+    ASSERT_FALSE(entering.isNull());
+    EXPECT_LT(entering->scale(), 1);
+    EXPECT_LT(entering->opacity(), 1);
+    EXPECT_TRUE(test::waitUntil([&] { return entering.isNull(); }));
+    EXPECT_EQ(button(third.id())->graphicsEffect(), nullptr);
 
     // Moved to the front, the third tab slides from where it stood.
     QList<TabEntry> tabs = window.model().tabs();
     tabs.move(2, 0);
     window.model().setTabs(tabs);
-    ASSERT_NE(motion(button(third.id())), nullptr);
-    EXPECT_GT(motion(button(third.id()))->offset(), 0) << "drawn first where it stood, to the right";
-    EXPECT_TRUE(test::waitUntil([&] { return motion(button(third.id()))->offset() == 0; }));
+    const QPointer<TabMotion> sliding = motion(button(third.id()));
+    ASSERT_FALSE(sliding.isNull());
+    EXPECT_GT(sliding->offset(), 0) << "drawn first where it stood, to the right";
+    EXPECT_TRUE(test::waitUntil([&] { return sliding.isNull(); }));
 
     // A closed tab fades where it stood, then goes.
     const QPointer<QWidget> leaving = button(first.id());
@@ -184,9 +188,9 @@ TEST_F(TabStripUnderXvfb, TabsScaleInFadeOutAndSlideToNewPlacesOnlyOnScreen)
     // Off screen every motion ends at once.
     window.hide();
     TerminalSession& fourth = window.model().newTerminal(u"fourth"_s);
-    ASSERT_TRUE(test::waitUntil([&] { return button(fourth.id()) != nullptr; }));
-    ASSERT_NE(motion(button(fourth.id())), nullptr);
-    EXPECT_FALSE(motion(button(fourth.id()))->isMoving());
+    ASSERT_NE(button(fourth.id()), nullptr);
+    const TabMotion* hidden = motion(button(fourth.id()));
+    EXPECT_TRUE(hidden == nullptr || !hidden->isMoving());
 }
 
 TEST_F(TabStripUnderXvfb, ALongTitleIsCutToOneLineOf160Pixels)

@@ -91,6 +91,18 @@ protected:
     {
         return qobject_cast<SessionTabButton*>(bar(window).tabStrip().button(id));
     }
+    // What the X server shows where the widget lies has its drawing (a tab's title), not one colour.
+    static bool showsOnScreen(QWidget& widget)
+    {
+        const QPoint at = widget.mapToGlobal(QPoint());
+        const QImage shown =
+            QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), widget.width(), widget.height()).toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                colours.insert(shown.pixel(x, y));
+        return colours.size() > 8;
+    }
     // The centre of a widget in screen coordinates, laid out and shown.
     static QPoint centreOnScreen(QWidget& widget) { return widget.mapToGlobal(widget.rect().center()); }
     // Real pointer input through the X server, as a user's mouse makes it.
@@ -265,18 +277,7 @@ TEST_F(TopBarUnderXvfb, ATabAddedToARowWithRoomShowsOnTheScreen)
     TerminalSession& added = window.model().newTerminal(u"Added"_s, std::nullopt);
     ASSERT_TRUE(test::waitUntil([&] { return button(window, added.id()) && strip.isSettled(); }));
     SessionTabButton& capsule = *button(window, added.id());
-    // What the X server shows where the capsule lies: its pill and title, not the bare bar.
-    const auto coloursOnScreen = [&] {
-        const QPoint at = capsule.mapToGlobal(QPoint());
-        const QImage shown =
-            QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), capsule.width(), capsule.height()).toImage();
-        QSet<QRgb> colours;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                colours.insert(shown.pixel(x, y));
-        return colours.size();
-    };
-    EXPECT_TRUE(test::waitUntil([&] { return coloursOnScreen() > 8; })) << coloursOnScreen() << " colours";
+    EXPECT_TRUE(test::waitUntil([&] { return showsOnScreen(capsule); }));
 }
 
 TEST_F(TopBarUnderXvfb, ThePopupRenamesATabUnderItsFolderAndResetForgetsIt)
@@ -385,9 +386,12 @@ TEST_F(TopBarUnderXvfb, ThePopupsCornersShowTheWindowBehindWithoutACompositor)
 TEST_F(TopBarUnderXvfb, OverflowingTabsKeepTheSelectedOneInViewAndFadeOnlyWhereMoreLies)
 {
     VelkWindow& window = openWindow({0, 0}, {800, 600});
-    for (int index = 0; index < 10; ++index)
-        window.model().newTerminal(u"Terminal %1"_s.arg(index + 1), std::nullopt);
     TabStrip& strip = bar(window).tabStrip();
+    // One after another, as a user opens them: each enters into a row that may already be faded.
+    for (int index = 0; index < 10; ++index) {
+        window.model().newTerminal(u"Terminal %1"_s.arg(index + 1), std::nullopt);
+        ASSERT_TRUE(test::waitUntil([&] { return strip.isSettled(); }));
+    }
     const auto inView = [&](const TabEntry& tab) {
         QWidget* shown = strip.button(tab.id);
         return shown && strip.visibleRow().contains(shown->geometry());
@@ -396,6 +400,12 @@ TEST_F(TopBarUnderXvfb, OverflowingTabsKeepTheSelectedOneInViewAndFadeOnlyWhereM
     ASSERT_TRUE(test::waitUntil([&] { return strip.isSettled() && inView(window.model().tabs().last()); }));
     EXPECT_TRUE(strip.edgeFade().leadingFaded());
     EXPECT_FALSE(strip.edgeFade().trailingFaded());
+    // Every tab wholly in view is drawn on the screen, under the fade as well.
+    for (const TabEntry& tab : window.model().tabs()) {
+        if (!inView(tab))
+            continue;
+        EXPECT_TRUE(test::waitUntil([&] { return showsOnScreen(*strip.button(tab.id)); })) << tab.id.toString().toStdString();
+    }
     EXPECT_TRUE(window.grab(QRect(0, 0, window.width(), 60)).save(screenshotPath(u"overflow-end"_s)));
 
     window.model().select(window.model().tabs().first());
