@@ -316,15 +316,29 @@ void TerminalWidget::repaintDamage()
         update();
         return;
     }
+    // Only the changed cells: a typed character repaints a few cells, not a row across the window
+    // and whatever lies under and over it, and goes to the screen as a few cells' pixels.
     for (size_t row = 0; row < damage.rows.size(); ++row) {
-        if (damage.rows[row].isDirty())
-            update(rowRect(static_cast<int>(row)));
+        const TerminalDamage::RowRange& range = damage.rows[row];
+        if (range.isDirty())
+            update(cellsRect(static_cast<int>(row), range.firstColumn, range.lastColumn));
     }
 }
 
 QRect TerminalWidget::rowRect(int row) const
 {
     return QRect(0, row * m_painter.cellHeight(), width(), m_painter.cellHeight());
+}
+
+QRect TerminalWidget::cellsRect(int row, int firstColumn, int lastColumn) const
+{
+    const qreal cellWidth = m_painter.cellWidth();
+    // Cells start at fractional pixels: the rectangle takes in the pixels they share with their
+    // neighbours. The last column reaches to the edge, past the grid's last whole cell.
+    const int left = static_cast<int>(std::floor(firstColumn * cellWidth));
+    const int right = lastColumn >= emulator().columns() - 1 ? width()
+                                                              : static_cast<int>(std::ceil((lastColumn + 1) * cellWidth));
+    return QRect(left, row * m_painter.cellHeight(), right - left, m_painter.cellHeight());
 }
 
 QRect TerminalWidget::caretRowRect() const

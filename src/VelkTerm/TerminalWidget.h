@@ -95,6 +95,8 @@ private:
     void updateGridSize();
     void applyPendingGridSize();
     QRect rowRect(int row) const;
+    // The pixels of the cells in [firstColumn, lastColumn] of a row.
+    QRect cellsRect(int row, int firstColumn, int lastColumn) const;
     QRect caretRowRect() const;
     TerminalPainter::Caret caretLook() const;
     void updateCaretBlink();

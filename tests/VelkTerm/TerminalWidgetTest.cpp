@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QTest>
@@ -663,4 +664,41 @@ TEST(TerminalWidget, TheCaretTakesTheShapeAskedForAndBlinksOnlyWhenShownAndFocus
     ASSERT_TRUE(waitUntil([&] { return widget.isCaretBlinking(); }));
     widget.hide();
     EXPECT_FALSE(widget.isCaretBlinking());
+}
+
+TEST(TerminalWidget, WhatReachesTheScreenIsWhatAFullPaintDraws)
+{
+    // Output repaints only the cells it changed; pixels a change reaches past its cells (a glyph
+    // wider than its cell, the old caret, a shifted row) must not stay behind on the screen.
+    ShownTerminal terminal(false);
+    terminal.start(u"/bin/sh"_s, {u"-c"_s, u"stty raw -echo; printf ready; exec cat"_s});
+    ASSERT_TRUE(terminal.waitForRow(u"ready"_s));
+    TerminalWidget& widget = terminal.widget;
+    const auto shown = [&] {
+        return widget.screen()->grabWindow(widget.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto painted = [&] { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    struct Step {
+        const char* name;
+        const char* bytes;
+    };
+    const Step steps[] = {
+        {"text with a steady caret", "\x1b[2 q\r\x1b[Khello world"},
+        {"overwritten in italics", "\r\x1b[3mWWWWW\x1b[0m"},
+        {"box drawing", "\x1b[2;1H\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80 \xe2\x94\x82" "x"},
+        {"box drawing overwritten", "\x1b[2;2Hab"},
+        {"characters inserted", "\x1b[1;3H\x1b[2@"},
+        {"characters deleted", "\x1b[1;2H\x1b[3P"},
+        {"wide characters", "\x1b[3;1H\xe4\xb8\xad\xe6\x96\x87" "ab"},
+        {"half of a wide character overwritten", "\x1b[3;2Hx"},
+        {"coloured background", "\x1b[4;4H\x1b[41m  \x1b[0m"},
+        {"erased to the end of the line", "\x1b[4;5H\x1b[K"},
+        {"caret moved far", "\x1b[6;30H"},
+        {"bar caret", "\x1b[6 q\x1b[1;1H"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        widget.terminal().send(step.bytes);
+        EXPECT_TRUE(waitUntil([&] { return shown() == painted(); }));
+    }
 }
