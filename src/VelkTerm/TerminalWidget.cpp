@@ -267,6 +267,13 @@ void TerminalWidget::scrollToBottom()
 void TerminalWidget::processOutput(const QByteArray& chunk)
 {
     m_heapTrim.outputArrived(chunk.size());
+    // Output right after a key is most likely its echo: it is painted at once, even within a frame
+    // of the last paint. A flood still paints once a frame, and at most once more per key typed.
+    if (std::exchange(m_keySent, false)) {
+        m_repaintTimer.stop();
+        repaintDamage();
+        return;
+    }
     scheduleRepaint();
 }
 
@@ -317,12 +324,16 @@ void TerminalWidget::repaintDamage()
         return;
     }
     // Only the changed cells: a typed character repaints a few cells, not a row across the window
-    // and whatever lies under and over it, and goes to the screen as a few cells' pixels.
+    // and whatever lies under and over it, and goes to the screen as a few cells' pixels. They are
+    // painted before this returns rather than on a later turn of the event loop.
+    QRegion changed;
     for (size_t row = 0; row < damage.rows.size(); ++row) {
         const TerminalDamage::RowRange& range = damage.rows[row];
         if (range.isDirty())
-            update(cellsRect(static_cast<int>(row), range.firstColumn, range.lastColumn));
+            changed += cellsRect(static_cast<int>(row), range.firstColumn, range.lastColumn);
     }
+    if (!changed.isEmpty())
+        repaint(changed);
 }
 
 QRect TerminalWidget::rowRect(int row) const
@@ -554,6 +565,7 @@ void TerminalWidget::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (sendKeyEvent(event)) {
+        m_keySent = true;
         scrollToBottom();
         showCaret();
         return;
@@ -625,6 +637,7 @@ void TerminalWidget::inputMethodEvent(QInputMethodEvent* event)
     if (!event->commitString().isEmpty()) {
         scrollToBottom();
         emulator().sendText(event->commitString());
+        m_keySent = true;
     }
     event->accept();
 }

@@ -20,7 +20,8 @@ namespace velk::term {
 // A terminal on screen: paints its Emulator, sends keys, pastes and resizes to its child, and
 // handles selection, copy and paste and the scroll-back itself; the mouse goes to the child when it
 // asks for mouse reports (see TerminalMouse). Repaints are coalesced to at most one per frame
-// however fast output comes. Subclasses extend processOutput() and selectionChanged(). GUI thread.
+// however fast output comes, but the output that follows a key is painted at once. Subclasses
+// extend processOutput() and selectionChanged(). GUI thread.
 class TerminalWidget : public QWidget {
     Q_OBJECT
 
@@ -123,6 +124,7 @@ private:
     bool m_caretShown = true;
     bool m_caretResting = false;
     QElapsedTimer m_sinceRepaint;
+    bool m_keySent = false; // no output came since a key was sent to the program
     QElapsedTimer m_synchronizedSince;
     QElapsedTimer m_sinceDoubleClick;
     QPointF m_doubleClickPoint;
