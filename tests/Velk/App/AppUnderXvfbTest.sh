@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts velk-app on the display tests/run-under-xvfb made, types into its terminal with xdotool
-# and checks that the shell ran the command. Leaves a screenshot next to the build for a look.
+# and checks that the shell ran the command and that the start printed no warnings. Leaves a screenshot next to the build for a look.
 # Usage: AppUnderXvfbTest.sh VELK_APP SCREENSHOT
 set -euo pipefail
 app=$1
@@ -33,4 +33,9 @@ sleep 0.3
 if command -v xwd >/dev/null; then
   xwd -root -silent >"$screenshot.xwd" && echo "screenshot: $screenshot.xwd"
 fi
-echo "PASS: keys typed into the window reached the shell"
+# A start prints Velk's own log lines and nothing from Qt or the libraries: no warnings that are not
+# problems, which would hide the ones that are.
+if grep -v '^\[Velk\] ' "$home/app.log"; then
+  echo "FAIL: velk-app printed more than its own log lines (above)"; exit 1
+fi
+echo "PASS: keys typed into the window reached the shell, and the start printed no warnings"
