@@ -76,6 +76,19 @@ QString viewportIs(QSizeF css)
         .arg(css.height());
 }
 
+// Asks the page the script until it answers true, the view or the page goes, or the deadline passes.
+QCoro::Task<> waitUntilPageSays(QPointer<QWebEngineView> view, QPointer<WebPage> page, QString script,
+                                std::chrono::steady_clock::time_point deadline)
+{
+    while (view && page && std::chrono::steady_clock::now() < deadline) {
+        QCoro::Task<PageScriptResult> asking = runPageScript(page, script);
+        const PageScriptResult answer = co_await asking;
+        if (answer.succeeded() && answer.value->toBool())
+            co_return;
+        co_await QCoro::sleepFor(framePollInterval);
+    }
+}
+
 bool isOneColour(const QImage& image)
 {
     if (image.isNull())
@@ -339,22 +352,12 @@ QCoro::Task<std::optional<QByteArray>> BrowserController::offscreenScreenshot()
     QPointer<WebPage> page = qobject_cast<WebPage*>(view->page());
     const auto deadline = std::chrono::steady_clock::now() + frameDeadline;
     const QString laidOut = viewportIs(QSizeF(size) / (page ? page->zoomFactor() : 1.0));
-    while (view && page && std::chrono::steady_clock::now() < deadline) {
-        QCoro::Task<PageScriptResult> asking = runPageScript(page, laidOut);
-        const PageScriptResult resized = co_await asking;
-        if (resized.succeeded() && resized.value->toBool())
-            break;
-        co_await QCoro::sleepFor(framePollInterval);
-    }
+    QCoro::Task<> resizing = waitUntilPageSays(view, page, laidOut, deadline);
+    co_await resizing;
     QCoro::Task<PageScriptResult> counting = runPageScript(page, countFrames);
     co_await counting;
-    while (view && page && std::chrono::steady_clock::now() < deadline) {
-        QCoro::Task<PageScriptResult> asking = runPageScript(page, framesDrawn);
-        const PageScriptResult drawn = co_await asking;
-        if (drawn.succeeded() && drawn.value->toBool())
-            break;
-        co_await QCoro::sleepFor(framePollInterval);
-    }
+    QCoro::Task<> drawing = waitUntilPageSays(view, page, framesDrawn, deadline);
+    co_await drawing;
     // The page's frames reach the view a moment after the page has drawn them; until then the view
     // shows only the page's background colour. A page that is one colour all over is taken at the
     // deadline.
