@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QtGlobal>
 
@@ -18,6 +19,9 @@ inline void drawWebPagesInSoftware()
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+    // The engine reports its graphics set-up with the first page, at length; with OpenGL off on
+    // purpose it tells nothing wrong. QT_LOGGING_RULES still brings it back.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }
 
 } // namespace velk
