@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "ProcInspector.h"
+#include "PullRequestRefreshTick.h"
 #include "SessionPersistence.h"
 #include "ShellEnvironment.h"
 #include "VelkTerminalView.h"
@@ -43,17 +44,11 @@ QString shellQuoted(const QString& text)
     return u'\'' + quoted + u'\'';
 }
 
-std::chrono::milliseconds& pullRequestRefreshInterval()
-{
-    static std::chrono::milliseconds interval = 60s;
-    return interval;
-}
-
 } // namespace
 
 void TerminalSession::setPullRequestRefreshInterval(std::chrono::milliseconds interval)
 {
-    pullRequestRefreshInterval() = interval;
+    PullRequestRefreshTick::setPeriod(interval);
 }
 
 void TerminalSession::setClock(std::function<QDateTime()> clock)
@@ -78,15 +73,6 @@ TerminalSession::TerminalSession(const QUuid& id, const QString& title, const QS
 {
     refreshRepoName();
     refreshPullRequest();
-    m_pullRequestRefresh.setInterval(pullRequestRefreshInterval());
-    connect(&m_pullRequestRefresh, &QTimer::timeout, this, [this] {
-        // A lookup still running for the same folder is as fresh as a new one would be; starting
-        // over would drop it, and a lookup slower than the interval would never answer.
-        if (m_pullRequestLookup && !m_pullRequestLookup->isFinished())
-            return;
-        refreshPullRequest();
-    });
-    m_pullRequestRefresh.start();
     // Before any write-back can happen: applying a saved customization writes nothing.
     applyCustomization(m_workingDirectory);
 
@@ -177,7 +163,8 @@ void TerminalSession::terminate()
     // The monitor goes first, so a closing terminal raises nothing more.
     disconnect(m_view.get(), &VelkTerminalView::snapshotUpdated, this, &TerminalSession::processSnapshot);
     cancelDeferredCheck();
-    m_pullRequestRefresh.stop();
+    m_terminated = true;
+    followPullRequestTick(nullptr);
     dropPullRequestLookup();
     m_view->terminal().pty().terminate();
 }

@@ -29,6 +29,8 @@
 
 namespace velk {
 
+class PullRequestRefreshTick;
+
 class AttentionDetector;
 class BrowserController;
 class BrowserSession;
@@ -73,8 +75,8 @@ public:
     // and replaces itself with the command. The folder is quoted for the shell, the command is not.
     static QStringList launchArguments(const QString& workingDirectory, const QString& launchCommand);
 
-    // How often every session made afterwards looks its pull request up again (a minute); tests
-    // shorten it.
+    // How often every session whose folder is in a repository looks its pull request up again (a
+    // minute; sessions elsewhere check ten times less often); tests shorten it.
     static void setPullRequestRefreshInterval(std::chrono::milliseconds interval);
     // Where "now" comes from; tests move it by hand.
     static void setClock(std::function<QDateTime()> clock);
@@ -198,6 +200,8 @@ private:
     enum class SignalEnd { answered, dismissed };
     void endSignal(SignalEnd end);
     void dropPullRequestLookup();
+    void refreshPullRequestOnTick();
+    void followPullRequestTick(PullRequestRefreshTick* tick);
     void checkAgentQuestionAsker();
 
     QUuid m_id;
@@ -214,7 +218,11 @@ private:
     std::optional<PullRequestInfo> m_pullRequest;
     // The one lookup whose answer counts; replacing or dropping it silences the older one.
     std::unique_ptr<QFutureWatcher<std::optional<PullRequestInfo>>> m_pullRequestLookup;
-    QTimer m_pullRequestRefresh;
+    // The shared tick the session follows, often in a repository and seldom outside one; none once
+    // the session is terminated.
+    PullRequestRefreshTick* m_pullRequestTick = nullptr;
+    QMetaObject::Connection m_pullRequestRefresh;
+    bool m_terminated = false;
     QPointer<MonitoringPolicyStore> m_policyStore;
     bool m_hasSelection = false;
     std::optional<detect::DetectedServerRole> m_detectedRole;

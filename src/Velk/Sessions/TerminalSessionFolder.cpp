@@ -4,6 +4,7 @@
 
 #include "Log.h"
 #include "PullRequestProbe.h"
+#include "PullRequestRefreshTick.h"
 #include "SessionPersistence.h"
 
 #include <QFileInfo>
@@ -46,6 +47,14 @@ void TerminalSession::refreshPullRequest()
     // Each lookup answers through a watcher the session owns: only the newest one is connected, and
     // none outlives the session, so an answer never reaches a session that is gone.
     dropPullRequestLookup();
+    if (!m_terminated)
+        followPullRequestTick(m_repoName ? &PullRequestRefreshTick::often() : &PullRequestRefreshTick::seldom());
+    // Outside a repository there is no branch to ask about: no lookup thread, no answer to wake for.
+    if (!m_repoName) {
+        if (std::exchange(m_pullRequest, std::nullopt))
+            Q_EMIT pullRequestChanged(std::nullopt);
+        return;
+    }
     m_pullRequestLookup = std::make_unique<QFutureWatcher<std::optional<PullRequestInfo>>>();
     auto* lookup = m_pullRequestLookup.get();
     connect(lookup, &QFutureWatcherBase::finished, this, [this, lookup] {
@@ -56,6 +65,27 @@ void TerminalSession::refreshPullRequest()
         Q_EMIT pullRequestChanged(found);
     });
     lookup->setFuture(PullRequestProbe::probe(m_workingDirectory));
+}
+
+void TerminalSession::refreshPullRequestOnTick()
+{
+    // A lookup still running for the same folder is as fresh as a new one would be; starting over
+    // would drop it, and a lookup slower than the period would never answer.
+    if (m_pullRequestLookup && !m_pullRequestLookup->isFinished())
+        return;
+    // The folder may have become a repository (or stopped being one) without a prompt saying so.
+    refreshRepoName();
+    refreshPullRequest();
+}
+
+void TerminalSession::followPullRequestTick(PullRequestRefreshTick* tick)
+{
+    if (tick == m_pullRequestTick)
+        return;
+    disconnect(m_pullRequestRefresh);
+    m_pullRequestTick = tick;
+    if (tick)
+        m_pullRequestRefresh = tick->subscribe(this, [this] { refreshPullRequestOnTick(); });
 }
 
 void TerminalSession::dropPullRequestLookup()

@@ -508,6 +508,40 @@ TEST(TerminalSession, FindsThePullRequestOfTheFoldersBranchAndRefreshesItOnItsOw
     qputenv("PATH", savedPath);
 }
 
+TEST(TerminalSession, NoticesARepositoryThatAppearsInItsFolderWithoutAPrompt)
+{
+    SessionFixture fixture;
+    TerminalSession::setPullRequestRefreshInterval(std::chrono::milliseconds(50));
+    const auto restoreInterval = qScopeGuard([] { TerminalSession::setPullRequestRefreshInterval(std::chrono::minutes(1)); });
+    const QString folder = fixture.home.filePath(u"plain"_s);
+    QDir().mkpath(folder);
+
+    const QString tools = fixture.home.filePath(u"tools"_s);
+    QDir().mkpath(tools);
+    QFile gh(tools + u"/gh"_s);
+    ASSERT_TRUE(gh.open(QIODevice::WriteOnly));
+    gh.write("#!/bin/sh\necho '{\"number\":7,\"url\":\"https://github.com/me/plain/pull/7\",\"state\":\"OPEN\"}'\n");
+    gh.close();
+    gh.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", tools.toLocal8Bit() + ":" + savedPath);
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", savedPath); });
+
+    auto session = fixture.makeSession(folder);
+    EXPECT_FALSE(session->repoName().has_value());
+
+    // An agent turns the folder into a repository; no prompt reports the folder again, and a folder
+    // outside any repository is looked at only on the seldom tick.
+    const auto git = [&](const QStringList& arguments) {
+        return QProcess::execute(u"git"_s, QStringList{u"-C"_s, folder} + arguments);
+    };
+    ASSERT_EQ(git({u"init"_s, u"-q"_s}), 0);
+    ASSERT_EQ(git({u"checkout"_s, u"-q"_s, u"-b"_s, u"topic"_s}), 0);
+    ASSERT_EQ(git({u"remote"_s, u"add"_s, u"origin"_s, u"git@github.com:me/plain.git"_s}), 0);
+    EXPECT_TRUE(waitUntil([&] { return session->pullRequest() && session->pullRequest()->number == 7; }));
+    EXPECT_EQ(session->repoName(), u"plain"_s);
+}
+
 TEST(TerminalSession, OnlyKeysThatReachTheProgramCountAsTyping)
 {
     SessionFixture fixture;
