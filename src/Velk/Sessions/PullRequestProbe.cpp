@@ -124,33 +124,37 @@ std::optional<QUrl> validUrl(const QString& text)
 
 } // namespace
 
-QFuture<std::optional<PullRequestInfo>> PullRequestProbe::probe(const QString& cwd)
+QFuture<PullRequestProbe::Answer> PullRequestProbe::probe(const QString& cwd)
 {
     return QtConcurrent::run(static_cast<QThreadPool*>(probePool()), [cwd] { return probeNow(cwd); });
 }
 
-std::optional<PullRequestInfo> PullRequestProbe::probeNow(const QString& cwd)
+PullRequestProbe::Answer PullRequestProbe::probeNow(const QString& cwd)
 {
     const auto root = findRepoRoot(cwd);
     if (!root)
-        return std::nullopt;
+        return {};
     const auto gitDir = resolveGitDir(*root);
     if (!gitDir)
-        return std::nullopt;
+        return {};
     // A linked worktree has its own HEAD but shares the main repository's config.
     const auto branch = currentBranch(*gitDir);
     if (!branch)
-        return std::nullopt;
+        return {};
     const auto host = originHost(commonDir(*gitDir));
     if (!host)
-        return std::nullopt;
+        return {std::nullopt, false};
     switch (*host) {
     case PullRequestInfo::Host::github:
-        return queryGitHub(*root, *branch);
+        if (!resolveExecutable(u"gh"_s))
+            return {std::nullopt, false};
+        return {queryGitHub(*root, *branch)};
     case PullRequestInfo::Host::gitlab:
-        return queryGitLab(*root, *branch);
+        if (!resolveExecutable(u"glab"_s))
+            return {std::nullopt, false};
+        return {queryGitLab(*root, *branch)};
     }
-    return std::nullopt;
+    return {};
 }
 
 QString PullRequestProbe::standardizePath(const QString& path)

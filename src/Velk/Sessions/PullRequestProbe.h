@@ -37,11 +37,20 @@ public:
         friend bool operator==(const GLResponse&, const GLResponse&) = default;
     };
 
+    // What a lookup found, and whether the next minute could answer differently: not while the
+    // origin is on neither host or the host's tool is not installed.
+    struct Answer {
+        std::optional<PullRequestInfo> pullRequest;
+        bool canChangeSoon = true;
+
+        friend bool operator==(const Answer&, const Answer&) = default;
+    };
+
     PullRequestProbe() = delete;
 
     // Runs probeNow off the GUI thread; the future never fails. Runs for different folders overlap.
-    static QFuture<std::optional<PullRequestInfo>> probe(const QString& cwd);
-    static std::optional<PullRequestInfo> probeNow(const QString& cwd);
+    static QFuture<Answer> probe(const QString& cwd);
+    static Answer probeNow(const QString& cwd);
 
     // The nearest folder at or above `from` that holds a ".git" entry; "/" itself is never looked at.
     static std::optional<QString> findRepoRoot(const QString& from);

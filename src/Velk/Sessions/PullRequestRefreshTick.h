@@ -13,8 +13,9 @@ class PullRequestRefreshTick : public QObject {
     Q_OBJECT
 
 public:
-    // Sessions whose folder is in a repository look again every period (a minute); the others only
-    // check every tenth, in case a repository appeared there without a prompt announcing it.
+    // Sessions whose pull request can change look again every period (a minute). The others (a
+    // folder outside any repository, an origin on neither host, the host's tool not installed) look
+    // every tenth, in case that changed without a prompt announcing a folder again.
     static PullRequestRefreshTick& often();
     static PullRequestRefreshTick& seldom();
     // Sets the period of both ticks (seldom stays ten times often); tests shorten it.

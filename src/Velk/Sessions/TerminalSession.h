@@ -2,6 +2,7 @@
 
 #include "DiagramSource.h"
 #include "PullRequestInfo.h"
+#include "PullRequestProbe.h"
 #include "SessionStatus.h"
 
 #include <Velk/AgentChannel/AgentSession.h>
@@ -75,8 +76,8 @@ public:
     // and replaces itself with the command. The folder is quoted for the shell, the command is not.
     static QStringList launchArguments(const QString& workingDirectory, const QString& launchCommand);
 
-    // How often every session whose folder is in a repository looks its pull request up again (a
-    // minute; sessions elsewhere check ten times less often); tests shorten it.
+    // How often every session whose pull request can change looks it up again (a minute; sessions
+    // outside a repository or without the host's tool check ten times less often); tests shorten it.
     static void setPullRequestRefreshInterval(std::chrono::milliseconds interval);
     // Where "now" comes from; tests move it by hand.
     static void setClock(std::function<QDateTime()> clock);
@@ -217,9 +218,9 @@ private:
     std::optional<QString> m_repoName;
     std::optional<PullRequestInfo> m_pullRequest;
     // The one lookup whose answer counts; replacing or dropping it silences the older one.
-    std::unique_ptr<QFutureWatcher<std::optional<PullRequestInfo>>> m_pullRequestLookup;
-    // The shared tick the session follows, often in a repository and seldom outside one; none once
-    // the session is terminated.
+    std::unique_ptr<QFutureWatcher<PullRequestProbe::Answer>> m_pullRequestLookup;
+    // The shared tick the session follows, often while its pull request can change and seldom
+    // otherwise; none once the session is terminated.
     PullRequestRefreshTick* m_pullRequestTick = nullptr;
     QMetaObject::Connection m_pullRequestRefresh;
     bool m_terminated = false;

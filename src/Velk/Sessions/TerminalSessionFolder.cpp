@@ -47,22 +47,27 @@ void TerminalSession::refreshPullRequest()
     // Each lookup answers through a watcher the session owns: only the newest one is connected, and
     // none outlives the session, so an answer never reaches a session that is gone.
     dropPullRequestLookup();
-    if (!m_terminated)
-        followPullRequestTick(m_repoName ? &PullRequestRefreshTick::often() : &PullRequestRefreshTick::seldom());
     // Outside a repository there is no branch to ask about: no lookup thread, no answer to wake for.
     if (!m_repoName) {
+        if (!m_terminated)
+            followPullRequestTick(&PullRequestRefreshTick::seldom());
         if (std::exchange(m_pullRequest, std::nullopt))
             Q_EMIT pullRequestChanged(std::nullopt);
         return;
     }
-    m_pullRequestLookup = std::make_unique<QFutureWatcher<std::optional<PullRequestInfo>>>();
+    // In a repository the answer picks the pace; until it comes, the session keeps the one it had.
+    if (!m_terminated && !m_pullRequestTick)
+        followPullRequestTick(&PullRequestRefreshTick::often());
+    m_pullRequestLookup = std::make_unique<QFutureWatcher<PullRequestProbe::Answer>>();
     auto* lookup = m_pullRequestLookup.get();
     connect(lookup, &QFutureWatcherBase::finished, this, [this, lookup] {
-        const std::optional<PullRequestInfo> found = lookup->result();
-        if (found == m_pullRequest)
+        const PullRequestProbe::Answer answer = lookup->result();
+        if (!m_terminated)
+            followPullRequestTick(answer.canChangeSoon ? &PullRequestRefreshTick::often() : &PullRequestRefreshTick::seldom());
+        if (answer.pullRequest == m_pullRequest)
             return;
-        m_pullRequest = found;
-        Q_EMIT pullRequestChanged(found);
+        m_pullRequest = answer.pullRequest;
+        Q_EMIT pullRequestChanged(m_pullRequest);
     });
     lookup->setFuture(PullRequestProbe::probe(m_workingDirectory));
 }

@@ -258,7 +258,7 @@ TEST(PullRequestProbeGitHub, AsksGhForTheBranchInTheRepositoryRoot)
                  "isDraft": false})",
              0);
 
-    EXPECT_EQ(PullRequestProbe::probeNow(root + u"/src/ui"_s),
+    EXPECT_EQ(PullRequestProbe::probeNow(root + u"/src/ui"_s).pullRequest,
               pullRequest(42, "https://github.com/acme/app/pull/42", u"Fix login"_s, Host::github));
     EXPECT_EQ(gh.args(), (QStringList{u"pr"_s, u"view"_s, u"feature/login"_s, u"--json"_s, u"number,url,title,state"_s}));
     EXPECT_EQ(gh.environmentReport(), u"NO_COLOR=1\nGH_NO_UPDATE_NOTIFIER=1\nPWD=%1\n"_s.arg(root));
@@ -300,7 +300,7 @@ TEST(PullRequestProbeGitHub, ShowsOnlyOpenRequestsThatDecode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gh.reply(c.output, c.status);
-        EXPECT_EQ(PullRequestProbe::probeNow(root), c.expected);
+        EXPECT_EQ(PullRequestProbe::probeNow(root).pullRequest, c.expected);
     }
 }
 
@@ -332,7 +332,7 @@ TEST(PullRequestProbeGitLab, ListsMergeRequestsOfTheBranch)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         glab.reply(c.output, 0);
-        EXPECT_EQ(PullRequestProbe::probeNow(root), c.expected);
+        EXPECT_EQ(PullRequestProbe::probeNow(root).pullRequest, c.expected);
     }
     EXPECT_EQ(glab.args(), (QStringList{u"mr"_s, u"list"_s, u"--source-branch"_s, u"feature/login"_s, u"--output"_s,
                                         u"json"_s}));
@@ -345,12 +345,29 @@ TEST(PullRequestProbe, RunsNoToolForOtherHostsOrDetachedHeads)
     FakeTool gh(u"gh"_s);
     gh.reply(R"({"number":1,"url":"https://github.com/a/b/pull/1"})", 0);
     const QString bitbucket = makeRepository(home.filePath(u"bb"_s), u"main"_s, u"git@bitbucket.org:a/b.git"_s);
-    EXPECT_EQ(PullRequestProbe::probeNow(bitbucket), std::nullopt);
     const QString detached = makeRepository(home.filePath(u"dh"_s), u"main"_s, u"git@github.com:a/b.git"_s);
     git(detached, {u"checkout"_s, u"-q"_s, u"--detach"_s});
-    EXPECT_EQ(PullRequestProbe::probeNow(detached), std::nullopt);
-    EXPECT_EQ(PullRequestProbe::probeNow(home.path()), std::nullopt);
+    // Only the other host stays as it is for a while; a checkout or a new repository can come any minute.
+    EXPECT_EQ(PullRequestProbe::probeNow(bitbucket), (PullRequestProbe::Answer{std::nullopt, false}));
+    EXPECT_EQ(PullRequestProbe::probeNow(detached), (PullRequestProbe::Answer{std::nullopt, true}));
+    EXPECT_EQ(PullRequestProbe::probeNow(home.path()), (PullRequestProbe::Answer{std::nullopt, true}));
     EXPECT_FALSE(gh.ran());
+}
+
+TEST(PullRequestProbe, AHostWhoseToolIsNotInstalledNeedNotBeAskedEveryMinute)
+{
+    TempHome home;
+    const QString root = makeRepository(home.filePath(u"app"_s), u"main"_s, u"git@gitlab.com:a/b.git"_s);
+    QTemporaryDir emptyBin;
+    ScopedEnvironment environment;
+    environment.set("PATH", QFile::encodeName(emptyBin.path()));
+    if (velk::resolveExecutable(u"glab"_s))
+        GTEST_SKIP() << "glab is installed in one of the usual places";
+    EXPECT_EQ(PullRequestProbe::probeNow(root), (PullRequestProbe::Answer{std::nullopt, false}));
+
+    FakeTool glab(u"glab"_s);
+    glab.reply("[]", 0);
+    EXPECT_EQ(PullRequestProbe::probeNow(root), (PullRequestProbe::Answer{std::nullopt, true}));
 }
 
 TEST(PullRequestProbe, KillsAToolThatRunsPastItsTimeOut)
@@ -361,9 +378,9 @@ TEST(PullRequestProbe, KillsAToolThatRunsPastItsTimeOut)
     const QString root = makeRepository(home.filePath(u"app"_s), u"main"_s, u"git@github.com:a/b.git"_s);
 
     // Off the GUI thread, as the terminal session runs it.
-    QFuture<std::optional<PullRequestInfo>> future = PullRequestProbe::probe(root);
+    QFuture<PullRequestProbe::Answer> future = PullRequestProbe::probe(root);
     ASSERT_TRUE(velk::test::waitUntil([&] { return future.isFinished(); }, 20s));
-    EXPECT_EQ(future.result(), std::nullopt);
+    EXPECT_EQ(future.result().pullRequest, std::nullopt);
     ASSERT_GT(gh.pid(), 0);
     EXPECT_EQ(::kill(gh.pid(), 0), -1);
     EXPECT_EQ(errno, ESRCH);
@@ -375,9 +392,9 @@ TEST(PullRequestProbe, ProbeRunsOffTheGuiThread)
     FakeTool gh(u"gh"_s);
     gh.reply(R"({"number":9,"url":"https://github.com/a/b/pull/9","state":"OPEN"})", 0);
     const QString root = makeRepository(home.filePath(u"app"_s), u"main"_s, u"git@github.com:a/b.git"_s);
-    QFuture<std::optional<PullRequestInfo>> future = PullRequestProbe::probe(root);
+    QFuture<PullRequestProbe::Answer> future = PullRequestProbe::probe(root);
     ASSERT_TRUE(velk::test::waitUntil([&] { return future.isFinished(); }));
-    EXPECT_EQ(future.result(), pullRequest(9, "https://github.com/a/b/pull/9", std::nullopt, Host::github));
+    EXPECT_EQ(future.result().pullRequest, pullRequest(9, "https://github.com/a/b/pull/9", std::nullopt, Host::github));
 }
 
 TEST(RunCapturing, TrimsOutputAndFailsOnBadRuns)
