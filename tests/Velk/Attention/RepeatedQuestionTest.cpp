@@ -11,11 +11,11 @@
 #include <Velk/Sync/CloudSyncCoordinator.h>
 #include <Velk/Sync/PromptPublisher.h>
 #include <Velk/Triage/TriageCardPresenter.h>
-#include <VelkSync/AnswerRecord.h>
 #include <VelkSync/AttentionPromptRecord.h>
 #include <VelkSync/SyncAccount.h>
 #include <VelkSync/SyncDatabase.h>
 
+#include <support/PhoneAnswer.h>
 #include <support/PouchServer.h>
 
 #include <QDBusConnection>
@@ -74,14 +74,8 @@ public:
     // The phone answers a prompt as the companion does.
     bool answerOnThePhone(const sync::AttentionPromptRecord& prompt, const QString& text)
     {
-        sync::AnswerRecord record;
-        record.answerId = QUuid::createUuid();
-        record.promptId = prompt.promptId;
-        record.kind = prompt.kind;
-        record.text = text;
-        record.createdAt = QDateTime::currentDateTimeUtc();
-        record.createdByDeviceName = u"Test phone"_s;
-        return QCoro::waitFor(database().save(record.toSyncRecord())).has_value();
+        const sync::SyncRecord record = test::phoneAnswer(prompt, text).toSyncRecord();
+        return QCoro::waitFor(database().save(record)).has_value();
     }
     bool answersShow(const QString& text)
     {

@@ -6,12 +6,12 @@
 #include <Velk/Sync/CloudSyncCoordinator.h>
 #include <Velk/Sync/PromptPublisher.h>
 #include <Velk/Sync/SessionMirror.h>
-#include <VelkSync/AnswerRecord.h>
 #include <VelkSync/PresenceRecord.h>
 #include <VelkSync/TerminalSessionRecord.h>
 
 #include <support/LogCapture.h>
 #include <support/LoopbackHttpServer.h>
+#include <support/PhoneAnswer.h>
 #include <support/WaitUntil.h>
 
 #include <QDBusConnection>
@@ -63,14 +63,8 @@ protected:
     // The phone answers a prompt as the companion does.
     bool answer(const sync::AttentionPromptRecord& prompt, const QString& text)
     {
-        sync::AnswerRecord record;
-        record.answerId = QUuid::createUuid();
-        record.promptId = prompt.promptId;
-        record.kind = prompt.kind;
-        record.text = text;
-        record.createdAt = QDateTime::currentDateTimeUtc();
-        record.createdByDeviceName = u"Test iPhone"_s;
-        return QCoro::waitFor(database().save(record.toSyncRecord())).has_value();
+        const sync::SyncRecord record = test::phoneAnswer(prompt, text).toSyncRecord();
+        return QCoro::waitFor(database().save(record)).has_value();
     }
     QString answered() const { return QString::fromUtf8(read(answers)); }
 
