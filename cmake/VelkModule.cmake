@@ -36,6 +36,15 @@ function(velk_check_latin1_text target)
   target_sources(${target} PRIVATE ${stamp})
 endfunction()
 
+# Each test executable links the whole application library; with its debug information copied into
+# every one, the build folder passed 14 GB and filled CI's disk. Their symbols stay, so a crash still
+# names its functions; the sanitizers' reports keep their lines.
+function(velk_strip_debug_information target)
+  if(NOT VELK_SANITIZE AND NOT VELK_FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--strip-debug)
+  endif()
+endfunction()
+
 # velk_add_module(NAME SOURCES ... LINK ...): a static library whose folder is its include root's child,
 # so headers are included as <Module/Header.h>.
 function(velk_add_module name)
@@ -80,6 +89,7 @@ function(velk_add_test_exe name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LINK} VelkTestSupport GTest::gtest GTest::gmock)
   velk_set_flags(${name})
+  velk_strip_debug_information(${name})
   set(web)
   if(ARG_WEB)
     set(web WEB)
