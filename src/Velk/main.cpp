@@ -2,7 +2,6 @@
 #include <Velk/App/SingleInstance.h>
 #include <Velk/App/VelkApp.h>
 #include <Velk/Shell/DiagnosticsStartup.h>
-#include <Velk/Shell/QuietOpenGLRefusal.h>
 #include <Velk/Shell/ThemeStartup.h>
 #include <Velk/Shell/WebPageRendering.h>
 #include <VelkSupport/LogMessageHandler.h>
@@ -10,16 +9,13 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv)
 {
     velk::drawWebPagesInSoftware();
-    auto quietRefusal = std::make_unique<velk::QuietOpenGLRefusal>();
     QApplication app(argc, argv);
-    quietRefusal.reset();
     // The settings file is then $XDG_CONFIG_HOME/Velk/Velk.conf.
     QApplication::setOrganizationName(u"Velk"_s);
     QApplication::setApplicationName(u"Velk"_s);

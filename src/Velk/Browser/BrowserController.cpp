@@ -1,9 +1,9 @@
 #include "BrowserController.h"
 
 #include "BrowserAvailability.h"
-#include "BrowserProfiles.h"
 #include "BrowserSession.h"
 #include "PageScript.h"
+#include "WebEngine.h"
 #include "WebPage.h"
 
 
@@ -18,8 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
+#include <QWidget>
 
 #include <QCoro/QCoroTimer>
 
@@ -77,7 +76,7 @@ QString viewportIs(QSizeF css)
 }
 
 // Asks the page the script until it answers true, the view or the page goes, or the deadline passes.
-QCoro::Task<> waitUntilPageSays(QPointer<QWebEngineView> view, QPointer<WebPage> page, QString script,
+QCoro::Task<> waitUntilPageSays(QPointer<QWidget> view, QPointer<WebPage> page, QString script,
                                 std::chrono::steady_clock::time_point deadline)
 {
     while (view && page && std::chrono::steady_clock::now() < deadline) {
@@ -148,14 +147,14 @@ TerminalSession* BrowserController::session() const
     return m_session;
 }
 
-QWebEngineView* BrowserController::webView() const
+QWidget* BrowserController::webView() const
 {
     return m_webView;
 }
 
 WebPage* BrowserController::page() const
 {
-    return m_webView ? qobject_cast<WebPage*>(m_webView->page()) : nullptr;
+    return m_webView ? m_page.data() : nullptr;
 }
 
 bool BrowserController::usesSharedProfile() const
@@ -184,8 +183,10 @@ void BrowserController::open(const QUrl& url, bool fresh)
     const bool privateAlready = m_session && m_session->browserIsFresh();
     if (!m_webView || (fresh && !privateAlready))
         replaceWebView(fresh);
+    if (!m_webView)
+        return;
     m_requestedURL = url;
-    m_webView->load(url);
+    m_page->load(url);
 }
 
 void BrowserController::showPane()
@@ -208,26 +209,28 @@ void BrowserController::ensurePaneSession()
 void BrowserController::replaceWebView(bool fresh)
 {
     dropWebView();
-    QWebEngineProfile* profile = fresh ? BrowserProfiles::makePrivate() : &BrowserProfiles::shared();
-    auto* view = new QWebEngineView();
-    view->setPage(new WebPage(profile, view));
-    if (fresh) {
-        // The page goes with its view; its private profile may only go after it.
-        m_privateProfile = profile;
-        connect(view, &QObject::destroyed, profile, &QObject::deleteLater);
-    }
+    WebEngine* engine = WebEngine::shared();
+    if (!engine)
+        return;
+    WebPage* page = engine->makePage(fresh ? WebEngine::Profile::fresh : WebEngine::Profile::shared, nullptr);
+    QWidget* view = engine->makeView(*page, nullptr);
+    // The page goes with its view.
+    page->setParent(view);
+    m_privateProfile = fresh;
+    m_page = page;
     m_webView = view;
-    Q_EMIT webViewChanged(view);
+    Q_EMIT webViewChanged();
     if (m_session)
         m_session->setBrowserIsFresh(fresh);
 }
 
 void BrowserController::dropWebView()
 {
-    if (QWebEngineView* view = m_webView.data()) {
+    if (QWidget* view = m_webView.data()) {
         m_webView = nullptr;
-        m_privateProfile = nullptr;
-        view->stop();
+        m_privateProfile = false;
+        if (m_page)
+            m_page->stop();
         delete view;
     }
 }
@@ -237,7 +240,7 @@ void BrowserController::close()
     const bool hadView = m_webView;
     dropWebView();
     if (hadView)
-        Q_EMIT webViewChanged(nullptr);
+        Q_EMIT webViewChanged();
     if (m_session) {
         m_session->setBrowserIsFresh(false);
         m_session->setPaneBrowser(nullptr);
@@ -254,7 +257,7 @@ void BrowserController::load(const QUrl& url)
         return;
     }
     m_requestedURL = url;
-    m_webView->load(url);
+    m_page->load(url);
 }
 
 QCoro::Task<bool> BrowserController::waitForLoad(std::optional<QString> selector)
@@ -289,7 +292,7 @@ QString BrowserController::currentURLString() const
 {
     if (!m_webView)
         return QString();
-    const QUrl url = m_webView->url();
+    const QUrl url = m_page->url();
     return url.isEmpty() ? QString() : url.toString(QUrl::FullyEncoded);
 }
 
@@ -327,7 +330,7 @@ QCoro::Task<std::optional<QByteArray>> BrowserController::screenshotPNG()
 QCoro::Task<std::optional<QByteArray>> BrowserController::offscreenScreenshot()
 {
     QPointer<BrowserController> self = this;
-    QPointer<QWebEngineView> view = m_webView.data();
+    QPointer<QWidget> view = m_webView.data();
     QPointer<QWidget> owner = view->parentWidget();
     const QRect placed = view->geometry();
     const bool shownInOwner = !view->isHidden();
@@ -349,7 +352,7 @@ QCoro::Task<std::optional<QByteArray>> BrowserController::offscreenScreenshot()
     view->show();
     stage->show();
 
-    QPointer<WebPage> page = qobject_cast<WebPage*>(view->page());
+    QPointer<WebPage> page = m_page.data();
     const auto deadline = std::chrono::steady_clock::now() + frameDeadline;
     const QString laidOut = viewportIs(QSizeF(size) / (page ? page->zoomFactor() : 1.0));
     QCoro::Task<> resizing = waitUntilPageSays(view, page, laidOut, deadline);

@@ -10,8 +10,7 @@
 
 #include <optional>
 
-class QWebEngineProfile;
-class QWebEngineView;
+class QWidget;
 
 namespace velk {
 
@@ -42,7 +41,7 @@ public:
     TerminalSession* session() const;
     // Absent until the first page is opened and after close(). The pane's view places it in its layout
     // and hands it back (no parent) when it goes; the controller deletes it.
-    QWebEngineView* webView() const;
+    QWidget* webView() const;
     WebPage* page() const;
     // Whether the current view's profile is the shared one.
     bool usesSharedProfile() const;
@@ -72,7 +71,7 @@ public:
     QCoro::Task<Evaluation> evaluate(QString js);
 
 Q_SIGNALS:
-    void webViewChanged(QWebEngineView* webView);
+    void webViewChanged();
 
 private:
     void closeOtherPane();
@@ -82,9 +81,10 @@ private:
     QCoro::Task<std::optional<QByteArray>> offscreenScreenshot();
 
     QPointer<TerminalSession> m_session;
-    QPointer<QWebEngineView> m_webView;
-    // The private profile of the current view; null on the shared profile.
-    QPointer<QWebEngineProfile> m_privateProfile;
+    QPointer<QWidget> m_webView;
+    // The page the view shows, its child.
+    QPointer<WebPage> m_page;
+    bool m_privateProfile = false;
     QPointer<BrowserSession> m_paneSession;
     // The address last given to the view, which Qt reports only once the navigation has started.
     QUrl m_requestedURL;

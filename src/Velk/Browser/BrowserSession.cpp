@@ -2,14 +2,11 @@
 
 #include "BrowserAvailability.h"
 #include "BrowserController.h"
-#include "BrowserProfiles.h"
 #include "PageDecoration.h"
 #include "TypedAddress.h"
+#include "WebEngine.h"
 #include "WebPage.h"
 
-#include <QWebEngineHistory>
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineView>
 
 using namespace Qt::StringLiterals;
 
@@ -57,7 +54,10 @@ WebPage* BrowserSession::webPage()
     if (!m_standalone || BrowserAvailability::refusal())
         return nullptr;
     if (!m_webPage) {
-        m_webPage = new WebPage(&BrowserProfiles::shared(), this);
+        WebEngine* engine = WebEngine::shared();
+        if (!engine)
+            return nullptr;
+        m_webPage = engine->makePage(WebEngine::Profile::shared, this);
         trackWebPage(*m_webPage);
     }
     return m_webPage;
@@ -171,36 +171,32 @@ void BrowserSession::navigate(const QString& text)
     setUrl(url);
 }
 
+WebPage* BrowserSession::shownPage()
+{
+    if (WebPage* own = webPage())
+        return own;
+    return m_controller->page();
+}
+
 void BrowserSession::goBack()
 {
-    if (WebPage* page = webPage()) {
-        QWebEngineHistory* history = page->history();
-        if (history->canGoBack())
-            history->goToItem(history->itemAt(history->currentItemIndex() - 1));
-    } else if (QWebEngineView* view = m_controller->webView()) {
-        view->back();
-    }
+    if (WebPage* page = shownPage(); page && page->canGoBack())
+        page->back();
 }
 
 void BrowserSession::goForward()
 {
-    if (WebPage* page = webPage()) {
-        QWebEngineHistory* history = page->history();
-        if (history->canGoForward())
-            history->goToItem(history->itemAt(history->currentItemIndex() + 1));
-    } else if (QWebEngineView* view = m_controller->webView()) {
-        view->forward();
-    }
+    if (WebPage* page = shownPage(); page && page->canGoForward())
+        page->forward();
 }
 
 void BrowserSession::reload()
 {
     if (WebPage* page = webPage()) {
-        const QWebEngineHistoryItem current = page->history()->currentItem();
-        if (current.isValid() && !current.url().isEmpty())
-            page->load(current.url());
-    } else if (QWebEngineView* view = m_controller->webView()) {
-        view->reload();
+        if (page->hasHistory() && !page->currentHistoryURL().isEmpty())
+            page->load(page->currentHistoryURL());
+    } else if (WebPage* pane = m_controller->page()) {
+        pane->reload();
     }
 }
 
@@ -218,25 +214,24 @@ void BrowserSession::followWebViewOf(BrowserController& controller)
 {
     m_webViewSubscription = std::make_unique<QObject>();
     connect(&controller, &BrowserController::webViewChanged, m_webViewSubscription.get(),
-            [this](QWebEngineView* view) { bind(view); });
-    bind(controller.webView());
+            [this, &controller] { bind(controller.page()); });
+    bind(controller.page());
 }
 
-void BrowserSession::bind(QWebEngineView* webView)
+void BrowserSession::bind(WebPage* page)
 {
     m_observations = std::make_unique<QObject>();
-    if (!webView) {
+    if (!page) {
         setLoading(false);
         setHistory(false, false);
         return;
     }
-    QWebEnginePage* page = webView->page();
     QObject* context = m_observations.get();
     // Each value is read when the page reports it and applied on a later turn; a session that has
     // gone by then drops it.
     auto later = [this](auto apply) { QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection); };
     auto history = [this, later, page] {
-        later([this, back = page->history()->canGoBack(), forward = page->history()->canGoForward()] {
+        later([this, back = page->canGoBack(), forward = page->canGoForward()] {
             setHistory(back, forward);
         });
     };
@@ -258,9 +253,9 @@ void BrowserSession::bind(QWebEngineView* webView)
         });
         history();
     };
-    connect(page, &QWebEnginePage::titleChanged, context, title);
-    connect(page, &QWebEnginePage::urlChanged, context, address);
-    connect(page, &QWebEnginePage::loadingChanged, context, loading);
+    connect(page, &WebPage::titleChanged, context, title);
+    connect(page, &WebPage::urlChanged, context, address);
+    connect(page, &WebPage::loadingChanged, context, loading);
     title();
     address();
     loading();
@@ -280,9 +275,9 @@ void BrowserSession::applyPaneURL(const QUrl& reported)
 void BrowserSession::trackWebPage(WebPage& page)
 {
     auto sync = [this] { QMetaObject::invokeMethod(this, &BrowserSession::syncFromWebPage, Qt::QueuedConnection); };
-    connect(&page, &QWebEnginePage::titleChanged, this, sync);
-    connect(&page, &QWebEnginePage::urlChanged, this, sync);
-    connect(&page, &QWebEnginePage::loadingChanged, this, sync);
+    connect(&page, &WebPage::titleChanged, this, sync);
+    connect(&page, &WebPage::urlChanged, this, sync);
+    connect(&page, &WebPage::loadingChanged, this, sync);
 }
 
 void BrowserSession::syncFromWebPage()
@@ -293,12 +288,11 @@ void BrowserSession::syncFromWebPage()
     if (!page.title().isEmpty())
         setTitle(page.title());
     setLoading(page.isLoading());
-    const QWebEngineHistoryItem current = page.history()->currentItem();
-    if (current.isValid() && present(current.url()) != m_url) {
-        setUrl(present(current.url()));
+    if (page.hasHistory() && present(page.currentHistoryURL()) != m_url) {
+        setUrl(present(page.currentHistoryURL()));
         clearDecoration();
     }
-    setHistory(page.history()->canGoBack(), page.history()->canGoForward());
+    setHistory(page.canGoBack(), page.canGoForward());
     if (!m_isLoading && m_url)
         refreshFaviconAndThemeColor();
 }

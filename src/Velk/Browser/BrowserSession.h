@@ -14,8 +14,6 @@
 #include <memory>
 #include <optional>
 
-class QWebEngineView;
-
 namespace velk {
 
 class BrowserController;
@@ -78,7 +76,7 @@ public:
 
     // A pane follows every view its controller publishes, starting with the current one.
     void followWebViewOf(BrowserController& controller);
-    void bind(QWebEngineView* webView);
+    void bind(WebPage* page);
 
     // Fetches the page's favicon, then reads its theme colour, once the page has an address.
     void refreshFaviconAndThemeColor();
@@ -96,6 +94,8 @@ Q_SIGNALS:
     void focusAddressTokenChanged();
 
 private:
+    // The tab's own page, or the pane's controller's.
+    WebPage* shownPage();
     void trackWebPage(WebPage& page);
     void syncFromWebPage();
     void applyPaneURL(const QUrl& url);

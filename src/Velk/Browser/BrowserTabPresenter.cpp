@@ -9,9 +9,7 @@
 #include <Velk/Tabs/SessionStatusStyle.h>
 
 #include <QTimer>
-#include <QWebEngineHistory>
 // Only the type of the controller's view-changed signal; no widget is touched here.
-#include <QWebEngineView>
 
 #include <algorithm>
 #include <cmath>
@@ -224,7 +222,7 @@ void BrowserTabPresenter::loadIfNeeded()
     if (m_refusal || !m_isActive || !m_session || !m_session->url())
         return;
     if (WebPage* page = m_session->webPage()) {
-        if (!page->history()->currentItem().isValid())
+        if (!page->hasHistory())
             m_session->loadCurrentURL();
         return;
     }

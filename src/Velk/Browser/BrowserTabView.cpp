@@ -4,6 +4,7 @@
 #include "BrowserController.h"
 #include "BrowserSession.h"
 #include "BrowserTabToolbar.h"
+#include "WebEngine.h"
 #include "WebPage.h"
 
 #include <Velk/Shell/Palette.h>
@@ -15,7 +16,6 @@
 #include <QTimer>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 #include <utility>
 
@@ -80,7 +80,7 @@ BrowserTabView::BrowserTabView(BrowserSession& session, BrowserSurfaceContext co
     showState();
 }
 
-QWebEngineView* BrowserTabView::pageView() const
+QWidget* BrowserTabView::pageView() const
 {
     return m_pageView;
 }
@@ -139,13 +139,13 @@ void BrowserTabView::focusAddressField()
 
 void BrowserTabView::adoptPageView()
 {
-    QWebEngineView* wanted = nullptr;
+    QWidget* wanted = nullptr;
     if (m_presenter->content() == BrowserTabPresenter::Content::Page && m_session) {
         if (WebPage* page = m_session->webPage()) {
             if (m_ownsPageView && m_pageView)
                 return;
-            auto* view = new QWebEngineView(this);
-            view->setPage(page);
+            // The session made its page through the engine, which is loaded then.
+            QWidget* view = WebEngine::shared()->makeView(*page, this);
             releasePageView();
             m_pageView = view;
             m_ownsPageView = true;
@@ -166,13 +166,12 @@ void BrowserTabView::adoptPageView()
 
 void BrowserTabView::releasePageView()
 {
-    QWebEngineView* view = m_pageView.data();
+    QWidget* view = m_pageView.data();
     m_pageView = nullptr;
     if (!view)
         return;
     if (m_ownsPageView) {
         // The page is the session's and outlives this view.
-        view->setPage(nullptr);
         delete view;
         m_ownsPageView = false;
     } else if (view->parentWidget() == this) {

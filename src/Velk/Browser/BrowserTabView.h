@@ -8,7 +8,6 @@
 #include <functional>
 
 class QLabel;
-class QWebEngineView;
 
 namespace velk {
 
@@ -35,7 +34,7 @@ public:
     // Why the surface holds no page, where the web engine may not start.
     QLabel& unavailableNotice() const { return *m_unavailable; }
     // The page's view while one is shown.
-    QWebEngineView* pageView() const;
+    QWidget* pageView() const;
     void setThemeTint(std::optional<sync::TabTint> tint);
     // A tab coming to the front takes back the keyboard its address field had when it went, and an
     // empty tab offers its field for typing.
@@ -60,7 +59,7 @@ private:
     BrowserAddressField* m_promptField = nullptr;
     QLabel* m_unavailable = nullptr;
     BrowserTabToolbar* m_toolbar = nullptr;
-    QPointer<QWebEngineView> m_pageView;
+    QPointer<QWidget> m_pageView;
     // A tab's own view of its page; a pane's view belongs to its controller.
     bool m_ownsPageView = false;
     bool m_refocusWhenActive = false;

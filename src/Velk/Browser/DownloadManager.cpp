@@ -1,11 +1,12 @@
 #include "DownloadManager.h"
 
+#include "WebDownload.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QWebEngineDownloadRequest>
 
 using namespace Qt::StringLiterals;
 
@@ -21,18 +22,6 @@ std::pair<QString, QString> splitExtension(const QString& name)
     if (dot <= 0 || dot == name.size() - 1)
         return {name, QString()};
     return {name.left(dot), name.mid(dot + 1)};
-}
-
-DownloadItem::Phase endPhase(const QWebEngineDownloadRequest& download)
-{
-    switch (download.state()) {
-    case QWebEngineDownloadRequest::DownloadCompleted:
-        return DownloadItem::Phase::completed();
-    case QWebEngineDownloadRequest::DownloadCancelled:
-        return DownloadItem::Phase::cancelled();
-    default:
-        return DownloadItem::Phase::failed(download.interruptReasonString());
-    }
 }
 
 } // namespace
@@ -58,12 +47,12 @@ bool DownloadManager::hasFinishedDownloads() const
     return std::any_of(m_items.begin(), m_items.end(), [](const DownloadItem* item) { return item->phase().isFinal(); });
 }
 
-void DownloadManager::track(QWebEngineDownloadRequest* download)
+void DownloadManager::track(WebDownload* download)
 {
     const QUrl source = download->url();
     auto* item = new DownloadItem(initialFilename(source.isEmpty() ? std::nullopt : std::optional(source)),
                                   source.isEmpty() ? std::nullopt : std::optional(source), this);
-    QPointer<QWebEngineDownloadRequest> transfer = download;
+    QPointer<WebDownload> transfer = download;
     item->cancelAction = [transfer] {
         if (transfer)
             transfer->cancel();
@@ -72,8 +61,7 @@ void DownloadManager::track(QWebEngineDownloadRequest* download)
     const QString path = destinationPath(download->suggestedFileName());
     m_reservedPaths.insert(path);
     const QFileInfo destination(path);
-    download->setDownloadDirectory(destination.absolutePath());
-    download->setDownloadFileName(destination.fileName());
+    download->setDestination(destination.absolutePath(), destination.fileName());
     item->setFilename(destination.fileName());
     item->setDestinationPath(path);
     if (download->totalBytes() > 0)
@@ -91,11 +79,10 @@ void DownloadManager::track(QWebEngineDownloadRequest* download)
         const double fraction = total > 0 ? std::min(1.0, double(received) / double(total)) : tracked->fractionCompleted();
         tracked->setProgress(fraction, received);
     };
-    connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, item, progress);
-    connect(download, &QWebEngineDownloadRequest::totalBytesChanged, item, progress);
-    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, item, [this, tracked, transfer] {
+    connect(download, &WebDownload::progressChanged, item, progress);
+    connect(download, &WebDownload::finishedChanged, item, [this, tracked, transfer] {
         if (tracked && transfer && transfer->isFinished())
-            finish(*tracked, endPhase(*transfer));
+            finish(*tracked, transfer->finalPhase());
     });
     insert(item);
     download->accept();

@@ -10,9 +10,9 @@
 
 #include <optional>
 
-class QWebEngineDownloadRequest;
-
 namespace velk {
+
+class WebDownload;
 
 // Every download started in a browser pane or tab, newest first, for the life of the process.
 // Files land in the user's download folder under the suggested name, or the first free name
@@ -32,7 +32,7 @@ public:
     bool hasFinishedDownloads() const;
 
     // Takes over a download the web engine offers: chooses its file, follows it, lists it.
-    void track(QWebEngineDownloadRequest* download);
+    void track(WebDownload* download);
     // Removes every item that has ended; the files stay where they are.
     void clearFinished();
     // Stops the item's transfer and marks it cancelled at once.

@@ -47,7 +47,7 @@ public:
         pending->pageGone = QObject::connect(m_page, &WebPage::closing, QCoreApplication::instance(), [pending] {
             settle(pending, PageScriptResult{std::nullopt, noValue});
         });
-        m_page->runJavaScript(m_source, 0, [pending, page, errorsBefore](const QVariant& value) {
+        m_page->runJavaScript(m_source, [pending, page, errorsBefore](const QVariant& value) {
             if (pending->settled)
                 return;
             if (value.isValid()) {

@@ -1,40 +1,79 @@
 #pragma once
 
-#include <QWebEnginePage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+
+class QColor;
 
 namespace velk {
 
-// The page behind every browser pane and tab. Pages may not open dialogs, windows or file
-// choosers of their own, and only web schemes load: a link to any other scheme is dropped
-// instead of being handed to a desktop program. Keeps the last error the page's console
-// reported, which is how a script that does not parse tells its reason. GUI thread.
-class WebPage : public QWebEnginePage {
+// The page behind every browser pane, tab and diagram. The web engine lives in a library loaded
+// at the first page (see WebEngine), so the application sees its pages only through this. Pages
+// may not open dialogs, windows or file choosers of their own, and only web schemes load: a link
+// to any other scheme is dropped instead of being handed to a desktop program. Keeps the last error
+// the page's console reported, which is how a script that does not parse tells its reason. GUI
+// thread.
+class WebPage : public QObject {
     Q_OBJECT
 
 public:
-    WebPage(QWebEngineProfile* profile, QObject* parent = nullptr);
-    ~WebPage() override;
+    using QObject::QObject;
+
+    virtual void load(const QUrl& url) = 0;
+    virtual QUrl url() const = 0;
+    virtual QString title() const = 0;
+    virtual bool isLoading() const = 0;
+    virtual void stop() = 0;
+    virtual void reload() = 0;
+
+    virtual bool canGoBack() const = 0;
+    virtual bool canGoForward() const = 0;
+    virtual void back() = 0;
+    virtual void forward() = 0;
+    // Whether the page has shown anything yet: a new page's history is empty until its first load.
+    virtual bool hasHistory() const = 0;
+    // The address of the history's current entry: the page to load again for a reload.
+    virtual QUrl currentHistoryURL() const = 0;
+
+    virtual double zoomFactor() const = 0;
+    virtual void setBackgroundColor(const QColor& color) = 0;
+
+    // Runs the script in the page's main world; `done`, when given, gets its value, an invalid one
+    // when it failed, exactly once, also when the page goes first.
+    virtual void runJavaScript(const QString& source, std::function<void(const QVariant&)> done = {}) = 0;
 
     // Counts the console errors seen so far; a script runner compares it before and after.
     quint64 consoleErrorCount() const { return m_consoleErrorCount; }
     QString lastConsoleError() const { return m_lastConsoleError; }
 
-    static bool isLoadableScheme(const QString& scheme);
+    static bool isLoadableScheme(const QString& scheme)
+    {
+        static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
+                                         QStringLiteral("about"), QStringLiteral("data"), QStringLiteral("blob")};
+        return schemes.contains(scheme.toLower());
+    }
 
 Q_SIGNALS:
-    // The page has begun to go: QWebEnginePage's destructor still answers scripts in flight, when
-    // nothing of this class may be read any more.
+    void titleChanged();
+    void urlChanged();
+    void loadingChanged();
+    // A load ended: with the engine's reason when it failed, which a stop is not.
+    void loadFinished(bool succeeded, const QString& error);
+    // The page has begun to go: the engine still answers scripts in flight after this, when nothing
+    // of the page may be read any more.
     void closing();
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
-    QWebEnginePage* createWindow(WebWindowType type) override;
-    QStringList chooseFiles(FileSelectionMode mode, const QStringList& oldFiles, const QStringList& acceptedMimeTypes) override;
-    void javaScriptAlert(const QUrl& securityOrigin, const QString& message) override;
-    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& message) override;
-    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& message, const QString& defaultValue, QString* result) override;
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
-                                  const QString& sourceID) override;
+    void recordConsoleError(const QString& message)
+    {
+        ++m_consoleErrorCount;
+        m_lastConsoleError = message;
+    }
 
 private:
     quint64 m_consoleErrorCount = 0;

@@ -4,8 +4,9 @@
 #include "MarkdownController.h"
 
 #include <Velk/Browser/BrowserAvailability.h>
-#include <Velk/Browser/BrowserProfiles.h>
 #include <Velk/Browser/PageScript.h>
+#include <Velk/Browser/WebEngine.h>
+#include <Velk/Browser/WebPage.h>
 #include <Velk/Shell/EffectiveAppearance.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
@@ -18,10 +19,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QThreadPool>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
+#include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
@@ -60,9 +58,14 @@ DiagramController::~DiagramController()
     delete m_webView.data();
 }
 
-QWebEngineView* DiagramController::webView() const
+QWidget* DiagramController::webView() const
 {
     return m_webView;
+}
+
+WebPage* DiagramController::page() const
+{
+    return m_webView ? m_page.data() : nullptr;
 }
 
 void DiagramController::show(const QString& dsl)
@@ -112,23 +115,23 @@ void DiagramController::makeWebView()
         setRenderError(refusal);
         return;
     }
+    WebEngine* engine = WebEngine::shared();
+    if (!engine) {
+        setRenderError(WebEngine::loadFailure());
+        return;
+    }
     setTemplateLoaded(false);
-    QWebEngineProfile* profile = BrowserProfiles::makePrivate();
-    auto* view = new QWebEngineView();
-    auto* page = new QWebEnginePage(profile, view);
+    WebPage* page = engine->makeBundledPage(nullptr);
     // Whatever the page leaves transparent shows the pane's own background.
     page->setBackgroundColor(Qt::transparent);
-    view->setPage(page);
-    // The page goes with its view; its profile may only go after it.
-    connect(view, &QObject::destroyed, profile, &QObject::deleteLater);
-    connect(page, &QWebEnginePage::loadingChanged, this, [this, view](const QWebEngineLoadingInfo& info) {
-        if (view != m_webView)
-            return;
-        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
-            templateFinished(true, {});
-        else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
-            templateFinished(false, info.errorString());
+    QWidget* view = engine->makeView(*page, nullptr);
+    // The page goes with its view.
+    page->setParent(view);
+    connect(page, &WebPage::loadFinished, this, [this, view](bool succeeded, const QString& error) {
+        if (view == m_webView)
+            templateFinished(succeeded, error);
     });
+    m_page = page;
     m_webView = view;
     Q_EMIT webViewChanged();
     loadTemplate();
@@ -142,7 +145,7 @@ void DiagramController::loadTemplate()
         qCWarning(documents::lcDocuments).noquote() << u"DiagramController: diagram-template.html not found in bundle"_s;
         return;
     }
-    m_webView->load(QUrl(templateURL));
+    m_page->load(QUrl(templateURL));
 }
 
 void DiagramController::templateFinished(bool succeeded, const QString& error)
@@ -167,7 +170,7 @@ void DiagramController::render(const QString& dsl)
     // own drawing errors.
     const QString script = u"window.renderDiagram("_s + javaScriptStringLiteral(dsl) + u", "_s
         + (isDarkAppearance() ? u"true"_s : u"false"_s) + u")"_s;
-    m_webView->page()->runJavaScript(script);
+    m_page->runJavaScript(script);
     setRenderError(std::nullopt);
 }
 
@@ -222,9 +225,10 @@ void DiagramController::close()
 
 void DiagramController::dropWebView()
 {
-    if (QWebEngineView* view = m_webView.data()) {
+    if (QWidget* view = m_webView.data()) {
         m_webView = nullptr;
-        view->stop();
+        if (m_page)
+            m_page->stop();
         delete view;
         Q_EMIT webViewChanged();
     }

@@ -10,13 +10,15 @@
 
 #include <optional>
 
-class QWebEngineView;
+class QWidget;
 
 namespace velk {
 
 namespace documents {
 class FolderWatch;
 }
+
+class WebPage;
 
 // The diagram pane of one terminal: a web view of the bundled diagram page, which draws diagram
 // text given inline by an agent or read from a file that is followed through its folder. Texts
@@ -35,7 +37,9 @@ public:
     TerminalSession* session() const { return m_session; }
     // Present from the first show or open until close. The pane places it in its layout and hands
     // it back (no parent) when it goes; the controller deletes it.
-    QWebEngineView* webView() const;
+    QWidget* webView() const;
+    // The page the view shows; null with the view.
+    WebPage* page() const;
     // The text last drawn or read.
     const std::optional<QString>& currentDSL() const { return m_currentDSL; }
     // Why the diagram file could not be read; cleared by the next drawing and by close().
@@ -72,7 +76,8 @@ private:
     void dropWebView();
 
     QPointer<TerminalSession> m_session;
-    QPointer<QWebEngineView> m_webView;
+    QPointer<QWidget> m_webView;
+    QPointer<WebPage> m_page;
     std::optional<QString> m_currentDSL;
     std::optional<QString> m_renderError;
     bool m_isTemplateLoaded = false;

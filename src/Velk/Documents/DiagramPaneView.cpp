@@ -12,7 +12,6 @@
 
 #include <QEvent>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 using namespace Qt::StringLiterals;
 

@@ -10,6 +10,7 @@
 #include <Velk/Browser/BrowserAvailability.h>
 #include <Velk/Browser/BrowserController.h>
 #include <Velk/Browser/BrowserPreference.h>
+#include <Velk/Browser/WebPage.h>
 #include <Velk/Documents/DiagramController.h>
 #include <Velk/Documents/MarkdownController.h>
 #include <Velk/Sessions/TerminalSession.h>
@@ -18,7 +19,6 @@
 #include <VelkSupport/Overloaded.h>
 
 #include <QCoreApplication>
-#include <QWebEngineView>
 
 using namespace Qt::StringLiterals;
 
@@ -103,22 +103,22 @@ QCoro::Task<PaneReply> handleBrowseRequest(BrowseRequest request, TerminalSessio
         co_return co_await evaluation;
     }
     // The rest act at once; a page being opened is not awaited, a later read waits for it.
-    QWebEngineView* view = controller.webView();
+    WebPage* page = controller.page();
     std::visit(Overloaded{
                    [&](const BrowseRequest::Open& open) { controller.open(open.url, open.fresh); },
                    [&](const BrowseRequest::Nav& nav) { controller.load(nav.url); },
                    [&](const BrowseRequest::Close&) { controller.close(); },
                    [&](const BrowseRequest::Reload&) {
-                       if (view)
-                           view->reload();
+                       if (page)
+                           page->reload();
                    },
                    [&](const BrowseRequest::Back&) {
-                       if (view)
-                           view->back();
+                       if (page)
+                           page->back();
                    },
                    [&](const BrowseRequest::Forward&) {
-                       if (view)
-                           view->forward();
+                       if (page)
+                           page->forward();
                    },
                    [](const BrowseRequest::Read&) {},
                    [](const BrowseRequest::Eval&) {},

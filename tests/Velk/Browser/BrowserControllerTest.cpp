@@ -1,6 +1,5 @@
 #include "BrowserFixture.h"
 
-#include <Velk/Browser/BrowserProfiles.h>
 #include <Velk/Browser/WebPage.h>
 #include <Velk/Documents/MarkdownController.h>
 #include <Velk/Sessions/DiagramSource.h>
@@ -9,7 +8,6 @@
 #include <Velk/Windows/WindowStore.h>
 
 #include <QImage>
-#include <QWebEngineProfile>
 
 #include <gtest/gtest.h>
 
@@ -66,7 +64,7 @@ TEST(BrowserController, OpenFreshAndCloseFollowThePaneStateTable)
         {"load on a private pane", [&] { controller.load(a); }, u"open private"_s, true},
     };
     for (const Step& step : steps) {
-        const QWebEngineView* before = controller.webView();
+        const QWidget* before = controller.webView();
         step.run();
         EXPECT_EQ(paneState(terminal), step.state) << step.action;
         EXPECT_EQ(controller.webView() == before, step.keepsView) << step.action;
@@ -295,5 +293,4 @@ TEST(BrowserController, ACookieSetByAServerStaysInTheSharedProfile)
     isolated.close();
     isolated.open(fixture.url(u"/echo"_s), true);
     EXPECT_FALSE(shows(isolated, u"cookies"_s).contains(u"private_cookie"_s)) << "closing a fresh pane ends its cookies";
-    EXPECT_FALSE(BrowserProfiles::shared().isOffTheRecord());
 }

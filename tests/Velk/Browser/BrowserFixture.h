@@ -12,7 +12,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QMap>
-#include <QWebEngineView>
+#include <QWidget>
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include <Velk/Browser/BrowserProfiles.h>
+#include <Velk/Browser/WebEngine.h>
+#include <Velk/Browser/WebPage.h>
 
 #include <QTemporaryDir>
-#include <QWebEngineProfile>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ public:
         const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
         qputenv("XDG_DATA_HOME", m_folder.filePath(QStringLiteral("data")).toLocal8Bit());
         qputenv("XDG_CACHE_HOME", m_folder.filePath(QStringLiteral("cache")).toLocal8Bit());
-        velk::BrowserProfiles::shared();
+        delete velk::WebEngine::shared()->makePage(velk::WebEngine::Profile::shared, nullptr);
         qputenv("XDG_DATA_HOME", savedData);
         qputenv("XDG_CACHE_HOME", savedCache);
     }

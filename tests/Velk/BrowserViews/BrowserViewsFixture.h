@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTest>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -62,12 +61,12 @@ public:
     }
     // Web pages draw apart from the widget tree's own painting, so their pictures are laid over
     // the widget's, and what floats over a page is laid over that again.
-    void save(QWidget& widget, const QString& what, const QList<QWebEngineView*>& pages = {},
+    void save(QWidget& widget, const QString& what, const QList<QWidget*>& pages = {},
               const QList<QWidget*>& floating = {}) const
     {
         QPixmap picture = widget.grab();
         QPainter painter(&picture);
-        for (QWebEngineView* page : pages)
+        for (QWidget* page : pages)
             if (page && page->isVisible())
                 painter.drawPixmap(page->mapTo(&widget, QPoint(0, 0)), page->grab());
         for (QWidget* over : floating)

@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 

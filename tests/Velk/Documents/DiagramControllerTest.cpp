@@ -3,6 +3,7 @@
 #include "../Windows/WindowFixture.h"
 
 #include <Velk/AnswerSurface/GlassButton.h>
+#include <Velk/Browser/WebPage.h>
 #include <Velk/Documents/DiagramController.h>
 #include <Velk/Documents/DiagramErrorStrip.h>
 #include <Velk/Documents/DiagramPanePresenter.h>
@@ -17,8 +18,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -60,13 +59,13 @@ protected:
     // The text of the page's drawing; empty while there is none.
     QString drawnText()
     {
-        QWebEngineView* view = controller().webView();
-        if (!view)
+        WebPage* page = controller().page();
+        if (!page)
             return {};
         auto result = std::make_shared<std::optional<QString>>();
-        view->page()->runJavaScript(u"(() => { const svg = document.querySelector('#diagram svg');"
-                                    " return svg ? svg.textContent : ''; })()"_s,
-                                    [result](const QVariant& value) { *result = value.toString(); });
+        page->runJavaScript(u"(() => { const svg = document.querySelector('#diagram svg');"
+                            " return svg ? svg.textContent : ''; })()"_s,
+                            [result](const QVariant& value) { *result = value.toString(); });
         test::waitUntil([&] { return result->has_value(); });
         return result->value_or(QString());
     }

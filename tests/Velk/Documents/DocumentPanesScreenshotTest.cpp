@@ -5,6 +5,7 @@
 #include <Velk/App/AppCommands.h>
 #include <Velk/AnswerSurface/GlassButton.h>
 #include <Velk/App/VelkWindow.h>
+#include <Velk/Browser/WebPage.h>
 #include <Velk/Documents/DiagramController.h>
 #include <Velk/Documents/DiagramPaneView.h>
 #include <Velk/Documents/MarkdownController.h>
@@ -23,8 +24,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -80,12 +79,12 @@ protected:
     }
     static bool pageDrew(DiagramController& controller)
     {
-        QWebEngineView* view = controller.webView();
-        if (!view)
+        WebPage* page = controller.page();
+        if (!page)
             return false;
         auto drawn = std::make_shared<std::optional<bool>>();
-        view->page()->runJavaScript(u"document.querySelector('#diagram svg') !== null"_s,
-                                    [drawn](const QVariant& value) { *drawn = value.toBool(); });
+        page->runJavaScript(u"document.querySelector('#diagram svg') !== null"_s,
+                            [drawn](const QVariant& value) { *drawn = value.toBool(); });
         test::waitUntil([&] { return drawn->has_value(); });
         return drawn->value_or(false);
     }

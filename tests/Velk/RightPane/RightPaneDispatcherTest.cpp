@@ -19,7 +19,6 @@
 
 #include <QFile>
 #include <QSignalSpy>
-#include <QWebEngineView>
 
 #include <unistd.h>
 

@@ -11,6 +11,7 @@
 #include <Velk/Browser/BrowserController.h>
 #include <Velk/Browser/BrowserPaneView.h>
 #include <Velk/Browser/BrowserPreference.h>
+#include <Velk/Browser/WebPage.h>
 #include <Velk/Documents/DiagramController.h>
 #include <Velk/Documents/DiagramPaneView.h>
 #include <Velk/Documents/MarkdownController.h>
@@ -27,7 +28,6 @@
 #include <QFile>
 #include <QImage>
 #include <QTest>
-#include <QWebEngineView>
 
 #include <set>
 
@@ -281,7 +281,7 @@ TEST_F(RightPaneUnderXvfb, DiagramRequestsRenderAndOnlyTheTerminalsOwnTokenOpens
     DiagramController& diagram = session.diagramController();
     const auto drawnText = [&] {
         auto result = std::make_shared<std::optional<QString>>();
-        diagram.webView()->page()->runJavaScript(
+        diagram.page()->runJavaScript(
             u"(() => { const svg = document.querySelector('#diagram svg'); return svg ? svg.textContent : ''; })()"_s,
             [result](const QVariant& value) { *result = value.toString(); });
         test::waitUntil([&] { return result->has_value(); });

@@ -6,7 +6,6 @@
 #include <Velk/Windows/WelcomeTabModel.h>
 
 #include <QSettings>
-#include <QWebEngineView>
 
 #include <support/WaitUntil.h>
 

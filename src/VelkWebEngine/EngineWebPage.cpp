@@ -1,0 +1,123 @@
+#include "EngineWebPage.h"
+
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
+
+namespace velk {
+
+EngineWebPage::EngineWebPage(QWebEngineProfile* ownProfile, QObject* parent)
+    : WebPage(parent)
+    , m_ownProfile(ownProfile)
+{
+}
+
+void EngineWebPage::setEnginePage(QWebEnginePage* page)
+{
+    m_page = page;
+    connect(m_page, &QWebEnginePage::titleChanged, this, &WebPage::titleChanged);
+    connect(m_page, &QWebEnginePage::urlChanged, this, &WebPage::urlChanged);
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        Q_EMIT loadingChanged();
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+            Q_EMIT loadFinished(true, QString());
+        else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+            Q_EMIT loadFinished(false, info.errorString());
+    });
+}
+
+EngineWebPage::~EngineWebPage()
+{
+    Q_EMIT closing();
+    // The engine's page answers scripts in flight as it goes; its profile may only go after it.
+    delete m_page;
+    if (m_ownProfile)
+        m_ownProfile->deleteLater();
+}
+
+QWebEnginePage& EngineWebPage::enginePage() const
+{
+    return *m_page;
+}
+
+void EngineWebPage::load(const QUrl& url)
+{
+    m_page->load(url);
+}
+
+QUrl EngineWebPage::url() const
+{
+    return m_page->url();
+}
+
+QString EngineWebPage::title() const
+{
+    return m_page->title();
+}
+
+bool EngineWebPage::isLoading() const
+{
+    return m_page->isLoading();
+}
+
+void EngineWebPage::stop()
+{
+    m_page->triggerAction(QWebEnginePage::Stop);
+}
+
+void EngineWebPage::reload()
+{
+    m_page->triggerAction(QWebEnginePage::Reload);
+}
+
+bool EngineWebPage::canGoBack() const
+{
+    return m_page->history()->canGoBack();
+}
+
+bool EngineWebPage::canGoForward() const
+{
+    return m_page->history()->canGoForward();
+}
+
+void EngineWebPage::back()
+{
+    m_page->history()->back();
+}
+
+void EngineWebPage::forward()
+{
+    m_page->history()->forward();
+}
+
+bool EngineWebPage::hasHistory() const
+{
+    return m_page->history()->currentItem().isValid();
+}
+
+QUrl EngineWebPage::currentHistoryURL() const
+{
+    const QWebEngineHistoryItem current = m_page->history()->currentItem();
+    return current.isValid() ? current.url() : QUrl();
+}
+
+double EngineWebPage::zoomFactor() const
+{
+    return m_page->zoomFactor();
+}
+
+void EngineWebPage::setBackgroundColor(const QColor& color)
+{
+    m_page->setBackgroundColor(color);
+}
+
+void EngineWebPage::runJavaScript(const QString& source, std::function<void(const QVariant&)> done)
+{
+    if (done)
+        m_page->runJavaScript(source, 0, std::move(done));
+    else
+        m_page->runJavaScript(source, 0);
+}
+
+} // namespace velk

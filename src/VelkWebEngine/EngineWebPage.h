@@ -1,0 +1,48 @@
+#pragma once
+
+#include <Velk/Browser/WebPage.h>
+
+#include <QPointer>
+
+class QWebEnginePage;
+class QWebEngineProfile;
+
+namespace velk {
+
+// A page of the engine behind the application's WebPage. With a profile of its own, the profile
+// goes after the page. GUI thread.
+class EngineWebPage : public WebPage {
+    Q_OBJECT
+
+public:
+    // `ownProfile`, when given, is this page's alone.
+    EngineWebPage(QWebEngineProfile* ownProfile, QObject* parent);
+    ~EngineWebPage() override;
+
+    // Called once, right after construction: the engine's page on the profile this page goes with.
+    void setEnginePage(QWebEnginePage* page);
+    QWebEnginePage& enginePage() const;
+    using WebPage::recordConsoleError;
+
+    void load(const QUrl& url) override;
+    QUrl url() const override;
+    QString title() const override;
+    bool isLoading() const override;
+    void stop() override;
+    void reload() override;
+    bool canGoBack() const override;
+    bool canGoForward() const override;
+    void back() override;
+    void forward() override;
+    bool hasHistory() const override;
+    QUrl currentHistoryURL() const override;
+    double zoomFactor() const override;
+    void setBackgroundColor(const QColor& color) override;
+    void runJavaScript(const QString& source, std::function<void(const QVariant&)> done) override;
+
+private:
+    QWebEnginePage* m_page = nullptr;
+    QPointer<QWebEngineProfile> m_ownProfile;
+};
+
+} // namespace velk

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <Velk/Browser/WebEngine.h>
+
+class QWebEngineProfile;
+
+namespace velk {
+
+// The web engine behind the application's pages and views: its profiles, every download of which
+// goes to the application's handler. The engine's own icon loading is off: the application's icon
+// fetch sends no cookies and stops at its size cap, while the engine's reads an icon that never ends
+// for as long as its server sends. GUI thread.
+class QtWebEngineBackend : public WebEngine {
+public:
+    explicit QtWebEngineBackend(DownloadHandler onDownload);
+
+    WebPage* makePage(Profile profile, QObject* parent) override;
+    WebPage* makeBundledPage(QObject* parent) override;
+    QWidget* makeView(WebPage& page, QWidget* parent) override;
+
+private:
+    QWebEngineProfile* configured(QWebEngineProfile* profile) const;
+    QWebEngineProfile& sharedProfile();
+
+    DownloadHandler m_onDownload;
+    QWebEngineProfile* m_sharedProfile = nullptr;
+};
+
+} // namespace velk
