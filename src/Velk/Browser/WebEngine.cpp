@@ -1,7 +1,7 @@
 #include "WebEngine.h"
 
 #include "DownloadManager.h"
-#include "QuietWebEngineStart.h"
+#include "QuietWebEngineMessages.h"
 
 #include <Velk/App/Log.h>
 
@@ -43,11 +43,8 @@ LoadedEngine load()
     QLibrary library(libraryPath());
     // The engine and its threads stay until the process ends.
     library.setLoadHints(QLibrary::PreventUnloadHint);
-    MakeEngine make = nullptr;
-    {
-        QuietWebEngineStart quiet;
-        make = reinterpret_cast<MakeEngine>(library.resolve(entryPoint));
-    }
+    quietWebEngineOpenGLMessages();
+    auto make = reinterpret_cast<MakeEngine>(library.resolve(entryPoint));
     if (!make)
         return {nullptr, u"The web engine could not be loaded: "_s + library.errorString()};
     return {make([](WebDownload* download) { DownloadManager::shared().track(download); }), std::nullopt};
