@@ -141,10 +141,6 @@ void BrowserTabView::adoptPageView()
 {
     QWidget* wanted = nullptr;
     if (m_presenter->content() == BrowserTabPresenter::Content::Page && m_session) {
-        // A tab's page, and the web engine with it, is made when the tab is first shown: tabs left
-        // behind at launch cost nothing until then.
-        if (m_session->isStandalone() && !m_presenter->isActive() && !m_ownsPageView)
-            return;
         if (WebPage* page = m_session->webPage()) {
             if (m_ownsPageView && m_pageView)
                 return;

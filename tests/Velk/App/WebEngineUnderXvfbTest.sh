@@ -19,7 +19,7 @@ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0));
 python3 -m http.server --bind 127.0.0.1 --directory "$home/site" "$port" >/dev/null 2>&1 &
 server=$!
 
-engine_loaded() { grep -q 'velk-web-engine\.so' "/proc/$pid/maps"; }
+engine_loaded() { grep -q 'libQt6WebEngineCore' "/proc/$pid/maps"; }
 
 "$app" >"$home/app.log" 2>&1 &
 pid=$!
