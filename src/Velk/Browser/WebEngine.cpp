@@ -68,9 +68,4 @@ std::optional<QString> WebEngine::loadFailure()
     return loaded().failure;
 }
 
-bool WebEngine::isLoaded()
-{
-    return loaded().engine != nullptr;
-}
-
 } // namespace velk

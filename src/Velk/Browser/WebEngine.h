@@ -43,8 +43,6 @@ public:
     // loadFailure().
     static WebEngine* shared();
     static std::optional<QString> loadFailure();
-    // Whether the library is loaded: what a window needs at launch must not load it.
-    static bool isLoaded();
 };
 
 } // namespace velk

@@ -20,13 +20,7 @@ shot() { xwd -root -silent >"$out/$1.xwd" && echo "screenshot: $out/$1.xwd"; }
 shell_children() { pgrep -P "$pid" -x bash | wc -l; }
 children_are() { [ "$(shell_children)" = "$1" ]; }
 
-"$app" >"$home/app.log" 2>&1 &
-pid=$!
-wait_for has_window '^Terminal 1$' || fail "the first window does not show Terminal 1"
-window=$(visible '^Terminal 1$' | head -1)
-xdotool windowfocus --sync "$window"
-line 'touch ~/ready'
-wait_for test -e "$home/ready" || fail "the shell did not run the typed command"
+start_at_shell "$app"
 
 # Alt+letter is the program's: readline's forward-word and friends, as cat -v shows them.
 line 'cat -v > ~/alt'

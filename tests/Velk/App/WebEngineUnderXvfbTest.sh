@@ -21,15 +21,8 @@ server=$!
 
 engine_loaded() { grep -q 'libQt6WebEngineCore' "/proc/$pid/maps"; }
 
-"$app" >"$home/app.log" 2>&1 &
-pid=$!
-wait_for has_window '^Terminal 1$' || fail "the terminal is not shown"
-window=$(visible '^Terminal 1$' | head -1)
-xdotool windowfocus --sync "$window"
 # Once the shell answers, the window has long drawn its first frame.
-xdotool type --delay 10 'echo ready >~/ready'
-xdotool key Return
-wait_for test -s "$home/ready" || fail "the shell did not answer"
+start_at_shell "$app"
 engine_loaded && fail "the web engine was loaded before any page was shown"
 
 xdotool type --delay 10 "velk browse http://127.0.0.1:$port/ 2>~/browse.err; echo \$? >~/browse.rc"
