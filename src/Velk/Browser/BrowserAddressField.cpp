@@ -30,6 +30,8 @@ BrowserAddressField::BrowserAddressField(Kind kind, BrowserTabPresenter& present
     setFrame(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setPlaceholderText(BrowserTabPresenter::placeholder);
+    // A screen reader reads no placeholder; the field is known by what it asks for.
+    setAccessibleName(BrowserTabPresenter::placeholder);
     QFont font = kind == Kind::Toolbar ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : this->font();
     font.setPixelSize(kind == Kind::Toolbar ? 12 : 13);
     font.setWeight(QFont::Normal);

@@ -357,6 +357,11 @@ def walk_screens(velk, out):
     screens.node(re.compile("Checkout"))
     screens.dump("updates")
 
+    # A browser tab from the keyboard: its start prompt, and its toolbar over the page.
+    xdotool("key", "--clearmodifiers", "ctrl+shift+b")
+    screens.control("Search or enter address")
+    screens.dump("browser-tab")
+
     xdotool("key", "--clearmodifiers", "ctrl+comma")
     settings = wait_for(lambda: next((window for window in screens.windows() if window.name == "Settings"), None),
                         "the settings window")
