@@ -291,7 +291,11 @@ TEST(WindowStore, AConfirmedQuitAsksOnceForEveryTerminalAndNothingAfterwards)
     ASSERT_TRUE(WindowFixture::waitForShell(reading));
     WindowFixture::type(sleeping, u"sleep 1000\r"_s);
     WindowFixture::type(reading, u"sleep 1000 | cat\r"_s);
-    ASSERT_TRUE(waitUntil([&] { return reading.foregroundPrograms().size() == 2 && !sleeping.foregroundPrograms().isEmpty(); }));
+    // A pipeline's second child is still named after the shell until it has run exec.
+    ASSERT_TRUE(waitUntil([&] {
+        return reading.foregroundPrograms().contains(u"cat"_s)
+            && sleeping.foregroundPrograms() == QStringList{u"sleep"_s};
+    }));
 
     EXPECT_TRUE(fixture.windows.confirmQuit(fixture.store.sessions()));
     EXPECT_EQ(asked, 1);
