@@ -55,6 +55,21 @@ function(velk_add_module name)
   velk_set_flags(${name})
 endfunction()
 
+# velk_add_loadable_module(NAME SOURCES ... LINK ...): a library that the application loads when it
+# first needs it (Platform/BundledLibrary.h), installed beside the other such libraries.
+include(GNUInstallDirs)
+set(VELK_LOADABLE_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/velk)
+set(VELK_LOADABLE_MODULE_FULL_DIR ${CMAKE_INSTALL_FULL_LIBDIR}/velk)
+function(velk_add_loadable_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${ARG_LINK})
+  velk_set_flags(${name})
+  install(TARGETS ${name} LIBRARY DESTINATION ${VELK_LOADABLE_MODULE_DIR})
+endfunction()
+
 # What a test that makes web views needs to run as root on a machine without a GPU.
 set(VELK_WEB_TEST_ENVIRONMENT
   "QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu")

@@ -17,7 +17,7 @@ struct SecretStoreError {
         itemNotFound, // only from update(): there is no item to change
         locked, // the item or its collection stays locked
         timedOut, // the service did not answer within the store's time-out
-        failed, // no service, no bus, or the service refused
+        failed, // no service, no bus, no client library, or the service refused
     };
 
     Kind kind = Kind::failed;
@@ -29,6 +29,8 @@ struct SecretStoreError {
 // each item identified by the attributes "service" and "account". Every call is synchronous and
 // returns within the time-out: a locked collection, a missing service or one that stops answering
 // gives an error, never a wait without end. There is no plaintext fallback. Usable from any thread.
+// The client comes from the desktop services' library (DesktopServices.h), loaded at the first call;
+// when it cannot be loaded, every call fails with the loader's message.
 class SecretStore {
 public:
     explicit SecretStore(QString service, std::chrono::milliseconds timeout = std::chrono::seconds(5));

@@ -20,7 +20,7 @@ struct TaskDraft {
 
 struct TaskListError {
     enum class Kind {
-        unreachable, // no Evolution Data Server on the session bus, or it has no task list
+        unreachable, // no Evolution Data Server on the session bus, no task list, or no client library
         noDefaultList, // the registry names no task list, or it cannot be opened
         saveFailed,
     };
@@ -29,23 +29,22 @@ struct TaskListError {
     QString message;
 };
 
-// The user's default task list in Evolution Data Server, through libecal. Every call blocks until
-// the server answered, so callers use it from a worker thread; one thread at a time.
+// The user's default task list in Evolution Data Server. Every call blocks until the server
+// answered, so callers use it from a worker thread; one thread at a time. The client comes from the
+// desktop services' library (DesktopServices.h), loaded at the first openDefault().
 class TaskList {
 public:
+    // Unreachable, with the loader's message, when the desktop services' library cannot be loaded.
     static Expected<std::unique_ptr<TaskList>, TaskListError> openDefault();
-    ~TaskList();
+    virtual ~TaskList() = default;
     TaskList(const TaskList&) = delete;
     TaskList& operator=(const TaskList&) = delete;
 
     // The new task's unique id.
-    Expected<QString, TaskListError> add(const TaskDraft& draft);
+    virtual Expected<QString, TaskListError> add(const TaskDraft& draft) = 0;
 
-private:
-    struct Handles;
-    explicit TaskList(std::unique_ptr<Handles> handles);
-
-    std::unique_ptr<Handles> m_handles;
+protected:
+    TaskList() = default;
 };
 
 } // namespace velk::platform

@@ -3,10 +3,8 @@
 #include "DownloadManager.h"
 #include "QuietWebEngineMessages.h"
 
+#include <Platform/BundledLibrary.h>
 #include <Velk/App/Log.h>
-
-#include <QCoreApplication>
-#include <QLibrary>
 
 using namespace Qt::StringLiterals;
 
@@ -17,15 +15,6 @@ namespace {
 // The library's one entry point; see src/VelkWebEngine/EntryPoint.cpp.
 using MakeEngine = WebEngine* (*)(WebEngine::DownloadHandler);
 constexpr auto entryPoint = "velkMakeWebEngine";
-
-// The library that came with this executable: the installed one for an installed velk-app, else
-// the build tree's, so that a build never loads an older installation's library or the reverse.
-QString libraryPath()
-{
-    if (QCoreApplication::applicationDirPath() == QStringLiteral(VELK_INSTALLED_BINARY_DIR))
-        return QStringLiteral(VELK_WEB_ENGINE_INSTALLED_PATH);
-    return QStringLiteral(VELK_WEB_ENGINE_BUILD_PATH);
-}
 
 struct LoadedEngine {
     WebEngine* engine = nullptr;
@@ -40,14 +29,12 @@ LoadedEngine& loaded()
 
 LoadedEngine load()
 {
-    QLibrary library(libraryPath());
-    // The engine and its threads stay until the process ends.
-    library.setLoadHints(QLibrary::PreventUnloadHint);
     quietWebEngineOpenGLMessages();
-    auto make = reinterpret_cast<MakeEngine>(library.resolve(entryPoint));
+    const auto make = platform::resolveBundled(QStringLiteral(VELK_WEB_ENGINE_BUILD_PATH), entryPoint);
     if (!make)
-        return {nullptr, u"The web engine could not be loaded: "_s + library.errorString()};
-    return {make([](WebDownload* download) { DownloadManager::shared().track(download); }), std::nullopt};
+        return {nullptr, u"The web engine could not be loaded: "_s + make.error()};
+    return {reinterpret_cast<MakeEngine>(*make)([](WebDownload* download) { DownloadManager::shared().track(download); }),
+            std::nullopt};
 }
 
 } // namespace
