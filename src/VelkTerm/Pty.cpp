@@ -179,8 +179,11 @@ Expected<void, QString> Pty::start(const LaunchOptions& options)
         modes.c_iflag |= IUTF8;
         tcsetattr(slave, TCSANOW, &modes);
     }
+    // The pixel size too: a later resize that only adds it would send the program a SIGWINCH.
     winsize size = {static_cast<unsigned short>(std::max(options.rows, 1)),
-                    static_cast<unsigned short>(std::max(options.columns, 1)), 0, 0};
+                    static_cast<unsigned short>(std::max(options.columns, 1)),
+                    static_cast<unsigned short>(std::max(options.pixelWidth, 0)),
+                    static_cast<unsigned short>(std::max(options.pixelHeight, 0))};
     ioctl(slave, TIOCSWINSZ, &size);
 
     int reportPipe[2];

@@ -37,6 +37,8 @@ public:
         QString workingDirectory;
         int rows = 24;
         int columns = 80;
+        int pixelWidth = 0;
+        int pixelHeight = 0;
     };
 
     explicit Pty(QObject* parent = nullptr);

@@ -16,12 +16,15 @@ Terminal::Terminal(int rows, int columns, QObject* parent)
 Expected<void, QString> Terminal::start(const QString& program, const QStringList& arguments,
                                         const QStringList& environment, const QString& workingDirectory)
 {
-    return m_pty.start({program, arguments, environment, workingDirectory, m_emulator.rows(), m_emulator.columns()});
+    return m_pty.start({program, arguments, environment, workingDirectory, m_emulator.rows(), m_emulator.columns(),
+                        m_pixelWidth, m_pixelHeight});
 }
 
 void Terminal::resize(int rows, int columns, int pixelWidth, int pixelHeight)
 {
     m_emulator.resize(rows, columns);
+    m_pixelWidth = pixelWidth;
+    m_pixelHeight = pixelHeight;
     m_pty.resize(m_emulator.rows(), m_emulator.columns(), pixelWidth, pixelHeight);
 }
 

@@ -35,6 +35,8 @@ Q_SIGNALS:
 private:
     Emulator m_emulator;
     Pty m_pty;
+    int m_pixelWidth = 0;
+    int m_pixelHeight = 0;
 };
 
 } // namespace velk::term

@@ -246,8 +246,13 @@ TEST(TerminalWidget, TheProgramStartsAtTheSizeItsWindowShowsIt)
                          Case{"background tab with margins", true, {8, 14, 8, 8}}}) {
         SCOPED_TRACE(c.name);
         auto* widget = new TerminalWidget;
-        widget->start(u"/bin/sh"_s, {u"-c"_s, u"stty size; exec cat"_s}, QProcessEnvironment::systemEnvironment().toStringList(),
-                      QDir::tempPath());
+        // The pixel size comes with the grid: one that came later would send the program a SIGWINCH.
+        widget->start(u"/usr/bin/python3"_s,
+                      {u"-c"_s, u"import fcntl, os, struct, termios\n"
+                                u"rows, columns, width, height = struct.unpack('4H', fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8)))\n"
+                                u"print(rows, columns, 'pixels' if width and height else 'no pixels', flush=True)\n"
+                                u"os.execvp('cat', ['cat'])"_s},
+                      QProcessEnvironment::systemEnvironment().toStringList(), QDir::tempPath());
         QStackedWidget window;
         auto* front = new QWidget;
         window.addWidget(front);
@@ -265,7 +270,7 @@ TEST(TerminalWidget, TheProgramStartsAtTheSizeItsWindowShowsIt)
         EXPECT_FALSE(widget->terminal().pty().isRunning());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        ASSERT_TRUE(waitUntil([&] { return widget->emulator().visibleRows().contains(u"37 103"_s); }))
+        ASSERT_TRUE(waitUntil([&] { return widget->emulator().visibleRows().contains(u"37 103 pixels"_s); }))
             << widget->emulator().visibleRows().join(u'\n').toStdString();
 
         // Brought to the front, the tab shows the grid the program started at, all of it.
