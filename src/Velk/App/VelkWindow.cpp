@@ -49,6 +49,7 @@ VelkWindow::VelkWindow(WindowID id, SessionStore& store, AppCommands& commands,
     showViewMode();
 }
 
+
 VelkWindow::~VelkWindow()
 {
     FrontSession::windowShows(*this, nullptr);
@@ -112,6 +113,7 @@ void VelkWindow::showEvent(QShowEvent* event)
     // The desktop hides a window on another workspace from its window system alone.
     windowHandle()->installEventFilter(this);
     WindowStore::shared().handleAppear(*m_model);
+    m_content->windowAppeared();
 }
 
 bool VelkWindow::eventFilter(QObject* watched, QEvent* event)

@@ -58,8 +58,6 @@ ContentView::ContentView(WindowSessionModel& model, std::function<void(const Win
     m_page = new QLabel(m_mainArea);
     m_page->setAlignment(Qt::AlignCenter);
     m_mainStack->addWidget(m_page);
-    m_triage = new TriageView(model, LLMPreference::shared(), LocalLLM::shared(), m_mainArea);
-    m_mainStack->addWidget(m_triage);
     m_browserTabs = new BrowserTabViews(model, *m_mainStack, *m_mainArea);
     regionLayout->addWidget(m_mainArea, 1);
     m_markdownPane = new MarkdownSplitPane(m_mainRegion);
@@ -95,6 +93,21 @@ ContentView::~ContentView()
 TerminalContainerView* ContentView::container(const QUuid& sessionID) const
 {
     return m_containers.value(sessionID);
+}
+
+void ContentView::windowAppeared()
+{
+    m_appeared = true;
+    showViewMode();
+}
+
+TriageView& ContentView::triageView()
+{
+    if (!m_triage) {
+        m_triage = new TriageView(m_model, LLMPreference::shared(), LocalLLM::shared(), m_mainArea);
+        m_mainStack->addWidget(m_triage);
+    }
+    return *m_triage;
 }
 
 TabStrip& ContentView::tabStrip() const
@@ -171,8 +184,8 @@ void ContentView::showViewMode()
         m_mainStack->setCurrentWidget(m_plan);
     } else if (m_updates) {
         m_mainStack->setCurrentWidget(m_updates);
-    } else if (mode.kind == ViewMode::Kind::triage) {
-        m_mainStack->setCurrentWidget(m_triage);
+    } else if (mode.kind == ViewMode::Kind::triage && m_appeared) {
+        m_mainStack->setCurrentWidget(&triageView());
     } else {
         m_page->clear();
         m_mainStack->setCurrentWidget(m_page);

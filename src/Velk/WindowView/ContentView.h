@@ -61,7 +61,8 @@ public:
     void setOpenSettings(std::function<void()> openSettings) { m_openSettings = std::move(openSettings); }
     // The board while the window shows it.
     ChangesView* changesView() const { return m_changes; }
-    TriageView& triageView() const { return *m_triage; }
+    // Built the first time it is asked for: a window that opens on a terminal starts without it.
+    TriageView& triageView();
     // The welcome tab's pages while the window shows them.
     WelcomeTabView* welcomeView() const { return m_welcome; }
     // The Plan or Updates screen while the window shows it.
@@ -70,6 +71,9 @@ public:
 
     // When the window becomes active: its shown terminal comes back from another window showing it.
     void reclaimShownTerminal();
+    // Called once the window store has given the shown window its tabs. Until then the window is
+    // still on the triage mode every new window starts in, and triage is not built for that moment.
+    void windowAppeared();
     // Hands the session's tab to a new window: the terminal moves with its process and screen.
     void moveToNewWindow(const QUuid& sessionID);
 
@@ -96,6 +100,7 @@ private:
     QStackedLayout* m_mainStack = nullptr;
     QLabel* m_page = nullptr;
     TriageView* m_triage = nullptr;
+    bool m_appeared = false;
     MarkdownSplitPane* m_markdownPane = nullptr;
     QHash<QUuid, TerminalContainerView*> m_containers;
     BrowserTabViews* m_browserTabs = nullptr;
