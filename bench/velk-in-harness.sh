@@ -22,7 +22,7 @@ case "${VELK_HARNESS_ROLE:-}" in
 app)   # called back by the launcher after its wipe, with SHELL set to the program
   config="${XDG_CONFIG_HOME:-$HOME/.config}/Velk"
   mkdir -p "$config" && printf '[General]\nwelcome.shown=true\n' >"$config/Velk.conf"
-  [ "$(id -u)" != 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+  [ -z "${VELK_HARNESS_PAGE:-}" ] || [ "$(id -u)" != 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
   VELK_HARNESS_PROGRAM=$SHELL VELK_HARNESS_ROLE=shell SHELL=$0
   export VELK_HARNESS_PROGRAM VELK_HARNESS_ROLE SHELL
   exec "$VELK_HARNESS_APP" ;;
@@ -34,8 +34,11 @@ shell) # velk-app's shell: the program, then velk-app ends with it
   kill -TERM "$PPID"; exit "$status" ;;
 esac
 [ $# -eq 2 ] || { sed -n '2,/^set -eu/p' "$0" | grep '^#'; exit 2; }
-here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p /tmp/perf
-VELK_HARNESS_APP=$(realpath "$1") VELK_HARNESS_ROLE=app VELK_APP="$here/$(basename "$0")" VELK_GEOM=${VELK_GEOM:-2070x1105}
+# The launch is measured from here: no helper program runs before velk-app that the shell can spare
+# (each costs a fork and an exec, which st's or xterm's launch does not pay).
+case "$0" in /*) self=$0 ;; *) self=$PWD/$0 ;; esac
+case "$1" in /*) VELK_HARNESS_APP=$1 ;; *) VELK_HARNESS_APP=$PWD/$1 ;; esac
+[ -d /tmp/perf ] || mkdir -p /tmp/perf
+VELK_HARNESS_ROLE=app VELK_APP=$self VELK_GEOM=${VELK_GEOM:-2070x1105}
 export VELK_HARNESS_APP VELK_HARNESS_ROLE VELK_APP VELK_GEOM
-exec "${VELK_SHARED_BENCH:-$here/../../shared/bench}/velk-launch.sh" "$2"
+exec "${VELK_SHARED_BENCH:-${self%/*}/../../shared/bench}/velk-launch.sh" "$2"
