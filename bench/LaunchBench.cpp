@@ -108,6 +108,8 @@ Times oneLaunch(QScreen& screen, const QString& program, const QStringList& argu
         QDir(home.path()).mkpath(folder);
         environment.insert(name, home.filePath(folder));
     }
+    // A runtime folder others may read makes every Qt program say so on the console.
+    QFile::setPermissions(home.filePath(u"run"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
