@@ -2,6 +2,7 @@
 #include <Velk/App/SingleInstance.h>
 #include <Velk/App/VelkApp.h>
 #include <Velk/Shell/DiagnosticsStartup.h>
+#include <Velk/Shell/FontConfigurationWarmUp.h>
 #include <Velk/Shell/ThemeStartup.h>
 #include <Velk/Shell/WebPageRendering.h>
 #include <VelkSupport/LogMessageHandler.h>
@@ -14,6 +15,7 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv)
 {
+    velk::warmUpFontConfiguration();
     velk::drawWebPagesInSoftware();
     QApplication app(argc, argv);
     // The settings file is then $XDG_CONFIG_HOME/Velk/Velk.conf.
