@@ -213,8 +213,13 @@ class Screens:
         """Presses "+" and returns the new terminal's tab once it is selected."""
         def tab(wanted):
             return self.find(lambda node: node.getRole() == pyatspi.ROLE_PAGE_TAB and wanted(node))
-        before = {node.name for window in self.windows() for node in shown_nodes(window)
-                  if node.getRole() == pyatspi.ROLE_PAGE_TAB}
+        def tab_names():
+            try:
+                return [{node.name for window in self.windows() for node in shown_nodes(window)
+                         if node.getRole() == pyatspi.ROLE_PAGE_TAB}]
+            except GLib.GError:  # a node went away while the tree was read: the screen was changing
+                return None
+        [before] = wait_for(tab_names, "a reading of the tabs while they hold still")
         self.press("New Terminal (Ctrl+Shift+T)")
         return wait_for(lambda: tab(lambda node: node.name not in before
                                     and node.getState().contains(pyatspi.STATE_SELECTED)),
