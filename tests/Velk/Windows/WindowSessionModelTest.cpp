@@ -291,9 +291,9 @@ TEST(WindowStore, AConfirmedQuitAsksOnceForEveryTerminalAndNothingAfterwards)
     ASSERT_TRUE(WindowFixture::waitForShell(reading));
     WindowFixture::type(sleeping, u"sleep 1000\r"_s);
     WindowFixture::type(reading, u"sleep 1000 | cat\r"_s);
-    // A pipeline's second child is still named after the shell until it has run exec.
+    // Each child of a pipeline is named after the shell until it has run exec.
     ASSERT_TRUE(waitUntil([&] {
-        return reading.foregroundPrograms().contains(u"cat"_s)
+        return reading.foregroundPrograms() == QStringList{u"sleep"_s, u"cat"_s}
             && sleeping.foregroundPrograms() == QStringList{u"sleep"_s};
     }));
 
