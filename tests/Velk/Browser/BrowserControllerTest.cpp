@@ -8,6 +8,7 @@
 #include <Velk/Windows/WindowStore.h>
 
 #include <QImage>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -64,10 +65,13 @@ TEST(BrowserController, OpenFreshAndCloseFollowThePaneStateTable)
         {"load on a private pane", [&] { controller.load(a); }, u"open private"_s, true},
     };
     for (const Step& step : steps) {
-        const QWidget* before = controller.webView();
+        // Followed by a QPointer: a new view may be made at the address of the one just deleted.
+        const bool hadView = controller.webView() != nullptr;
+        const QPointer<const QWidget> before(controller.webView());
         step.run();
         EXPECT_EQ(paneState(terminal), step.state) << step.action;
-        EXPECT_EQ(controller.webView() == before, step.keepsView) << step.action;
+        const bool keptView = hadView ? before && controller.webView() == before : !controller.webView();
+        EXPECT_EQ(keptView, step.keepsView) << step.action;
         if (terminal.paneBrowser()) {
             EXPECT_EQ(terminal.paneBrowser()->controller(), &controller) << step.action;
         }
