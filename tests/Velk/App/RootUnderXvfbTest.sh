@@ -10,28 +10,18 @@ if [ "$(id -u)" != 0 ]; then
   echo "PASS: not root, the web engine keeps its sandbox"
   exit 0
 fi
-home=$(mktemp -d)
-pid=
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  rm -rf "$home" 2>/dev/null || { sleep 1; rm -rf "$home"; }
-}
-trap cleanup EXIT
+source "$(dirname "$0")/velk-home.sh"
 unset QTWEBENGINE_DISABLE_SANDBOX
 export QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
-export HOME=$home SHELL=/bin/bash XDG_RUNTIME_DIR=$home XDG_CONFIG_HOME=$home/.config \
-  XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
-mkdir -p "$home/.config/Velk" "$home/.local/share/Velk"
-printf '[General]\nwelcome.shown=true\n' >"$home/.config/Velk/Velk.conf"
+mkdir -p "$home/.local/share/Velk"
 # Nothing listens on port 9: the addresses are never asked for.
 printf '{"version":1,"tabs":[{"cwd":"%s","paneURL":"http://127.0.0.1:9/pane"}]}' "$home" \
   >"$home/.local/share/Velk/open-tabs.json"
 printf '{"version":1,"tabs":[{"id":"6f2c1e3a-1111-4c3b-9e6a-000000000001","title":"Saved","url":"http://127.0.0.1:9/tab"}]}' \
   >"$home/.local/share/Velk/browser-tabs.json"
 
-fail() { echo "FAIL: $*"; cat "$home/app.log" 2>/dev/null || true; exit 1; }
 alive() { kill -0 "$pid" 2>/dev/null; }
-# Polls (every 0.1 s, 200 times) until the command succeeds; gives up at once when Velk has ended.
+# As velk-home.sh's, but gives up at once when Velk has ended.
 wait_for() {
   for _ in $(seq 1 600); do
     "$@" && return 0
@@ -40,15 +30,9 @@ wait_for() {
   done
   return 1
 }
-visible() { xdotool search --onlyvisible --pid "$pid" --name "$1" 2>/dev/null || true; }
-has_window() { [ -n "$(visible "$1")" ]; }
 keys() { xdotool key --clearmodifiers "$@"; }
 
-"$app" >"$home/app.log" 2>&1 &
-pid=$!
-wait_for has_window '^Terminal 1$' || fail "the restored terminal is not shown"
-window=$(visible '^Terminal 1$' | head -1)
-xdotool windowfocus --sync "$window"
+start_app "$app"
 xdotool type --delay 10 'velk browse http://127.0.0.1:9/agent 2>~/browse.err; echo $? >~/browse.rc'
 keys Return
 wait_for test -s "$home/browse.rc" || fail "velk browse did not finish"

@@ -21,13 +21,17 @@ wait_for() {
 visible() { xdotool search --onlyvisible --pid "$pid" --name "$1" 2>/dev/null || true; }
 has_window() { [ -n "$(visible "$1")" ]; }
 # Starts velk-app ($1) as $pid, logging to $home/app.log, and returns once its first window shows
-# Terminal 1 with the keyboard and the shell there has run a typed command; $window is that window.
-start_at_shell() {
+# Terminal 1 with the keyboard; $window is that window.
+start_app() {
   "$1" >"$home/app.log" 2>&1 &
   pid=$!
   wait_for has_window '^Terminal 1$' || fail "the first window does not show Terminal 1"
   window=$(visible '^Terminal 1$' | head -1)
   xdotool windowfocus --sync "$window"
+}
+# As start_app, and returns once the shell in Terminal 1 has run a typed command.
+start_at_shell() {
+  start_app "$1"
   xdotool type --delay 10 'touch ~/ready'
   xdotool key --clearmodifiers Return
   wait_for test -e "$home/ready" || fail "the shell did not run the typed command"
