@@ -49,7 +49,6 @@ VelkWindow::VelkWindow(WindowID id, SessionStore& store, AppCommands& commands,
     showViewMode();
 }
 
-
 VelkWindow::~VelkWindow()
 {
     FrontSession::windowShows(*this, nullptr);

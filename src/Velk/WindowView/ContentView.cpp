@@ -98,7 +98,9 @@ TerminalContainerView* ContentView::container(const QUuid& sessionID) const
 void ContentView::windowAppeared()
 {
     m_appeared = true;
-    showViewMode();
+    // Only triage waits for this moment; every other mode was shown when it was set.
+    if (m_model.viewMode().kind == ViewMode::Kind::triage)
+        showViewMode();
 }
 
 TriageView& ContentView::triageView()
