@@ -35,6 +35,12 @@ constexpr auto killGrace = 2s;
 constexpr auto destructorGrace = 100ms;
 constexpr auto exitPollInterval = 100ms;
 
+winsize windowSize(int rows, int columns, int pixelWidth, int pixelHeight)
+{
+    return {static_cast<unsigned short>(std::max(rows, 1)), static_cast<unsigned short>(std::max(columns, 1)),
+            static_cast<unsigned short>(std::max(pixelWidth, 0)), static_cast<unsigned short>(std::max(pixelHeight, 0))};
+}
+
 struct CStringList {
     explicit CStringList(const QList<QByteArray>& items)
         : storage(items)
@@ -180,10 +186,7 @@ Expected<void, QString> Pty::start(const LaunchOptions& options)
         tcsetattr(slave, TCSANOW, &modes);
     }
     // The pixel size too: a later resize that only adds it would send the program a SIGWINCH.
-    winsize size = {static_cast<unsigned short>(std::max(options.rows, 1)),
-                    static_cast<unsigned short>(std::max(options.columns, 1)),
-                    static_cast<unsigned short>(std::max(options.pixelWidth, 0)),
-                    static_cast<unsigned short>(std::max(options.pixelHeight, 0))};
+    winsize size = windowSize(options.rows, options.columns, options.pixelWidth, options.pixelHeight);
     ioctl(slave, TIOCSWINSZ, &size);
 
     int reportPipe[2];
@@ -297,9 +300,7 @@ void Pty::resize(int rows, int columns, int pixelWidth, int pixelHeight)
 {
     if (m_master < 0)
         return;
-    winsize size = {static_cast<unsigned short>(std::max(rows, 1)), static_cast<unsigned short>(std::max(columns, 1)),
-                    static_cast<unsigned short>(std::max(pixelWidth, 0)),
-                    static_cast<unsigned short>(std::max(pixelHeight, 0))};
+    winsize size = windowSize(rows, columns, pixelWidth, pixelHeight);
     ioctl(m_master, TIOCSWINSZ, &size);
 }
 
