@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -69,48 +70,34 @@ int openPidfd(pid_t pid)
 #endif
 }
 
-void closeDescriptorsFrom(int first, int keep)
+// The child shares Velk's memory until it runs the program: a fork would copy the page tables of
+// Velk's whole address space (milliseconds at every new tab, and more as scrollback grows) and leave
+// Velk copy-on-write faults to pay afterwards.
+int spawnOnTerminal(const char* terminalPath, const char* directory, char* const* argv, char* const* envp,
+                    pid_t* pid)
 {
-#ifdef SYS_close_range
-    if (keep > first)
-        syscall(SYS_close_range, first, keep - 1, 0);
-    if (syscall(SYS_close_range, std::max(first, keep + 1), ~0U, 0) == 0)
-        return;
-#endif
-    const long limit = std::min(sysconf(_SC_OPEN_MAX), 65536L);
-    for (int fd = first; fd < limit; ++fd) {
-        if (fd != keep)
-            close(fd);
-    }
-}
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigfillset(&signals);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-// Runs in the forked child: only async-signal-safe calls until execve.
-[[noreturn]] void execChild(int slave, int reportPipe, const char* directory, char* const* argv,
-                            char* const* envp)
-{
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    dup2(slave, STDERR_FILENO);
-
-    struct sigaction defaultAction = {};
-    defaultAction.sa_handler = SIG_DFL;
-    for (int sig = 1; sig < NSIG; ++sig)
-        sigaction(sig, &defaultAction, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-
-    if (directory[0] != '\0' && chdir(directory) != 0) {
-        // The folder is gone: the shell starts where Velk runs rather than not at all.
-    }
-    closeDescriptorsFrom(STDERR_FILENO + 1, reportPipe);
-    execve(argv[0], argv, envp);
-    const int error = errno;
-    ssize_t ignored = write(reportPipe, &error, sizeof error);
-    (void)ignored;
-    _exit(127);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The new session's leader opening a terminal (without O_NOCTTY) makes it its controlling one.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, terminalPath, O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+    if (directory[0] != '\0')
+        posix_spawn_file_actions_addchdir_np(&actions, directory);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    const int error = posix_spawn(pid, argv[0], &actions, &attributes, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return error;
 }
 
 } // namespace
@@ -189,39 +176,16 @@ Expected<void, QString> Pty::start(const LaunchOptions& options)
     winsize size = windowSize(options.rows, options.columns, options.pixelWidth, options.pixelHeight);
     ioctl(slave, TIOCSWINSZ, &size);
 
-    int reportPipe[2];
-    if (pipe2(reportPipe, O_CLOEXEC) != 0) {
-        const int error = errno;
-        close(slave);
-        close(master);
-        return unexpected(QStringLiteral("cannot create a pipe: %1").arg(errorText(error)));
+    pid_t pid = 0;
+    int spawnError = spawnOnTerminal(slaveName, directory.constData(), argv.pointers.data(), envp.pointers.data(), &pid);
+    if (spawnError != 0 && !directory.isEmpty()) {
+        // The folder is gone: the shell starts where Velk runs rather than not at all.
+        spawnError = spawnOnTerminal(slaveName, "", argv.pointers.data(), envp.pointers.data(), &pid);
     }
-
-    const pid_t pid = fork();
-    if (pid == 0)
-        execChild(slave, reportPipe[1], directory.constData(), argv.pointers.data(), envp.pointers.data());
-
-    const int forkError = errno;
     close(slave);
-    close(reportPipe[1]);
-    if (pid < 0) {
-        close(reportPipe[0]);
+    if (spawnError != 0) {
         close(master);
-        return unexpected(QStringLiteral("cannot start a process: %1").arg(errorText(forkError)));
-    }
-
-    // The pipe closes on a successful execve; otherwise the child reports errno through it.
-    int execError = 0;
-    ssize_t got;
-    do {
-        got = read(reportPipe[0], &execError, sizeof execError);
-    } while (got < 0 && errno == EINTR);
-    close(reportPipe[0]);
-    if (got == sizeof execError) {
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        close(master);
-        return unexpected(QStringLiteral("cannot run %1: %2").arg(program, errorText(execError)));
+        return unexpected(QStringLiteral("cannot run %1: %2").arg(program, errorText(spawnError)));
     }
 
     m_pid = pid;

@@ -178,6 +178,40 @@ TEST(Pty, ChildSeesOnlyTheTerminalDescriptors)
     EXPECT_EQ(terminal.emulator().visibleRows().first(), u"0 1 2 3"_s);
 }
 
+TEST(Pty, ChildLeadsASessionOnTheTerminalWithNoSignalIgnoredOrBlocked)
+{
+    // What the program must not inherit from Velk's process.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previousPipe = {};
+    sigaction(SIGPIPE, &ignore, &previousPipe);
+    sigset_t usr1, previousMask;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &usr1, &previousMask);
+
+    velk::term::Terminal terminal;
+    QSignalSpy finished(&terminal, &velk::term::Terminal::finished);
+    const auto started = terminal.start(
+        u"/bin/sh"_s,
+        {u"-c"_s, u"exec 3</dev/tty && printf 'terminal '; [ \"$(cut -d' ' -f6 /proc/$$/stat)\" = $$ ] && printf 'leader '; "
+                  u"grep -E '^Sig(Blk|Ign)' /proc/self/status | tr '\\t\\n' '  '"_s},
+        {}, QDir::tempPath());
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    sigaction(SIGPIPE, &previousPipe, nullptr);
+    ASSERT_TRUE(started.has_value());
+    ASSERT_TRUE(finished.wait(5000));
+    const QStringList words = terminal.emulator().visibleRows().first().simplified().split(u' ');
+    ASSERT_EQ(words.size(), 6) << words.join(u' ').toStdString();
+    EXPECT_EQ(words.mid(0, 3).join(u' '), u"terminal leader SigBlk:"_s);
+    EXPECT_EQ(words[3].toULongLong(nullptr, 16), 0u);
+    // The signals between the standard ones and SIGRTMIN are the C library's own, which it claims
+    // again in every program it starts; every other one must have its default action.
+    const unsigned long long ignored = words[5].toULongLong(nullptr, 16);
+    EXPECT_EQ(ignored & ((1ULL << 31) - 1), 0u) << words[5].toStdString();
+    EXPECT_EQ(ignored >> (SIGRTMIN - 1), 0u) << words[5].toStdString();
+}
+
 TEST(Pty, StartFailsForAMissingProgram)
 {
     Pty pty;
