@@ -19,6 +19,7 @@
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Settings/SettingsWindow.h>
 #include <Velk/Shell/AppTheme.h>
+#include <Velk/Shell/ComposeTableWarmUp.h>
 #include <Velk/Shell/ContextMenuKey.h>
 #include <Velk/Shell/HelpTextNames.h>
 #include <Velk/Sync/CloudSyncCoordinator.h>
@@ -259,6 +260,7 @@ void VelkApp::showSettings()
 
 void VelkApp::finishLaunching()
 {
+    warmUpComposeTable();
     m_localLLM->configure();
     // The warm-up runs on by itself; nothing waits for it.
     m_localLLM->prewarm();
