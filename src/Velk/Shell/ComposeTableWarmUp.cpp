@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QTimer>
 
 #include <QtGui/private/qguiapplication_p.h>
