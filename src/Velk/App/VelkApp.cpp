@@ -136,6 +136,7 @@ VelkApp::VelkApp()
     m_localLLM = std::make_unique<LocalLLM>(*m_preference, std::make_unique<NetworkLLMBackendFactory>());
     LocalLLM::setShared(m_localLLM.get());
     m_yarrow = std::make_unique<YarrowPreference>(*m_keychain, YarrowDeployment::fromEnvironment());
+    m_yarrow->deferKeyringReads();
     YarrowPreference::setShared(m_yarrow.get());
     m_pins = std::make_unique<PinsStore>(*m_yarrow);
     PinsStore::setShared(m_pins.get());
@@ -274,6 +275,7 @@ void VelkApp::finishLaunching()
 
     // Reading the keyring may take a moment; the first window is on screen by now.
     m_cloudSync->setAccount(SyncAccountStore().loadWithKey());
+    m_yarrow->allowKeyringReads();
     // The apps first, then the selected app's pins; a new selection brings its own pins.
     QObject::connect(m_yarrow.get(), &YarrowPreference::selectedAppIdChanged, m_pins.get(),
                      [pins = m_pins.get()] { [[maybe_unused]] auto task = pins->load(true); });

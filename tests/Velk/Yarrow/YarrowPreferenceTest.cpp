@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QSettings>
+#include <QSignalSpy>
 
 #include <functional>
 
@@ -262,6 +263,27 @@ TEST_F(YarrowPreferenceTest, APastedTokenIsKeptTrimmedInTheKeyringAndNeverInTheS
     EXPECT_EQ(Keychain().read(Keychain::Account::yarrow), std::nullopt);
     EXPECT_TRUE(preference.cachedApps().isEmpty());
     EXPECT_EQ(preference.tokenSource(), YarrowTokenSource::none());
+}
+
+TEST_F(YarrowPreferenceTest, DeferredKeyringReadsCountThePastedTokenAsNoneAndAskNothing)
+{
+    keychain.save(u"yrw_before"_s, Keychain::Account::yarrow);
+    Keychain launching; // nothing in memory yet, as at a launch
+    YarrowPreference preference(launching, deployment());
+    preference.deferKeyringReads();
+    QSignalSpy changed(&preference, &YarrowPreference::tokenSourceChanged);
+
+    EXPECT_EQ(preference.tokenSource(), YarrowTokenSource::none());
+    EXPECT_EQ(preference.serviceHost(), QString());
+    // Had the keyring been asked, the launching keychain would answer from memory from now on.
+    keychain.save(u"yrw_after"_s, Keychain::Account::yarrow);
+
+    preference.allowKeyringReads();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(preference.tokenSource(), YarrowTokenSource::pastedToken());
+    EXPECT_EQ(preference.pastedToken(), u"yrw_after"_s);
+    preference.allowKeyringReads();
+    EXPECT_EQ(changed.count(), 1) << "allowed already";
 }
 
 } // namespace

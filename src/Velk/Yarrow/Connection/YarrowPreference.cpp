@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QSettings>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace velk {
@@ -235,8 +237,22 @@ void YarrowPreference::recheckTokenSource()
     Q_EMIT tokenSourceChanged();
 }
 
+void YarrowPreference::deferKeyringReads()
+{
+    m_keyringReadsDeferred = true;
+}
+
+void YarrowPreference::allowKeyringReads()
+{
+    if (!std::exchange(m_keyringReadsDeferred, false))
+        return;
+    Q_EMIT tokenSourceChanged();
+}
+
 QString YarrowPreference::pastedToken() const
 {
+    if (m_keyringReadsDeferred)
+        return {};
     return m_keychain.read(Keychain::Account::yarrow).value_or(QString());
 }
 

@@ -85,7 +85,13 @@ public:
     // The login file may have been written or removed meanwhile: whatever shows the token source reads it again.
     void recheckTokenSource();
 
-    // The token kept in the keyring, the empty text when none.
+    // Reading the pasted token is a D-Bus round trip to the keyring, which may take the secret
+    // store's whole time-out: a launch defers it until its first window is on screen, the token
+    // counting as none meanwhile. Allowing the reads again says the token source may have changed.
+    void deferKeyringReads();
+    void allowKeyringReads();
+
+    // The token kept in the keyring, the empty text when none (or while keyring reads are deferred).
     QString pastedToken() const;
     // Stores the token trimmed (the empty text deletes it) on a worker thread, as the keyring may take
     // seconds to answer. Once stored, tokenSourceChanged fires, and a token other than the one before
@@ -102,7 +108,8 @@ Q_SIGNALS:
     void lastSeenDigestDateChanged();
     void cachedAppsChanged();
     void rateLimitChanged();
-    // The pasted token was saved, or the login file checked again: whatever shows the token source reads it again.
+    // The pasted token was saved or can be read again, or the login file was checked again: whatever
+    // shows the token source reads it again.
     void tokenSourceChanged();
 
 private:
@@ -122,6 +129,7 @@ private:
     QList<yarrow::YarrowApp> m_cachedApps;
     std::optional<yarrow::RateLimitState> m_rateLimit;
     std::optional<QString> m_lastUsedToken;
+    bool m_keyringReadsDeferred = false;
     // Counts the drops of the cached state, so an app list asked for before a drop is not kept.
     quint64 m_cacheGeneration = 0;
 };
