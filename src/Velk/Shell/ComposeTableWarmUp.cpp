@@ -1,7 +1,7 @@
 #include "ComposeTableWarmUp.h"
 
 #include <QGuiApplication>
-#include <QInputMethodQueryEvent>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -15,13 +15,9 @@ namespace velk {
 
 namespace {
 
-bool takesText(QObject* focus)
+bool focusTakesText()
 {
-    if (!focus)
-        return false;
-    QInputMethodQueryEvent query(Qt::ImEnabled);
-    QCoreApplication::sendEvent(focus, &query);
-    return query.value(Qt::ImEnabled).toBool();
+    return QInputMethod::queryFocusObject(Qt::ImEnabled, {}).toBool();
 }
 
 QPlatformInputContext* composeContext()
@@ -48,8 +44,8 @@ void warmUpComposeTable()
     if (!composeContext())
         return;
     auto* watcher = new QObject(qApp);
-    auto tryNow = [watcher](QObject* focus) {
-        if (!takesText(focus))
+    auto tryNow = [watcher] {
+        if (!focusTakesText())
             return;
         QObject::disconnect(qApp, nullptr, watcher, nullptr);
         QTimer::singleShot(0, watcher, [watcher] {
@@ -59,7 +55,7 @@ void warmUpComposeTable()
         });
     };
     QObject::connect(qApp, &QGuiApplication::focusObjectChanged, watcher, tryNow);
-    tryNow(QGuiApplication::focusObject());
+    tryNow();
 }
 
 } // namespace velk
