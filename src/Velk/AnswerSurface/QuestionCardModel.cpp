@@ -48,13 +48,14 @@ QString QuestionCardModel::modelText(const QStringList& previewLines)
 
 QStringList QuestionCardModel::uniqueReplies(const QStringList& replies)
 {
+    // "Yes" and "yes" may type different things into a program that tells them apart: only exact
+    // repeats go.
     QStringList unique;
     QSet<QString> seen;
     for (const QString& reply : replies) {
-        const QString key = reply.trimmed().toCaseFolded();
-        if (seen.contains(key))
+        if (seen.contains(reply))
             continue;
-        seen.insert(key);
+        seen.insert(reply);
         unique.append(reply);
     }
     return unique;

@@ -118,6 +118,17 @@ void raiseWindow(const WindowID& id, const QString& activationToken)
     }
 }
 
+// The first window holding a tab of the terminal (else the active one) shows it and comes forward.
+void bringTerminalToFront(const QUuid& sessionId)
+{
+    const QList<WindowSessionModel*> holding = WindowStore::shared().windowModels(sessionId);
+    WindowSessionModel* model = holding.isEmpty() ? WindowStore::shared().activeWindowModel() : holding.first();
+    if (!model)
+        return;
+    raiseWindow(model->id(), {});
+    model->setViewMode(ViewMode::terminal(sessionId));
+}
+
 } // namespace
 
 VelkApp::VelkApp()
@@ -127,6 +138,7 @@ VelkApp::VelkApp()
     m_contextMenuKey = std::make_unique<ContextMenuKey>();
     m_sessionStore = std::make_unique<SessionStore>();
     SessionStore::setShared(m_sessionStore.get());
+    QObject::connect(m_sessionStore.get(), &SessionStore::frontRequested, m_sessionStore.get(), &bringTerminalToFront);
     m_policyStore = std::make_unique<MonitoringPolicyStore>(runDirectoryPath());
     m_sessionStore->setMonitoringPolicyStore(m_policyStore.get());
     // Terminals may look for a model as soon as their output arrives; the backend is built later.

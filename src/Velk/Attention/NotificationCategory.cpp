@@ -21,6 +21,11 @@ NotificationCategory categoryFor(AttentionKind kind)
     return NotificationCategory::input;
 }
 
+NotificationCategory categoryFor(const AttentionSignal& signal)
+{
+    return signal.isPing() ? NotificationCategory::ping : categoryFor(signal.kind);
+}
+
 QList<NotificationAnswer> notificationAnswers(NotificationCategory category)
 {
     switch (category) {
@@ -30,6 +35,7 @@ QList<NotificationAnswer> notificationAnswers(NotificationCategory category)
         return {{NotificationAction::confirm, u"Confirm"_s, u"y"_s}, {NotificationAction::cancel, u"Cancel"_s, u"n"_s}};
     case NotificationCategory::input:
     case NotificationCategory::password:
+    case NotificationCategory::ping:
         break;
     }
     return {};
@@ -37,7 +43,8 @@ QList<NotificationAnswer> notificationAnswers(NotificationCategory category)
 
 QStringList notificationActions(NotificationCategory category, bool inlineReply)
 {
-    QStringList actions{NotificationAction::open, QString()};
+    // Servers that list every action show the click's label as a button of its own.
+    QStringList actions{NotificationAction::open, u"Open"_s};
     for (const NotificationAnswer& answer : notificationAnswers(category))
         actions << answer.action << answer.label;
     if (category == NotificationCategory::input && inlineReply)

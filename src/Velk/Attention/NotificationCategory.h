@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Velk/Detection/AttentionKind.h>
+#include <Velk/Detection/AttentionSignal.h>
 
 #include <QString>
 #include <QStringList>
@@ -8,8 +8,8 @@
 namespace velk {
 
 // The answers a notification offers, by the kind of question. The identifiers are the action keys
-// the notification server reports back.
-enum class NotificationCategory { yesno, confirm, input, password };
+// the notification server reports back. A ping offers none: it only opens the terminal.
+enum class NotificationCategory { yesno, confirm, input, password, ping };
 
 struct NotificationAction {
     static constexpr QLatin1StringView open{"default"};
@@ -29,6 +29,7 @@ struct NotificationAnswer {
 };
 
 NotificationCategory categoryFor(AttentionKind kind);
+NotificationCategory categoryFor(const AttentionSignal& signal);
 // The answer buttons of a category ("Yes" types "y", "Cancel" types "n"); none for a reply field
 // or a password.
 QList<NotificationAnswer> notificationAnswers(NotificationCategory category);

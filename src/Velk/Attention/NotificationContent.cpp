@@ -93,7 +93,9 @@ NotificationContent composeContent(const QString& sessionTitle, const QString& w
         content.body = u"Password requested"_s;
         break;
     case AttentionKind::confirmation:
-        content.body = signal.options.isEmpty() ? u"Reply yes/no"_s : optionsLine(signal.options);
+        // A ping asks nothing: no reply to invite.
+        if (!signal.isPing())
+            content.body = signal.options.isEmpty() ? u"Reply yes/no"_s : optionsLine(signal.options);
         break;
     case AttentionKind::interactiveMenu:
         content.body = signal.options.isEmpty() ? signal.description : optionsLine(signal.options);

@@ -110,7 +110,7 @@ void NotificationManager::send(TerminalSession& session, const QStringList& capa
         return;
     const NotificationContent content =
         composeContent(session.displayTitle(), session.workingDirectory(), *signal, QDir::homePath());
-    const NotificationCategory category = categoryFor(signal->kind);
+    const NotificationCategory category = categoryFor(*signal);
     const bool inlineReply = capabilities.contains(u"inline-reply"_s);
 
     platform::DesktopNotification notification;

@@ -122,6 +122,12 @@ bool startsWithCharacters(const QString& text, QStringView prefix)
     return graphemes.isAtBoundary();
 }
 
+// The box-drawing block: light, heavy, double and rounded lines and corners.
+bool isBoxDrawing(QChar c)
+{
+    return c.unicode() >= 0x2500 && c.unicode() <= 0x257F;
+}
+
 std::optional<QString> nonEmpty(QStringView text)
 {
     if (text.isEmpty())
@@ -130,6 +136,18 @@ std::optional<QString> nonEmpty(QStringView text)
 }
 
 } // namespace
+
+QString AttentionDetector::withoutBorders(QStringView line)
+{
+    QStringView text = trimSpacesAndTabs(line);
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (isBoxDrawing(text[begin]) || isSpaceOrTab(text[begin])))
+        ++begin;
+    while (end > begin && (isBoxDrawing(text[end - 1]) || isSpaceOrTab(text[end - 1])))
+        --end;
+    return text.sliced(begin, end - begin).toString();
+}
 
 AttentionDetector::AttentionDetector()
 {
@@ -146,6 +164,14 @@ AttentionDetector::~AttentionDetector() = default;
 
 std::optional<AttentionSignal> AttentionDetector::detect(const QStringList& lines)
 {
+    std::optional<Found> found = find(lines);
+    if (!found)
+        return std::nullopt;
+    return std::move(found->signal);
+}
+
+std::optional<AttentionDetector::Found> AttentionDetector::find(const QStringList& lines, const QList<bool>& settled)
+{
     const std::lock_guard lock(m_mutex);
     qsizetype visited = 0;
     for (qsizetype i = lines.size() - 1; i >= 0 && visited < windowLines; --i) {
@@ -153,6 +179,8 @@ std::optional<AttentionSignal> AttentionDetector::detect(const QStringList& line
         if (line.isEmpty())
             continue;
         ++visited;
+        if (i < settled.size() && settled.at(i))
+            continue;
         // The text is valid UTF-16 now, so PCRE2 need not check it again for each of the rules.
         const QString text = searchableText(line);
         for (const PatternDef& rule : std::as_const(m_patterns)) {
@@ -160,18 +188,20 @@ std::optional<AttentionSignal> AttentionDetector::detect(const QStringList& line
                 text, 0, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
             if (!match.hasMatch())
                 continue;
-            return AttentionSignal{
-                .id = QUuid::createUuid(),
-                .kind = rule.kind,
-                .description = rule.description,
-                .triggerLine = line,
-                .detectedAt = QDateTime::currentDateTimeUtc(),
-                .programContext = rule.programContext,
-                .question = rule.questionOverride ? rule.questionOverride : nonEmpty(trimSpacesAndTabs(line)),
-                .options = rule.options,
-                .debugReason = std::nullopt,
-                .source = AttentionSignal::Source::pattern,
-            };
+            return Found{AttentionSignal{
+                             .id = QUuid::createUuid(),
+                             .kind = rule.kind,
+                             .description = rule.description,
+                             .triggerLine = line,
+                             .screenLine = std::nullopt,
+                             .detectedAt = QDateTime::currentDateTimeUtc(),
+                             .programContext = rule.programContext,
+                             .question = rule.questionOverride ? rule.questionOverride : nonEmpty(withoutBorders(line)),
+                             .options = rule.options,
+                             .debugReason = std::nullopt,
+                             .source = AttentionSignal::Source::pattern,
+                         },
+                         i};
         }
     }
     return std::nullopt;
@@ -183,7 +213,7 @@ std::optional<AttentionSignal> AttentionDetector::detectTrailingPrompt(const QSt
     const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const QString& line) { return !line.isEmpty(); });
     if (last == lines.rend())
         return std::nullopt;
-    const QString prompt = trimSpacesAndTabs(*last).toString();
+    const QString prompt = withoutBorders(*last);
     if (prompt.isEmpty())
         return std::nullopt;
     // A combining mark after the "?" ends the text, so it fails this test as a whole character should.
@@ -200,6 +230,7 @@ std::optional<AttentionSignal> AttentionDetector::detectTrailingPrompt(const QSt
         .kind = AttentionKind::generalInput,
         .description = u"Waiting for input"_s,
         .triggerLine = prompt,
+        .screenLine = std::nullopt,
         .detectedAt = QDateTime::currentDateTimeUtc(),
         .programContext = std::nullopt,
         .question = prompt,

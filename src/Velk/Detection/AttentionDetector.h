@@ -31,10 +31,23 @@ public:
     AttentionDetector(const AttentionDetector&) = delete;
     AttentionDetector& operator=(const AttentionDetector&) = delete;
 
+    // A rule's find and the index of the line it matched.
+    struct Found {
+        AttentionSignal signal;
+        qsizetype lineIndex = 0;
+    };
+
     // lines: the screen's lines, top to bottom. A signal with source pattern, or nothing.
     virtual std::optional<AttentionSignal> detect(const QStringList& lines);
+    // The lowest line that a rule matches, of the bottom six non-empty ones; a settled line (its flag
+    // true in `settled`, which may be shorter than `lines`) still counts among the six but is never
+    // the find.
+    std::optional<Found> find(const QStringList& lines, const QList<bool>& settled = {});
     // A signal with source heuristic, or nothing.
     virtual std::optional<AttentionSignal> detectTrailingPrompt(const QStringList& lines);
+
+    // A screen line as a question: without the borders and padding of a box drawn around it.
+    static QString withoutBorders(QStringView line);
 
     // The compiled rules in table order; a rule that failed to compile is absent.
     const QList<PatternDef>& patterns() const { return m_patterns; }

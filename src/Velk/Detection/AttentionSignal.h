@@ -26,12 +26,18 @@ struct AttentionSignal {
     AttentionKind kind = AttentionKind::generalInput;
     QString description;
     QString triggerLine;
+    // Where the trigger line stands in the terminal's history, for a signal read from its screen.
+    std::optional<qint64> screenLine;
     QDateTime detectedAt;
     std::optional<QString> programContext;
     std::optional<QString> question; // never the empty text
     QStringList options;
     std::optional<QString> debugReason; // llm signals only
     Source source = Source::pattern;
+
+    // A ping tells the user something and asks nothing: it has neither a question nor options, and
+    // nothing is ever typed for it.
+    bool isPing() const { return !question && options.isEmpty(); }
 };
 
 } // namespace velk

@@ -16,25 +16,15 @@ class FrontSession {
 public:
     static TerminalSession* activeSession() { return state().session; }
     // Sets the terminal in sight with no window behind it (tests).
-    static void setActiveSession(TerminalSession* session)
-    {
-        state().window = nullptr;
-        state().session = session;
-    }
+    static void setActiveSession(TerminalSession* session);
     // The window came to the front, showing `shown` (none when it shows no terminal to the user).
-    static void windowCameToFront(const QObject& window, TerminalSession* shown)
-    {
-        state().window = &window;
-        state().session = shown;
-    }
+    static void windowCameToFront(const QObject& window, TerminalSession* shown);
     // What a window shows changed; counts only for the window in front.
-    static void windowShows(const QObject& window, TerminalSession* shown)
-    {
-        if (state().window == &window)
-            state().session = shown;
-    }
+    static void windowShows(const QObject& window, TerminalSession* shown);
 
 private:
+    // A question held back while the user watched its terminal is theirs to see once they look away.
+    static void show(TerminalSession* shown);
     struct State {
         QPointer<const QObject> window;
         QPointer<TerminalSession> session;

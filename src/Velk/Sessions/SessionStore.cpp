@@ -331,6 +331,7 @@ void SessionStore::observeSession(TerminalSession& session)
         watch.needsAttention = observed->needsAttention();
         Q_EMIT changed();
     });
+    connect(observed, &TerminalSession::frontRequested, context, [this, observed] { Q_EMIT frontRequested(observed->id()); });
     // The session emits these only when the value changes.
     connect(observed, &TerminalSession::hasSelectionChanged, context, [this] { Q_EMIT changed(); });
     connect(observed, &TerminalSession::detectedRoleChanged, context, [this] { Q_EMIT changed(); });

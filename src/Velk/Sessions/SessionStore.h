@@ -97,6 +97,8 @@ Q_SIGNALS:
     void changed();
     // A terminal's screen showed something new (as often as its screen snapshots come).
     void screenChanged(const QUuid& sessionId);
+    // A terminal asks to be put in front of the user (its agent asked a question).
+    void frontRequested(const QUuid& sessionId);
 
 private:
     void restore();

@@ -1,5 +1,6 @@
 #include "TerminalSession.h"
 
+#include "FrontSession.h"
 #include "Log.h"
 #include "ProcInspector.h"
 #include "PullRequestRefreshTick.h"
@@ -16,6 +17,7 @@
 #include <Velk/Documents/DiagramController.h>
 #include <Velk/Settings/MonitoringMenu.h>
 
+#include <QGuiApplication>
 #include <QMenu>
 #include <QProcessEnvironment>
 #include <QUrl>
@@ -119,6 +121,12 @@ void TerminalSession::start()
             [this](const QByteArray& chunk) { m_scanner->feed(chunk); });
     connect(m_view.get(), &VelkTerminalView::snapshotUpdated, this, &TerminalSession::processSnapshot);
     connect(m_view.get(), &VelkTerminalView::userInput, this, &TerminalSession::handleUserInput);
+    connect(m_view.get(), &VelkTerminalView::lineSubmitted, this, &TerminalSession::handleLineSubmitted);
+    // Velk going to the background takes the user's eyes off the terminal in front.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive && FrontSession::activeSession() == this)
+            lookAgain();
+    });
     m_view->setContextMenuExtension([this](QMenu& menu) {
         if (!m_policyStore)
             return;

@@ -3,6 +3,7 @@
 #include "DiagramSource.h"
 #include "PullRequestInfo.h"
 #include "PullRequestProbe.h"
+#include "QuestionHistory.h"
 #include "SessionStatus.h"
 
 #include <Velk/AgentChannel/AgentSession.h>
@@ -18,7 +19,6 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QUuid>
@@ -50,7 +50,6 @@ class TerminalSession : public QObject, public AgentSession {
 public:
     static constexpr int maxPreviewLines = 50;
     static constexpr double raiseThrottle = 3.0;
-    static constexpr int dismissedSetTolerance = 2;
     static constexpr double dismissThrottle = 600.0;
     static constexpr double deferredDetectionPostDismissCooldown = 90.0;
     static constexpr double userInputSuppressionWindow = 4.0;
@@ -153,6 +152,9 @@ public:
 
     // Screen signals: raise one unless the policy or a recent raise or dismissal holds it back.
     void raise(const AttentionSignal& signal);
+    // The user stopped looking at this terminal: what its screen asks, held back while they
+    // watched it, is raised now.
+    void lookAgain();
     // Agent requests and answers.
     void handleExplicitRequest(const VelkAskRequest& request);
     void raiseExplicit(const VelkAskRequest& request) override;
@@ -185,20 +187,22 @@ Q_SIGNALS:
 
 private:
     void setStatus(SessionStatus status);
-    void processSnapshot(const QStringList& snapshot);
+    void processSnapshot(const ScreenSnapshot& snapshot);
+    void examineScreen();
     void scheduleDeferredCheck();
     void cancelDeferredCheck();
     void runDeferredCheck();
-    void detectWithLLM(const QStringList& lines);
+    void detectWithLLM(const QuestionHistory::Region& region);
     void handleUserInput();
+    void handleLineSubmitted(qint64 line, const QString& text);
     void handleFolderReport(const QString& report);
     void handleExit(term::ProcessExit exit);
     sync::MonitoringPolicy currentPolicy() const;
     bool isUserLookingAtThis() const;
-    bool isAnsweredLine(const QString& line) const;
     void writeCustomizationBack();
     void setAttention(std::optional<AttentionSignal> signal);
-    enum class SignalEnd { answered, dismissed };
+    enum class SignalEnd { answered, typed, dismissed };
+    static QuestionHistory::State settledAs(SignalEnd end);
     void endSignal(SignalEnd end);
     void dropPullRequestLookup();
     void refreshPullRequestOnTick();
@@ -241,19 +245,18 @@ private:
     QDateTime m_explicitAskedAt;
     QTimer m_askerCheck;
     QStringList m_previewLines;
-    QStringList m_previousSnapshot;
+    ScreenSnapshot m_previousSnapshot;
+    QuestionHistory m_questions;
     std::unique_ptr<VelkTerminalView> m_view;
     std::unique_ptr<AttentionDetector> m_detector;
     std::unique_ptr<VelkAskOSCScanner> m_scanner;
     QByteArray m_token;
     std::optional<QDateTime> m_attentionRaisedAt;
     std::optional<AttentionSignal> m_lastDismissedSignal;
-    // The screen line of the last question answered, until the next signal is raised.
-    std::optional<QString> m_answeredLine;
     std::optional<QDateTime> m_lastDismissedAt;
-    std::optional<QSet<QString>> m_dismissedLineSet;
     std::optional<QDateTime> m_lastUserInputAt;
-    std::optional<QStringList> m_pendingLines;
+    // A changed screen waits for the deferred check.
+    bool m_checkPending = false;
     bool m_idleCheckBusy = false;
     // Counts the signals that ended; a model pass that began before the last end is stale.
     quint64 m_signalEnds = 0;

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <utility>
 
 #include <QCoro/QCoroTask>
 
@@ -70,16 +71,24 @@ sync::MonitoringPolicy TerminalSession::currentPolicy() const
     return m_policyStore ? m_policyStore->policy(m_id) : sync::MonitoringPolicy::defaultPolicy;
 }
 
-void TerminalSession::processSnapshot(const QStringList& snapshot)
+void TerminalSession::processSnapshot(const ScreenSnapshot& snapshot)
 {
-    const QStringList lines = lastLines(snapshot, maxPreviewLines);
-    if (lines == m_previousSnapshot)
+    if (snapshot == m_previousSnapshot)
         return;
-    m_previousSnapshot = lines;
-    m_previewLines = lines;
-    m_lastContentChangeAt = now();
-    Q_EMIT previewLinesChanged(lines);
+    m_previousSnapshot = snapshot;
+    m_questions.follow(snapshot);
+    const QStringList lines = lastLines(snapshot.texts(), maxPreviewLines);
+    // Only the cursor moved, or the same text took other line numbers: nothing new to show.
+    if (lines != m_previewLines) {
+        m_previewLines = lines;
+        m_lastContentChangeAt = now();
+        Q_EMIT previewLinesChanged(lines);
+    }
+    examineScreen();
+}
 
+void TerminalSession::examineScreen()
+{
     const sync::MonitoringPolicy policy = currentPolicy();
     if (policy.mode == sync::MonitoringMode::off)
         return;
@@ -87,22 +96,14 @@ void TerminalSession::processSnapshot(const QStringList& snapshot)
         cancelDeferredCheck();
         return;
     }
-    if (m_dismissedLineSet) {
-        const QSet<QString> current(lines.begin(), lines.end());
-        const qsizetype difference = (current - *m_dismissedLineSet).size() + (*m_dismissedLineSet - current).size();
-        if (difference > dismissedSetTolerance) {
-            qCInfo(lcSessions).noquote() << u"post-dismiss filter cleared (set diff %1 > tolerance)"_s.arg(difference);
-            m_dismissedLineSet.reset();
-        } else {
-            qCInfo(lcSessions).noquote() << u"detection skipped (post-dismiss, set diff %1)"_s.arg(difference);
-            cancelDeferredCheck();
-            return;
-        }
-    }
     if (secondsSince(m_lastUserInputAt, now()) >= userInputSuppressionWindow) {
-        if (const auto signal = m_detector->detect(lines)) {
+        const QuestionHistory::Region region = m_questions.region();
+        if (const auto found = m_detector->find(region.texts(), region.settled)) {
             cancelDeferredCheck();
-            raise(*signal);
+            AttentionSignal signal = found->signal;
+            signal.triggerLine = AttentionDetector::withoutBorders(signal.triggerLine);
+            signal.screenLine = region.lines.at(found->lineIndex).number;
+            raise(signal);
             return;
         }
     }
@@ -110,7 +111,7 @@ void TerminalSession::processSnapshot(const QStringList& snapshot)
         cancelDeferredCheck();
         return;
     }
-    m_pendingLines = lines;
+    m_checkPending = true;
     if (m_idleCheckBusy)
         return;
     m_idleCheckBusy = true;
@@ -126,44 +127,57 @@ void TerminalSession::cancelDeferredCheck()
 void TerminalSession::runDeferredCheck()
 {
     const double typedAgo = secondsSince(m_lastUserInputAt, now());
-    if (typedAgo < userInputSuppressionWindow && m_pendingLines && !m_pendingLines->isEmpty()) {
+    if (typedAgo < userInputSuppressionWindow && m_checkPending) {
         // The prompt that follows a command just typed is looked at once the typing window is over,
         // even when the screen does not change again.
         const auto untilWindowEnds = std::chrono::milliseconds(qint64((userInputSuppressionWindow - typedAgo) * 1000) + 1);
         m_deferredCheck.start(std::min(untilWindowEnds, deferredCheckDelay));
         return;
     }
-    const QStringList lines = m_pendingLines.value_or(QStringList());
-    m_pendingLines.reset();
-    if (lines.isEmpty() || typedAgo < userInputSuppressionWindow ||
+    const bool pending = std::exchange(m_checkPending, false);
+    // The newest screen, as the history reads it now.
+    const QuestionHistory::Region region = m_questions.region();
+    if (!pending || region.lines.isEmpty() || typedAgo < userInputSuppressionWindow ||
         secondsSince(m_lastDismissedAt, now()) < deferredDetectionPostDismissCooldown) {
         m_idleCheckBusy = false;
         return;
     }
     // The rule pass was skipped for lines that came while the user typed.
-    if (const auto signal = m_detector->detect(lines)) {
+    if (const auto found = m_detector->find(region.texts(), region.settled)) {
         m_idleCheckBusy = false;
-        raise(*signal);
+        AttentionSignal signal = found->signal;
+        signal.triggerLine = AttentionDetector::withoutBorders(signal.triggerLine);
+        signal.screenLine = region.lines.at(found->lineIndex).number;
+        raise(signal);
+        return;
+    }
+    // A program waits on its last line: when that line was answered or dismissed, nothing new is asked.
+    if (region.settled.last()) {
+        m_idleCheckBusy = false;
         return;
     }
     LocalLLM& model = LocalLLM::shared();
     if (model.isChosenBackendAvailable() || (!model.isChosenBackendOnDevice() && model.isOnDeviceModelAvailable())) {
-        detectWithLLM(lines);
+        detectWithLLM(region);
         return;
     }
-    if (const auto signal = m_detector->detectTrailingPrompt(lines))
+    if (auto signal = m_detector->detectTrailingPrompt(region.texts())) {
+        signal->screenLine = region.lines.last().number;
         raise(*signal);
+    }
     m_idleCheckBusy = false;
 }
 
-void TerminalSession::detectWithLLM(const QStringList& lines)
+void TerminalSession::detectWithLLM(const QuestionHistory::Region& region)
 {
+    const QStringList lines = region.texts();
     const QStringList window = lastLines(lines, modelLines);
+    const qint64 lastLine = region.lines.last().number;
     qCInfo(lcSessions).noquote() << u"LLM detectAttention call s=%1 bottom=\"%2\""_s.arg(
         sessionIdText(m_id), lastLines(window, bottomLines).join(u" | "_s));
     modelPass(this, lines, LocalLLM::shared().effectiveBackend(),
-              [this, signalEnds = m_signalEnds](const std::optional<AttentionDetectionResult>& result,
-                                                const QStringList& taken) {
+              [this, lastLine, signalEnds = m_signalEnds](const std::optional<AttentionDetectionResult>& result,
+                                                          const QStringList& taken) {
                   m_idleCheckBusy = false;
                   if (signalEnds != m_signalEnds)
                       return;
@@ -181,10 +195,12 @@ void TerminalSession::detectWithLLM(const QStringList& lines)
                   signal.id = QUuid::createUuid();
                   signal.detectedAt = now();
                   signal.kind = result->kind;
-                  if (!result->question.isEmpty())
-                      signal.question = result->question;
+                  const QString question = AttentionDetector::withoutBorders(result->question);
+                  if (!question.isEmpty())
+                      signal.question = question;
                   signal.description = signal.question.value_or(u"Waiting for input"_s);
-                  signal.triggerLine = taken.isEmpty() ? QString() : taken.last();
+                  signal.triggerLine = taken.isEmpty() ? QString() : AttentionDetector::withoutBorders(taken.last());
+                  signal.screenLine = lastLine;
                   if (result->programContext && !result->programContext->isEmpty())
                       signal.programContext = result->programContext;
                   signal.options = result->options;
@@ -195,26 +211,16 @@ void TerminalSession::detectWithLLM(const QStringList& lines)
               });
 }
 
+void TerminalSession::lookAgain()
+{
+    if (!m_started || m_terminated || isUserLookingAtThis())
+        return;
+    examineScreen();
+}
+
 bool TerminalSession::isUserLookingAtThis() const
 {
     return QGuiApplication::applicationState() == Qt::ApplicationActive && FrontSession::activeSession() == this;
-}
-
-// The line of an answered question stays on the screen, the reply echoed after it, until the program's
-// output pushes it out. Only the same question printed anew is a new question: without the reply, and
-// as the last line, where the program waits.
-bool TerminalSession::isAnsweredLine(const QString& line) const
-{
-    if (!m_answeredLine)
-        return false;
-    const QString answered = m_answeredLine->trimmed();
-    const QString candidate = line.trimmed();
-    if (answered.isEmpty() || !candidate.startsWith(answered))
-        return false;
-    const auto last = std::find_if(m_previewLines.rbegin(), m_previewLines.rend(),
-                                   [](const QString& shown) { return !shown.trimmed().isEmpty(); });
-    const bool waitsOnIt = last != m_previewLines.rend() && last->trimmed() == candidate;
-    return candidate != answered || !waitsOnIt;
 }
 
 void TerminalSession::raise(const AttentionSignal& signal)
@@ -222,19 +228,32 @@ void TerminalSession::raise(const AttentionSignal& signal)
     const sync::MonitoringPolicy policy = currentPolicy();
     if (policy.mode == sync::MonitoringMode::off || !policy.llmEnabled || m_currentExplicitReqId)
         return;
-    if (isUserLookingAtThis() || isAnsweredLine(signal.triggerLine))
+    if (isUserLookingAtThis())
+        return;
+    // A question answered or dismissed at this place stays settled while it stands there.
+    if (signal.screenLine && m_questions.isSettled(*signal.screenLine))
         return;
     const QDateTime current = now();
-    if (secondsSince(m_attentionRaisedAt, current) < raiseThrottle)
-        return;
-    if (m_attentionSignal && m_attentionSignal->kind == signal.kind && m_attentionSignal->triggerLine == signal.triggerLine)
-        return;
+    // The program asks where it waits: a question written below the one that is up, still
+    // unanswered, is the one it waits on now (a progress line or an echoed command raised first).
+    const std::optional<qint64> raisedLine = m_questions.raisedLine();
+    const bool lowerThanTheRaisedOne = m_attentionSignal && signal.screenLine &&
+                                       m_attentionSignal->source != AttentionSignal::Source::explicitRequest &&
+                                       (!raisedLine || *signal.screenLine > *raisedLine);
+    if (!lowerThanTheRaisedOne) {
+        if (secondsSince(m_attentionRaisedAt, current) < raiseThrottle)
+            return;
+        if (m_attentionSignal && m_attentionSignal->kind == signal.kind &&
+            m_attentionSignal->triggerLine == signal.triggerLine)
+            return;
+    }
     if (m_lastDismissedSignal && m_lastDismissedSignal->question && signal.question &&
         QuestionMatch::matches(*m_lastDismissedSignal->question, *signal.question) &&
         secondsSince(m_lastDismissedAt, current) < dismissThrottle)
         return;
     m_attentionSignal = signal;
-    m_answeredLine.reset();
+    if (signal.screenLine)
+        m_questions.raise(*signal.screenLine);
     m_needsAttention = true;
     setStatus(SessionStatus::waitingForInput());
     m_attentionRaisedAt = current;
@@ -245,10 +264,14 @@ void TerminalSession::raise(const AttentionSignal& signal)
 void TerminalSession::handleUserInput()
 {
     m_lastUserInputAt = now();
-    m_dismissedLineSet.reset();
     // A key typed into the program is the user's answer to what it asked.
     if (m_needsAttention && (!m_attentionSignal || m_attentionSignal->source != AttentionSignal::Source::explicitRequest))
-        endSignal(SignalEnd::answered);
+        endSignal(SignalEnd::typed);
+}
+
+void TerminalSession::handleLineSubmitted(qint64 line, const QString& text)
+{
+    m_questions.settle(line, QuestionHistory::State::typed, text);
 }
 
 } // namespace velk

@@ -89,8 +89,6 @@ void TerminalSession::raiseExplicit(const VelkAskRequest& request)
     m_askerCheck.start();
     m_lastDismissedSignal.reset();
     m_lastDismissedAt.reset();
-    m_dismissedLineSet.reset();
-    m_answeredLine.reset();
     Q_EMIT attentionChanged();
     NotificationManager::shared().notifyAttention(*this);
 }
@@ -169,6 +167,12 @@ void TerminalSession::setMonitoring(bool enabled)
 
 void TerminalSession::deliverAnswer(const QString& answer)
 {
+    if (!m_currentExplicitReqId && m_attentionSignal && m_attentionSignal->isPing()) {
+        // Whatever a surface offered, a ping asked nothing: typing would land at the shell's prompt.
+        qCInfo(lcSessions) << "deliverAnswer: the signal asks nothing, nothing typed";
+        endSignal(SignalEnd::answered);
+        return;
+    }
     if (m_currentExplicitReqId) {
         qCInfo(lcSessions).noquote() << u"deliverAnswer: %1 chars → answer file"_s.arg(answer.size());
         writeAnswer(answer, *m_currentExplicitReqId);
@@ -198,11 +202,22 @@ void TerminalSession::dismiss()
     endSignal(SignalEnd::dismissed);
 }
 
+QuestionHistory::State TerminalSession::settledAs(SignalEnd end)
+{
+    switch (end) {
+    case SignalEnd::answered: return QuestionHistory::State::answered;
+    case SignalEnd::typed: return QuestionHistory::State::typed;
+    case SignalEnd::dismissed: return QuestionHistory::State::dismissed;
+    }
+    return QuestionHistory::State::dismissed;
+}
+
 void TerminalSession::endSignal(SignalEnd end)
 {
     if (m_attentionSignal) {
-        // Either way the screen of the question is not examined again until it has moved on.
-        m_dismissedLineSet = QSet<QString>(m_previewLines.begin(), m_previewLines.end());
+        // Either way the question's line is not a question again while it stands where it is.
+        if (m_attentionSignal->screenLine)
+            m_questions.settle(*m_attentionSignal->screenLine, settledAs(end));
         const QString question =
             m_attentionSignal->question ? u'"' + *m_attentionSignal->question + u'"' : u"nil"_s;
         const QString lines = QString::number(m_previewLines.size());
@@ -216,13 +231,11 @@ void TerminalSession::endSignal(SignalEnd end)
         } else {
             qCInfo(lcSessions).noquote()
                 << u"answered: question=%1 lines=%2 session=%3"_s.arg(question, lines, sessionIdText(m_id));
-            if (m_attentionSignal->source != AttentionSignal::Source::explicitRequest)
-                m_answeredLine = m_attentionSignal->triggerLine;
         }
         // A check still to come, or a model pass under way, would look at the screen of the question
         // that has just ended and raise it again.
         cancelDeferredCheck();
-        m_pendingLines.reset();
+        m_checkPending = false;
         ++m_signalEnds;
     }
     const bool changed = m_needsAttention || m_attentionSignal || m_attentionRaisedAt;

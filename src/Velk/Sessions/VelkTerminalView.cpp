@@ -49,7 +49,7 @@ VelkTerminalView::VelkTerminalView(QWidget* parent)
 {
     m_snapshotTimer.setSingleShot(true);
     m_snapshotTimer.setInterval(snapshotDelay);
-    connect(&m_snapshotTimer, &QTimer::timeout, this, [this] { Q_EMIT snapshotUpdated(visibleLines()); });
+    connect(&m_snapshotTimer, &QTimer::timeout, this, [this] { Q_EMIT snapshotUpdated(screenSnapshot()); });
     setFocusPolicy(Qt::NoFocus);
     applyAppearance();
 }
@@ -93,6 +93,28 @@ QStringList VelkTerminalView::visibleLines() const
     return lines;
 }
 
+ScreenSnapshot VelkTerminalView::screenSnapshot() const
+{
+    const term::Emulator& screen = emulator();
+    const auto held = screen.hold();
+    ScreenSnapshot snapshot;
+    snapshot.rows = screen.rows();
+    snapshot.columns = screen.columns();
+    if (snapshot.rows <= 0 || snapshot.columns <= 0)
+        return snapshot;
+    const term::LineNumber top = screen.firstScreenLine();
+    for (int row = 0; row < snapshot.rows; ++row) {
+        const term::LineNumber line = top + row;
+        QString trimmed = trimmedHorizontally(screen.lineText(line));
+        if (!trimmed.isEmpty())
+            snapshot.lines.append({line.value, std::move(trimmed)});
+    }
+    if (screen.isCursorVisible())
+        snapshot.cursorLine = (top + screen.cursorRow()).value;
+    snapshot.alternate = screen.isAlternateScreen();
+    return snapshot;
+}
+
 QString VelkTerminalView::selectedTextOrEmpty() const
 {
     return hasSelection() ? selectedText() : QString();
@@ -134,10 +156,22 @@ void VelkTerminalView::keyPressEvent(QKeyEvent* event)
                 sent = true;
         },
         Qt::DirectConnection);
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    std::optional<ScreenSnapshot::Line> cursorLine;
+    if (enter) {
+        // Read before the key goes out: the program may answer the line at once.
+        const term::Emulator& screen = emulator();
+        const auto held = screen.hold();
+        const term::LineNumber line = screen.firstScreenLine() + screen.cursorRow();
+        cursorLine = ScreenSnapshot::Line{line.value, trimmedHorizontally(screen.lineText(line))};
+    }
     TerminalWidget::keyPressEvent(event);
     disconnect(watch);
-    if (sent)
-        Q_EMIT userInput();
+    if (!sent)
+        return;
+    if (cursorLine)
+        Q_EMIT lineSubmitted(cursorLine->number, cursorLine->text);
+    Q_EMIT userInput();
 }
 
 bool VelkTerminalView::event(QEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScreenSnapshot.h"
+
 #include <Velk/Attention/ReminderPreset.h>
 #include <VelkTerm/TerminalWidget.h>
 
@@ -28,6 +30,8 @@ public:
 
     // The rows on display, each trimmed of horizontal white space, blank rows left out.
     QStringList visibleLines() const;
+    // The live screen with the history's line numbers and the cursor, whatever the view is scrolled to.
+    ScreenSnapshot screenSnapshot() const;
     // The selected text; empty when nothing is selected. The clipboard is not touched.
     QString selectedTextOrEmpty() const;
     void focusIfActive();
@@ -43,8 +47,10 @@ public:
     void setContextMenuExtension(std::function<void(QMenu&)> extension) { m_menuExtension = std::move(extension); }
 
 Q_SIGNALS:
-    void snapshotUpdated(const QStringList& lines);
+    void snapshotUpdated(const velk::ScreenSnapshot& snapshot);
     void userInput();
+    // Enter reached the program while the cursor stood on this line, which showed this text.
+    void lineSubmitted(qint64 line, const QString& text);
     void selectionStateChanged(bool hasSelection);
 
 protected:

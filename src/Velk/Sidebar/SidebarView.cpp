@@ -123,6 +123,9 @@ SidebarView::SidebarView(WindowSessionModel& window, std::function<void(const QU
     m_scroll->setWidget(list);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // A click on a tab goes up to the first widget that takes focus by click: without this, the
+    // scroll area, which took the keyboard from the terminal for good.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);

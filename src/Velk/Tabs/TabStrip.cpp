@@ -43,6 +43,9 @@ TabStrip::TabStrip(WindowSessionModel& window, std::function<void(const QUuid&)>
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
+    // A click on a tab goes up to the first widget that takes focus by click: without this, the
+    // scroll area, which took the keyboard from the terminal for good.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);

@@ -73,8 +73,7 @@ TEST(NotificationContent, SubtitleAndBodyFollowTheKindOfQuestion)
         {"no bracket", signalOf(AttentionKind::yesNo, u"Continue? (yes/no)"_s), u"Continue? (yes/no)"_s,
          u"[y/N]"_s},
         {"password", signalOf(AttentionKind::password, u"Password:"_s), u"Password:"_s, u"Password requested"_s},
-        {"confirmation without options", signalOf(AttentionKind::confirmation, u"Deploy now"_s), u"Deploy now"_s,
-         u"Reply yes/no"_s},
+        {"a ping asks for no reply", signalOf(AttentionKind::confirmation, u"Deploy now"_s), u"Deploy now"_s, QString()},
         {"confirmation with options",
          signalOf(AttentionKind::confirmation, u"Deploy?"_s, std::nullopt, {u"Deploy"_s, u"Wait"_s}), u"Deploy?"_s,
          u"Options: Deploy, Wait"_s},
@@ -125,7 +124,7 @@ TEST(NotificationContent, ADesktopBodyStatesTheQuestionOnceAndAddsOnlyNews)
          u"Name:\nWaiting for input"_s},
         {"a menu lists its options", signalOf(AttentionKind::interactiveMenu, u"❯ a"_s, u"Pick one"_s, {u"a"_s, u"b"_s}),
          u"Pick one\nOptions: a, b"_s},
-        {"a message asks for a yes or no", notified, u"Build finished\nReply yes/no"_s},
+        {"a message is said alone", notified, u"Build finished"_s},
         {"a password prompt", signalOf(AttentionKind::password, u"Password:"_s, u"Password:"_s),
          u"Password:\nPassword requested"_s},
         {"without any question the hint is all", signalOf(AttentionKind::generalInput, u"  "_s, u" "_s),
@@ -159,7 +158,7 @@ TEST(NotificationCategory, ActionsFollowTheKindAndTheServer)
         bool inlineReply;
         QStringList actions;
     };
-    const QStringList click{u"default"_s, QString()};
+    const QStringList click{u"default"_s, u"Open"_s};
     const Case cases[] = {
         {AttentionKind::yesNo, true, click + QStringList{u"velk.action.yes"_s, u"Yes"_s, u"velk.action.no"_s, u"No"_s}},
         {AttentionKind::confirmation, false,
@@ -174,4 +173,12 @@ TEST(NotificationCategory, ActionsFollowTheKindAndTheServer)
         SCOPED_TRACE(int(c.kind));
         EXPECT_EQ(notificationActions(categoryFor(c.kind), c.inlineReply), c.actions);
     }
+    // A ping (no question, no options) only opens the terminal, whatever its kind and the server.
+    AttentionSignal ping;
+    ping.kind = AttentionKind::confirmation;
+    ping.description = u"Build finished"_s;
+    EXPECT_EQ(notificationActions(categoryFor(ping), true), click);
+    ping.options = {u"Deploy"_s};
+    const QStringList confirmOrCancel{u"velk.action.confirm"_s, u"Confirm"_s, u"velk.action.cancel"_s, u"Cancel"_s};
+    EXPECT_EQ(notificationActions(categoryFor(ping), true), click + confirmOrCancel);
 }

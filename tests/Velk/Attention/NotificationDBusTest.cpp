@@ -105,7 +105,7 @@ TEST(NotificationDBus, AYesNoPromptIsPostedAnsweredFromTheNotificationAndTheNext
     // The question once: it shows its default itself.
     EXPECT_EQ(first.body, u"Proceed with the upgrade? [Y/n]"_s);
     EXPECT_EQ(first.actions,
-              (QStringList{u"default"_s, QString(), u"velk.action.yes"_s, u"Yes"_s, u"velk.action.no"_s, u"No"_s}));
+              (QStringList{u"default"_s, u"Open"_s, u"velk.action.yes"_s, u"Yes"_s, u"velk.action.no"_s, u"No"_s}));
     EXPECT_EQ(first.hints.value(u"desktop-entry"_s).toString(), u"velk"_s);
     EXPECT_EQ(first.hints.value(u"urgency"_s).value<uchar>(), 1);
     EXPECT_FALSE(first.hints.contains(u"sound-name"_s));
@@ -200,7 +200,7 @@ TEST(NotificationDBus, AnInlineReplyTypesItsTrimmedText)
                      .arg(fixture.answers));
     ASSERT_TRUE(fixture.notifiedCount(1));
     const FakeNotificationServer::Notified notified = fixture.server.notified().first();
-    EXPECT_EQ(notified.actions, (QStringList{u"default"_s, QString(), u"inline-reply"_s, u"Reply"_s}));
+    EXPECT_EQ(notified.actions, (QStringList{u"default"_s, u"Open"_s, u"inline-reply"_s, u"Reply"_s}));
     EXPECT_EQ(notified.hints.value(u"x-kde-reply-placeholder-text"_s).toString(), u"type reply…"_s);
     EXPECT_EQ(notified.hints.value(u"x-kde-reply-submit-button-text"_s).toString(), u"Send"_s);
     EXPECT_EQ(notified.hints.value(u"sound-name"_s).toString(), u"message-new-instant"_s);
@@ -259,4 +259,21 @@ TEST(NotificationDBus, AnActionForAnAnsweredQuestionTypesNothing)
     ASSERT_TRUE(fixture.shellCaughtUp());
     EXPECT_FALSE(fixture.session.terminalView().visibleLines().join(u'\n').contains(u"n: command not found"_s));
     EXPECT_EQ(fixture.answered(), u"got:y\n"_s);
+}
+
+TEST(NotificationDBus, APingOnlyOpensItsTerminalAndTypesNothing)
+{
+    NotificationFixture fixture;
+    ASSERT_TRUE(fixture.serverStarted);
+    fixture.session.raiseNotifyOnly(u"Build finished"_s);
+    ASSERT_TRUE(fixture.notifiedCount(1));
+    const FakeNotificationServer::Notified ping = fixture.server.notified().first();
+    EXPECT_EQ(ping.body, u"Build finished"_s);
+    EXPECT_EQ(ping.actions, (QStringList{u"default"_s, u"Open"_s}));
+
+    // Even an answer it never offered (a server that replays old actions) types nothing.
+    fixture.server.sendActionInvoked(ping.id, u"velk.action.confirm"_s);
+    ASSERT_TRUE(waitUntil([&] { return !fixture.session.needsAttention(); }));
+    ASSERT_TRUE(fixture.shellCaughtUp());
+    EXPECT_FALSE(fixture.session.terminalView().visibleLines().join(u'\n').contains(u"command not found"_s));
 }

@@ -159,7 +159,7 @@ TEST(TerminalSession, AScreenQuestionIsRaisedOnceAndAnsweredByTyping)
     const QString answers = fixture.home.filePath(u"answers.txt"_s);
     session->start();
     session->terminalView().terminal().send(
-        QStringLiteral("printf 'Continue? [y/N] '; read a; echo \"got:$a\" > %1; printf 'Pick 1-3: '; "
+        QStringLiteral("printf '%s? [y/%s] ' Continue N; read a; echo \"got:$a\" > %1; printf 'Pick 1-3: '; "
                        "read -n 1 b; echo \" picked:$b\" >> %1\r")
             .arg(answers)
             .toUtf8());

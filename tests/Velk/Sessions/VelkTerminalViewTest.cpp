@@ -53,7 +53,7 @@ TEST(VelkTerminalView, OutputBurstYieldsOneSnapshotAfterTheFirstChunk)
     EXPECT_GE(clock.elapsed(), 20);
     QTest::qWait(60);
     EXPECT_EQ(snapshots.size(), 1);
-    EXPECT_EQ(snapshots.first().first().toStringList(), QStringList{QString(50, u'x')});
+    EXPECT_EQ(snapshots.first().first().value<velk::ScreenSnapshot>().texts(), QStringList{QString(50, u'x')});
 }
 
 TEST(VelkTerminalView, ContinuousOutputIsSampledAboutEvery25Milliseconds)
@@ -83,6 +83,17 @@ TEST(VelkTerminalView, VisibleLinesAreTrimmedAndSkipBlankRows)
         deliver(view, QByteArray("row ").append(QByteArray::number(i)).append("\r\n"));
     view.emulator().setDisplayOffset(10);
     EXPECT_EQ(view.visibleLines().first(), u"row 5"_s);
+
+    // The monitor reads the live screen, numbered in the history, wherever the view is scrolled.
+    const velk::ScreenSnapshot snapshot = view.screenSnapshot();
+    ASSERT_EQ(snapshot.lines.size(), 5);
+    EXPECT_EQ(snapshot.lines.first().text, u"row 15"_s);
+    EXPECT_EQ(snapshot.lines.last().text, u"row 19"_s);
+    EXPECT_EQ(snapshot.lines.last().number - snapshot.lines.first().number, 4);
+    ASSERT_TRUE(snapshot.cursorLine.has_value());
+    EXPECT_EQ(*snapshot.cursorLine, snapshot.lines.last().number + 1);
+    deliver(view, "\x1b[?25l");
+    EXPECT_FALSE(view.screenSnapshot().cursorLine.has_value());
 }
 
 TEST(VelkTerminalView, SelectionReportsOnlyItsBeginningAndEnd)

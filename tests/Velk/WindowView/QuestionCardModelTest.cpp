@@ -74,8 +74,8 @@ TEST_F(QuestionCardModelTest, AScreenQuestionStreamsItsSummaryAndDropsRepeatedRe
     ASSERT_TRUE(test::waitUntil([&] { return headlines.size() == 4; }));
     EXPECT_EQ(headlines, QStringList{u"Proceed?"_s} + backend->summaryElements);
     EXPECT_EQ(model.summary(), u"The installer asks whether to proceed."_s);
-    // Repeats, also in other letter case or with blanks around, once where they first came.
-    EXPECT_EQ(model.suggestions(), (QStringList{u"Yes"_s, u""_s, u"No"_s}));
+    // Exact repeats once, where they first came; other letter case or blanks make another reply.
+    EXPECT_EQ(model.suggestions(), (QStringList{u"Yes"_s, u"yes"_s, u" Yes"_s, u""_s, u"No"_s}));
     // The last 25 lines, as they are, one per line.
     const QString expected = lines.mid(5).join(u'\n');
     EXPECT_EQ(backend->summaryTexts, QStringList{expected});

@@ -121,13 +121,13 @@ TEST_F(WindowViewUnderXvfb, AShellPromptRaisesTheCardWhichTypesTheReplyAndGoes)
     type(session, u"read -p \"$(printf '%s? [Y/%s] ' Proceed n)\" a; echo \"got:$a\"\r"_s);
     ASSERT_TRUE(test::waitUntil([&] { return card(window, session) != nullptr; }, std::chrono::seconds(30)));
     QuestionCard& shown = *card(window, session);
-    // The streamed summary ends on its last element; repeated suggestions come once.
+    // The streamed summary ends on its last element; an exact repeat of a suggestion comes once.
     ASSERT_TRUE(test::waitUntil([&] { return test::chip(shown, u"no"_s) != nullptr; }));
     ASSERT_TRUE(test::waitUntil([&] {
         const auto* headline = shown.findChild<QLabel*>();
         return headline && headline->text() == u"The script asks whether to proceed."_s;
     }));
-    EXPECT_EQ(test::chipTexts(shown), (QStringList{u"yes"_s, u"no"_s}));
+    EXPECT_EQ(test::chipTexts(shown), (QStringList{u"yes"_s, u"no"_s, u"Yes"_s, u" yes"_s}));
     // A question read from the screen leaves the keyboard with the terminal.
     EXPECT_EQ(window.focusWidget(), &session.terminalView());
 

@@ -1,0 +1,214 @@
+#include "QuestionHistory.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace velk {
+
+namespace {
+
+// A row shorter than this, left at the start of a reflowed line, says too little to carry the line.
+constexpr qsizetype fragmentMinimum = 4;
+
+// The line the screen is read from: the cursor's when it is shown, else the lowest one.
+qint64 bottomOf(const ScreenSnapshot& screen)
+{
+    if (screen.cursorLine)
+        return *screen.cursorLine;
+    return screen.lines.isEmpty() ? 0 : screen.lines.last().number;
+}
+
+} // namespace
+
+QStringList QuestionHistory::Region::texts() const
+{
+    QStringList result;
+    result.reserve(lines.size());
+    for (const ScreenSnapshot::Line& line : lines)
+        result.append(line.text);
+    return result;
+}
+
+std::optional<qsizetype> QuestionHistory::Region::lastUnsettled() const
+{
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        if (!settled.at(i))
+            return i;
+    }
+    return std::nullopt;
+}
+
+// The reply the program echoes lands after the question on its line; anything else is another line.
+bool QuestionHistory::standsUnchanged(const QString& remembered, const QString& shown)
+{
+    return shown.startsWith(remembered);
+}
+
+const ScreenSnapshot::Line* QuestionHistory::lineAt(qint64 number) const
+{
+    const auto found = std::find_if(m_screen.lines.begin(), m_screen.lines.end(),
+                                    [number](const ScreenSnapshot::Line& line) { return line.number == number; });
+    return found == m_screen.lines.end() ? nullptr : &*found;
+}
+
+void QuestionHistory::follow(const ScreenSnapshot& snapshot)
+{
+    if (snapshot.alternate != m_screen.alternate)
+        std::swap(m_entries, m_otherScreensEntries);
+    const bool reflowed = (m_screen.rows != 0 || m_screen.columns != 0) &&
+                          (m_screen.rows != snapshot.rows || m_screen.columns != snapshot.columns);
+    if (reflowed)
+        reanchor(m_screen, snapshot);
+    m_screen = snapshot;
+    QList<Entry> kept;
+    for (Entry& entry : m_entries) {
+        const ScreenSnapshot::Line* shown = lineAt(entry.line);
+        if (!shown || !standsUnchanged(entry.text, shown->text))
+            continue;
+        entry.text = shown->text;
+        kept.append(std::move(entry));
+    }
+    m_entries = std::move(kept);
+}
+
+// A resize rewraps the lines and numbers them anew. Each remembered line goes to the line that now
+// shows its text (or the first piece of it, when it was cut, with the rows that carry the rest)
+// nearest to where it stood relative to the bottom of the screen; a line whose text is gone is
+// forgotten.
+void QuestionHistory::reanchor(const ScreenSnapshot& before, const ScreenSnapshot& after)
+{
+    const qint64 oldBottom = bottomOf(before);
+    const qint64 newBottom = bottomOf(after);
+    QList<Entry> moved;
+    const auto taken = [&moved](qint64 number) {
+        return std::any_of(moved.begin(), moved.end(), [number](const Entry& entry) { return entry.line == number; });
+    };
+    for (const Entry& entry : std::as_const(m_entries)) {
+        if (entry.continuation)
+            continue;
+        const qint64 fromBottom = entry.line - oldBottom;
+        qsizetype best = -1;
+        qint64 bestDistance = std::numeric_limits<qint64>::max();
+        for (qsizetype i = 0; i < after.lines.size(); ++i) {
+            const ScreenSnapshot::Line& line = after.lines.at(i);
+            const bool whole = standsUnchanged(entry.text, line.text);
+            const bool piece = line.text.size() >= fragmentMinimum && entry.text.startsWith(line.text);
+            if ((!whole && !piece) || taken(line.number))
+                continue;
+            const qint64 distance = std::abs((line.number - newBottom) - fromBottom);
+            if (distance < bestDistance) {
+                best = i;
+                bestDistance = distance;
+            }
+        }
+        if (best < 0)
+            continue;
+        const ScreenSnapshot::Line& first = after.lines.at(best);
+        moved.append(Entry{first.number, first.text, entry.state});
+        QString rest = entry.text.mid(first.text.size()).trimmed();
+        for (qsizetype i = best + 1; i < after.lines.size() && !rest.isEmpty(); ++i) {
+            const ScreenSnapshot::Line& next = after.lines.at(i);
+            if (next.number != after.lines.at(i - 1).number + 1 || !rest.startsWith(next.text))
+                break;
+            moved.append(Entry{next.number, next.text, entry.state, true});
+            rest = rest.mid(next.text.size()).trimmed();
+        }
+    }
+    m_entries = moved;
+}
+
+QuestionHistory::Region QuestionHistory::region() const
+{
+    Region region;
+    for (const ScreenSnapshot::Line& line : m_screen.lines) {
+        if (m_screen.cursorLine && line.number > *m_screen.cursorLine)
+            break;
+        region.lines.append(line);
+        const Entry* entry = entryAt(line.number);
+        const bool settled = entry && (entry->state != State::raised || entry->continuation);
+        region.settled.append(settled);
+    }
+    return region;
+}
+
+void QuestionHistory::raise(qint64 line)
+{
+    // One question is up at a time: the one it replaces was neither answered nor dismissed.
+    m_entries.removeIf([](const Entry& entry) { return entry.state == State::raised; });
+    const ScreenSnapshot::Line* shown = lineAt(line);
+    if (!shown)
+        return;
+    m_entries.removeIf([line](const Entry& entry) { return entry.line == line; });
+    m_entries.append(Entry{line, shown->text, State::raised});
+}
+
+std::optional<qint64> QuestionHistory::raisedLine() const
+{
+    for (const Entry& entry : m_entries) {
+        if (entry.state == State::raised && !entry.continuation)
+            return entry.line;
+    }
+    return std::nullopt;
+}
+
+void QuestionHistory::settle(qint64 line, State state, const std::optional<QString>& text)
+{
+    passLinesAbove(line);
+    if (Entry* entry = entryAt(line)) {
+        const bool wasRaised = entry->state == State::raised && !entry->continuation;
+        entry->state = state;
+        // The rows a resize wrapped the question onto end with it.
+        for (Entry& other : m_entries) {
+            if (wasRaised && other.continuation && other.state == State::raised)
+                other.state = state;
+        }
+        return;
+    }
+    const ScreenSnapshot::Line* shown = lineAt(line);
+    const QString remembered = text && !text->isEmpty() ? *text : shown ? shown->text : QString();
+    if (remembered.isEmpty())
+        return;
+    m_entries.append(Entry{line, remembered, state});
+}
+
+// The program has gone past whatever stands above a line that was answered: a question there that
+// was never answered (one that a lower question replaced, a progress line the box below it won over)
+// is history while it stands, not a question waiting.
+void QuestionHistory::passLinesAbove(qint64 line)
+{
+    for (const ScreenSnapshot::Line& shown : std::as_const(m_screen.lines)) {
+        if (shown.number >= line)
+            break;
+        Entry* entry = entryAt(shown.number);
+        if (!entry)
+            m_entries.append(Entry{shown.number, shown.text, State::passed});
+        else if (entry->state == State::raised)
+            entry->state = State::passed;
+    }
+}
+
+bool QuestionHistory::isSettled(qint64 line) const
+{
+    const std::optional<State> state = stateOf(line);
+    return state && *state != State::raised;
+}
+
+std::optional<QuestionHistory::State> QuestionHistory::stateOf(qint64 line) const
+{
+    const Entry* entry = entryAt(line);
+    return entry ? std::optional(entry->state) : std::nullopt;
+}
+
+const QuestionHistory::Entry* QuestionHistory::entryAt(qint64 line) const
+{
+    const auto found =
+        std::find_if(m_entries.begin(), m_entries.end(), [line](const Entry& entry) { return entry.line == line; });
+    return found == m_entries.end() ? nullptr : &*found;
+}
+
+QuestionHistory::Entry* QuestionHistory::entryAt(qint64 line)
+{
+    return const_cast<Entry*>(std::as_const(*this).entryAt(line));
+}
+
+} // namespace velk

@@ -1,0 +1,403 @@
+// Which line of a terminal is its question, and whether a question on the screen is new or was
+// already answered: recorded screen sequences drawn into a session whose program only records its
+// input, then real programs on a pseudo-terminal answered the way a user answers them.
+#include "SessionFixture.h"
+
+#include <Velk/Sessions/FrontSession.h>
+#include <Velk/Sessions/QuestionHistory.h>
+#include <Velk/Triage/TriageCardPresenter.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace velk;
+using velk::test::SessionFixture;
+using velk::test::waitUntil;
+
+namespace {
+
+QString readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+struct ManualClock {
+    QDateTime current = QDateTime::currentDateTimeUtc();
+    ManualClock() { TerminalSession::setClock([this] { return current; }); }
+    void advance(double seconds) { current = current.addMSecs(static_cast<qint64>(seconds * 1000)); }
+};
+
+// One step of a sequence and what is up after it: the question shown (empty for none) and how many
+// questions were raised since the sequence began.
+struct Step {
+    enum class Act { draw, answer, type, dismiss, resize };
+    Act act = Act::draw;
+    QByteArray bytes; // draw: the program's output; type: the keys, echoed, then Enter
+    QString answer;
+    int rows = 0;
+    int columns = 0;
+    double seconds = 5; // how long after the step before it
+    QString raised;
+    int raises = 0;
+};
+
+Step draw(const QByteArray& bytes, const QString& raised, int raises, double seconds = 5)
+{
+    return {Step::Act::draw, bytes, {}, 0, 0, seconds, raised, raises};
+}
+Step answer(const QString& text, int raises)
+{
+    return {Step::Act::answer, {}, text, 0, 0, 0, {}, raises};
+}
+Step type(const QByteArray& keys, int raises)
+{
+    return {Step::Act::type, keys, {}, 0, 0, 0, {}, raises};
+}
+Step dismiss(int raises)
+{
+    return {Step::Act::dismiss, {}, {}, 0, 0, 0, {}, raises};
+}
+Step resize(int rows, int columns, const QString& raised, int raises)
+{
+    return {Step::Act::resize, {}, {}, rows, columns, 5, raised, raises};
+}
+
+struct Sequence {
+    Sequence(const char* name, QList<Step> steps, QString received = {})
+        : name(name)
+        , steps(std::move(steps))
+        , received(std::move(received))
+    {
+    }
+    const char* name;
+    QList<Step> steps;
+    // What the program received from the answers and the keys, when the sequence checks it.
+    QString received;
+};
+
+// A box as an agent draws it under its progress lines, the cursor hidden, ending below the box.
+QByteArray box(const QByteArray& above)
+{
+    return "\x1b[?25l" + above +
+           "\xe2\x95\xad\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x95\xae\r\n"
+           "\xe2\x94\x82 Do you want to proceed?      \xe2\x94\x82\r\n"
+           "\xe2\x94\x82 \xe2\x9d\xaf 1. Yes                      \xe2\x94\x82\r\n"
+           "\xe2\x94\x82   2. Yes, and don't ask again \xe2\x94\x82\r\n"
+           "\xe2\x94\x82   3. No                       \xe2\x94\x82\r\n"
+           "\xe2\x95\xb0\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x95\xaf\r\n";
+}
+// Back to the top of the box just drawn (and the line above it), erasing it.
+const QByteArray eraseBox = "\x1b[6A\x1b[J";
+const QString boxQuestion = u"Do you want to proceed?"_s;
+
+QList<Sequence> sequences()
+{
+    const QString proceed = u"Proceed? [y/N]"_s;
+    return {
+        {"TheSameQuestionInALoopIsRaisedEachTime",
+         {type("for i in 1 2 3; do read -p \"Proceed? [y/N] \" a; echo \"answer $i: $a\"; done", 0),
+          draw("\r\nProceed? [y/N] ", proceed, 1), answer(u"y"_s, 1),
+          draw("y\r\nanswer 1: y\r\nProceed? [y/N] ", proceed, 2), answer(u"y"_s, 2),
+          draw("y\r\nanswer 2: y\r\nProceed? [y/N] ", proceed, 3), answer(u"y"_s, 3),
+          draw("y\r\nanswer 3: y\r\n$ ", {}, 3)},
+         u"for i in 1 2 3; do read -p \"Proceed? [y/N] \" a; echo \"answer $i: $a\"; done\ry\ry\ry\r"_s},
+        {"ABoxAskedThreeTimesIsRaisedThreeTimesWithoutItsBorders",
+         {draw(box("\xe2\x8f\xba Reading files\r\n"), boxQuestion, 1), answer(u"1"_s, 1),
+          draw(eraseBox + box("\xe2\x8f\xba Edited 3 files\r\n"), boxQuestion, 2), answer(u"1"_s, 2),
+          draw(eraseBox + box("\xe2\x8f\xba Ran the tests\r\n"), boxQuestion, 3), answer(u"1"_s, 3),
+          draw(eraseBox + "\xe2\x8f\xba Done\r\n", {}, 3)},
+         u"111"_s},
+        {"ABoxRedrawnInItsPlaceAfterShowingSomethingElseIsANewQuestion",
+         {draw(box({}), boxQuestion, 1), answer(u"1"_s, 1), draw("\x1b[6A\x1b[J\xe2\x8f\xba Working\r\n", {}, 1),
+          draw("\x1b[1A\x1b[J" + box({}), boxQuestion, 2)}},
+        {"AQuestionWrittenBelowTheRaisedOneReplacesItAtOnce",
+         {draw("\xe2\x97\x8f Editing 3 files\xe2\x80\xa6\r\n", u"\u25cf Editing 3 files\u2026"_s, 1),
+          draw("Overwrite config.json? [y/N] ", u"Overwrite config.json? [y/N]"_s, 2, 1), answer(u"n"_s, 2),
+          draw("n\r\n$ ", {}, 2)}},
+        {"AProgressLineTheBoxBelowWonOverIsNotAskedOnceTheBoxIsAnswered",
+         {draw(box("\xe2\x97\x8f Editing 3 files\xe2\x80\xa6\r\n"), boxQuestion, 1), answer(u"1"_s, 1),
+          draw(eraseBox + "\xe2\x8f\xba Done\r\n", {}, 1)},
+         u"1"_s},
+        {"AnAnswerTypedAtTheKeyboardIsNeverRaisedAgain",
+         {draw("Apply? [y/N] ", u"Apply? [y/N]"_s, 1), type("y", 1), draw("\r\ndone\r\n$ ", {}, 1),
+          draw("ls\r\nnotes.txt\r\n$ ", {}, 1)},
+         u"y\r"_s},
+        {"AnAnswerLeftAboveTheShellPromptIsNotAskedAgain",
+         {draw("Deploy to production? [y/N] ", u"Deploy to production? [y/N]"_s, 1), answer(u"y"_s, 1),
+          draw("y\r\ndismiss.sh done\r\n$ ", {}, 1), draw("ls\r\nnotes.txt\r\n$ ", {}, 1)}},
+        {"AResizeKeepsAnsweredLinesAnswered",
+         {draw("Keep going? [y/N] ", u"Keep going? [y/N]"_s, 1), answer(u"y"_s, 1), draw("y\r\n$ ", {}, 1),
+          resize(10, 12, {}, 1), resize(24, 80, {}, 1), draw("\r\nKeep going? [y/N] ", u"Keep going? [y/N]"_s, 2)}},
+        {"ARaisedQuestionCutByAResizeStaysTheSameQuestion",
+         {draw("Keep going? [y/N] ", u"Keep going? [y/N]"_s, 1), resize(10, 12, u"Keep going? [y/N]"_s, 1),
+          answer(u"y"_s, 1), draw("y\r\n$ ", {}, 1)}},
+        {"ClearedAndAskedAgainIsANewQuestion",
+         {draw("Continue? (y/n) ", u"Continue? (y/n)"_s, 1), answer(u"y"_s, 1), draw("y", {}, 1),
+          draw("\x1b[H\x1b[2J", {}, 1), draw("Continue? (y/n) ", u"Continue? (y/n)"_s, 2)}},
+        {"ADismissedQuestionStaysQuietForTenMinutes",
+         {draw("Remove 3 files? [y/N] ", u"Remove 3 files? [y/N]"_s, 1), dismiss(1),
+          draw("\r\nRemove 3 files? [y/N] ", {}, 1), draw("\r\nRemove 3 files? [y/N] ", u"Remove 3 files? [y/N]"_s, 2, 601)}},
+        {"AFullScreenProgramInBetweenLeavesAnsweredLinesAnswered",
+         {draw("Save? [y/N] ", u"Save? [y/N]"_s, 1), answer(u"y"_s, 1), draw("y\r\n$ ", {}, 1),
+          draw("\x1b[?1049h\x1b[H\x1b[2Jnotes.txt   1,1   All", {}, 1), draw("\x1b[?1049l", {}, 1)}},
+        {"OutputThatScrollsAnAnsweredQuestionAwayRaisesNothing",
+         {draw("Go on? [y/N] ", u"Go on? [y/N]"_s, 1), answer(u"y"_s, 1),
+          draw("y\r\n" + QByteArray("line\r\n").repeated(40) + "$ ", {}, 1)}},
+    };
+}
+
+// A terminal whose program records what it is sent and prints nothing: the test draws its screen.
+class DrawnTerminal {
+public:
+    DrawnTerminal()
+        : session(fixture.makeSession(fixture.home.path(), recorderCommand(fixture.home.filePath(u"received"_s))))
+        , snapshots(&session->terminalView(), &VelkTerminalView::snapshotUpdated)
+    {
+        session->start();
+        EXPECT_TRUE(waitUntil([&] { return QFile::exists(fixture.home.filePath(u"received"_s)); }));
+        show("\x1b[H\x1b[2J\x1b[3J");
+    }
+
+    VelkTerminalView& view() { return session->terminalView(); }
+    QString received() const { return readFile(fixture.home.filePath(u"received"_s)); }
+
+    // Feeds output as if the program wrote it and waits until the session has looked at it.
+    void show(const QByteArray& bytes)
+    {
+        const qsizetype before = snapshots.size();
+        view().emulator().feed(bytes);
+        Q_EMIT view().terminal().outputProcessed(bytes);
+        EXPECT_TRUE(waitUntil([&] { return snapshots.size() > before; }));
+    }
+
+    void run(const Step& step)
+    {
+        clock.advance(step.seconds);
+        switch (step.act) {
+        case Step::Act::draw:
+            show(step.bytes);
+            break;
+        case Step::Act::answer: {
+            ASSERT_TRUE(session->attentionSignal());
+            TriageCardPresenter card(*session);
+            EXPECT_TRUE(card.answer(session->attentionSignal()->id, step.answer));
+            break;
+        }
+        case Step::Act::type:
+            // Keys go out first and come back as echo; Enter is pressed on the echoed line.
+            QTest::keyClicks(&view(), QString::fromUtf8(step.bytes));
+            show(step.bytes);
+            QTest::keyClick(&view(), Qt::Key_Return);
+            break;
+        case Step::Act::dismiss:
+            session->dismiss();
+            break;
+        case Step::Act::resize:
+            view().terminal().resize(step.rows, step.columns);
+            show({});
+            break;
+        }
+    }
+
+    static QString recorderCommand(const QString& path)
+    {
+        return uR"(python3 -u -c 'import os, sys, tty
+tty.setraw(0)
+out = open(sys.argv[1], "ab", 0)
+while True:
+    data = os.read(0, 1024)
+    if not data:
+        break
+    out.write(data)' )"_s + path;
+    }
+
+    SessionFixture fixture;
+    ManualClock clock;
+    std::unique_ptr<TerminalSession> session;
+    QSignalSpy snapshots;
+};
+
+class QuestionSequence : public ::testing::TestWithParam<Sequence> {};
+
+} // namespace
+
+TEST_P(QuestionSequence, RaisesWhatTheProgramWaitsOnAndNothingElse)
+{
+    DrawnTerminal terminal;
+    int index = 0;
+    for (const Step& step : GetParam().steps) {
+        SCOPED_TRACE(index++);
+        terminal.run(step);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        if (step.raised.isEmpty()) {
+            EXPECT_FALSE(terminal.session->needsAttention())
+                << terminal.session->attentionSignal().value_or(AttentionSignal{}).triggerLine.toStdString();
+        } else {
+            ASSERT_TRUE(terminal.session->attentionSignal().has_value());
+            EXPECT_EQ(terminal.session->attentionSignal()->question.value_or(QString()), step.raised);
+        }
+        EXPECT_EQ(terminal.fixture.notifications.count, step.raises);
+    }
+    if (!GetParam().received.isEmpty()) {
+        EXPECT_TRUE(waitUntil([&] { return terminal.received() == GetParam().received; }))
+            << terminal.received().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, QuestionSequence, ::testing::ValuesIn(sequences()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+
+TEST(TerminalQuestions, WhatTheUserWatchedUnansweredIsRaisedWhenTheyLookAwayAndWhatTheyAnsweredIsNot)
+{
+    for (const bool answeredFirst : {false, true}) {
+        SCOPED_TRACE(answeredFirst);
+        DrawnTerminal terminal;
+        VelkTerminalView& view = terminal.view();
+        view.show();
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        FrontSession::setActiveSession(terminal.session.get());
+        terminal.run(draw("Apply? [y/N] ", {}, 0));
+        if (answeredFirst)
+            terminal.run(type("y", 0));
+        // Another tab is clicked; the typing window passes.
+        FrontSession::setActiveSession(nullptr);
+        terminal.clock.advance(5);
+        if (answeredFirst) {
+            terminal.run(draw("\r\n", {}, 0));
+            EXPECT_FALSE(terminal.session->needsAttention());
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return terminal.session->needsAttention(); }));
+        }
+        view.hide();
+    }
+}
+
+namespace {
+
+// A terminal with a real shell, answered from triage or at the keyboard.
+class ShellTerminal {
+public:
+    ShellTerminal()
+        : session(fixture.makeSession(fixture.home.path()))
+    {
+        // Wide enough that no command typed here wraps.
+        session->terminalView().resize(1800, 500);
+        session->start();
+        session->terminalView().terminal().send("PS1='$ '\r");
+        EXPECT_TRUE(waitUntil([&] { return !session->previewLines().isEmpty() && session->previewLines().last() == u"$"_s; }));
+    }
+
+    QString screen() const { return session->terminalView().visibleLines().join(u'\n'); }
+    bool shows(const QString& text) const
+    {
+        return waitUntil([&] { return screen().contains(text); });
+    }
+    // As the user types a command: keys, echoed by the shell, then Enter.
+    void typeLine(const QString& line)
+    {
+        QTest::keyClicks(&session->terminalView(), line);
+        EXPECT_TRUE(shows(line.right(12)));
+        QTest::keyClick(&session->terminalView(), Qt::Key_Return);
+    }
+    // Waits for the next question and answers it from its triage card; returns its text.
+    QString answerFromTriage(const QString& text)
+    {
+        EXPECT_TRUE(waitUntil([&] { return session->needsAttention(); }));
+        if (!session->attentionSignal())
+            return {};
+        const QString question = session->attentionSignal()->question.value_or(QString());
+        TriageCardPresenter card(*session);
+        EXPECT_TRUE(card.answer(session->attentionSignal()->id, text));
+        return question;
+    }
+
+    SessionFixture fixture;
+    std::unique_ptr<TerminalSession> session;
+};
+
+} // namespace
+
+TEST(TerminalQuestionsOnAPty, ALoopAskingTheSameQuestionIsRaisedAndAnsweredEachRound)
+{
+    ShellTerminal terminal;
+    terminal.typeLine(u"for i in 1 2 3; do read -p \"Proceed? [y/N] \" a; echo \"answer $i: $a\"; done; echo loop over"_s);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(terminal.answerFromTriage(u"y"_s), u"Proceed? [y/N]"_s);
+        EXPECT_TRUE(terminal.shows(u"answer %1: y"_s.arg(round)));
+    }
+    EXPECT_TRUE(terminal.shows(u"loop over"_s));
+    EXPECT_FALSE(terminal.session->needsAttention());
+    EXPECT_EQ(terminal.fixture.notifications.count, 3);
+}
+
+TEST(TerminalQuestionsOnAPty, AnAgentsBoxAskedThreeTimesIsRaisedThreeTimesWithoutItsBorders)
+{
+    ShellTerminal terminal;
+    const QString agent = terminal.fixture.home.filePath(u"agent.py"_s);
+    QFile script(agent);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(R"(import sys, termios, tty
+tty.setcbreak(0)
+out = sys.stdout
+for round in range(1, 4):
+    out.write("\u23fa Working on step %d\r\n\u23fa Editing 3 files\r\n" % round)
+    out.write("\x1b[?25l\u256d" + "\u2500" * 30 + "\u256e\r\n")
+    for row in ["Do you want to proceed?", "\u276f 1. Yes", "  2. Yes, and don't ask again", "  3. No"]:
+        out.write("\u2502 " + row.ljust(29) + "\u2502\r\n")
+    out.write("\u2570" + "\u2500" * 30 + "\u256f\r\n")
+    out.flush()
+    choice = sys.stdin.read(1)
+    out.write("\x1b[6A\x1b[J\u23fa chose %s\r\n\x1b[?25h" % choice)
+    out.flush()
+out.write("agent finished\r\n")
+)");
+    script.close();
+    terminal.session->terminalView().terminal().send(QString(u"python3 "_s + agent + u"\r"_s).toUtf8());
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(terminal.answerFromTriage(u"1"_s), u"Do you want to proceed?"_s);
+        EXPECT_TRUE(waitUntil([&] { return terminal.screen().count(u"chose 1"_s) == round; }));
+    }
+    EXPECT_TRUE(terminal.shows(u"agent finished"_s));
+    EXPECT_FALSE(terminal.session->needsAttention());
+    EXPECT_EQ(terminal.fixture.notifications.count, 3);
+}
+
+TEST(TerminalQuestionsOnAPty, APromptAnsweredAtTheKeyboardIsNeverRaised)
+{
+    ShellTerminal terminal;
+    terminal.typeLine(u"read -p \"Apply? [y/N] \" a; sleep 6; echo applied"_s);
+    ASSERT_TRUE(terminal.shows(u"Apply? [y/N]"_s));
+    // Answered while the typing of the command line still holds detection back.
+    QTest::keyClick(&terminal.session->terminalView(), Qt::Key_Y);
+    QTest::keyClick(&terminal.session->terminalView(), Qt::Key_Return);
+    // The check made when the typing window ends, seconds before the program goes on, finds the
+    // answered line and raises nothing.
+    ASSERT_TRUE(terminal.shows(u"applied"_s));
+    EXPECT_FALSE(terminal.session->needsAttention());
+    EXPECT_EQ(terminal.fixture.notifications.count, 0);
+}
+
+TEST(TerminalQuestionsOnAPty, AnAnsweredPromptLeftAboveTheShellPromptIsNotAskedAgain)
+{
+    ShellTerminal terminal;
+    // Built by the shell, so that neither the question nor the last words show on the command line.
+    terminal.session->terminalView().terminal().send(
+        "bash -c 'read -p \"Deploy to production? [$(echo y)/N] \" a; echo deploy.sh fin\"\"ished'\r");
+    EXPECT_EQ(terminal.answerFromTriage(u"y"_s), u"Deploy to production? [y/N]"_s);
+    ASSERT_TRUE(terminal.shows(u"deploy.sh finished"_s));
+    ASSERT_TRUE(waitUntil([&] { return terminal.session->previewLines().last() == u"$"_s; }));
+    terminal.session->terminalView().terminal().send("echo mar\"\"ker\r");
+    ASSERT_TRUE(terminal.shows(u"\nmarker\n$"_s)) << terminal.screen().toStdString();
+    EXPECT_FALSE(terminal.session->needsAttention());
+    EXPECT_EQ(terminal.fixture.notifications.count, 1);
+}
