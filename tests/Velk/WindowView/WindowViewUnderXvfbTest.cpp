@@ -14,6 +14,7 @@
 #include <Velk/Detection/Keychain.h>
 #include <Velk/Sessions/FrontSession.h>
 #include <Velk/Shell/StockWidgetPalette.h>
+#include <Velk/Tabs/TabStrip.h>
 #include <Velk/WindowView/ContentView.h>
 #include <Velk/WindowView/InlineQuestionOverlay.h>
 #include <Velk/WindowView/MarkdownSplitPane.h>
@@ -36,6 +37,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -319,6 +322,39 @@ TEST_F(WindowViewUnderXvfb, ArrivingOnAWaitingTabGivesTheKeyboardToTheTerminalSo
     ASSERT_TRUE(screenShows(waiting, u"status-130"_s));
     EXPECT_TRUE(test::waitUntil([&] { return card(window, waiting) == nullptr; }));
     EXPECT_FALSE(waiting.needsAttention());
+}
+
+TEST_F(WindowViewUnderXvfb, ClickingTheShownTabOrClosingItsMenuLeavesTheKeyboardInTheTerminal)
+{
+    VelkWindow& window = openWindow();
+    window.model().newTerminal();
+    TerminalSession& shown = shownTerminal(window);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::waitUntil([&] { return window.focusWidget() == &shown.terminalView(); }));
+    QWidget* tab = window.findChild<TabStrip*>()->button(shown.id());
+    ASSERT_NE(tab, nullptr);
+
+    QTest::mouseClick(tab, Qt::LeftButton);
+    EXPECT_EQ(window.focusWidget(), &shown.terminalView());
+
+    // The menu goes with Esc as soon as it is up.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            closer.stop();
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+    });
+    closer.start(20);
+    QTest::mousePress(tab, Qt::RightButton);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(10, 10), tab->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(tab, &menuEvent);
+    QTest::mouseRelease(tab, Qt::RightButton);
+    EXPECT_TRUE(test::waitUntil([&] { return !QApplication::activePopupWidget(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return window.focusWidget() == &shown.terminalView(); }));
+    QTest::keyClicks(window.focusWidget(), u"echo typed-after\r"_s);
+    EXPECT_TRUE(screenShows(shown, u"\ntyped-after"_s));
 }
 
 TEST_F(WindowViewUnderXvfb, ATerminalOutOfSightIsNotTheOneTheUserLooksAt)
