@@ -315,8 +315,9 @@ TEST(EmulatorSequences, WrappedLinesReflowWhenTheWidthChanges)
     EXPECT_EQ(screenOf(wide), "ab\u4e2d|\u4e2d\u4e2dx|y| @2,1");
 }
 
-// A character printed into the last column leaves the next one to wrap, whatever size the
-// terminal takes in between, as in xterm.
+// A character printed into the last column leaves the next one to wrap when the terminal grows, as
+// in xterm; when it narrows, the next one follows that character where it was re-wrapped to, as in
+// tmux, and wraps only if that is a row's end.
 TEST(EmulatorSequences, APendingWrapOutlivesAResize)
 {
     struct Case {
@@ -328,7 +329,8 @@ TEST(EmulatorSequences, APendingWrapOutlivesAResize)
     const Case cases[] = {
         {"widened", 15, false, "0123456789|X|| @1,1"},
         {"widened on the alternate screen", 15, true, "0123456789|X|| @1,1"},
-        {"narrowed", 5, false, "01234|56789|X| @2,1"},
+        {"narrowed to half", 5, false, "01234|56789|X| @2,1"},
+        {"narrowed to a width the line does not fill", 8, false, "01234567|89X|| @1,3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,6 +341,34 @@ TEST(EmulatorSequences, APendingWrapOutlivesAResize)
         emulator.resize(3, c.columns);
         emulator.feed("X");
         EXPECT_EQ(screenOf(emulator), c.screen);
+    }
+}
+
+// Screens that shrink under the cursor, as xterm shows them afterwards: the rows above the
+// cursor's go into the scroll-back, a cursor past its row's text keeps its row, and a saved cursor
+// outside the screen comes back at its edge.
+TEST(EmulatorSequences, ShrinkingUnderTheCursorEndsAsInXterm)
+{
+    struct Case {
+        const char* name;
+        QByteArray before;
+        QByteArray after;
+        std::string screen;
+        int scrolledOff;
+    };
+    const Case cases[] = {
+        {"a cursor saved outside the screen", "\x1b[5;10H\x1b" "7", "\x1b" "8X", "||       X| @2,7", 2},
+        {"a cursor past its row's text", "a\r\nb\r\nc\r\nd\x1b[4;10H", "X", "b|c|d      X| @2,7", 1},
+        {"a cursor in an empty row", "a\r\nb\x1b[5;10H", "X", "||       X| @2,7", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Emulator emulator(5, 10);
+        emulator.feed(c.before);
+        emulator.resize(3, 8);
+        emulator.feed(c.after);
+        EXPECT_EQ(screenOf(emulator), c.screen);
+        EXPECT_EQ(emulator.scrollbackCount(), c.scrolledOff);
     }
 }
 
