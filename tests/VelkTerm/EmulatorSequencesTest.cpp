@@ -211,14 +211,46 @@ TEST(EmulatorSequences, AnswersWhatProgramsAsk)
          "\x1b[?9;1$y\x1b[?1000;2$y\x1b[?1006;1$y\x1b[?1005;2$y\x1b[?1007;2$y"},
         {"unknown mode", "\x1b[?31337$p", "\x1b[?31337;0$y"},
         {"insert mode", "\x1b[4h\x1b[4$p", "\x1b[4;1$y"},
-        {"palette entry", "\x1b]4;1;?\x07", "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\"},
-        {"text and background colours", "\x1b]10;?;?\x07", "\x1b]10;rgb:e5e5/e5e5/e5e5\x1b\\\x1b]11;rgb:0000/0000/0000\x1b\\"},
+        {"palette entry", "\x1b]4;1;?\x07", "\x1b]4;1;rgb:cdcd/0000/0000\x07"},
+        {"text, background and cursor colours", "\x1b]10;?;?;?\x1b\\",
+         "\x1b]10;rgb:e5e5/e5e5/e5e5\x1b\\\x1b]11;rgb:0000/0000/0000\x1b\\\x1b]12;rgb:e5e5/e5e5/e5e5\x1b\\"},
         {"clipboard writes are refused", "\x1b]52;c;aGVsbG8=\x07\x1b]52;c;?\x07", ""},
         {"nothing for text", "hello", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Emulator emulator(5, 20);
+        EXPECT_EQ(replyTo(emulator, c.input), c.reply);
+    }
+}
+
+TEST(EmulatorSequences, ColourQueriesAnswerTheColoursGivenInTheQuerysForm)
+{
+    Emulator emulator(5, 20);
+    velk::term::ReportedColors colors;
+    colors.foreground = 0x1a1a1f;
+    colors.background = 0xf7f7f4;
+    colors.cursor = 0x102030;
+    colors.palette[1] = 0xc82829;
+    colors.palette[255] = 0xeeeeee;
+    emulator.setReportedColors(colors);
+    struct Case {
+        const char* name;
+        QByteArray input;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        {"palette entries, ended by BEL", "\x1b]4;1;?;255;?;300;?\x07",
+         "\x1b]4;1;rgb:c8c8/2828/2929\x07\x1b]4;255;rgb:eeee/eeee/eeee\x07"},
+        {"text colour, ended by ST", "\x1b]10;?\x1b\\", "\x1b]10;rgb:1a1a/1a1a/1f1f\x1b\\"},
+        {"background, ended by BEL", "\x1b]11;?\x07", "\x1b]11;rgb:f7f7/f7f7/f4f4\x07"},
+        {"cursor, ended by ST", "\x1b]12;?\x1b\\", "\x1b]12;rgb:1010/2020/3030\x1b\\"},
+        {"setting a colour is not answered", "\x1b]11;#000000\x07", ""},
+        {"reverse video trades text and background", "\x1b[?5h\x1b]10;?;?\x07\x1b[?5l",
+         "\x1b]10;rgb:f7f7/f7f7/f4f4\x07\x1b]11;rgb:1a1a/1a1a/1f1f\x07"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(replyTo(emulator, c.input), c.reply);
     }
 }
