@@ -468,10 +468,15 @@ void Emulator::selectGraphicRendition(const ControlParams& params)
 
 void Emulator::windowOperation(const ControlParams& params)
 {
-    // Only the title stack: 22 saves the title, 23 brings the saved one back. The second number
-    // says which title, 0 both, 1 the icon's, 2 the window's; the icon's has no place here, but its
-    // entries keep pushes and pops paired. Nothing the output says moves or resizes the window.
+    // 18 asks for the text area's size in characters. Otherwise only the title stack: 22 saves the
+    // title, 23 brings the saved one back. The second number says which title, 0 both, 1 the icon's,
+    // 2 the window's; the icon's has no place here, but its entries keep pushes and pops paired.
+    // Nothing the output says moves or resizes the window.
     const int operation = params.raw(0);
+    if (operation == 18) {
+        reply("\x1b[8;" + QByteArray::number(m_rows) + ';' + QByteArray::number(m_columns) + 't');
+        return;
+    }
     if (operation != 22 && operation != 23)
         return;
     const int which = std::max(params.raw(1), 0);

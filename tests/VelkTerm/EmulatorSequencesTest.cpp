@@ -211,6 +211,7 @@ TEST(EmulatorSequences, AnswersWhatProgramsAsk)
          "\x1b[?9;1$y\x1b[?1000;2$y\x1b[?1006;1$y\x1b[?1005;2$y\x1b[?1007;2$y"},
         {"unknown mode", "\x1b[?31337$p", "\x1b[?31337;0$y"},
         {"insert mode", "\x1b[4h\x1b[4$p", "\x1b[4;1$y"},
+        {"text area size in characters", "\x1b[18t", "\x1b[8;5;20t"},
         {"palette entry", "\x1b]4;1;?\x07", "\x1b]4;1;rgb:cdcd/0000/0000\x07"},
         {"text, background and cursor colours", "\x1b]10;?;?;?\x1b\\",
          "\x1b]10;rgb:e5e5/e5e5/e5e5\x1b\\\x1b]11;rgb:0000/0000/0000\x1b\\\x1b]12;rgb:e5e5/e5e5/e5e5\x1b\\"},
