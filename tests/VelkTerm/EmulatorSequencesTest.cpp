@@ -225,7 +225,7 @@ TEST(EmulatorSequences, AnswersWhatProgramsAsk)
     }
 }
 
-TEST(EmulatorSequences, ColourQueriesAnswerTheColoursGivenInTheQuerysForm)
+TEST(EmulatorSequences, ColourQueriesAnswerTheGivenColoursEndedAsTheQueryWas)
 {
     Emulator emulator(5, 20);
     velk::term::ReportedColors colors;
