@@ -244,9 +244,21 @@ void onFatalSignal(int signal, siginfo_t* info, void*)
             out.putDecimal(static_cast<unsigned long long>(signal));
             out.put(",\"signalName\":\"");
             out.put(signalName(signal));
-            out.put("\",\"faultAddress\":\"");
-            out.putHex(reinterpret_cast<unsigned long long>(info ? info->si_addr : nullptr));
-            out.put("\",\"pid\":");
+            out.put('"');
+            // A signal sent by a process (kill, sigqueue, raise, abort) carries no address: the
+            // sender's pid and uid fill the place where a fault's address would be.
+            if (info && info->si_code <= 0) {
+                out.put(",\"sender\":{\"pid\":");
+                out.putDecimal(static_cast<unsigned long long>(info->si_pid));
+                out.put(",\"uid\":");
+                out.putDecimal(static_cast<unsigned long long>(info->si_uid));
+                out.put('}');
+            } else {
+                out.put(",\"faultAddress\":\"");
+                out.putHex(reinterpret_cast<unsigned long long>(info ? info->si_addr : nullptr));
+                out.put('"');
+            }
+            out.put(",\"pid\":");
             out.putDecimal(static_cast<unsigned long long>(::getpid()));
             out.put(",\"timestamp\":\"");
             char timestamp[timeTextCapacity];

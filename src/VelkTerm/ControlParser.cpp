@@ -180,11 +180,11 @@ void ControlParser::byte(quint8 byte)
     switch (m_state) {
     case State::osc:
         if (byte == bellByte) {
-            finishOsc();
+            finishOsc(OscTerminator::bell);
             m_state = State::ground;
         } else if (byte == escapeByte) {
             // ESC ends the string (ESC \ is the usual terminator); whatever follows is a new escape.
-            finishOsc();
+            finishOsc(OscTerminator::stringTerminator);
             enterEscape();
         } else if (byte == cancel || byte == substitute) {
             m_osc.clear();
@@ -366,10 +366,10 @@ void ControlParser::csiByte(quint8 c)
     }
 }
 
-void ControlParser::finishOsc()
+void ControlParser::finishOsc(OscTerminator terminator)
 {
     if (!m_oscOverflow)
-        m_handler.oscDispatch(m_osc);
+        m_handler.oscDispatch(m_osc, terminator);
     m_osc.clear();
     m_oscOverflow = false;
 }

@@ -30,6 +30,10 @@ struct ControlParams {
     bool isSub(int index) const { return index < count && (subMask >> index) & 1u; }
 };
 
+// How an operating system command ended: BEL, or ESC (normally ESC \, the string terminator).
+// A reply to the command ends the same way.
+enum class OscTerminator : quint8 { bell, stringTerminator };
+
 // What the parser found, in order. Printable ASCII arrives in runs; everything else one by one.
 class ControlHandler {
 public:
@@ -41,7 +45,7 @@ public:
     virtual void escapeDispatch(char intermediate, char final) = 0;
     // `marker` is the private marker ('?', '>', '<', '=') or 0; `intermediate` the last intermediate or 0.
     virtual void csiDispatch(const ControlParams& params, char marker, char intermediate, char final) = 0;
-    virtual void oscDispatch(QByteArrayView data) = 0;
+    virtual void oscDispatch(QByteArrayView data, OscTerminator terminator) = 0;
 };
 
 // A byte-level parser after the DEC/ANSI state machine: ground, escape, control sequences, operating
@@ -86,7 +90,7 @@ private:
     void enterEscape();
     void enterCsi();
     void csiByte(quint8 byte);
-    void finishOsc();
+    void finishOsc(OscTerminator terminator);
 
     ControlHandler& m_handler;
     Utf8Decoder m_decoder;

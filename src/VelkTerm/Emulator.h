@@ -6,6 +6,7 @@
 #include "LineNumber.h"
 #include "MouseEvent.h"
 #include "MouseModes.h"
+#include "ReportedColors.h"
 #include "ScreenGrid.h"
 #include "ScreenMutex.h"
 #include "ScrollbackBuffer.h"
@@ -65,6 +66,8 @@ public:
     void setFocused(bool focused);
     // Reports a mouse event the way the program's mouse modes ask; false when they do not report it.
     bool sendMouse(const MouseEvent& event);
+    // What colour queries are answered with from now on.
+    void setReportedColors(const ReportedColors& colors);
 
     QString title() const { const Lock lock(m_mutex); return m_title; }
     bool isAlternateScreen() const { const Lock lock(m_mutex); return m_alternate; }
@@ -170,7 +173,7 @@ private:
     void execute(char32_t control) override;
     void escapeDispatch(char intermediate, char final) override;
     void csiDispatch(const ControlParams& params, char marker, char intermediate, char final) override;
-    void oscDispatch(QByteArrayView data) override;
+    void oscDispatch(QByteArrayView data, OscTerminator terminator) override;
 
     void windowOperation(const ControlParams& params);
     void setTitle(const QString& title);
@@ -205,7 +208,7 @@ private:
     void reportMode(int mode, bool isPrivate);
     void selectGraphicRendition(const ControlParams& params);
     int readExtendedColor(const ControlParams& params, int index, PackedColor& color);
-    void answerColorQuery(QByteArrayView data);
+    void answerColorQuery(QByteArrayView data, OscTerminator terminator);
     void setHyperlink(QByteArrayView data);
     void saveCursor();
     void restoreCursor();
@@ -261,6 +264,7 @@ private:
     TerminalDamage m_damage;
     QByteArray m_pendingOutput;
     QString m_title;
+    ReportedColors m_reportedColors;
     // Titles saved by CSI 22 t, the last on top; an entry saved for the icon alone holds none.
     static constexpr size_t maxSavedTitles = 10;
     std::vector<std::optional<QString>> m_titleStack;

@@ -42,7 +42,8 @@ struct LogicalLine {
 
     // Appends the line cut into rows of `columns` cells, reusing the storage of rows in `spare`;
     // returns the index in `out` and the column the cursor lands on (row -1 when it is not in this
-    // line), the column being `columns` when it sits just past a full row.
+    // line), the column being `columns` when it sits just past a full row. A cursor past the end of
+    // the text stays in the line's last row, at its last column at most.
     std::pair<int, int> cut(int columns, std::deque<ScreenRow>& out, std::vector<ScreenRow>& spare) const
     {
         std::pair<int, int> cursor{-1, 0};
@@ -67,9 +68,11 @@ struct LogicalLine {
             row.touch(static_cast<int>(count));
             row.wrapped = position + count < cells.size();
             if (cursorOffset >= static_cast<qsizetype>(position) &&
-                (cursorOffset < static_cast<qsizetype>(position + count) || !row.wrapped))
-                cursor = {static_cast<int>(out.size()),
-                          std::min(static_cast<int>(cursorOffset - static_cast<qsizetype>(position)), columns)};
+                (cursorOffset < static_cast<qsizetype>(position + count) || !row.wrapped)) {
+                const int column = static_cast<int>(cursorOffset - static_cast<qsizetype>(position));
+                const bool pastText = cursorOffset > static_cast<qsizetype>(cells.size());
+                cursor = {static_cast<int>(out.size()), std::min(column, pastText ? columns - 1 : columns)};
+            }
             out.push_back(std::move(row));
             position += std::max<size_t>(count, 1);
         } while (position < cells.size());
@@ -115,8 +118,12 @@ void Emulator::reflowPrimary(int rows, int columns)
 {
     Cursor& cursor = m_alternate ? m_savedPrimary : m_cursor;
     // A character printed into the last column leaves the next one to start a new line, however
-    // wide the screen becomes meanwhile (as in xterm): it must not land on that character.
-    const bool wrapPending = cursor.pendingWrap;
+    // wide the screen becomes meanwhile (as in xterm): it must not land on that character. On a
+    // narrower screen the cursor goes just after that character, re-wrapped with its line: the
+    // next one follows it there, and starts a new line only if it lands at a row's end (as in tmux).
+    const bool narrowing = columns < m_columns;
+    const bool wrapPending = cursor.pendingWrap && !narrowing;
+    const int cursorAfter = cursor.pendingWrap && narrowing ? 1 : 0;
     std::vector<ScreenRow> screen = m_primaryGrid.takeRows();
     int used = static_cast<int>(screen.size());
     while (used > cursor.row + 1 && isBlankRow(screen[static_cast<size_t>(used - 1)], m_styles))
@@ -151,10 +158,10 @@ void Emulator::reflowPrimary(int rows, int columns)
             while (count > 0 && m_styles.isPlainBlank(row.cells[count - 1]))
                 --count;
         }
+        // The cursor's column is not text of its row: blanks up to it would make rows of their own.
         if (i == cursorSource) {
-            const size_t cursorColumn = static_cast<size_t>(std::min<int>(cursor.column, static_cast<int>(row.cells.size())));
-            line.cursorOffset = static_cast<qsizetype>(line.cells.size() + cursorColumn);
-            count = std::max(count, std::min(cursorColumn, row.cells.size()));
+            const qsizetype column = std::min<qsizetype>(cursor.column + cursorAfter, row.cells.size());
+            line.cursorOffset = static_cast<qsizetype>(line.cells.size()) + column;
         }
         line.append(row, count);
         if (row.wrapped && i + 1 < sourceCount)

@@ -10,24 +10,6 @@ namespace {
 constexpr qsizetype maxHyperlinks = 4096;
 constexpr qsizetype maxHyperlinkLength = 8192;
 
-// The answer to a colour query: xterm's default palette, with the usual 16 base colours.
-quint32 paletteColor(int index)
-{
-    static constexpr quint32 base[16] = {
-        0x000000, 0xcd0000, 0x00cd00, 0xcdcd00, 0x0000ee, 0xcd00cd, 0x00cdcd, 0xe5e5e5,
-        0x7f7f7f, 0xff0000, 0x00ff00, 0xffff00, 0x5c5cff, 0xff00ff, 0x00ffff, 0xffffff,
-    };
-    if (index < 16)
-        return base[index];
-    if (index < 232) {
-        const int cube = index - 16;
-        const auto level = [](int step) { return step == 0 ? 0u : static_cast<quint32>(55 + step * 40); };
-        return (level(cube / 36) << 16) | (level(cube / 6 % 6) << 8) | level(cube % 6);
-    }
-    const quint32 grey = static_cast<quint32>(8 + (index - 232) * 10);
-    return (grey << 16) | (grey << 8) | grey;
-}
-
 QByteArray colorSpec(quint32 rgb)
 {
     const auto channel = [](quint32 value) { return QByteArray::number(value * 0x101, 16).rightJustified(4, '0'); };
@@ -486,10 +468,15 @@ void Emulator::selectGraphicRendition(const ControlParams& params)
 
 void Emulator::windowOperation(const ControlParams& params)
 {
-    // Only the title stack: 22 saves the title, 23 brings the saved one back. The second number
-    // says which title, 0 both, 1 the icon's, 2 the window's; the icon's has no place here, but its
-    // entries keep pushes and pops paired. Nothing the output says moves or resizes the window.
+    // 18 asks for the text area's size in characters. Otherwise only the title stack: 22 saves the
+    // title, 23 brings the saved one back. The second number says which title, 0 both, 1 the icon's,
+    // 2 the window's; the icon's has no place here, but its entries keep pushes and pops paired.
+    // Nothing the output says moves or resizes the window.
     const int operation = params.raw(0);
+    if (operation == 18) {
+        reply("\x1b[8;" + QByteArray::number(m_rows) + ';' + QByteArray::number(m_columns) + 't');
+        return;
+    }
     if (operation != 22 && operation != 23)
         return;
     const int which = std::max(params.raw(1), 0);
@@ -518,7 +505,7 @@ void Emulator::setTitle(const QString& title)
     Q_EMIT titleChanged(title);
 }
 
-void Emulator::oscDispatch(QByteArrayView data)
+void Emulator::oscDispatch(QByteArrayView data, OscTerminator terminator)
 {
     const qsizetype separator = data.indexOf(';');
     const QByteArrayView command = separator < 0 ? data : data.first(separator);
@@ -529,14 +516,15 @@ void Emulator::oscDispatch(QByteArrayView data)
         Q_EMIT currentDirectoryReported(QString::fromUtf8(text));
     } else if (command == "8") {
         setHyperlink(text);
-    } else if (command == "4" || command == "10" || command == "11") {
-        answerColorQuery(data);
+    } else if (command == "4" || command == "10" || command == "11" || command == "12") {
+        answerColorQuery(data, terminator);
     }
     // OSC 52 (clipboard) is refused: output from a program never reaches the clipboard.
 }
 
-void Emulator::answerColorQuery(QByteArrayView data)
+void Emulator::answerColorQuery(QByteArrayView data, OscTerminator terminator)
 {
+    const QByteArray end = terminator == OscTerminator::bell ? QByteArray("\x07") : QByteArray("\x1b\\");
     const QList<QByteArray> parts = data.toByteArray().split(';');
     const int command = parts.first().toInt();
     if (command == 4) {
@@ -544,18 +532,28 @@ void Emulator::answerColorQuery(QByteArrayView data)
             bool ok = false;
             const int index = parts[i].toInt(&ok);
             if (ok && index >= 0 && index < 256 && parts[i + 1] == "?")
-                reply(QByteArray("\x1b]4;") + QByteArray::number(index) + ';' + colorSpec(paletteColor(index)) + "\x1b\\");
+                reply(QByteArray("\x1b]4;") + QByteArray::number(index) + ';' +
+                      colorSpec(m_reportedColors.palette[static_cast<size_t>(index)]) + end);
         }
         return;
     }
-    // 10 asks for the text colour, 11 for the background; one OSC may ask for both in turn.
-    for (qsizetype i = 1; i < parts.size() && command + i - 1 <= 11; ++i) {
+    // 10 asks for the text colour, 11 for the background, 12 for the cursor's; one OSC may ask for
+    // the ones after it in turn. Reverse video trades text and background, as it does on screen.
+    for (qsizetype i = 1; i < parts.size() && command + i - 1 <= 12; ++i) {
         if (parts[i] != "?")
             continue;
         const int which = command + static_cast<int>(i) - 1;
-        const quint32 rgb = (which == 10) != m_modes.reverseVideo ? 0xe5e5e5 : 0x000000;
-        reply(QByteArray("\x1b]") + QByteArray::number(which) + ';' + colorSpec(rgb) + "\x1b\\");
+        quint32 rgb = m_reportedColors.cursor;
+        if (which != 12)
+            rgb = (which == 10) != m_modes.reverseVideo ? m_reportedColors.foreground : m_reportedColors.background;
+        reply(QByteArray("\x1b]") + QByteArray::number(which) + ';' + colorSpec(rgb) + end);
     }
+}
+
+void Emulator::setReportedColors(const ReportedColors& colors)
+{
+    const Lock lock(m_mutex);
+    m_reportedColors = colors;
 }
 
 void Emulator::setHyperlink(QByteArrayView data)

@@ -51,16 +51,30 @@ const QList<GlyphCache::Glyph>& GlyphCache::glyphs(const Cell& cell, Style style
             entry = shape(QString(QChar(static_cast<char16_t>(first))), m_fonts[style], 1);
         return *entry;
     }
-    QString key;
-    cell.appendTo(key);
-    key += QChar(u'0' + style * 4 + cell.width);
+    QString text;
+    cell.appendTo(text);
+    const QString key = text + QChar(u'0' + style * 4 + cell.width);
+    return cached(key, text, isEmoji(cell) ? m_emoji : m_fonts[style], cell.width);
+}
+
+const QList<GlyphCache::Glyph>& GlyphCache::sequenceGlyphs(const std::vector<Cell>& cells, int first, int end)
+{
+    QString text;
+    for (int column = first; column < end; ++column)
+        cells[static_cast<size_t>(column)].appendTo(text);
+    // '#' and the count of cells keep it apart from the key of a single cell.
+    const QString key = text + u'#' + QString::number(end - first);
+    return cached(key, text, m_emoji, end - first);
+}
+
+const QList<GlyphCache::Glyph>& GlyphCache::cached(const QString& key, const QString& text, const QFont& shapingFont,
+                                                   int cells)
+{
     if (const auto found = m_clusters.constFind(key); found != m_clusters.constEnd())
         return *found;
     if (m_clusters.size() >= clusterLimit)
         m_clusters.clear();
-    QString text;
-    cell.appendTo(text);
-    return *m_clusters.insert(key, shape(text, isEmoji(cell) ? m_emoji : m_fonts[style], cell.width));
+    return *m_clusters.insert(key, shape(text, shapingFont, cells));
 }
 
 QList<GlyphCache::Glyph> GlyphCache::shape(const QString& cluster, const QFont& shapingFont, int cells)
@@ -74,13 +88,24 @@ QList<GlyphCache::Glyph> GlyphCache::shape(const QString& cluster, const QFont& 
     const qreal room = cells * m_cellWidth;
     const QList<QGlyphRun> runs = line.glyphRuns();
     QList<Glyph> result;
-    if (runs.size() == 1 && runs.front().glyphIndexes().size() == 1 && std::abs(line.horizontalAdvance() - room) > 0.5) {
+    // Glyphs without ink (a variation selector's, say) draw nothing: a cluster with one glyph that
+    // has ink is placed as that glyph.
+    int inked = 0;
+    QRawFont font;
+    quint32 index = 0;
+    for (const QGlyphRun& run : runs) {
+        for (const quint32 glyph : run.glyphIndexes()) {
+            if (!run.rawFont().boundingRect(glyph).isEmpty()) {
+                ++inked;
+                font = run.rawFont();
+                index = glyph;
+            }
+        }
+    }
+    if (inked == 1 && std::abs(line.horizontalAdvance() - room) > 0.5) {
         // A single glyph from a font with other widths than ours (a fallback for a symbol, CJK or
         // an emoji): its ink is centred in its cells, and shrunk when it is wider than them. Taller
         // ink is left as it is: bracket and box pieces are meant to reach the rows around them.
-        const QGlyphRun& run = runs.front();
-        QRawFont font = run.rawFont();
-        const quint32 index = run.glyphIndexes().front();
         const QRectF ink = font.boundingRect(index);
         const qreal scale = ink.width() > room ? room / ink.width() : 1.0;
         if (scale < 1.0)

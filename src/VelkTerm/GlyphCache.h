@@ -34,10 +34,14 @@ public:
 
     // The glyphs that draw `cell`; none for a blank or the second half of a wide character.
     const QList<Glyph>& glyphs(const Cell& cell, Style style);
+    // The glyphs that draw the emoji sequence in cells [first, end) of a row, across all of them.
+    const QList<Glyph>& sequenceGlyphs(const std::vector<Cell>& cells, int first, int end);
     const QRawFont& font(int index) const { return m_rawFonts[static_cast<size_t>(index)]; }
 
 private:
     QList<Glyph> shape(const QString& cluster, const QFont& shapingFont, int cells);
+    // The glyphs cached under `key`, shaped from `text` on a miss.
+    const QList<Glyph>& cached(const QString& key, const QString& text, const QFont& shapingFont, int cells);
     int fontIndex(const QRawFont& font);
 
     std::array<QFont, styleCount> m_fonts;

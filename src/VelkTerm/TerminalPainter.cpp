@@ -1,5 +1,7 @@
 #include "TerminalPainter.h"
 
+#include "EmojiSequence.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -150,6 +152,7 @@ void TerminalPainter::paintRow(QPainter& painter, int row, const std::vector<Cel
     GlyphBatch batch;
     const CellStyle* lastStyle = nullptr;
     QColor styleColor;
+    int drawnUntil = 0; // the cells of an emoji sequence drawn with its first one
     for (int column = 0; column < count; ++column) {
         const Cell& cell = cells[static_cast<size_t>(column)];
         if (cell.width == 0 || cell.style.hidden)
@@ -160,7 +163,7 @@ void TerminalPainter::paintRow(QPainter& painter, int row, const std::vector<Cel
         }
         const QColor color = blockCaret && column == marks.cursorColumn ? m_palette.cursorText : styleColor;
         const qreal x = column * m_cellWidth;
-        for (const GlyphCache::Glyph& glyph : m_glyphs.glyphs(cell, glyphStyle(cell.style))) {
+        for (const GlyphCache::Glyph& glyph : glyphsAt(cells, column, drawnUntil)) {
             if (glyph.font != batch.font || color != batch.color) {
                 batch.draw(painter, m_glyphs);
                 batch.font = glyph.font;
@@ -181,6 +184,20 @@ void TerminalPainter::paintRow(QPainter& painter, int row, const std::vector<Cel
         const QRectF underline(marks.linkStart * m_cellWidth, y, (marks.linkEnd - marks.linkStart) * m_cellWidth, 1);
         painter.fillRect(underline, m_palette.foreground);
     }
+}
+
+const QList<GlyphCache::Glyph>& TerminalPainter::glyphsAt(const std::vector<Cell>& cells, int column,
+                                                          int& drawnUntil) const
+{
+    static const QList<GlyphCache::Glyph> none;
+    if (column < drawnUntil)
+        return none;
+    const Cell& cell = cells[static_cast<size_t>(column)];
+    if (const int end = emojiSequenceEnd(cells, column); end > column + cell.width) {
+        drawnUntil = end;
+        return m_glyphs.sequenceGlyphs(cells, column, end);
+    }
+    return m_glyphs.glyphs(cell, glyphStyle(cell.style));
 }
 
 void TerminalPainter::paintDecorations(QPainter& painter, const QRectF& cell, const CellStyle& style,

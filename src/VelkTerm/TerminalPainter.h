@@ -53,6 +53,9 @@ private:
     };
 
     Resolved resolve(const CellStyle& style, bool selected) const;
+    // The glyphs drawn at a cell: an emoji sequence's all at its first cell (whose end goes into
+    // `drawnUntil`), and none at the others.
+    const QList<GlyphCache::Glyph>& glyphsAt(const std::vector<Cell>& cells, int column, int& drawnUntil) const;
     void paintDecorations(QPainter& painter, const QRectF& cell, const CellStyle& style, const QColor& color) const;
     void paintUnderline(QPainter& painter, const QRectF& cell, int kind, const QColor& color) const;
     // `style` is the style of the cell under the caret.

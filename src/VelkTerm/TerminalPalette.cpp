@@ -35,17 +35,6 @@ double contrast(const QColor& a, const QColor& b)
 
 constexpr double visibleContrast = 3.0;
 
-QColor cubeColor(int index)
-{
-    if (index < 232) {
-        const int value = index - 16;
-        const auto level = [](int step) { return step == 0 ? 0 : 55 + step * 40; };
-        return QColor(level(value / 36), level((value / 6) % 6), level(value % 6));
-    }
-    const int grey = 8 + (index - 232) * 10;
-    return QColor(grey, grey, grey);
-}
-
 TerminalPalette make(const std::array<QRgb, 16>& named, QRgb foreground, QRgb background, QRgb cursorText,
                      QRgb selection)
 {
@@ -73,11 +62,23 @@ QColor TerminalPalette::resolve(const TerminalColor& color, bool isForeground, b
             const int index = (bold && isForeground && color.index < 8) ? color.index + 8 : color.index;
             return named[static_cast<size_t>(index)];
         }
-        return cubeColor(color.index);
+        return QColor::fromRgb(ReportedColors::cubeColor(color.index));
     case TerminalColor::Kind::rgb:
         return QColor(color.red, color.green, color.blue);
     }
     return foreground;
+}
+
+ReportedColors TerminalPalette::reported() const
+{
+    const auto rgb = [](const QColor& color) { return color.rgb() & 0xFFFFFFu; };
+    ReportedColors colors;
+    colors.foreground = rgb(foreground);
+    colors.background = rgb(background.alpha() == 0 ? backdrop : background);
+    colors.cursor = rgb(cursor);
+    for (size_t i = 0; i < named.size(); ++i)
+        colors.palette[i] = rgb(named[i]);
+    return colors;
 }
 
 TerminalPalette TerminalPalette::reversed() const

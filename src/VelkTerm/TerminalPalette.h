@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Cell.h"
+#include "ReportedColors.h"
 
 #include <QColor>
 
@@ -13,12 +14,16 @@ namespace velk::term {
 struct TerminalPalette {
     QColor foreground;
     QColor background; // may be transparent: then the widget's parent shows through
+    // What shows through a transparent background, which programs asking for the background are told.
+    QColor backdrop;
     QColor cursor;
     QColor cursorText;
     QColor selection;
     std::array<QColor, 16> named;
 
     QColor resolve(const TerminalColor& color, bool isForeground, bool bold) const;
+    // The colours a program asking for them is told: these, without reverse video.
+    ReportedColors reported() const;
     // Default text and background traded; over a translucent background, text takes the caret's
     // text colour since what shows through is not known.
     TerminalPalette reversed() const;

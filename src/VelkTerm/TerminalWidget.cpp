@@ -221,6 +221,7 @@ void TerminalWidget::setTerminalFont(const QFont& font)
 void TerminalWidget::setTerminalPalette(const TerminalPalette& palette)
 {
     m_painter.setPalette(palette);
+    emulator().setReportedColors(palette.reported());
     setAttribute(Qt::WA_OpaquePaintEvent, palette.background.alpha() == 255);
     update();
 }

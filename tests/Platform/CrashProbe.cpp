@@ -1,5 +1,6 @@
 // Installs the crash handler over the folder given, then dies the way the second argument says
-// ("segv", "bus", "abort", "fpe", "ill") or exits normally ("exit").
+// ("segv", "bus", "abort", "fpe", "ill"), exits normally ("exit"), or says "ready" and waits for
+// another process to send it a signal ("wait").
 #include <Platform/CrashHandler.h>
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +45,11 @@ int main(int argc, char** argv)
         std::raise(SIGILL);
     } else if (std::strcmp(how, "exit") == 0) {
         return 0;
+    } else if (std::strcmp(how, "wait") == 0) {
+        std::puts("ready");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
     }
     std::fprintf(stderr, "still alive after %s\n", how);
     return 3;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using velk::term::ControlHandler;
+using velk::term::OscTerminator;
 using velk::term::ControlParams;
 using velk::term::ControlParser;
 
@@ -46,11 +47,13 @@ public:
             text += intermediate;
         events.push_back(text + final);
     }
-    void oscDispatch(QByteArrayView data) override
+    void oscDispatch(QByteArrayView data, OscTerminator terminator) override
     {
         std::string text = "osc " + data.first(std::min<qsizetype>(data.size(), 40)).toByteArray().toStdString();
         if (data.size() > 40)
             text += "..." + std::to_string(data.size());
+        if (terminator == OscTerminator::stringTerminator)
+            text += " (ST)";
         events.push_back(text);
     }
 
@@ -93,8 +96,8 @@ TEST(ControlParser, FindsTheSequencesInAStream)
         {"parameters past the cap are dropped",
          {QByteArray("\x1b[") + QByteArray(100, ';') + "m"},
          {"csi " + std::string(ControlParams::maxCount - 1, ';') + "m"}},
-        {"osc ended by BEL and by ST", {"\x1b]0;a\x07\x1b]2;b\x1b\\"}, {"osc 0;a", "osc 2;b", "esc \\"}},
-        {"osc cut short by another escape", {"\x1b]0;ti\x1b[2Jx"}, {"osc 0;ti", "csi 2J", "text x"}},
+        {"osc ended by BEL and by ST", {"\x1b]0;a\x07\x1b]2;b\x1b\\"}, {"osc 0;a", "osc 2;b (ST)", "esc \\"}},
+        {"osc cut short by another escape", {"\x1b]0;ti\x1b[2Jx"}, {"osc 0;ti (ST)", "csi 2J", "text x"}},
         {"osc split across reads", {"\x1b]7;file:", "//h/p", "\x07"}, {"osc 7;file://h/p"}},
         {"apc, pm, sos and dcs are dropped", {"a\x1b_hidden\x1b\\b\x1b^pm\x1b\\c\x1bPq#0\x1b\\d\x1bXs\x07t\x1b\\e"},
          {"text a", "esc \\", "text b", "esc \\", "text c", "esc \\", "text d", "esc \\", "text e"}},

@@ -47,6 +47,8 @@
 // | and a selective erase blanks it through the second   |                                                  |
 // | a pending wrap is dropped when the screen widens:    | it stays pending: the next character starts the  |
 // | the next character goes on in the same row           | next row (see the sequence tests)                |
+// | a cursor saved outside a shrinking screen is         | restored in the screen's last row or column (see |
+// | restored outside it                                  | the sequence tests)                              |
 #include "EscapeStreamGenerator.h"
 #include "LibvtermScreen.h"
 #include "ScreenSnapshot.h"
@@ -180,6 +182,11 @@ TEST(EmulatorDifferential, KnownStreamsMatchLibvtermCellByCell)
         {"a selective erase of the display", {{"\x1b[44mab\x1b[1\"qcd\x1b[0\"q\r\nef\x1b[42m\x1b[?2J"}}},
         {"plain erases ignore the protection", {{"\x1b[1\"qab\r\ncd\r\x1b[K\x1b[Hxy\x1b[J"}}},
         {"a reset of the renditions keeps the protection", {{"\x1b[1\"q\x1b[1;31mab\x1b[0mcd\r\x1b[?2K"}}},
+        // The rows above the cursor's go into the scroll-back as the screen shrinks, blank or not,
+        // and no more of them: the cursor's column is no text of its own.
+        {"the cursor's column past the text is no text of its own",
+         {{"a\r\nb\r\nc\r\nd\x1b[4;10H"}, {{}, 3, 8}, {"X"}}},
+        {"a blank screen shrinks with the cursor kept at its column", {{"\x1b[4;10H"}, {{}, 2, 5}, {"X"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

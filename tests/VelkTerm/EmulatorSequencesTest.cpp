@@ -211,14 +211,47 @@ TEST(EmulatorSequences, AnswersWhatProgramsAsk)
          "\x1b[?9;1$y\x1b[?1000;2$y\x1b[?1006;1$y\x1b[?1005;2$y\x1b[?1007;2$y"},
         {"unknown mode", "\x1b[?31337$p", "\x1b[?31337;0$y"},
         {"insert mode", "\x1b[4h\x1b[4$p", "\x1b[4;1$y"},
-        {"palette entry", "\x1b]4;1;?\x07", "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\"},
-        {"text and background colours", "\x1b]10;?;?\x07", "\x1b]10;rgb:e5e5/e5e5/e5e5\x1b\\\x1b]11;rgb:0000/0000/0000\x1b\\"},
+        {"text area size in characters", "\x1b[18t", "\x1b[8;5;20t"},
+        {"palette entry", "\x1b]4;1;?\x07", "\x1b]4;1;rgb:cdcd/0000/0000\x07"},
+        {"text, background and cursor colours", "\x1b]10;?;?;?\x1b\\",
+         "\x1b]10;rgb:e5e5/e5e5/e5e5\x1b\\\x1b]11;rgb:0000/0000/0000\x1b\\\x1b]12;rgb:e5e5/e5e5/e5e5\x1b\\"},
         {"clipboard writes are refused", "\x1b]52;c;aGVsbG8=\x07\x1b]52;c;?\x07", ""},
         {"nothing for text", "hello", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Emulator emulator(5, 20);
+        EXPECT_EQ(replyTo(emulator, c.input), c.reply);
+    }
+}
+
+TEST(EmulatorSequences, ColourQueriesAnswerTheGivenColoursEndedAsTheQueryWas)
+{
+    Emulator emulator(5, 20);
+    velk::term::ReportedColors colors;
+    colors.foreground = 0x1a1a1f;
+    colors.background = 0xf7f7f4;
+    colors.cursor = 0x102030;
+    colors.palette[1] = 0xc82829;
+    colors.palette[255] = 0xeeeeee;
+    emulator.setReportedColors(colors);
+    struct Case {
+        const char* name;
+        QByteArray input;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        {"palette entries, ended by BEL", "\x1b]4;1;?;255;?;300;?\x07",
+         "\x1b]4;1;rgb:c8c8/2828/2929\x07\x1b]4;255;rgb:eeee/eeee/eeee\x07"},
+        {"text colour, ended by ST", "\x1b]10;?\x1b\\", "\x1b]10;rgb:1a1a/1a1a/1f1f\x1b\\"},
+        {"background, ended by BEL", "\x1b]11;?\x07", "\x1b]11;rgb:f7f7/f7f7/f4f4\x07"},
+        {"cursor, ended by ST", "\x1b]12;?\x1b\\", "\x1b]12;rgb:1010/2020/3030\x1b\\"},
+        {"setting a colour is not answered", "\x1b]11;#000000\x07", ""},
+        {"reverse video trades text and background", "\x1b[?5h\x1b]10;?;?\x07\x1b[?5l",
+         "\x1b]10;rgb:f7f7/f7f7/f4f4\x07\x1b]11;rgb:1a1a/1a1a/1f1f\x07"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(replyTo(emulator, c.input), c.reply);
     }
 }
@@ -315,8 +348,9 @@ TEST(EmulatorSequences, WrappedLinesReflowWhenTheWidthChanges)
     EXPECT_EQ(screenOf(wide), "ab\u4e2d|\u4e2d\u4e2dx|y| @2,1");
 }
 
-// A character printed into the last column leaves the next one to wrap, whatever size the
-// terminal takes in between, as in xterm.
+// A character printed into the last column leaves the next one to wrap when the terminal grows, as
+// in xterm; when it narrows, the next one follows that character where it was re-wrapped to, as in
+// tmux, and wraps only if that is a row's end.
 TEST(EmulatorSequences, APendingWrapOutlivesAResize)
 {
     struct Case {
@@ -328,7 +362,8 @@ TEST(EmulatorSequences, APendingWrapOutlivesAResize)
     const Case cases[] = {
         {"widened", 15, false, "0123456789|X|| @1,1"},
         {"widened on the alternate screen", 15, true, "0123456789|X|| @1,1"},
-        {"narrowed", 5, false, "01234|56789|X| @2,1"},
+        {"narrowed to half", 5, false, "01234|56789|X| @2,1"},
+        {"narrowed to a width the line does not fill", 8, false, "01234567|89X|| @1,3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,6 +374,34 @@ TEST(EmulatorSequences, APendingWrapOutlivesAResize)
         emulator.resize(3, c.columns);
         emulator.feed("X");
         EXPECT_EQ(screenOf(emulator), c.screen);
+    }
+}
+
+// Screens that shrink under the cursor, as xterm shows them afterwards: the rows above the
+// cursor's go into the scroll-back, a cursor past its row's text keeps its row, and a saved cursor
+// outside the screen comes back at its edge.
+TEST(EmulatorSequences, ShrinkingUnderTheCursorEndsAsInXterm)
+{
+    struct Case {
+        const char* name;
+        QByteArray before;
+        QByteArray after;
+        std::string screen;
+        int scrolledOff;
+    };
+    const Case cases[] = {
+        {"a cursor saved outside the screen", "\x1b[5;10H\x1b" "7", "\x1b" "8X", "||       X| @2,7", 2},
+        {"a cursor past its row's text", "a\r\nb\r\nc\r\nd\x1b[4;10H", "X", "b|c|d      X| @2,7", 1},
+        {"a cursor in an empty row", "a\r\nb\x1b[5;10H", "X", "||       X| @2,7", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Emulator emulator(5, 10);
+        emulator.feed(c.before);
+        emulator.resize(3, 8);
+        emulator.feed(c.after);
+        EXPECT_EQ(screenOf(emulator), c.screen);
+        EXPECT_EQ(emulator.scrollbackCount(), c.scrolledOff);
     }
 }
 

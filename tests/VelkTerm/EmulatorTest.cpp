@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cwchar>
+
 using namespace Qt::StringLiterals;
 using velk::term::Cell;
 using velk::term::Emulator;
@@ -444,5 +447,29 @@ TEST(Emulator, ArbitraryBytesAndResizesNeverBreakTheScreen)
         emulator.lineCells(emulator.lineAtVisibleRow(emulator.rows() - 1), cells);
         ASSERT_EQ(static_cast<int>(cells.size()), emulator.columns());
     }
+    }
+}
+
+// Programs count the columns of what they print with wcwidth, one character at a time, emoji
+// sequences included: the cursor must end up where they expect it.
+TEST(Emulator, EmojiSequencesTakeTheColumnsWcwidthGivesTheirCharacters)
+{
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    const QString sequences[] = {
+        u"\U0001F44D\U0001F3FD"_s,                          // skin tone
+        u"\U0001F1E9\U0001F1EA"_s,                          // flag
+        u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s,    // family joined by ZWJ
+        u"\u2764\uFE0F"_s,                                  // text symbol asking for the emoji form
+        u"\U0001F469\U0001F3FD\u200D\U0001F4BB"_s,          // skin tone and ZWJ together
+    };
+    for (const QString& sequence : sequences) {
+        SCOPED_TRACE(sequence.toStdString());
+        int columns = 0;
+        for (char32_t c : sequence.toUcs4())
+            columns += ::wcwidth(static_cast<wchar_t>(c));
+        Emulator emulator(2, 20);
+        emulator.feed(QByteArray("a" + sequence.toUtf8() + "b"));
+        EXPECT_EQ(emulator.cursorColumn(), columns + 2);
+        EXPECT_EQ(emulator.lineText(emulator.firstScreenLine()), u"a"_s + sequence + u"b"_s);
     }
 }

@@ -1,3 +1,5 @@
+#include <VelkTerm/EmojiSequence.h>
+#include <VelkTerm/GlyphCache.h>
 #include <VelkTerm/TerminalWidget.h>
 
 #include <support/ShellOnPty.h>
@@ -705,5 +707,88 @@ TEST(TerminalWidget, WhatReachesTheScreenIsWhatAFullPaintDraws)
         SCOPED_TRACE(step.name);
         widget.terminal().send(step.bytes);
         EXPECT_TRUE(waitUntil([&] { return shown() == painted(); }));
+    }
+}
+
+TEST(TerminalWidget, EmojiSequencesAreDrawnAsOneGlyphAcrossTheCellsProgramsCount)
+{
+    // Each sequence between two letters, and below it the letters with blanks in the cells
+    // programs give the sequence (the sum of its characters' wcwidth).
+    struct Case {
+        const char* name;
+        QString sequence;
+        int cells;
+    };
+    const Case cases[] = {
+        {"skin tone", u"\U0001F44D\U0001F3FD"_s, 4},
+        {"flag", u"\U0001F1E9\U0001F1EA"_s, 2},
+        {"family", u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s, 6},
+        {"variation selector", u"\u2764\uFE0F"_s, 1},
+    };
+    ShownTerminal terminal(false);
+    const auto& painter = terminal.widget.painter();
+    velk::term::GlyphCache glyphs;
+    glyphs.setFonts({painter.font(), painter.font(), painter.font(), painter.font()}, painter.cellWidth());
+    QByteArray all = "\x1b[?25l\x1b[H\x1b[2J";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal.widget.emulator().feed(
+            QByteArray("\x1b[H\x1b[2J\x1b[?25lx" + c.sequence.toUtf8() + "x\r\nx" + QByteArray(c.cells, ' ') + 'x'));
+        std::vector<velk::term::Cell> cells;
+        terminal.widget.emulator().lineCells(terminal.widget.emulator().firstScreenLine(), cells);
+        ASSERT_EQ(cells[static_cast<size_t>(c.cells + 1)].characters[0], U'x');
+        // The sequence is drawn from its first cell, and the colour emoji font forms it into one glyph.
+        const int end = velk::term::emojiSequenceEnd(cells, 1);
+        EXPECT_EQ(end, 1 + c.cells);
+        const auto& drawn = end > 1 + cells[1].width ? glyphs.sequenceGlyphs(cells, 1, end)
+                                                      : glyphs.glyphs(cells[1], velk::term::GlyphCache::regular);
+        EXPECT_EQ(drawn.size(), 1);
+
+        // The letters on either side are drawn as on the row without the sequence, which has ink.
+        terminal.widget.repaint();
+        const QImage image = terminal.widget.grab().toImage();
+        const auto cellsImage = [&](int row, int column, int count) {
+            const int left = static_cast<int>(std::ceil(column * painter.cellWidth()));
+            const int right = static_cast<int>(std::floor((column + count) * painter.cellWidth()));
+            return image.copy(left, row * painter.cellHeight(), right - left, painter.cellHeight());
+        };
+        EXPECT_EQ(cellsImage(0, 0, 1), cellsImage(1, 0, 1));
+        EXPECT_EQ(cellsImage(0, c.cells + 1, 1), cellsImage(1, c.cells + 1, 1));
+        EXPECT_NE(cellsImage(0, 1, c.cells), cellsImage(1, 1, c.cells));
+        all += c.sequence.toUtf8() + ' ';
+    }
+    // What the user sees, to look at: the four sequences in a row.
+    terminal.widget.emulator().feed(all);
+    terminal.widget.repaint();
+    QDir().mkpath(QStringLiteral(VELK_SCREENSHOTS));
+    terminal.widget.grab(QRect(0, 0, static_cast<int>(20 * painter.cellWidth()), painter.cellHeight()))
+        .save(QStringLiteral(VELK_SCREENSHOTS "/terminal-emoji-sequences.png"));
+}
+
+TEST(EmojiSequence, JoinsOnlyTheCellsThatMakeOneEmoji)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        std::vector<int> ends; // where each drawn piece ends, left to right
+    };
+    const Case cases[] = {
+        {"flags pair their indicators in turn", u"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7\U0001F1EE"_s, {2, 4, 5}},
+        {"one skin tone per pictograph", u"\U0001F44D\U0001F3FD\U0001F3FD"_s, {4, 6}},
+        {"a joiner after a letter joins nothing", u"a\u200D\U0001F44D"_s, {1, 3}},
+        {"a joiner at the end of the text", u"\U0001F468\u200Dx"_s, {2, 3}},
+        {"a letter keeps emoji apart", u"\u2705x\U0001F44D"_s, {2, 3, 5}},
+        {"skin tone, then a joiner", u"\U0001F469\U0001F3FD\u200D\U0001F4BB!"_s, {6, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        velk::term::Emulator emulator(1, 20);
+        emulator.feed(c.text.toUtf8());
+        std::vector<velk::term::Cell> cells;
+        emulator.lineCells(emulator.firstScreenLine(), cells);
+        std::vector<int> ends;
+        for (int column = 0; column < 20 && !cells[static_cast<size_t>(column)].isBlank();)
+            ends.push_back(column = velk::term::emojiSequenceEnd(cells, column));
+        EXPECT_EQ(ends, c.ends);
     }
 }

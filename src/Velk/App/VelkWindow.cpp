@@ -176,8 +176,21 @@ TerminalSession* VelkWindow::terminalInSight() const
 
 void VelkWindow::showTitle()
 {
-    const TerminalSession* shown = m_model->activeSession();
+    TerminalSession* shown = m_model->activeSession();
+    watchTitleOf(shown);
     setWindowTitle(shown ? shown->displayTitle() : u"Velk"_s);
+}
+
+void VelkWindow::watchTitleOf(TerminalSession* shown)
+{
+    if (shown == m_titled)
+        return;
+    for (const QMetaObject::Connection& connection : m_titleWatch)
+        disconnect(connection);
+    m_titled = shown;
+    if (shown)
+        m_titleWatch = {connect(shown, &TerminalSession::titleChanged, this, &VelkWindow::showTitle),
+                        connect(shown, &TerminalSession::customizationChanged, this, &VelkWindow::showTitle)};
 }
 
 void VelkWindow::showViewMode()

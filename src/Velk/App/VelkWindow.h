@@ -3,7 +3,9 @@
 #include <Velk/Windows/WindowID.h>
 
 #include <QMainWindow>
+#include <QPointer>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -17,7 +19,8 @@ class WindowSessionModel;
 
 // One main window: its model of tabs over the shared sessions, its root view, and the menu bar
 // with the application's commands (also added to the window itself, so their keys work while the
-// menu bar is hidden). The desktop draws the window's frame; the title names the tab shown.
+// menu bar is hidden). The desktop draws the window's frame; the title names the tab shown, and
+// follows that tab's title as the program in it changes it.
 // Registered in the window store while shown. Closing it asks first when a terminal only it shows
 // runs a program; closing the last one quits, after asking about every terminal.
 class VelkWindow : public QMainWindow {
@@ -47,6 +50,8 @@ private:
     void buildMenus(AppCommands& commands);
     void showViewMode();
     void showTitle();
+    // Follows the title of the tab shown, and only that one's.
+    void watchTitleOf(TerminalSession* shown);
     bool isOnlyWindow() const;
 
     std::unique_ptr<WindowSessionModel> m_model;
@@ -54,6 +59,8 @@ private:
     AppCommands& m_commands;
     ContentView* m_content = nullptr;
     bool m_appeared = false;
+    QPointer<TerminalSession> m_titled;
+    std::array<QMetaObject::Connection, 2> m_titleWatch;
 };
 
 } // namespace velk

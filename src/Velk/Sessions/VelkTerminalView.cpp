@@ -2,6 +2,7 @@
 
 #include <Velk/Attention/SelectionCapture.h>
 #include <Velk/Shell/Appearance.h>
+#include <Velk/Shell/Palette.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -206,13 +207,15 @@ void VelkTerminalView::applyAppearance()
     setTerminalFont(font);
 
     // The application's palette carries the effective appearance: the chosen theme or the desktop's.
-    const bool dark = appearanceOf(palette()) == Appearance::dark;
+    const Appearance appearance = appearanceOf(palette());
+    const bool dark = appearance == Appearance::dark;
     term::TerminalPalette palette = dark ? term::TerminalPalette::dark() : term::TerminalPalette::light();
     palette.foreground = QColor::fromString(dark ? "#EDEBE8" : "#1A1A1F");
     palette.cursor = palette.foreground;
     palette.cursorText = QColor::fromString(dark ? "#020805" : "#F4F4F0");
-    // The window's own surface shows through.
+    // The window's own surface shows through; programs that ask are told the colour at its top.
     palette.background = Qt::transparent;
+    palette.backdrop = Palette::chromeBackground().resolve(appearance);
     setTerminalPalette(palette);
 }
 

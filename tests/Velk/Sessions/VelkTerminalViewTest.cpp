@@ -1,11 +1,15 @@
 #include <Velk/Attention/SelectionCapture.h>
 #include <Velk/Sessions/VelkTerminalView.h>
+#include <Velk/Shell/StockWidgetPalette.h>
 
 #include <support/WaitUntil.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -159,4 +163,51 @@ TEST(VelkTerminalView, KeyPressesAreReportedAndOnlyTheShownTabTakesFocus)
     EXPECT_EQ(input.size(), 1);
     view.setSessionActive(false);
     EXPECT_EQ(view.focusPolicy(), Qt::NoFocus);
+}
+
+// A program on the terminal's pseudo-terminal asks for each colour twice, the query ended by BEL
+// and then by ST, writes each answer to a file, one a line, then waits for a key and asks again.
+TEST(VelkTerminalView, ColourQueriesAnswerTheLooksColoursAndFollowTheLook)
+{
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(velk::stockWidgetPalette(velk::Appearance::dark));
+    VelkTerminalView view;
+    QTemporaryDir dir;
+    const QString answers = dir.filePath(u"answers"_s);
+    const QString program = uR"py(
+import os, sys, tty
+tty.setraw(0)
+def ask(query):
+    os.write(1, query)
+    reply = b""
+    while not (reply.endswith(b"\a") or reply.endswith(b"\x1b\\")):
+        reply += os.read(0, 1)
+    return reply
+for round in range(2):
+    if round == 1:
+        os.read(0, 1)
+    replies = [ask(b"\x1b]" + query + end) for query in (b"4;1;?", b"10;?", b"11;?", b"12;?") for end in (b"\a", b"\x1b\\")]
+    with open(sys.argv[1], "ab") as out:
+        out.write(b"".join(reply + b"\n" for reply in replies))
+)py"_s;
+    ASSERT_TRUE(view.terminal().start(u"/usr/bin/python3"_s, {u"-c"_s, program, answers}, {}, u"/"_s));
+    const auto lines = [&] {
+        QFile file(answers);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>();
+    };
+    ASSERT_TRUE(waitUntil([&] { return lines().size() == 9; }));
+    QApplication::setPalette(velk::stockWidgetPalette(velk::Appearance::light));
+    view.terminal().send("\r");
+    ASSERT_TRUE(waitUntil([&] { return lines().size() == 17; }));
+
+    const auto both = [](const QByteArray& answer) {
+        return QList<QByteArray>{"\x1b]" + answer + "\x07", "\x1b]" + answer + "\x1b\\"};
+    };
+    const QList<QByteArray> dark = both("4;1;rgb:cccc/6666/6666") + both("10;rgb:eded/ebeb/e8e8") +
+                                   both("11;rgb:0202/0808/0505") + both("12;rgb:eded/ebeb/e8e8");
+    const QList<QByteArray> light = both("4;1;rgb:c8c8/2828/2929") + both("10;rgb:1a1a/1a1a/1f1f") +
+                                    both("11;rgb:f7f7/f7f7/f4f4") + both("12;rgb:1a1a/1a1a/1f1f");
+    EXPECT_EQ(lines().mid(0, 8), dark);
+    EXPECT_EQ(lines().mid(8, 8), light);
+    QApplication::setPalette(before);
 }
