@@ -401,6 +401,9 @@ void TriageCard::setDragX(double dragX)
         if (m_effect && parentWidget())
             parentWidget()->update(m_effect->boundingRect().toAlignedRect().translated(pos()).adjusted(-2, -2, 2, 2));
         setGraphicsEffect(nullptr);
+        // Its own place was last drawn through the effect, as good as transparent at the end of a
+        // fly-out: removing the effect alone leaves it so until something else repaints it.
+        update();
         return;
     }
     if (!m_effect) {

@@ -228,24 +228,26 @@ TEST_F(TriageCardUnderXvfb, SwipingAwayTheOnlyCardLeavesNothingOfItOnScreen)
     QTest::qWait(300);
     EXPECT_EQ(triage(window).card(), card);
 
-    // What the display shows left of the card is what the window draws there now: the canvas,
-    // not the image of the card that flew out.
+    // What the display shows left of the card, and where the card is, is what the window draws
+    // there now: the canvas, not the image of the card that flew out, and the card itself again.
     const QRect onWindow(card->mapTo(&window, QPoint(0, 0)), card->size());
     const QRect left(0, onWindow.top(), onWindow.left() - 8, onWindow.height());
-    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(left);
-    const QImage drawn = window.grab().toImage().copy(left);
-    ASSERT_EQ(shown.size(), drawn.size());
-    int stale = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x) {
-            const QColor a = shown.pixelColor(x, y);
-            const QColor b = drawn.pixelColor(x, y);
-            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 24)
-                ++stale;
-        }
-    EXPECT_EQ(stale, 0);
-    if (stale)
-        shown.save(screenshotPath(u"swipe-leftover"_s));
+    for (const QRect& area : {left, onWindow}) {
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(area);
+        const QImage drawn = window.grab().toImage().copy(area);
+        ASSERT_EQ(shown.size(), drawn.size());
+        int stale = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor a = shown.pixelColor(x, y);
+                const QColor b = drawn.pixelColor(x, y);
+                if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 24)
+                    ++stale;
+            }
+        EXPECT_EQ(stale, 0);
+        if (stale)
+            shown.save(screenshotPath(u"swipe-leftover"_s));
+    }
 }
 
 TEST_F(TriageCardUnderXvfb, ALongMessageShowsWholeOnTheLightRowWithItsButton)
