@@ -3,6 +3,7 @@
 #include <Velk/Windows/WindowID.h>
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -39,6 +40,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab goes round in the order things stand on screen.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // The terminal this window shows the user: none while it shows something else, is minimised or
@@ -53,6 +56,10 @@ private:
     SessionStore& m_store;
     AppCommands& m_commands;
     ContentView* m_content = nullptr;
+    // The terminal whose title the window's title follows.
+    QPointer<TerminalSession> m_titledSession;
+    QMetaObject::Connection m_titleConnection;
+    QMetaObject::Connection m_customizationConnection;
     bool m_appeared = false;
 };
 
