@@ -14,12 +14,14 @@
 #include "WelcomeStyle.h"
 #include "WelcomeThemeStep.h"
 
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Windows/WelcomeTabModel.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
 #include <QAbstractButton>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -52,8 +54,14 @@ protected:
         if (!isEnabled())
             return;
         QPainter painter(this);
-        painter.setPen(WelcomeStyle::dimmedText(appearanceOf(palette())));
+        const Appearance appearance = appearanceOf(palette());
+        painter.setPen(WelcomeStyle::dimmedText(appearance));
         painter.drawText(rect(), Qt::AlignCenter, text());
+        if (hasFocus()) {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+            paintFocusRing(painter, shape, appearance);
+        }
     }
 };
 
@@ -118,6 +126,8 @@ WelcomeTabView::WelcomeTabView(WindowSessionModel& window, WelcomeTabModel& mode
 
     m_strip->setAutoFillBackground(false);
     m_pager->setWidget(m_strip);
+    // The pager moves by its own controls: arrow keys on it would leave it between two pages.
+    m_pager->setFocusPolicy(Qt::NoFocus);
     m_pager->viewport()->installEventFilter(this);
     m_slide->setDuration(slideMilliseconds);
     m_slide->setEasingCurve(QEasingCurve::InOutQuad);
@@ -266,6 +276,7 @@ void WelcomeTabView::scrollTo(WelcomeStep step, bool animated)
         rest(step);
         return;
     }
+    showAllPages();
     m_slide->setStartValue(m_pager->horizontalScrollBar()->value());
     m_slide->setEndValue(target);
     m_slide->start();
@@ -302,6 +313,11 @@ void WelcomeTabView::rest(WelcomeStep step)
 {
     const bool arrived = m_visibleStep != step;
     m_visibleStep = step;
+    // Only the page in view takes the keyboard: Tab never lands on a page beside it, which the
+    // pager would then scroll half into view.
+    for (qsizetype index = 0; index < m_steps.size(); ++index)
+        if (QWidget* slot = m_slots[size_t(rawValue(m_steps[index]))])
+            slot->setVisible(m_steps[index] == step);
     if (m_model && m_model->step() != step)
         m_model->setStep(step);
     buildVisiblePages();
@@ -313,6 +329,14 @@ void WelcomeTabView::rest(WelcomeStep step)
         notifications->refreshNotificationStatus();
     if (auto* agents = qobject_cast<WelcomeAgentsStep*>(page(WelcomeStep::agents)); agents && step == WelcomeStep::agents)
         agents->scanForAgents();
+}
+
+void WelcomeTabView::showAllPages()
+{
+    // The pages beside the one in view show as they slide in.
+    for (QWidget* slot : m_slots)
+        if (slot)
+            slot->show();
 }
 
 void WelcomeTabView::showControls()
@@ -344,6 +368,7 @@ bool WelcomeTabView::eventFilter(QObject* watched, QEvent* event)
         if (press->button() != Qt::LeftButton)
             break;
         m_slide->stop();
+        showAllPages();
         m_dragStartX = int(press->position().x());
         m_dragStartValue = bar->value();
         break;
@@ -365,6 +390,7 @@ bool WelcomeTabView::eventFilter(QObject* watched, QEvent* event)
         if (delta.x() == 0)
             return false; // vertical wheels scroll the page, not the pager
         m_slide->stop();
+        showAllPages();
         bar->setValue(bar->value() - delta.x());
         m_wheelEnd->start();
         return true;
