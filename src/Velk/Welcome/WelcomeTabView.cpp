@@ -78,6 +78,9 @@ QScrollArea* bareScrollArea(QWidget* parent)
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of Tab of its own: it scrolls to the control the keyboard moves to, and arrow
+    // keys on the pager would leave it between two pages.
+    area->setFocusPolicy(Qt::NoFocus);
     // The main area's background shows through.
     area->viewport()->setAutoFillBackground(false);
     area->setAutoFillBackground(false);
@@ -99,7 +102,7 @@ WelcomeTabView::WelcomeTabView(WindowSessionModel& window, WelcomeTabModel& mode
     , m_slide(new QPropertyAnimation(m_pager->horizontalScrollBar(), "value", this))
     , m_wheelEnd(new QTimer(this))
 {
-    // Scrolls, by wheel or keys, only when the window is shorter than the content, and shows no bar.
+    // Scrolls, by wheel or with the keyboard's moves, only when the window is shorter than the content, and shows no bar.
     auto* outer = bareScrollArea(this);
     outer->setWidgetResizable(true);
     auto* column = new QWidget;
@@ -126,8 +129,6 @@ WelcomeTabView::WelcomeTabView(WindowSessionModel& window, WelcomeTabModel& mode
 
     m_strip->setAutoFillBackground(false);
     m_pager->setWidget(m_strip);
-    // The pager moves by its own controls: arrow keys on it would leave it between two pages.
-    m_pager->setFocusPolicy(Qt::NoFocus);
     m_pager->viewport()->installEventFilter(this);
     m_slide->setDuration(slideMilliseconds);
     m_slide->setEasingCurve(QEasingCurve::InOutQuad);
