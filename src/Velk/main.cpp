@@ -1,6 +1,7 @@
 #include <Velk/AgentChannel/RunFolder.h>
 #include <Velk/App/SingleInstance.h>
 #include <Velk/App/VelkApp.h>
+#include <Velk/Shell/ApplicationAccessible.h>
 #include <Velk/Shell/DiagnosticsStartup.h>
 #include <Velk/Shell/FontConfigurationWarmUp.h>
 #include <Velk/Shell/ThemeStartup.h>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
 {
     velk::warmUpFontConfiguration();
     velk::drawWebPagesInSoftware();
+    velk::ApplicationAccessible::install();
     QApplication app(argc, argv);
     // The settings file is then $XDG_CONFIG_HOME/Velk/Velk.conf.
     QApplication::setOrganizationName(u"Velk"_s);

@@ -46,8 +46,11 @@ void* TerminalAccessible::interface_cast(QAccessible::InterfaceType type)
 
 QString TerminalAccessible::text(QAccessible::Text type) const
 {
-    if (type == QAccessible::Name)
-        return terminal()->emulator().title();
+    // The name the application gives the terminal, else the program's title.
+    if (type == QAccessible::Name) {
+        const QString given = widget()->accessibleName();
+        return given.isEmpty() ? terminal()->emulator().title() : given;
+    }
     return QAccessibleWidget::text(type);
 }
 

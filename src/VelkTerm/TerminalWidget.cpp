@@ -102,6 +102,13 @@ bool isCopyShortcut(const QKeyEvent* event)
     return event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_C;
 }
 
+// Every function key, whatever is held, is the program's: htop and mc quit with F10, and no
+// window shortcut may take one from them.
+bool isFunctionKey(const QKeyEvent* event)
+{
+    return event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F35;
+}
+
 bool isPasteShortcut(const QKeyEvent* event)
 {
     return (event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_V) ||
@@ -498,10 +505,10 @@ bool TerminalWidget::event(QEvent* event)
     // Moved into another window before the first one was shown: wait for that one instead.
     if (event->type() == QEvent::ParentChange && m_awaitedWindow)
         QMetaObject::invokeMethod(this, &TerminalWidget::startWhenPlaced, Qt::QueuedConnection);
-    // Claim the copy and paste keys before any application shortcut can take them.
+    // Claim the copy and paste keys and the function keys before any application shortcut can take them.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (isCopyShortcut(key) || isPasteShortcut(key)) {
+        if (isCopyShortcut(key) || isPasteShortcut(key) || isFunctionKey(key)) {
             event->accept();
             return true;
         }

@@ -22,6 +22,11 @@ TEST(TerminalAccessible, ScreenReadersReadTheRowsOnDisplayAsATerminal)
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::Terminal);
     EXPECT_EQ(accessible->text(QAccessible::Name), u"build log"_s);
+    // A name the application gives the terminal (its tab's) goes before the program's title.
+    widget.setAccessibleName(u"Deploy"_s);
+    EXPECT_EQ(accessible->text(QAccessible::Name), u"Deploy"_s);
+    widget.setAccessibleName(QString());
+    EXPECT_EQ(accessible->text(QAccessible::Name), u"build log"_s);
     QAccessibleTextInterface* text = accessible->textInterface();
     ASSERT_NE(text, nullptr);
 

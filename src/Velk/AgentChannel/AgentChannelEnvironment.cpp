@@ -33,9 +33,18 @@ QString AgentChannelEnvironment::osc7PromptCommand()
     return uR"sh(__velk_osc7() { local LC_ALL=C p="$PWD" out="" c i; for ((i = 0; i < ${#p}; i++)); do c=${p:i:1}; case $c in [A-Za-z0-9/._~-]) out+=$c ;; *) printf -v c '%%%02X' "'$c"; out+=$c ;; esac; done; printf '\e]7;file://%s%s\e\\' "${HOSTNAME}" "$out"; }; __velk_osc7)sh"_s;
 }
 
+QString AgentChannelEnvironment::velkPromptCommand()
+{
+    // Function keys reach the program in the terminal; readline inserts the tail of the ones it has
+    // no binding for ("~", ";2~") as text, which a key skipping whole control sequences prevents.
+    // Bound at the first prompt, once the user's start files have run.
+    return uR"sh([[ -v __velk_keys ]] || { bind '"\e[": skip-csi-sequence' 2>/dev/null; __velk_keys=1; })sh"_s + u'\n' +
+           osc7PromptCommand();
+}
+
 QString AgentChannelEnvironment::bashPromptCommand(const QString& userPromptCommand)
 {
-    const QString ours = osc7PromptCommand();
+    const QString ours = velkPromptCommand();
     // A Velk started from a Velk terminal inherits the command already in front.
     if (userPromptCommand.isEmpty() || userPromptCommand == ours)
         return ours;

@@ -31,6 +31,9 @@ public:
 
     // Bash's counterpart of the zsh shim's OSC 7 hook, in front of the user's own exported command.
     static QString bashPromptCommand(const QString& userPromptCommand);
+    // Velk's part of bash's PROMPT_COMMAND: the OSC 7 report, and unbound function keys kept out
+    // of the command line.
+    static QString velkPromptCommand();
     static QString osc7PromptCommand();
 };
 

@@ -5,6 +5,8 @@
 #include <QMenuBar>
 #include <QShortcut>
 
+using namespace Qt::StringLiterals;
+
 namespace velk {
 
 MenuBarKeys::MenuBarKeys(QMenuBar& bar, QWidget& window)
@@ -13,7 +15,14 @@ MenuBarKeys::MenuBarKeys(QMenuBar& bar, QWidget& window)
 {
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), &window);
     connect(f10, &QShortcut::activated, this, &MenuBarKeys::openFirstMenu);
-    for (QAction* action : bar.actions())
+    openMenuBar.setText(u"Open Menu Bar"_s);
+    openMenuBar.setShortcut(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_M));
+    connect(&openMenuBar, &QAction::triggered, this, &MenuBarKeys::openFirstMenu);
+}
+
+void MenuBarKeys::watchMenus()
+{
+    for (QAction* action : m_bar.actions())
         if (QMenu* menu = action->menu())
             menu->installEventFilter(this);
 }

@@ -265,6 +265,9 @@ void VelkApp::showSettings()
         m_settingsWindow = std::make_unique<SettingsWindow>(SettingsWindow::Services{
             *m_preference, *m_keychain, *m_policyStore, SessionPersistence::shared(), std::move(chooseTheme), *m_yarrow,
             m_cloudSync.get()});
+        // After the commands' own handler has stored the choice.
+        for (QAction* choice : {&m_commands->appearanceAuto, &m_commands->appearanceLight, &m_commands->appearanceDark})
+            QObject::connect(choice, &QAction::triggered, m_settingsWindow.get(), &SettingsWindow::showStoredTheme);
     }
     // Asked from a window, it opens over that window rather than wherever the window manager puts it.
     QWidget* over = QApplication::activeWindow();

@@ -2,10 +2,13 @@
 
 #include "AppCommands.h"
 #include "MenuBarKeys.h"
+#include "TabKeys.h"
 
 #include <Velk/Sessions/FrontSession.h>
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Sessions/VelkTerminalView.h>
+#include <Velk/Shell/ScreenFocusOrder.h>
 #include <Velk/WindowView/ContentView.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
@@ -59,7 +62,14 @@ VelkWindow::~VelkWindow()
 
 void VelkWindow::buildMenus(AppCommands& commands)
 {
-    // No mnemonics: Alt+letter belongs to the program in the terminal. F10 or a click opens them.
+    // No mnemonics: Alt+letter belongs to the program in the terminal. F10, Ctrl+Shift+M or a click opens them.
+    auto* menuKeys = new MenuBarKeys(*menuBar(), *this);
+    auto* tabKeys = new TabKeys(*this, [this] {
+        m_content->reclaimShownTerminal();
+        TerminalSession* shown = m_model->activeSession();
+        if (shown && shown->terminalView().window() == this)
+            shown->terminalView().focusIfActive();
+    });
     QMenu* file = menuBar()->addMenu(u"File"_s);
     file->addActions({&commands.newWindow, &commands.newTerminal, &commands.newBrowserTab, &commands.showTriage});
     file->addSeparator();
@@ -89,6 +99,8 @@ void VelkWindow::buildMenus(AppCommands& commands)
     view->addAction(&commands.toggleTabOrientation);
     QMenu* appearance = view->addMenu(u"Appearance"_s);
     appearance->addActions({&commands.appearanceAuto, &commands.appearanceLight, &commands.appearanceDark});
+    view->addSeparator();
+    view->addActions({&menuKeys->openMenuBar, &tabKeys->moveToTabs});
 
     QMenu* help = menuBar()->addMenu(u"Help"_s);
     help->addAction(&commands.welcome);
@@ -100,7 +112,7 @@ void VelkWindow::buildMenus(AppCommands& commands)
         // A disabled item's tool tip says why it is disabled.
         menu->setToolTipsVisible(true);
     }
-    new MenuBarKeys(*menuBar(), *this);
+    menuKeys->watchMenus();
 }
 
 void VelkWindow::showEvent(QShowEvent* event)
@@ -120,6 +132,15 @@ bool VelkWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == windowHandle() && event->type() == QEvent::Expose)
         FrontSession::windowShows(*this, terminalInSight());
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool VelkWindow::focusNextPrevChild(bool next)
+{
+    QWidget* to = screenFocusOrder::step(*this, QApplication::focusWidget(), next);
+    if (!to)
+        return QMainWindow::focusNextPrevChild(next);
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void VelkWindow::closeEvent(QCloseEvent* event)
@@ -177,20 +198,17 @@ TerminalSession* VelkWindow::terminalInSight() const
 void VelkWindow::showTitle()
 {
     TerminalSession* shown = m_model->activeSession();
-    watchTitleOf(shown);
     setWindowTitle(shown ? shown->displayTitle() : u"Velk"_s);
-}
-
-void VelkWindow::watchTitleOf(TerminalSession* shown)
-{
-    if (shown == m_titled)
+    if (shown == m_titledSession)
         return;
-    for (const QMetaObject::Connection& connection : m_titleWatch)
-        disconnect(connection);
-    m_titled = shown;
-    if (shown)
-        m_titleWatch = {connect(shown, &TerminalSession::titleChanged, this, &VelkWindow::showTitle),
-                        connect(shown, &TerminalSession::customizationChanged, this, &VelkWindow::showTitle)};
+    // A rename and the program's own title show at once, not at the next change of tab.
+    disconnect(m_titleConnection);
+    disconnect(m_customizationConnection);
+    m_titledSession = shown;
+    if (!shown)
+        return;
+    m_titleConnection = connect(shown, &TerminalSession::titleChanged, this, &VelkWindow::showTitle);
+    m_customizationConnection = connect(shown, &TerminalSession::customizationChanged, this, &VelkWindow::showTitle);
 }
 
 void VelkWindow::showViewMode()

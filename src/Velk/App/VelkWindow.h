@@ -42,6 +42,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab goes round in the order things stand on screen.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // The terminal this window shows the user: none while it shows something else, is minimised or
@@ -50,17 +52,17 @@ private:
     void buildMenus(AppCommands& commands);
     void showViewMode();
     void showTitle();
-    // Follows the title of the tab shown, and only that one's.
-    void watchTitleOf(TerminalSession* shown);
     bool isOnlyWindow() const;
 
     std::unique_ptr<WindowSessionModel> m_model;
     SessionStore& m_store;
     AppCommands& m_commands;
     ContentView* m_content = nullptr;
+    // The terminal whose title the window's title follows.
+    QPointer<TerminalSession> m_titledSession;
+    QMetaObject::Connection m_titleConnection;
+    QMetaObject::Connection m_customizationConnection;
     bool m_appeared = false;
-    QPointer<TerminalSession> m_titled;
-    std::array<QMetaObject::Connection, 2> m_titleWatch;
 };
 
 } // namespace velk

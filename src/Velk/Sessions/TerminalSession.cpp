@@ -77,6 +77,11 @@ TerminalSession::TerminalSession(const QUuid& id, const QString& title, const QS
     refreshPullRequest();
     // Before any write-back can happen: applying a saved customization writes nothing.
     applyCustomization(m_workingDirectory);
+    // Screen readers name the terminal as its tab reads, at every moment.
+    const auto nameView = [this] { m_view->setAccessibleName(displayTitle()); };
+    nameView();
+    connect(this, &TerminalSession::titleChanged, this, nameView);
+    connect(this, &TerminalSession::customizationChanged, this, nameView);
 
     m_deferredCheck.setSingleShot(true);
     connect(&m_deferredCheck, &QTimer::timeout, this, &TerminalSession::runDeferredCheck);

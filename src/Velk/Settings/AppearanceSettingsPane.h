@@ -15,11 +15,13 @@ class AppearanceSettingsPane : public QWidget {
 public:
     explicit AppearanceSettingsPane(AppearanceSettingsModel& model, QWidget* parent = nullptr);
 
+    // Shows the stored choices again, after something else changed them.
+    void refresh();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void refresh();
 
     AppearanceSettingsModel& m_model;
     QButtonGroup* m_theme = nullptr;

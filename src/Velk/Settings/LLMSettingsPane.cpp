@@ -83,6 +83,8 @@ LLMSettingsPane::LLMSettingsPane(LLMSettingsModel& model, QWidget* parent)
     pemmican->addWidget(new QLabel(u"API key"_s));
     m_apiKey = monospacedField({});
     m_apiKey->setEchoMode(QLineEdit::Password);
+    // The labels above the fields say which section they are in only by where they stand.
+    m_apiKey->setAccessibleName(u"Pemmican API key"_s);
     pemmican->addWidget(m_apiKey);
     // Written once the user is done with the field, not on each keystroke: the keyring may take seconds.
     connect(m_apiKey, &QLineEdit::editingFinished, this, [this] { m_model.saveAPIKey(m_apiKey->text()); });
@@ -90,6 +92,7 @@ LLMSettingsPane::LLMSettingsPane(LLMSettingsModel& model, QWidget* parent)
     m_keyNotice = addNote(*pemmican, {}, 10);
     pemmican->addWidget(new QLabel(u"Base URL"_s));
     m_pemmicanURL = monospacedField(m_model.pemmicanBaseURLPlaceholder());
+    m_pemmicanURL->setAccessibleName(u"Pemmican Base URL"_s);
     pemmican->addWidget(m_pemmicanURL);
     connect(m_pemmicanURL, &QLineEdit::textEdited, &preference, &LLMPreference::setPemmicanBaseURL);
     m_pemmicanFooter = addNote(*pemmican, {}, 10);
@@ -109,6 +112,7 @@ LLMSettingsPane::LLMSettingsPane(LLMSettingsModel& model, QWidget* parent)
     QVBoxLayout* ollama = addSection(*ollamaBox, u"Ollama"_s);
     ollama->addWidget(new QLabel(u"Base URL"_s));
     m_ollamaURL = monospacedField(QString::fromLatin1(LLMPreference::defaultOllamaBaseURL));
+    m_ollamaURL->setAccessibleName(u"Ollama Base URL"_s);
     ollama->addWidget(m_ollamaURL);
     connect(m_ollamaURL, &QLineEdit::textEdited, &preference, &LLMPreference::setOllamaBaseURL);
 

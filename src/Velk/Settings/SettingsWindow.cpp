@@ -10,6 +10,7 @@
 #include "MonitoringSettingsView.h"
 #include "PlaceholderSettingsPane.h"
 #include "SettingsForm.h"
+#include "SettingsTabButton.h"
 #include "SettingsTabs.h"
 #include "YarrowSettingsModel.h"
 #include "YarrowSettingsPane.h"
@@ -21,10 +22,10 @@
 
 #include <QEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -64,17 +65,11 @@ SettingsWindow::SettingsWindow(Services services, QWidget* parent)
         else if (tab.identifier == u"browser")
             pane = new BrowserSettingsPane;
         else
-            pane = new AppearanceSettingsPane(*m_appearance);
+            pane = m_appearancePane = new AppearanceSettingsPane(*m_appearance);
         pane->setObjectName(tab.identifier);
         m_pages->addWidget(pane);
 
-        auto* button = new QToolButton;
-        button->setText(tab.label);
-        button->setCheckable(true);
-        button->setAutoRaise(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIconSize(QSize(20, 20));
-        button->setMinimumWidth(72);
+        auto* button = new SettingsTabButton(tab.label);
         m_buttons->addButton(button, int(m_pages->count() - 1));
         bar->addWidget(button);
     }
@@ -95,6 +90,16 @@ SettingsWindow::SettingsWindow(Services services, QWidget* parent)
     });
     connect(&SettingsTabs::shared(), &SettingsTabs::selectedChanged, this, &SettingsWindow::showSelected);
     showSelected();
+
+    // As a dialog closes on Esc, and as the tab it stands in for would close.
+    for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), Qt::ControlModifier | Qt::Key_W,
+                                       Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_W})
+        connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this, &QWidget::close);
+}
+
+void SettingsWindow::showStoredTheme()
+{
+    m_appearancePane->refresh();
 }
 
 void SettingsWindow::showSelected()

@@ -14,6 +14,7 @@ class QStackedWidget;
 namespace velk {
 
 class AppearanceSettingsModel;
+class AppearanceSettingsPane;
 class CloudSyncCoordinator;
 class CloudSyncSettingsModel;
 class Keychain;
@@ -26,7 +27,8 @@ class YarrowSettingsModel;
 
 // The application's one settings window: six tabs of a fixed size, the shown one kept in
 // SettingsTabs, so a tab chosen elsewhere shows at once, also while the window is open. Every
-// pane stores each change the moment it is made; there is nothing to save or apply.
+// pane stores each change the moment it is made; there is nothing to save or apply. Esc, Ctrl+W and
+// Ctrl+Shift+W close it.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -53,6 +55,8 @@ public:
     // The toolbar button that shows the tab at `index` of SettingsTabs::all().
     QAbstractButton* tabButton(int index) const;
     LLMSettingsModel& detection() const { return *m_detection; }
+    // The Appearance menu chose a theme: the Appearance pane shows it at once.
+    void showStoredTheme();
 
 private:
     void refreshIcons();
@@ -64,6 +68,7 @@ private:
     std::unique_ptr<CloudSyncSettingsModel> m_cloudSync;
     void showSelected();
 
+    AppearanceSettingsPane* m_appearancePane = nullptr;
     QButtonGroup* m_buttons = nullptr;
     QStackedWidget* m_pages = nullptr;
 };

@@ -30,6 +30,12 @@ bool ContextMenuKey::eventFilter(QObject* watched, QEvent* event)
     QWidget* focused = QApplication::focusWidget();
     if (watched != focused || QApplication::activePopupWidget())
         return false;
+    // A widget that claims the key over every shortcut (the terminal, for its program) keeps it.
+    QKeyEvent claim(QEvent::ShortcutOverride, key->key(), key->modifiers(), key->nativeScanCode(),
+                    key->nativeVirtualKey(), key->nativeModifiers(), key->text());
+    claim.ignore();
+    if (QApplication::sendEvent(focused, &claim) && claim.isAccepted())
+        return false;
     // Where the Menu key puts the menu: the widget's text cursor, or its middle.
     const QPoint at = focused->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
     QContextMenuEvent request(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at), key->modifiers());

@@ -15,8 +15,9 @@ namespace velk {
 
 namespace {
 
-// Fusion's outline is the window colour made 1.4 times darker.
+// Fusion's outline is the window colour made 1.4 times darker, a radio button's ring 1.5 times.
 constexpr int fusionOutlineFactor = 140;
+constexpr int fusionRingFactor = 150;
 constexpr int separatorMargin = 5;
 
 bool isDark(const QStyleOption& option)
@@ -27,6 +28,13 @@ bool isDark(const QStyleOption& option)
 QColor outlineColour()
 {
     return Palette::separatorStrong().resolve(Appearance::dark);
+}
+
+// A control's outline in the dark look: all there is to see of an empty field or an unchecked
+// ring, so it reaches 3:1 against the window and the field's fill, antialiased edge and all.
+QColor controlOutlineColour()
+{
+    return QColor(0x4E, 0x8C, 0x62);
 }
 
 // A copy of the option of its own class: Fusion reads the fields of that class.
@@ -69,7 +77,8 @@ void VelkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
     // Handing Fusion a window colour whose darker shade is the wanted outline keeps the rest of its
     // drawing (fill, check mark, focus ring) as it is.
     const std::unique_ptr<QStyleOption> adjusted = copied(*option);
-    adjusted->palette.setColor(QPalette::Window, outlineColour().lighter(fusionOutlineFactor));
+    const int factor = element == PE_IndicatorRadioButton ? fusionRingFactor : fusionOutlineFactor;
+    adjusted->palette.setColor(QPalette::Window, controlOutlineColour().lighter(factor));
     QProxyStyle::drawPrimitive(element, adjusted.get(), painter, widget);
 }
 

@@ -2,9 +2,14 @@
 
 #include "WelcomeStyle.h"
 
+#include <Velk/Shell/FocusRing.h>
+
 #include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velk {
 
@@ -55,6 +60,13 @@ void WelcomeCard::paintEvent(QPaintEvent*)
     const Appearance appearance = appearanceOf(palette());
     const bool emphasized = m_selected || (m_emphasizeOnHover && underMouse());
     WelcomeStyle::paintCardChrome(painter, rect(), m_tint(appearance), emphasized, m_cornerRadius, appearance);
+    if (hasFocus()) {
+        const QRectF inner = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const qreal radius = std::min({m_cornerRadius, inner.width() / 2, inner.height() / 2});
+        QPainterPath shape;
+        shape.addRoundedRect(inner, radius, radius);
+        paintFocusRing(painter, shape, appearance);
+    }
 }
 
 } // namespace velk

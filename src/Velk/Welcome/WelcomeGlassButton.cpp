@@ -2,6 +2,7 @@
 
 #include "WelcomeStyle.h"
 
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/LiquidGlassModifier.h>
 #include <Velk/Shell/Palette.h>
 
@@ -59,6 +60,13 @@ void WelcomeGlassButton::paintEvent(QPaintEvent*)
     painter.setOpacity(isDown() ? 0.85 : 1.0);
     painter.setPen((m_prominent ? Palette::canvas() : Palette::textPrimary()).resolve(appearance));
     painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+    if (hasFocus()) {
+        painter.setOpacity(1.0);
+        const QRectF inner = bounds.adjusted(1, 1, -1, -1);
+        QPainterPath capsule;
+        capsule.addRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+        paintFocusRing(painter, capsule, appearance);
+    }
 }
 
 } // namespace velk

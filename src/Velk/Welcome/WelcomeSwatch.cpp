@@ -2,11 +2,13 @@
 
 #include "WelcomeStyle.h"
 
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
 #include <Velk/Tabs/SessionStatusStyle.h>
 
 #include <QPainter>
+#include <QPainterPath>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +58,11 @@ void WelcomeSwatch::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(withOpacity(primary, 0.80), 2));
         painter.drawEllipse(centre, 16, 16);
+    }
+    if (hasFocus()) {
+        QPainterPath ring;
+        ring.addEllipse(centre, 17, 17);
+        paintFocusRing(painter, ring, appearance);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "WelcomeStyle.h"
 
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/LiquidGlassModifier.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
@@ -53,6 +54,11 @@ protected:
                                                 withOpacity(Palette::textPrimary().resolve(appearance), 0.70),
                                                 SymbolImage::targetPixelRatio(painter));
         painter.drawImage(QRectF(4, 4, 10, 10), mark);
+        if (hasFocus()) {
+            QPainterPath ring;
+            ring.addEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+            paintFocusRing(painter, ring, appearance);
+        }
     }
     bool hitButton(const QPoint& position) const override
     {

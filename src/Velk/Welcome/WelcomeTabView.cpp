@@ -14,12 +14,14 @@
 #include "WelcomeStyle.h"
 #include "WelcomeThemeStep.h"
 
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Windows/WelcomeTabModel.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
 #include <QAbstractButton>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -52,8 +54,14 @@ protected:
         if (!isEnabled())
             return;
         QPainter painter(this);
-        painter.setPen(WelcomeStyle::dimmedText(appearanceOf(palette())));
+        const Appearance appearance = appearanceOf(palette());
+        painter.setPen(WelcomeStyle::dimmedText(appearance));
         painter.drawText(rect(), Qt::AlignCenter, text());
+        if (hasFocus()) {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+            paintFocusRing(painter, shape, appearance);
+        }
     }
 };
 
@@ -70,6 +78,9 @@ QScrollArea* bareScrollArea(QWidget* parent)
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of Tab of its own: it scrolls to the control the keyboard moves to, and arrow
+    // keys on the pager would leave it between two pages.
+    area->setFocusPolicy(Qt::NoFocus);
     // The main area's background shows through.
     area->viewport()->setAutoFillBackground(false);
     area->setAutoFillBackground(false);
@@ -91,7 +102,7 @@ WelcomeTabView::WelcomeTabView(WindowSessionModel& window, WelcomeTabModel& mode
     , m_slide(new QPropertyAnimation(m_pager->horizontalScrollBar(), "value", this))
     , m_wheelEnd(new QTimer(this))
 {
-    // Scrolls, by wheel or keys, only when the window is shorter than the content, and shows no bar.
+    // Scrolls, by wheel or with the keyboard's moves, only when the window is shorter than the content, and shows no bar.
     auto* outer = bareScrollArea(this);
     outer->setWidgetResizable(true);
     auto* column = new QWidget;
@@ -266,6 +277,7 @@ void WelcomeTabView::scrollTo(WelcomeStep step, bool animated)
         rest(step);
         return;
     }
+    showAllPages();
     m_slide->setStartValue(m_pager->horizontalScrollBar()->value());
     m_slide->setEndValue(target);
     m_slide->start();
@@ -302,6 +314,11 @@ void WelcomeTabView::rest(WelcomeStep step)
 {
     const bool arrived = m_visibleStep != step;
     m_visibleStep = step;
+    // Only the page in view takes the keyboard: Tab never lands on a page beside it, which the
+    // pager would then scroll half into view.
+    for (qsizetype index = 0; index < m_steps.size(); ++index)
+        if (QWidget* slot = m_slots[size_t(rawValue(m_steps[index]))])
+            slot->setVisible(m_steps[index] == step);
     if (m_model && m_model->step() != step)
         m_model->setStep(step);
     buildVisiblePages();
@@ -313,6 +330,14 @@ void WelcomeTabView::rest(WelcomeStep step)
         notifications->refreshNotificationStatus();
     if (auto* agents = qobject_cast<WelcomeAgentsStep*>(page(WelcomeStep::agents)); agents && step == WelcomeStep::agents)
         agents->scanForAgents();
+}
+
+void WelcomeTabView::showAllPages()
+{
+    // The pages beside the one in view show as they slide in.
+    for (QWidget* slot : m_slots)
+        if (slot)
+            slot->show();
 }
 
 void WelcomeTabView::showControls()
@@ -344,6 +369,7 @@ bool WelcomeTabView::eventFilter(QObject* watched, QEvent* event)
         if (press->button() != Qt::LeftButton)
             break;
         m_slide->stop();
+        showAllPages();
         m_dragStartX = int(press->position().x());
         m_dragStartValue = bar->value();
         break;
@@ -365,6 +391,7 @@ bool WelcomeTabView::eventFilter(QObject* watched, QEvent* event)
         if (delta.x() == 0)
             return false; // vertical wheels scroll the page, not the pager
         m_slide->stop();
+        showAllPages();
         bar->setValue(bar->value() - delta.x());
         m_wheelEnd->start();
         return true;

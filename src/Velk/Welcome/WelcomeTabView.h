@@ -59,7 +59,9 @@ private:
     // Where a drag or wheel gesture comes to rest: at most one page from where it started.
     void endGesture();
     void settle();
+    // Shows the page of `step` alone, the pager resting on it.
     void rest(WelcomeStep step);
+    void showAllPages();
     void showControls();
 
     WindowSessionModel& m_window;

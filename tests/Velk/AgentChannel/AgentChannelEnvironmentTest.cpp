@@ -103,7 +103,7 @@ TEST_F(EnvironmentTest, GivesTheShellTheChannelsVariables)
     AgentChannelEnvironment::apply(environment,
                                    {sessionId, token, sync::toCompactJson(store.stateEnvelope(sessionId)), u"/bin/bash"_s});
     EXPECT_EQ(environment.value(u"VELK_MODE"_s), uR"({"mode":"handleQuestions","llm":true,"cli":true,"source":"default"})"_s);
-    EXPECT_EQ(environment.value(u"PROMPT_COMMAND"_s), AgentChannelEnvironment::osc7PromptCommand() + u"\nhistory -a"_s);
+    EXPECT_EQ(environment.value(u"PROMPT_COMMAND"_s), AgentChannelEnvironment::velkPromptCommand() + u"\nhistory -a"_s);
     // A Velk started from a Velk terminal does not stack the command twice.
     EXPECT_EQ(AgentChannelEnvironment::bashPromptCommand(environment.value(u"PROMPT_COMMAND"_s)),
               environment.value(u"PROMPT_COMMAND"_s));
@@ -155,6 +155,23 @@ TEST_F(EnvironmentTest, BashReportsItsFolderThroughPromptCommand)
     EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(home.filePath(u"users-own-ran"_s)); }));
     bash.type("cd /\r");
     ASSERT_TRUE(bash.waitForOutput(osc7(u"/"_s)));
+    bash.type("exit\r");
+}
+
+TEST_F(EnvironmentTest, BashLeavesFunctionKeysItHasNoBindingForOutOfTheCommandLine)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"TERM"_s, u"xterm-256color"_s);
+    environment.remove(u"PROMPT_COMMAND"_s);
+    AgentChannelEnvironment::apply(environment, {sessionId, token, std::nullopt, u"/bin/bash"_s});
+
+    const QString folder = QDir(home.path()).canonicalPath();
+    ShellUnderTest bash(u"/bin/bash"_s, {u"--norc"_s, u"--noprofile"_s, u"-i"_s}, environment, folder);
+    ASSERT_TRUE(bash.started());
+    ASSERT_TRUE(bash.waitForOutput(osc7(folder))) << bash.output().toStdString();
+    // F6, Shift+F6, Ctrl+F6, F10 and F1 as xterm sends them, between two letters; the arrows still edit.
+    bash.type("echo A\x1b[17~\x1b[17;2~\x1b[17;5~\x1b[21~\x1bOPB\x1b[D\x1b[DC\r");
+    ASSERT_TRUE(bash.waitForOutput("\rCAB\r\n")) << bash.output().toStdString();
     bash.type("exit\r");
 }
 

@@ -3,12 +3,15 @@ session on the display tests/run-under-xvfb made, under openbox, in a temporary 
 fake Yarrow service.
 
 The test goes through the screens as a user of a screen reader would, finding and pressing every
-control by its name: the welcome steps, a terminal tab with an agent's question, triage, the
-sidebar and the top bar in both layouts, the changes board, the notifications drawer, the plan and
-every settings pane. It dumps each screen's tree into OUT and fails when a visible control has no
-name. A tab capsule (the welcome tab's too) and a sidebar row say their title, whether they wait
-and whether they are selected, and their menus open from the keyboard (the Menu key and Shift+F10),
-as do the new-session menus.
+control by its name: every welcome step, a terminal tab with an agent's question, triage, the
+sidebar and the top bar in both layouts, the changes board with its actions menu open, the
+notifications drawer, the plan and every settings pane (the detection pane with each backend that
+shows fields of its own). It dumps each screen's tree into OUT and fails when a visible control has
+no name or when the keyboard lands on something off screen; on each welcome step Tab goes round
+every control. A tab capsule (the welcome tab's too) and a sidebar row say their title, whether
+they wait and whether they are selected, and their menus open from the keyboard (the Menu key and
+Shift+F10), as do the new-session menus. The terminal is named as its tab, and with the window's
+title follows the program's title at once; Esc closes the settings window.
 
 Usage: AccessibilityUnderXvfbTest.py VELK_APP YARROW_FIXTURES OUT
 """
@@ -84,28 +87,41 @@ class Screens:
         self.velk = velk
         self.out = out
         self.nameless = {}
+        self.off_screen = []
         self.app = wait_for(self.find_app, "velk-app on the accessibility bus")
         # Read every answer afresh: the screens change under the test.
         self.app.set_cache_mask(Atspi.Cache.NONE)
-        # Menus are windows of their own that the application's tree leaves out: screen readers
-        # follow them through the focus moving onto their items.
+        # Menu items the keyboard moves onto, as a screen reader follows them; and every place the
+        # keyboard lands, which must lie inside its window.
         self.focused_items = []
         pyatspi.Registry.registerEventListener(self.note_focus, "object:state-changed:focused")
-        # Popups (the notifications drawer) are left out too; they are found as they show.
-        self.popups = []
-        pyatspi.Registry.registerEventListener(self.note_showing, "object:state-changed:showing")
 
     def note_focus(self, event):
-        if event.detail1 and event.source is not None and event.source.getRole() == pyatspi.ROLE_MENU_ITEM:
-            self.focused_items.append(event.source.name)
-
-    def note_showing(self, event):
+        if not event.detail1 or event.source is None:
+            return
         try:
-            parent = event.source.parent if event.detail1 and event.source is not None else None
-            if parent is not None and parent.getRole() == pyatspi.ROLE_APPLICATION and event.source not in self.popups:
-                self.popups.append(event.source)
-        except Exception:  # gone before it could be read
+            if event.source.getRole() == pyatspi.ROLE_MENU_ITEM:
+                self.focused_items.append(event.source.name)
+            self.check_on_screen(event.source)
+        except GLib.GError:  # gone before it could be read
             pass
+
+    def check_on_screen(self, node):
+        window = node
+        while window.parent is not None and window.parent.getRole() != pyatspi.ROLE_APPLICATION:
+            window = window.parent
+        if window is node:
+            return
+        place = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        frame = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        # Read after the event, a node or window already gone has no size: nothing to judge.
+        if 0 in (place.width, place.height, frame.width, frame.height):
+            return
+        inside = (place.x >= frame.x - 1 and place.y >= frame.y - 1 and place.x + place.width <= frame.x + frame.width + 1
+                  and place.y + place.height <= frame.y + frame.height + 1)
+        if not inside:
+            self.off_screen.append(f"{describe(node)} at {place.x},{place.y} {place.width}x{place.height} outside "
+                                   f"its window at {frame.x},{frame.y} {frame.width}x{frame.height}")
 
     def events(self):
         """Takes in the accessibility events that have arrived."""
@@ -122,7 +138,7 @@ class Screens:
     def windows(self):
         self.events()
         shown = []
-        for window in children(self.app) + [popup for popup in self.popups if popup not in children(self.app)]:
+        for window in children(self.app):
             try:
                 if window is not None and is_shown(window):
                     shown.append(window)
@@ -251,6 +267,13 @@ def ancestry(node):
     return list(reversed(names))
 
 
+def check_terminal(screens, title):
+    """The terminal on screen is named as its tab, and its window's title follows."""
+    wait_for(lambda: screens.find(lambda node: node.getRole() == pyatspi.ROLE_TERMINAL and node.name == title),
+             f"the terminal named {title!r}")
+    wait_for(lambda: any(window.name == title for window in screens.windows()), f"the window titled {title!r}")
+
+
 def check_tab(node, title, waiting, selected):
     text = describe(node)
     if node.name != title:
@@ -267,6 +290,11 @@ def walk_welcome(screens):
         dots = steps.fullmatch(screens.node(steps).name)
         step, last = dots.group(1), dots.group(2)
         screens.dump(f"welcome-{step}")
+        # Round the controls with Tab, from the button under the page; each must be on screen.
+        screens.focus(screens.control("Done" if step == last else "Continue"))
+        for _ in range(12):
+            xdotool("key", "Tab")
+        screens.events()
         if step == last:
             screens.press("Done")
             return
@@ -302,6 +330,7 @@ def walk_screens(velk, out):
     tab = screens.new_terminal()
     title = tab.name
     check_tab(tab, title, waiting=False, selected=True)
+    check_terminal(screens, title)
     screens.dump("terminal")
     screens.keyboard_menu(tab, "Move to New Window")
     screens.keyboard_menu(screens.control("New Claude / Codex…"), "New Terminal", keys=("space",))
@@ -318,8 +347,13 @@ def walk_screens(velk, out):
     wait_for(lambda: not tab.getState().contains(pyatspi.STATE_SELECTED), "the tab unselected by triage")
     screens.dump("triage")
 
-    # A second terminal, which the agent tool pins to the background tray.
-    pinned = screens.new_terminal().name
+    # A second terminal, which the agent tool pins to the background tray. The title its program
+    # sets names the tab, the terminal and the window at once.
+    screens.new_terminal()
+    pinned = "Build logs"
+    screens.type_into_terminal(f"printf '\\033]0;{pinned}\\007'")
+    check_tab(screens.control(pinned, pyatspi.ROLE_PAGE_TAB), pinned, waiting=False, selected=True)
+    check_terminal(screens, pinned)
     screens.type_into_terminal(f"'{tool}' pin background")
 
     screens.press("Vertical Tabs (Ctrl+Shift+O)")
@@ -345,6 +379,9 @@ def walk_screens(velk, out):
     windows = len(velk.windows())
     screens.press("Actions")
     wait_for(lambda: len(velk.windows()) == windows + 1, "the actions menu")
+    # The open menu is in the tree, its items found by name.
+    wait_for(lambda: screens.find(lambda node: node.getRole() == pyatspi.ROLE_MENU_ITEM), "the actions menu's items")
+    screens.dump("changes-actions-menu")
     xdotool("key", "Up")
     xdotool("key", "Return")
     sheet = screens.control("New within", pyatspi.ROLE_SPIN_BUTTON)
@@ -354,6 +391,8 @@ def walk_screens(velk, out):
     screens.press(re.compile("Notifications|\\d+ unread notifications"))
     screens.control(re.compile(".*Review requested on #214.*"))
     screens.dump("notifications-drawer")
+    screens.press("Mark all read")
+    wait_for(lambda: screens.find(lambda node: node.name == "Mark all read") is None, "every notification marked read")
     xdotool("key", "Escape")
     screens.press("Plan")
     screens.control(re.compile(".*Checkout retries.*"))
@@ -374,10 +413,16 @@ def walk_screens(velk, out):
     panes = {"Detection": "Ollama", "Phone": ".*[Pp]hone.*", "Triage": "LLM detection", "Yarrow": "Enable Yarrow",
              "Browser": "Allow agents.*", "Appearance": "Reopen tabs.*"}
     for pane, mark in panes.items():
-        screens.press(pane, root=settings)
+        screens.press(pane, pyatspi.ROLE_PAGE_TAB, root=settings)
         wait_for(lambda: screens.find(lambda node: bool(re.fullmatch(mark, node.name or "")), settings),
                  f"the {pane} pane")
         screens.dump(f"settings-{pane.lower()}")
+        if pane == "Detection":
+            # Each backend with fields of its own.
+            for backend, field in (("Ollama", "Ollama Base URL"), ("Pemmican (cloud · gpt-5.4-nano)", "Pemmican API key")):
+                screens.press(backend, pyatspi.ROLE_RADIO_BUTTON, settings)
+                screens.control(field, root=settings)
+                screens.dump(f"settings-detection-{backend.split()[0].lower()}")
 
     # A screen reader toggles a control without a click: what it then says is what is stored.
     conf = os.path.join(velk.home, ".config", "Velk", "Velk.conf")
@@ -392,6 +437,14 @@ def walk_screens(velk, out):
     wait_for(lambda: stored(f"velk.restoreTabsOnLaunch={str(reopens).lower()}"), "the toggled check box stored")
     screens.press("Dark", pyatspi.ROLE_RADIO_BUTTON, settings)
     wait_for(lambda: stored("appTheme=dark"), "the chosen theme stored")
+
+    # Esc closes the settings window.
+    screens.focus(screens.control("Dark", pyatspi.ROLE_RADIO_BUTTON, settings))
+    xdotool("key", "Escape")
+    wait_for(lambda: not any(window.name == "Settings" for window in screens.windows()), "the settings window closing on Esc")
+
+    if screens.off_screen:
+        raise Failure("the keyboard landed off screen:\n  " + "\n  ".join(screens.off_screen))
 
     if screens.nameless:
         report = "\n".join(f"{screen}:\n  " + "\n  ".join(found) for screen, found in screens.nameless.items())

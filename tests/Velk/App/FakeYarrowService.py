@@ -76,6 +76,20 @@ class FakeYarrowService:
 
             do_POST = do_GET
 
+            def do_PATCH(self):
+                # Marking read: every notification is read from then on.
+                self.rfile.read(int(self.headers.get("Content-Length", 0)))
+                if urllib.parse.urlsplit(self.path).path != "/svc/api/cli/notifications/read":
+                    return self.do_GET()
+                for notification in routes["/api/cli/notifications"]["notifications"]:
+                    notification.setdefault("read_at", _ago(0))
+                data = json.dumps({"ok": True}).encode()
+                self.send_response(200)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+
             def log_message(self, *arguments):
                 pass
 

@@ -168,10 +168,47 @@ TEST_F(SettingsWindowTest, AScreenReadersToggleIsStoredAsAClickWouldBe)
         toggleAsAScreenReader(*control);
         EXPECT_TRUE(c.stored());
     }
-    // The window's own tabs too.
-    toggleAsAScreenReader(*window->tabButton(4));
+    // The window's own tabs are page tabs, which a screen reader presses.
+    QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(window->tabButton(4));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->role(), QAccessible::PageTab);
+    EXPECT_EQ(tab->text(QAccessible::Name), u"Browser"_s);
+    EXPECT_FALSE(tab->state().selected);
+    tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(tab->state().selected);
     EXPECT_EQ(window->currentPane()->objectName(), u"browser"_s);
     EXPECT_EQ(QSettings().value(u"settings.selectedTab"_s).toString(), u"browser"_s);
+}
+
+TEST_F(SettingsWindowTest, EscAndTheCloseKeysCloseIt)
+{
+    for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), Qt::ControlModifier | Qt::Key_W,
+                                       Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_W}) {
+        SCOPED_TRACE(QKeySequence(keys).toString().toStdString());
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), keys.key(),
+                        keys.keyboardModifiers());
+        EXPECT_TRUE(test::waitUntil([&] { return !window->isVisible(); }));
+    }
+}
+
+TEST_F(SettingsWindowTest, TheAppearancePaneFollowsAThemeChosenElsewhere)
+{
+    SettingsTabs::shared().select(u"appearance"_s);
+    window->show();
+    const auto checked = [&](const QString& theme) {
+        for (QRadioButton* button : window->findChildren<QRadioButton*>())
+            if (button->text() == theme)
+                return button->isChecked();
+        return false;
+    };
+    ASSERT_TRUE(checked(u"Auto (Default)"_s));
+    // As the Appearance menu stores it, with the window open.
+    storeAppTheme(AppTheme::dark);
+    window->showStoredTheme();
+    EXPECT_TRUE(checked(u"Dark"_s));
 }
 
 TEST_F(SettingsWindowTest, ChoosingDarkRecoloursEveryOpenWindow)

@@ -18,8 +18,18 @@ public:
     using QWidget::QWidget;
     QList<QContextMenuEvent::Reason> requests;
     QList<int> keys;
+    // Takes every key over shortcuts, as the terminal does for its program.
+    bool claimsKeys = false;
 
 protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride && claimsKeys) {
+            event->accept();
+            return true;
+        }
+        return QWidget::event(event);
+    }
     void contextMenuEvent(QContextMenuEvent* event) override { requests.append(event->reason()); }
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -66,6 +76,14 @@ TEST_F(ContextMenuKeyTest, OtherKeysAndF10AloneStayKeys)
     QTest::keyClick(target, Qt::Key_F9, Qt::ShiftModifier);
     EXPECT_TRUE(target->requests.isEmpty());
     EXPECT_EQ(target->keys, (QList<int>{Qt::Key_F10, Qt::Key_F10, Qt::Key_F9}));
+}
+
+TEST_F(ContextMenuKeyTest, AControlThatClaimsTheKeyGetsShiftF10AsAKey)
+{
+    target->claimsKeys = true;
+    QTest::keyClick(target, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(target->requests.isEmpty());
+    EXPECT_EQ(target->keys, QList<int>{Qt::Key_F10});
 }
 
 } // namespace

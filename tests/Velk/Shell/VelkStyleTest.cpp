@@ -26,6 +26,30 @@ int strongestEdge(const QImage& image, QColor background, int margin = 0)
     return strongest;
 }
 
+// WCAG's contrast ratio of two colours, 1 to 21.
+double contrast(QColor first, QColor second)
+{
+    const auto luminance = [](QColor colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The contrast of the pixel of `image` most unlike `background`.
+double strongestContrast(const QImage& image, QColor background)
+{
+    double strongest = 1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            strongest = std::max(strongest, contrast(image.pixelColor(x, y), background));
+    return strongest;
+}
+
 QImage drawn(QWidget& widget, QStyle& style, const QPalette& palette)
 {
     widget.setStyle(&style);
@@ -72,4 +96,20 @@ TEST(VelkStyle, OutlinesAndSeparatorsStandOutInBothLooks)
         const QRgb edge = menuImage.pixel(0, menuImage.height() / 2);
         EXPECT_GE(std::abs(qGray(edge) - qGray(window.rgb())), visible) << "menu edge";
     }
+}
+
+// In the dark look an unchecked radio button's ring and a text field's border are all there is to
+// see of them: each reaches 3:1 against the window, and the border against the field's own fill too.
+TEST(VelkStyle, DarkOutlinesReachThreeToOneContrast)
+{
+    constexpr double wanted = 3.0;
+    VelkStyle style;
+    const QPalette palette = stockWidgetPalette(Appearance::dark);
+    const QColor window = palette.color(QPalette::Window);
+    QRadioButton radio;
+    QLineEdit field;
+    EXPECT_GE(strongestContrast(drawn(radio, style, palette), window), wanted) << "radio ring";
+    const QImage fieldImage = drawn(field, style, palette);
+    EXPECT_GE(strongestContrast(fieldImage, window), wanted) << "field border against the window";
+    EXPECT_GE(strongestContrast(fieldImage, palette.color(QPalette::Base)), wanted) << "field border against its fill";
 }

@@ -65,8 +65,9 @@ protected:
 
     static bool settled(const BellButton& bell, bool shown)
     {
+        // Screen readers find the bell only while it is drawn.
         return bell.shownToUser() == shown && bell.opacity() == (shown ? 1.0 : 0.0)
-               && bell.testAttribute(Qt::WA_TransparentForMouseEvents) == !shown;
+               && bell.testAttribute(Qt::WA_TransparentForMouseEvents) == !shown && !bell.isHidden() == shown;
     }
 
     test::YarrowTestHome home;

@@ -27,11 +27,17 @@ BellButton::BellButton(PinsStore& store, BellPresenter::Entity entity, BellPrese
     m_fade = new QPropertyAnimation(m_effect, "opacity", this);
     m_fade->setDuration(120);
     m_fade->setEasingCurve(QEasingCurve::OutCubic);
+    // Hidden once faded out, so screen readers pass over a bell no one sees; its place stays.
+    QSizePolicy policy = sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    setSizePolicy(policy);
+    connect(m_fade, &QPropertyAnimation::finished, this, [this] { setVisible(m_shown); });
     connect(this, &QAbstractButton::clicked, &m_presenter, &BellPresenter::click);
     connect(&m_presenter, &BellPresenter::changed, this, &BellButton::refresh);
     followFrame();
     m_shown = m_presenter.visible(m_frame && m_frame->hovered());
     m_effect->setOpacity(m_shown ? 1.0 : 0.0);
+    setVisible(m_shown);
     refresh();
 }
 
@@ -74,12 +80,15 @@ void BellButton::refresh()
     if (shown != m_shown) {
         m_shown = shown;
         m_fade->stop();
+        if (shown)
+            show();
         if (isVisible()) {
             m_fade->setStartValue(m_effect->opacity());
             m_fade->setEndValue(shown ? 1.0 : 0.0);
             m_fade->start();
         } else {
             m_effect->setOpacity(shown ? 1.0 : 0.0);
+            setVisible(shown);
         }
     }
     update();
@@ -92,6 +101,7 @@ void BellButton::hideEvent(QHideEvent* event)
     if (m_fade->state() == QAbstractAnimation::Running) {
         m_fade->stop();
         m_effect->setOpacity(m_shown ? 1.0 : 0.0);
+        setVisible(m_shown);
     }
 }
 

@@ -13,7 +13,8 @@ namespace velk {
 class HoverHighlightFrame;
 
 // The subscribe bell: shows BellPresenter, follows the nearest HoverHighlightFrame around it, and fades
-// in or out (0.12 s) as it becomes visible or not. While invisible it lets clicks through to the row.
+// in or out (0.12 s) as it becomes visible or not. Once faded out it is hidden, keeping its place: clicks go
+// through to the row and screen readers pass over it.
 class BellButton : public QAbstractButton {
     Q_OBJECT
 public:
