@@ -24,8 +24,9 @@ quint16 freePort()
 
 } // namespace
 
-PouchServer::PouchServer(QString login, QString password)
-    : m_login(std::move(login))
+PouchServer::PouchServer(Storage storage, QString login, QString password)
+    : m_storage(storage)
+    , m_login(std::move(login))
     , m_password(std::move(password))
 {
     // Another process may take the free port before the server binds it; a fresh one then.
@@ -38,11 +39,26 @@ bool PouchServer::start(quint16 port)
     if (port == 0 || !m_dir.isValid())
         return false;
     m_port = port;
-    // The server writes its config.json and log file into its working folder.
+    if (!launch())
+        return false;
+    // Out of the admin party: from here on every request needs the login. This one must go without it,
+    // since a login the server does not know yet is refused.
+    const auto admin = send("PUT", "/_config/admins/" + m_login.toUtf8(), '"' + m_password.toUtf8() + '"', false);
+    if (!admin || admin->status != 200) {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+bool PouchServer::launch()
+{
+    // The server writes its config.json (with the admin login) and log file into its working folder.
     m_process.setWorkingDirectory(m_dir.path());
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral(POUCHDB_SERVER), {u"--in-memory"_s, u"--host"_s, u"127.0.0.1"_s, u"--port"_s,
-                                                      QString::number(port), u"--no-stdout-logs"_s});
+    QStringList arguments{u"--host"_s, u"127.0.0.1"_s, u"--port"_s, QString::number(m_port), u"--no-stdout-logs"_s};
+    arguments.prepend(m_storage == Storage::memory ? u"--in-memory"_s : u"--dir=data"_s);
+    m_process.start(QStringLiteral(POUCHDB_SERVER), arguments);
     if (!m_process.waitForStarted(startLimitMs))
         return false;
     QByteArray output;
@@ -51,27 +67,32 @@ bool PouchServer::start(quint16 port)
         if (m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
             output += m_process.readAll();
     }
-    // Out of the admin party: from here on every request needs the login. This one must go without it,
-    // since a login the server does not know yet is refused.
-    const auto admin = output.contains("has started on")
-        ? send("PUT", "/_config/admins/" + m_login.toUtf8(), '"' + m_password.toUtf8() + '"', false)
-        : std::nullopt;
-    if (!admin || admin->status != 200) {
+    if (output.contains("has started on"))
+        return true;
+    stop();
+    return false;
+}
+
+void PouchServer::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000))
         m_process.kill();
-        m_process.waitForFinished();
-        return false;
-    }
-    return true;
+    m_process.waitForFinished(5000);
+}
+
+bool PouchServer::restart()
+{
+    stop();
+    m_ready = launch();
+    return m_ready;
 }
 
 PouchServer::~PouchServer()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    stop();
 }
 
 QUrl PouchServer::url() const

@@ -2,6 +2,7 @@
 
 #include "AppCommands.h"
 #include "Log.h"
+#include "QuitSteps.h"
 #include "RunningProgramsDialog.h"
 #include "VelkWindow.h"
 
@@ -31,6 +32,7 @@
 #include <Velk/Yarrow/Notifications/NotificationsStore.h>
 #include <Velk/Yarrow/Pins/PinsStore.h>
 #include <Platform/DesktopNotifier.h>
+#include <Platform/TerminationSignals.h>
 
 #include <QApplication>
 #include <QPointer>
@@ -50,8 +52,6 @@ namespace velk {
 namespace {
 
 constexpr auto finishLaunchingAnyway = 2s;
-// Long enough for a few round trips to the sync server, short enough that quitting does not seem to hang.
-constexpr auto promptsAtQuitLimit = 3s;
 
 // Runs its action once, on the turn of the event loop after the window's first paint, then goes.
 class FirstPaint : public QObject {
@@ -193,10 +193,9 @@ VelkApp::VelkApp()
     m_cloudSync = std::make_unique<CloudSyncCoordinator>(*m_sessionStore, std::nullopt, QDBusConnection::sessionBus());
 
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
-                     [this] {
-                         SessionPersistence::shared().flushNow();
-                         m_cloudSync->resolveOpenPromptsAtQuit(promptsAtQuitLimit);
-                     });
+                     [this] { finishQuit(*m_cloudSync); });
+    m_terminationSignals = std::make_unique<platform::TerminationSignals>();
+    quitOnTerminationSignals(*m_terminationSignals, WindowStore::shared());
 }
 
 VelkApp::~VelkApp()

@@ -26,12 +26,14 @@ class YarrowPreference;
 
 namespace platform {
 class DesktopNotifier;
+class TerminationSignals;
 }
 
 // The application's long-lived services and its windows. Made in the order the rest relies on:
 // the session store (which reopens the tabs of the last run, so restored shells start without a
 // policy store), then the monitoring-policy store handed to it, the language-model objects and the
-// menu commands. What the first window does not need (building and warming the model backend,
+// menu commands. A logout, a shutdown or Ctrl+C in the starting terminal quits as Quit does,
+// without asking. What the first window does not need (building and warming the model backend,
 // Velk's tool and agent skill, the run-folder watcher) waits for finishLaunching, which main calls
 // once the first window has been painted. The
 // session files are written out when the application is about to quit, and the prompts still open
@@ -74,6 +76,7 @@ private:
     std::unique_ptr<SettingsWindow> m_settingsWindow;
     // The phone companion's sync; its account is read from the keyring once the first window is up.
     std::unique_ptr<CloudSyncCoordinator> m_cloudSync;
+    std::unique_ptr<platform::TerminationSignals> m_terminationSignals;
 };
 
 } // namespace velk

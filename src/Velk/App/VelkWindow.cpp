@@ -146,14 +146,18 @@ bool VelkWindow::focusNextPrevChild(bool next)
 void VelkWindow::closeEvent(QCloseEvent* event)
 {
     WindowStore& windows = WindowStore::shared();
-    if (!isOnlyWindow()) {
-        // Terminals another window shows live on there.
+    if (windows.isQuitting()) {
+        // On the way out the terminals end with the process, once the session files hold them.
+        windows.removeModel(m_model->id());
+    } else if (!isOnlyWindow()) {
+        // Terminals another window shows live on there; the others end with this one.
         QList<TerminalSession*> ending = m_model->terminalSessions();
         ending.removeIf([&windows](TerminalSession* session) { return windows.windowModels(session->id()).size() > 1; });
         if (!windows.confirmClose(CloseScope::window, ending)) {
             event->ignore();
             return;
         }
+        m_model->closeWindow();
     } else {
         // The last window going quits Velk, which ends every terminal, shown or not, even while
         // the settings window stays open.
@@ -162,8 +166,8 @@ void VelkWindow::closeEvent(QCloseEvent* event)
             return;
         }
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        windows.removeModel(m_model->id());
     }
-    windows.removeModel(m_model->id());
     QMainWindow::closeEvent(event);
 }
 

@@ -81,9 +81,11 @@ QCoro::Task<void> AnswerSubscriber::runPasses()
     do {
         m_pumpAgain = false;
         auto passing = pass();
-        co_await passing;
+        const Outcome outcome = co_await passing;
         if (!self)
             co_return;
+        if (outcome == Outcome::handled)
+            Q_EMIT reachedServer();
     } while (m_pumpAgain);
     m_pumping = false;
 }

@@ -49,6 +49,10 @@ public:
     void pump();
     bool isPumping() const { return m_pumping; }
 
+Q_SIGNALS:
+    // A pass went through: the server answers.
+    void reachedServer();
+
 private:
     enum class Outcome { handled, tryAgain };
 

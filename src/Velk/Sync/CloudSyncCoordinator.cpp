@@ -108,6 +108,14 @@ void CloudSyncCoordinator::createComponents()
     m_components->mirror = std::make_unique<SessionMirror>(database);
     m_components->publisher = std::make_unique<PromptPublisher>(database);
     m_components->answers = std::make_unique<AnswerSubscriber>(database, m_sessions, *m_components->publisher);
+    // What could not reach the server while it was away goes once it answers again.
+    PromptPublisher* publisher = m_components->publisher.get();
+    const auto serverAnswers = [publisher] {
+        if (publisher->owesAnything())
+            publisher->retryOwed();
+    };
+    connect(m_components->mirror.get(), &SessionMirror::reachedServer, publisher, serverAnswers);
+    connect(m_components->answers.get(), &AnswerSubscriber::reachedServer, publisher, serverAnswers);
     bootstrap(database, m_components->presence.get(), m_components->answers.get());
 }
 
@@ -182,6 +190,8 @@ void CloudSyncCoordinator::resolveOpenPromptsAtQuit(std::chrono::milliseconds li
         observed->pending.reset();
         publisher->resolveSession(id);
     }
+    // Those that could not reach the server before get one more try.
+    publisher->retryOwed();
     if (!publisher->isBusy())
         return;
     // Nothing runs after the quit that would finish the saves: they are waited for here.

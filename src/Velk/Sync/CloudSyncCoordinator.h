@@ -30,7 +30,8 @@ class TerminalSession;
 // (200 ms after a session's last change, and for every session when the list of sessions changes) and
 // prompts (a signal still current 300 ms after it came). The "Sync to phone" switch gates the
 // mirroring and the publishing; a prompt already on the phone is resolved whenever its signal goes
-// away or its session closes, whatever the switch says. GUI thread.
+// away or its session closes, whatever the switch says. Prompts and resolutions that could not reach
+// the server go with the next exchange that does (the mirror's or the answer intake's). GUI thread.
 class CloudSyncCoordinator : public QObject {
     Q_OBJECT
 public:

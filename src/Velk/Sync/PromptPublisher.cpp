@@ -3,8 +3,12 @@
 #include "Log.h"
 
 #include <VelkSync/RecordFields.h>
+#include <VelkSync/RetryDecision.h>
 
 #include <QPointer>
+
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -78,9 +82,8 @@ void PromptPublisher::publish(const AttentionSignal& signal, const QUuid& sessio
 {
     if (m_prompts.contains(signal.id))
         return;
-    const QUuid promptId = QUuid::createUuid();
-    m_prompts.insert(signal.id, Prompt{promptId, sessionId, true, std::nullopt});
-    save(signal.id, promptRecord(signal, sessionId, promptId));
+    m_prompts.insert(signal.id, Prompt{promptRecord(signal, sessionId, QUuid::createUuid()), State::saving, std::nullopt});
+    save(signal.id);
 }
 
 void PromptPublisher::resolve(const QUuid& signalId, ResolvedBy by)
@@ -88,20 +91,28 @@ void PromptPublisher::resolve(const QUuid& signalId, ResolvedBy by)
     const auto found = m_prompts.find(signalId);
     if (found == m_prompts.end() || found->resolveWhenSaved)
         return;
-    if (found->saving) {
+    switch (found->state) {
+    case State::saving:
         found->resolveWhenSaved = by;
         return;
+    case State::unsent:
+        m_owedResolutions.insert(found->record.promptId, OwedResolution{by, true});
+        m_prompts.erase(found);
+        return;
+    case State::saved: {
+        const QUuid promptId = found->record.promptId;
+        m_prompts.erase(found);
+        markResolved(promptId, OwedResolution{by});
+        return;
     }
-    const QUuid promptId = found->promptId;
-    m_prompts.erase(found);
-    markResolved(promptId, by);
+    }
 }
 
 void PromptPublisher::resolveSession(const QUuid& sessionId)
 {
     QList<QUuid> signalIds;
     for (auto it = m_prompts.cbegin(); it != m_prompts.cend(); ++it)
-        if (it->sessionId == sessionId)
+        if (it->record.sessionId == sessionId)
             signalIds.append(it.key());
     for (const QUuid& signalId : std::as_const(signalIds))
         resolve(signalId, ResolvedBy::sessionEnded);
@@ -110,7 +121,7 @@ void PromptPublisher::resolveSession(const QUuid& sessionId)
 std::optional<QUuid> PromptPublisher::signalOf(const QUuid& promptId) const
 {
     for (auto it = m_prompts.cbegin(); it != m_prompts.cend(); ++it)
-        if (it->promptId == promptId && !it->resolveWhenSaved)
+        if (it->record.promptId == promptId && !it->resolveWhenSaved)
             return it.key();
     return std::nullopt;
 }
@@ -120,47 +131,88 @@ void PromptPublisher::release(const QUuid& signalId)
     m_prompts.remove(signalId);
 }
 
-QCoro::Task<void> PromptPublisher::save(QUuid signalId, sync::AttentionPromptRecord record)
+void PromptPublisher::retryOwed()
+{
+    for (auto it = m_prompts.begin(); it != m_prompts.end(); ++it) {
+        if (it->state != State::unsent)
+            continue;
+        it->state = State::saving;
+        save(it.key());
+    }
+    const QHash<QUuid, OwedResolution> owed = std::exchange(m_owedResolutions, {});
+    for (auto it = owed.cbegin(); it != owed.cend(); ++it)
+        markResolved(it.key(), it.value());
+}
+
+bool PromptPublisher::owesAnything() const
+{
+    if (!m_owedResolutions.isEmpty())
+        return true;
+    return std::any_of(m_prompts.cbegin(), m_prompts.cend(),
+                       [](const Prompt& prompt) { return prompt.state == State::unsent; });
+}
+
+QCoro::Task<void> PromptPublisher::save(QUuid signalId)
 {
     const QPointer<PromptPublisher> self(this);
     const InFlightCount::Token counted = m_inFlight.enter();
+    const sync::AttentionPromptRecord record = m_prompts.value(signalId).record;
     const sync::SyncDatabase database = m_database;
     auto saving = database.save(record.toSyncRecord());
     const auto saved = co_await saving;
     if (!self)
         co_return;
-    if (!saved)
+    // An earlier attempt reached the server after all, though its answer did not come back.
+    const bool stored = saved || saved.error().code == sync::SyncError::serverRecordChanged;
+    if (!stored)
         qCWarning(lcCloudSync).noquote() << u"PromptPublisher save failed: "_s + saved.error().message;
+    else if (owesAnything())
+        retryOwed();
     const auto found = m_prompts.find(signalId);
-    if (found == m_prompts.end() || found->promptId != record.promptId)
+    if (found == m_prompts.end() || found->record.promptId != record.promptId)
         co_return; // released meanwhile
-    found->saving = false;
+    if (!stored && !sync::RetryDecision::from(saved.error()).isRetry()) {
+        // The server refuses it: trying again would bring the same answer.
+        m_prompts.erase(found);
+        co_return;
+    }
+    found->state = stored ? State::saved : State::unsent;
     if (!found->resolveWhenSaved)
         co_return;
-    const ResolvedBy by = *found->resolveWhenSaved;
+    const OwedResolution resolution{*found->resolveWhenSaved, !stored};
     m_prompts.erase(found);
-    // A prompt that never reached the server has nothing to resolve.
-    if (saved)
-        co_await markResolved(record.promptId, by);
+    if (stored)
+        co_await markResolved(record.promptId, resolution);
+    else
+        m_owedResolutions.insert(record.promptId, resolution);
 }
 
-QCoro::Task<void> PromptPublisher::markResolved(QUuid promptId, ResolvedBy by)
+QCoro::Task<void> PromptPublisher::markResolved(QUuid promptId, OwedResolution resolution)
 {
     const QPointer<PromptPublisher> self(this);
     const InFlightCount::Token counted = m_inFlight.enter();
     const sync::SyncDatabase database = m_database;
+    // Kept for a later try when the server cannot be reached now.
+    const auto owe = [&](const sync::SyncError& error) {
+        if (self && sync::RetryDecision::from(error).isRetry())
+            m_owedResolutions.insert(promptId, resolution);
+    };
     auto fetching = database.fetch(QString::fromLatin1(sync::AttentionPromptRecord::recordType),
                                    sync::RecordFields::uuidText(promptId));
     const auto fetched = co_await fetching;
     if (!fetched) {
-        if (self)
+        const bool neverStored = resolution.maybeUnsent && fetched.error().code == sync::SyncError::unknownItem;
+        if (self && !neverStored)
             qCWarning(lcCloudSync).noquote() << u"PromptPublisher resolve failed: "_s + fetched.error().message;
+        owe(fetched.error());
         co_return;
     }
-    auto saving = database.save(resolvedRecord(*fetched, by));
+    auto saving = database.save(resolvedRecord(*fetched, resolution.by));
     const auto saved = co_await saving;
-    if (!saved && self)
+    if (!saved && self) {
         qCWarning(lcCloudSync).noquote() << u"PromptPublisher resolve failed: "_s + saved.error().message;
+        owe(saved.error());
+    }
 }
 
 } // namespace velk

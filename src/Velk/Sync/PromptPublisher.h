@@ -20,7 +20,10 @@ namespace velk {
 // and answers them: one prompt per attention signal, however often the signal is handed over, and
 // marks the prompt resolved once the signal has gone away or its session closed. A prompt is resolved
 // only after its own save has finished, so a signal that goes away while its prompt is still being
-// written never leaves that prompt open on the phone. Failures are logged, never retried. GUI thread.
+// written never leaves that prompt open on the phone. What fails while the server cannot be reached
+// (a save, a resolution) is logged and owed: `retryOwed`, called once the server answers again, saves
+// the prompts whose questions still wait, under the prompt id they were first sent with (so the
+// server never holds one twice), and resolves those that ended meanwhile. GUI thread.
 class PromptPublisher : public QObject {
     Q_OBJECT
 public:
@@ -48,24 +51,36 @@ public:
     // then resolves nothing here.
     void release(const QUuid& signalId);
 
+    // The server answered again: what failed while it could not be reached is done now.
+    void retryOwed();
+    // Prompts or resolutions wait for the server to answer again.
+    bool owesAnything() const;
+
     // Saves or resolutions are under way.
     bool isBusy() const { return m_inFlight.any(); }
 
 private:
+    enum class State { saving, unsent, saved };
     struct Prompt {
-        QUuid promptId;
-        QUuid sessionId;
-        bool saving = true;
+        sync::AttentionPromptRecord record;
+        State state = State::saving;
         // Asked for while the prompt was still being saved.
         std::optional<ResolvedBy> resolveWhenSaved;
     };
+    struct OwedResolution {
+        ResolvedBy by;
+        // Its save failed: the server may never have stored it, and then there is nothing to resolve.
+        bool maybeUnsent = false;
+    };
 
-    QCoro::Task<void> save(QUuid signalId, sync::AttentionPromptRecord record);
-    QCoro::Task<void> markResolved(QUuid promptId, ResolvedBy by);
+    QCoro::Task<void> save(QUuid signalId);
+    QCoro::Task<void> markResolved(QUuid promptId, OwedResolution resolution);
 
     sync::SyncDatabase m_database;
     // By the id of the local signal.
     QHash<QUuid, Prompt> m_prompts;
+    // By prompt id: resolutions that could not reach the server.
+    QHash<QUuid, OwedResolution> m_owedResolutions;
     InFlightCount m_inFlight;
 };
 

@@ -91,6 +91,9 @@ QCoro::Task<void> SessionMirror::flush()
         scheduleFlush();
         co_return;
     }
+    Q_EMIT reachedServer();
+    if (!self)
+        co_return;
     if (std::exchange(m_flushWhenDone, false) && !m_debounce.isActive())
         flush();
 }

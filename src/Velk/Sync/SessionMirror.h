@@ -38,6 +38,10 @@ public:
     bool isFlushScheduled() const { return m_debounce.isActive(); }
     bool isFlushing() const { return m_flushing; }
 
+Q_SIGNALS:
+    // A batch was saved: the server answers.
+    void reachedServer();
+
 private:
     // When the mirror first got the session in this run: its record's creation time.
     QDateTime createdAt(const QUuid& sessionId, const QDateTime& now);

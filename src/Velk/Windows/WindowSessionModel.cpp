@@ -240,6 +240,20 @@ void WindowSessionModel::requestCloseTerminalTab(const QUuid& id)
     closeTerminalTab(id);
 }
 
+void WindowSessionModel::closeWindow()
+{
+    m_windows.removeModel(m_id);
+    QList<QUuid> ending;
+    for (const TerminalSession* session : terminalSessions())
+        if (m_windows.windowModels(session->id()).isEmpty())
+            ending.append(session->id());
+    QList<TabEntry> tabs = m_tabs;
+    tabs.removeIf([&ending](const TabEntry& tab) { return ending.contains(tab.id); });
+    setTabs(std::move(tabs));
+    for (const QUuid& id : std::as_const(ending))
+        m_store.closeSession(id);
+}
+
 void WindowSessionModel::closeBrowserTab(const QUuid& id)
 {
     const bool wasSelected = m_viewMode == ViewMode::browser(id);

@@ -26,8 +26,8 @@ class WelcomeTabModel;
 class WindowStore;
 
 // One window's tabs and what its main area shows. Tabs name sessions of the one session store by
-// identifier; the model never owns a session, so closing a window ends nothing, and a terminal
-// ends only when the last registered window showing it closes its tab. Creating a tab selects it,
+// identifier; the model never owns a session: a terminal ends when the last registered window
+// showing it closes its tab, or closes. Creating a tab selects it,
 // adopting one does not; closing the selected tab selects the last tab left, else triage.
 // GUI thread.
 //
@@ -96,6 +96,8 @@ public:
     // The user's close of a terminal tab: when no other window shows the terminal and a program
     // other than its shell runs in it, the window store asks first, and a refusal keeps the tab.
     void requestCloseTerminalTab(const QUuid& id);
+    // The window closes: it leaves the registry, and the terminals no other window shows end with it.
+    void closeWindow();
     void closeBrowserTab(const QUuid& id);
     void closeWelcomeTab();
     void openWelcomeTab();

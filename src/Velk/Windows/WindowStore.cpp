@@ -88,7 +88,9 @@ bool WindowStore::confirmClose(CloseScope scope, const QList<TerminalSession*>& 
 
 bool WindowStore::confirmQuit(const QList<TerminalSession*>& sessions)
 {
-    m_quitConfirmed = confirmClose(CloseScope::application, sessions);
+    // A quit without asking may come while the question is open: its answer then changes nothing.
+    if (confirmClose(CloseScope::application, sessions))
+        m_quitConfirmed = true;
     return m_quitConfirmed;
 }
 

@@ -79,6 +79,11 @@ public:
     // The same for quitting with every terminal of the process; once confirmed, every later
     // confirmClose answers true, so the windows closing on the way out ask nothing more.
     bool confirmQuit(const QList<TerminalSession*>& sessions);
+    // The application ends without asking (the system asked it to): every later confirmation
+    // answers true.
+    void quitWithoutAsking() { m_quitConfirmed = true; }
+    // A quit was confirmed: the windows closing now end nothing themselves.
+    bool isQuitting() const { return m_quitConfirmed; }
 
     // What a window does when it comes on screen: registers, then adopts the tab handed to it, or,
     // as the run's first window, takes the restored sessions (or a new "Terminal 1"); a window that

@@ -17,7 +17,8 @@ namespace velk::test {
 // made, plus the phone's side: the same account and key, reading and writing records as the companion.
 class CloudSyncFixture : public SessionStoreFixture {
 public:
-    CloudSyncFixture()
+    explicit CloudSyncFixture(PouchServer::Storage storage = PouchServer::Storage::memory)
+        : server(storage)
     {
         ready = server.isReady() && QCoro::waitFor(database().ensureZone()).has_value();
     }

@@ -165,6 +165,36 @@ TEST(WindowSessionModel, ATerminalEndsOnlyWhenNoRegisteredWindowStillShowsIt)
     EXPECT_TRUE(unregistered.holds(id));
 }
 
+TEST(WindowSessionModel, AClosedWindowEndsTheProgramsOfTheTerminalsNoOtherWindowShows)
+{
+    WindowFixture fixture;
+    WindowSessionModel& closing = fixture.makeWindow();
+    WindowSessionModel& staying = fixture.makeWindow();
+    TerminalSession& alone = closing.newTerminal();
+    TerminalSession& shared = closing.newTerminal();
+    ASSERT_TRUE(WindowFixture::waitForShell(alone));
+    ASSERT_TRUE(WindowFixture::waitForShell(shared));
+    staying.insertTab(shared.id(), 0);
+    WindowFixture::type(alone, u"sleep 2000\r"_s);
+    ASSERT_TRUE(waitUntil([&] { return alone.foregroundPrograms() == QStringList{u"sleep"_s}; }));
+    const qint32 shell = WindowFixture::childPid(alone);
+    const QStringList sleepers =
+        QString::fromLatin1(WindowFixture::read(u"/proc/%1/task/%1/children"_s.arg(shell))).split(u' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(sleepers.size(), 1);
+    const qint32 sleeping = sleepers.first().toInt();
+    const QUuid aloneId = alone.id();
+
+    closing.closeWindow();
+    EXPECT_EQ(fixture.windows.model(closing.id()), nullptr);
+    EXPECT_EQ(fixture.store.session(aloneId), nullptr);
+    EXPECT_FALSE(closing.holds(aloneId));
+    EXPECT_TRUE(waitUntil([&] { return WindowFixture::processGone(sleeping) && WindowFixture::processGone(shell); }));
+    // The other window's terminal goes on there.
+    ASSERT_EQ(fixture.store.session(shared.id()), &shared);
+    EXPECT_EQ(fixture.windows.windowModels(shared.id()), QList<WindowSessionModel*>{&staying});
+    EXPECT_FALSE(WindowFixture::processGone(WindowFixture::childPid(shared)));
+}
+
 TEST(WindowSessionModel, ABrowserTabEndsEvenWhileAnotherWindowListsIt)
 {
     WindowFixture fixture;

@@ -1,0 +1,32 @@
+#include "QuitSteps.h"
+
+#include "Log.h"
+
+#include <Velk/Sessions/SessionPersistence.h>
+#include <Velk/Sync/CloudSyncCoordinator.h>
+#include <Velk/Windows/WindowStore.h>
+#include <Platform/TerminationSignals.h>
+
+#include <QCoreApplication>
+
+#include <cstring>
+
+namespace velk {
+
+void quitOnTerminationSignals(platform::TerminationSignals& signals, WindowStore& windows)
+{
+    QObject::connect(&signals, &platform::TerminationSignals::received, &signals, [&windows](int signal) {
+        const char* name = sigabbrev_np(signal);
+        qCInfo(lcApp).nospace() << "quitting on SIG" << (name ? name : "?");
+        windows.quitWithoutAsking();
+        QCoreApplication::quit();
+    });
+}
+
+void finishQuit(CloudSyncCoordinator& sync)
+{
+    SessionPersistence::shared().flushNow();
+    sync.resolveOpenPromptsAtQuit(promptsAtQuitLimit);
+}
+
+} // namespace velk
