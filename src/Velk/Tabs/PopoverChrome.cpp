@@ -102,7 +102,7 @@ NameSection nameSection(QWidget* popover, NameDraft draft)
     made.section = new QWidget(popover);
     QVBoxLayout* layout = titledStack(made.section, u"Name"_s, 4);
     auto* row = new QHBoxLayout;
-    row->setSpacing(4);
+    row->setSpacing(8);
     made.field = new QLineEdit(made.section);
     QFont font = made.field->font();
     font.setPixelSize(13);
@@ -123,6 +123,17 @@ NameSection nameSection(QWidget* popover, NameDraft draft)
     QObject::connect(made.field, &QLineEdit::returnPressed, popover, std::move(draft.committed));
     QObject::connect(clear, &QAbstractButton::clicked, popover, std::move(draft.cleared));
     return made;
+}
+
+NameSection nameSection(QWidget* popover, TabCustomizePopoverModel& model, std::function<void()> showDraft)
+{
+    return nameSection(popover, {
+        .placeholder = model.placeholder(),
+        .clearHelp = model.clearHelp(),
+        .edited = [&model](const QString& text) { model.setDraftName(text); return model.showsClearButton(); },
+        .committed = [&model] { model.commitName(); },
+        .cleared = [&model, showDraft = std::move(showDraft)] { model.clearName(); showDraft(); },
+    });
 }
 
 ColourSection colourSection(QWidget* popover, const QList<TintSwatch>& swatches,

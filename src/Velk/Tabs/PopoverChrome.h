@@ -52,17 +52,7 @@ struct NameDraft {
 };
 NameSection nameSection(QWidget* popover, NameDraft draft);
 // The same for a popover model's draft name; `showDraft` puts the model's draft back in the field.
-template <class Model>
-NameSection nameSection(QWidget* popover, Model& model, const QString& clearHelp, std::function<void()> showDraft)
-{
-    return nameSection(popover, {
-        .placeholder = model.placeholder(),
-        .clearHelp = clearHelp,
-        .edited = [&model](const QString& text) { model.setDraftName(text); return model.showsClearButton(); },
-        .committed = [&model] { model.commitName(); },
-        .cleared = [&model, showDraft = std::move(showDraft)] { model.clearName(); showDraft(); },
-    });
-}
+NameSection nameSection(QWidget* popover, TabCustomizePopoverModel& model, std::function<void()> showDraft);
 
 // The "Colour" section: a button per swatch, in the swatches' order, each calling `pick` with its tint.
 struct ColourSection {

@@ -2,25 +2,36 @@
 
 #include "PopoverChrome.h"
 #include "SFSymbolPicker.h"
-#include "SessionStatusStyle.h"
 
+#include <Velk/Browser/BrowserSession.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Shell/PopoverPlacement.h>
 
-#include <QLabel>
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
-
-using namespace Qt::StringLiterals;
 
 namespace velk {
 
 using namespace popoverChrome;
 
 TabCustomizePopover::TabCustomizePopover(TerminalSession& session, QWidget* parent)
+    : TabCustomizePopover(TabCustomizePopoverModel(session), session, parent)
+{
+    connect(&session, &TerminalSession::customizationChanged, this, &TabCustomizePopover::showCustomization);
+}
+
+TabCustomizePopover::TabCustomizePopover(BrowserSession& session, QWidget* parent)
+    : TabCustomizePopover(TabCustomizePopoverModel(session), session, parent)
+{
+    connect(&session, &BrowserSession::tintColorIDChanged, this, &TabCustomizePopover::showCustomization);
+    connect(&session, &BrowserSession::iconSymbolNameChanged, this, &TabCustomizePopover::showCustomization);
+}
+
+TabCustomizePopover::TabCustomizePopover(const TabCustomizePopoverModel& model, QObject& session, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
-    , m_model(session)
+    , m_model(model)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -35,15 +46,13 @@ TabCustomizePopover::TabCustomizePopover(TerminalSession& session, QWidget* pare
     layout->addWidget(iconSection());
     layout->addWidget(divider(this));
     layout->addWidget(resetSection());
-
-    connect(&session, &TerminalSession::customizationChanged, this, &TabCustomizePopover::refreshSwatches);
-    // A session that ends takes its popover with it.
+    // A tab that closes takes its popover with it.
     connect(&session, &QObject::destroyed, this, &QWidget::close);
 }
 
 QWidget* TabCustomizePopover::nameSection()
 {
-    const NameSection made = popoverChrome::nameSection(this, m_model, u"Clear and use the shell-set title"_s, [this] { showDraft(); });
+    const NameSection made = popoverChrome::nameSection(this, m_model, [this] { showDraft(); });
     m_name = made.field;
     m_clear = made.clear;
     return made.section;
@@ -51,8 +60,8 @@ QWidget* TabCustomizePopover::nameSection()
 
 QWidget* TabCustomizePopover::colourSection()
 {
-    ColourSection made = popoverChrome::colourSection(this, m_model.swatches(),
-        [this](const std::optional<sync::TabTint>& tint) { m_model.pickTint(tint); });
+    ColourSection made = popoverChrome::colourSection(
+        this, m_model.swatches(), [this](const std::optional<sync::TabTint>& tint) { m_model.pickTint(tint); });
     m_swatches = std::move(made.buttons);
     return made.section;
 }
@@ -100,7 +109,7 @@ void TabCustomizePopover::showDraft()
     m_clear->setVisible(m_model.showsClearButton());
 }
 
-void TabCustomizePopover::refreshSwatches()
+void TabCustomizePopover::showCustomization()
 {
     ringSwatches(m_swatches, m_model.swatches());
     m_picker->setSelected(m_model.iconSymbolName());
@@ -108,7 +117,7 @@ void TabCustomizePopover::refreshSwatches()
 
 void TabCustomizePopover::showEvent(QShowEvent* event)
 {
-    m_model.appear();
+    m_model.loadDraft();
     showDraft();
     QWidget::showEvent(event);
 }

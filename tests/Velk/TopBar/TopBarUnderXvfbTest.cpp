@@ -10,10 +10,10 @@
 #include <Velk/Shell/StockWidgetPalette.h>
 #include <Velk/Sidebar/SidebarSection.h>
 #include <Velk/Sidebar/SidebarView.h>
-#include <Velk/Tabs/SessionTabButton.h>
 #include <Velk/Tabs/EdgeFade.h>
 #include <Velk/Tabs/SFSymbolPicker.h>
 #include <Velk/Tabs/SymbolGrid.h>
+#include <Velk/Tabs/TabButton.h>
 #include <Velk/Tabs/TabCustomizePopover.h>
 #include <Velk/Tabs/TabStrip.h>
 #include <Velk/TopBar/NewTerminalCompoundButton.h>
@@ -87,9 +87,9 @@ protected:
         return session;
     }
     static TopBarView& bar(VelkWindow& window) { return window.contentView().topBar(); }
-    static SessionTabButton* button(VelkWindow& window, const QUuid& id)
+    static TabButton* button(VelkWindow& window, const QUuid& id)
     {
-        return qobject_cast<SessionTabButton*>(bar(window).tabStrip().button(id));
+        return qobject_cast<TabButton*>(bar(window).tabStrip().button(id));
     }
     // What the X server shows where the widget lies has its drawing (a tab's title), not one colour.
     static bool showsOnScreen(QWidget& widget)
@@ -119,7 +119,7 @@ protected:
         return {u"mousemove"_s, u"--sync"_s, QString::number(point.x()), QString::number(point.y())};
     }
     // Chooses an item of a capsule's context menu with the keyboard, as a user could.
-    static void chooseFromMenu(SessionTabButton& capsule, const QString& title)
+    static void chooseFromMenu(TabButton& capsule, const QString& title)
     {
         QTimer::singleShot(0, &capsule, [title] {
             test::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
@@ -276,7 +276,7 @@ TEST_F(TopBarUnderXvfb, ATabAddedToARowWithRoomShowsOnTheScreen)
     ASSERT_TRUE(test::waitUntil([&] { return strip.isSettled(); }));
     TerminalSession& added = window.model().newTerminal(u"Added"_s, std::nullopt);
     ASSERT_TRUE(test::waitUntil([&] { return button(window, added.id()) && strip.isSettled(); }));
-    SessionTabButton& capsule = *button(window, added.id());
+    TabButton& capsule = *button(window, added.id());
     EXPECT_TRUE(test::waitUntil([&] { return showsOnScreen(capsule); }));
 }
 
@@ -339,7 +339,7 @@ TEST_F(TopBarUnderXvfb, ACapsuleLosesItsHoverLookWhenItsMenuClosesWithThePointer
     TerminalSession& session = readyTerminal(window, u"shell"_s);
     ASSERT_TRUE(test::waitUntil([&] { return button(window, session.id()) && button(window, session.id())->isVisible(); }));
     ASSERT_TRUE(test::waitUntil([&] { return bar(window).tabStrip().isSettled(); }));
-    SessionTabButton& capsule = *button(window, session.id());
+    TabButton& capsule = *button(window, session.id());
     ASSERT_TRUE(pointer(moveTo(centreOnScreen(capsule))));
     ASSERT_TRUE(test::waitUntil([&] { return capsule.isHovered(); }));
     // The menu runs its own event loop: the pointer leaves and the menu closes from inside it.
@@ -369,7 +369,7 @@ TEST_F(TopBarUnderXvfb, ThePopupsCornersShowTheWindowBehindWithoutACompositor)
     TerminalSession& session = readyTerminal(window, u"shell"_s);
     ASSERT_TRUE(test::waitUntil([&] { return button(window, session.id()) && button(window, session.id())->isVisible(); }));
     ASSERT_TRUE(test::waitUntil([&] { return bar(window).tabStrip().isSettled(); }));
-    SessionTabButton& capsule = *button(window, session.id());
+    TabButton& capsule = *button(window, session.id());
     // The popup's top-left corner pixel, on the screen as the X server shows it.
     const QPoint corner = capsule.mapToGlobal(QPoint(0, capsule.height() + 4));
     auto screenPixel = [&] { return QGuiApplication::primaryScreen()->grabWindow(0, corner.x(), corner.y(), 1, 1).toImage().pixel(0, 0); };
