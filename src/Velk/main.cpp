@@ -1,6 +1,7 @@
 #include <Velk/AgentChannel/RunFolder.h>
 #include <Velk/App/SingleInstance.h>
 #include <Velk/App/VelkApp.h>
+#include <Velk/Shell/ApplicationAccessible.h>
 #include <Velk/Shell/DiagnosticsStartup.h>
 #include <Velk/Shell/FontConfigurationWarmUp.h>
 #include <Velk/Shell/ThemeStartup.h>
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     velk::warmUpFontConfiguration();
     velk::drawWebPagesInSoftware();
     QApplication app(argc, argv);
+    velk::ApplicationAccessible::install();
     // The settings file is then $XDG_CONFIG_HOME/Velk/Velk.conf.
     QApplication::setOrganizationName(u"Velk"_s);
     QApplication::setApplicationName(u"Velk"_s);

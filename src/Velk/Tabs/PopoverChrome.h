@@ -9,7 +9,6 @@
 #include <optional>
 
 class QAbstractButton;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -25,7 +24,8 @@ inline constexpr int sectionSpacing = 12;
 void useSecondaryText(QWidget& widget);
 // The small caption above a section.
 QLabel* sectionLabel(const QString& text, QWidget* parent);
-QFrame* divider(QWidget* parent);
+// The hairline between two sections.
+QWidget* divider(QWidget* parent);
 // A section's column, its items left-aligned.
 QVBoxLayout* stack(QWidget* section, int spacing);
 // A section's column under its caption.

@@ -31,6 +31,8 @@ SFSymbolPicker::SFSymbolPicker(std::optional<QString> selected, OnPick onPick, Q
 
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(u"Search icons…"_s);
+    // A screen reader reads no placeholder.
+    m_search->setAccessibleName(u"Search icons"_s);
     m_search->setClearButtonEnabled(false);
     QFont searchFont = m_search->font();
     searchFont.setPointSize(12);
@@ -44,7 +46,12 @@ SFSymbolPicker::SFSymbolPicker(std::optional<QString> selected, OnPick onPick, Q
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
+    // The keyboard goes to the grid, whose arrows move its cell and bring it into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     m_grid = new SymbolGrid(std::move(onPick), scroll);
+    connect(m_grid, &SymbolGrid::focusedCellMoved, scroll, [scroll](const QRect& frame) {
+        scroll->ensureVisible(frame.center().x(), frame.center().y(), 0, frame.height() / 2 + SymbolGrid::spacing);
+    });
     scroll->setWidget(m_grid);
     scroll->setMinimumWidth(m_grid->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
     layout->addWidget(scroll);

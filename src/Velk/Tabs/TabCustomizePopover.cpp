@@ -2,6 +2,7 @@
 
 #include "PopoverChrome.h"
 #include "SFSymbolPicker.h"
+#include "SymbolGrid.h"
 
 #include <Velk/Browser/BrowserSession.h>
 #include <Velk/Sessions/TerminalSession.h>
@@ -46,6 +47,14 @@ TabCustomizePopover::TabCustomizePopover(const TabCustomizePopoverModel& model, 
     layout->addWidget(iconSection());
     layout->addWidget(divider(this));
     layout->addWidget(resetSection());
+    setAccessibleName(TabCustomizePopoverModel::title.toString());
+    // The keyboard goes through the popover as it reads, top to bottom.
+    QList<QWidget*> order{m_name};
+    for (QAbstractButton* swatch : std::as_const(m_swatches))
+        order.append(swatch);
+    order.append({&m_picker->searchField(), &m_picker->grid(), m_reset});
+    for (qsizetype index = 1; index < order.size(); ++index)
+        setTabOrder(order.at(index - 1), order.at(index));
     // A tab that closes takes its popover with it.
     connect(&session, &QObject::destroyed, this, &QWidget::close);
 }

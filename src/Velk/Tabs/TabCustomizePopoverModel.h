@@ -28,6 +28,8 @@ struct TintSwatch {
 class TabCustomizePopoverModel {
 public:
     static constexpr QStringView noFolderWarning{u"This tab won't remember its settings — no working directory."};
+    // What screen readers call the popover.
+    static constexpr QStringView title{u"Customize Tab"};
 
     explicit TabCustomizePopoverModel(TerminalSession& session);
     explicit TabCustomizePopoverModel(BrowserSession& session);
