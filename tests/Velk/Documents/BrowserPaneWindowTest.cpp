@@ -127,6 +127,22 @@ TEST_P(BrowserPaneWindow, ThePaneSitsBesideItsTerminalAndItsAddressFieldNavigate
     EXPECT_TRUE(test::waitUntil([&] { return showsPage(QCoro::waitFor(controller.screenshotPNG())); }));
     save(window, u"fresh"_s);
 
+    // A long address at the pane's first width: the field gives way to the badge and the button
+    // beside it rather than running under them.
+    BrowserAddressField& freshField = freshToolbar.addressField();
+    freshField.selectAll();
+    QTest::keyClicks(&freshField, typed + u"/and/a/much/longer/path/than/the/pane/has/room/for/at/its/first/width"_s);
+    const auto clear = [&] {
+        for (const QWidget* control : {static_cast<QWidget*>(&freshToolbar.freshBadge()),
+                                       static_cast<QWidget*>(&freshToolbar.closeButton())})
+            if (freshField.geometry().intersects(control->geometry()))
+                return false;
+        return freshToolbar.rect().contains(freshToolbar.closeButton().geometry());
+    };
+    EXPECT_TRUE(test::waitUntil(clear)) << "the field " << freshField.geometry().right() << " in a toolbar "
+                                        << freshToolbar.width() << " wide";
+    save(window, u"fresh-long-address"_s);
+
     QTest::mouseClick(&freshToolbar.closeButton(), Qt::LeftButton);
     EXPECT_EQ(terminal.paneBrowser(), nullptr);
     EXPECT_TRUE(test::waitUntil([&] { return !slot.isVisible() && !slot.browserPane(); }));
