@@ -18,6 +18,17 @@ namespace {
 
 constexpr int gridAreaHeight = 180;
 
+// Tab into or out of the grid leaves the scrolling as it is: the grid brings the cell the keyboard
+// is on into view itself, where a plain scroll area would scroll to show as much of the whole grid
+// as it can.
+class GridScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 } // namespace
 
 SFSymbolPicker::SFSymbolPicker(std::optional<QString> selected, OnPick onPick, QWidget* parent, QStringList symbols)
@@ -39,7 +50,7 @@ SFSymbolPicker::SFSymbolPicker(std::optional<QString> selected, OnPick onPick, Q
     m_search->setFont(searchFont);
     layout->addWidget(m_search);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new GridScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedHeight(gridAreaHeight);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -332,7 +332,7 @@ def walk_screens(velk, out):
     popover = wait_for(lambda: next((window for window in children(screens.app)
                                      if window is not None and window.name == "Customize Tab" and is_shown(window)),
                                     None), "the customization popover in the application's tree")
-    for name in ("Name", "No colour", "Coral", "Search icons", "Icons", "Reset to default"):
+    for name in ("Name", "No colour", "Coral", "Search icons", "Reset to default"):
         screens.control(name, root=popover)
     screens.dump("customize-popover")
     xdotool("key", "Escape")

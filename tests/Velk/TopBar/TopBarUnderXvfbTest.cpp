@@ -38,6 +38,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
@@ -443,8 +444,10 @@ TEST_F(TopBarUnderXvfb, ThePopoverIsWorkedByTheKeyboardAndReadByScreenReaders)
     EXPECT_TRUE(scroll->viewport()->rect().contains(far)) << "the focused cell is in view";
     popover->grab().save(screenshotPath(u"popover-keyboard"_s));
 
-    // Last the reset, with its ring; Shift+Tab goes back.
+    // Last the reset, with its ring, the grid left scrolled as it was; Shift+Tab goes back.
+    const int scrolled = scroll->verticalScrollBar()->value();
     tab();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
     ASSERT_EQ(QApplication::focusWidget(), &popover->resetButton());
     EXPECT_TRUE(shows(popover->resetButton().grab().toImage(), ring));
     tab(Qt::ShiftModifier);
