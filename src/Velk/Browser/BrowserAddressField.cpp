@@ -46,8 +46,6 @@ BrowserAddressField::BrowserAddressField(Kind kind, BrowserTabPresenter& present
         placeStartPromptText();
     } else {
         setTextMargins(12 - lineEditMargin, 6, 12 - lineEditMargin - cursorWidth, 6);
-        setMinimumWidth(BrowserTabPresenter::narrowestAddressField);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     applyTextColour();
     connect(this, &QLineEdit::textEdited, &presenter, &BrowserTabPresenter::setAddressText);
@@ -72,12 +70,7 @@ void BrowserAddressField::showState()
     if (m_kind == Kind::Toolbar) {
         // Cut at the end on one line when the address is longer than the widest field.
         const double measured = QFontMetricsF(font()).horizontalAdvance(m_presenter.measuredAddressText());
-        const int preferred = int(BrowserTabPresenter::addressFieldWidth(measured));
-        if (preferred != m_preferredWidth) {
-            m_preferredWidth = preferred;
-            setMaximumWidth(preferred);
-            updateGeometry();
-        }
+        m_preferredWidth = int(BrowserTabPresenter::addressFieldWidth(measured));
     }
     if (!m_presenter.addressFocused() && hasFocus())
         clearFocus();
@@ -105,8 +98,6 @@ void BrowserAddressField::paintEvent(QPaintEvent* event)
 QSize BrowserAddressField::sizeHint() const
 {
     const QSize natural = QLineEdit::sizeHint();
-    if (m_kind == Kind::Toolbar)
-        return {m_preferredWidth, natural.height()};
     return {natural.width() - placementMargin(), natural.height()};
 }
 

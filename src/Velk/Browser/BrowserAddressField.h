@@ -19,8 +19,10 @@ public:
 
     void setThemeTint(std::optional<sync::TabTint> tint);
     std::optional<sync::TabTint> themeTint() const { return m_themeTint; }
-    // Takes the presenter's text and focus, and for the toolbar its width.
+    // Takes the presenter's text and focus, and for the toolbar the width its text asks for.
     void showState();
+    // The toolbar field's width when the toolbar has the room.
+    int preferredWidth() const { return m_preferredWidth; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -44,7 +46,6 @@ private:
     Kind m_kind;
     BrowserTabPresenter& m_presenter;
     std::optional<sync::TabTint> m_themeTint;
-    // The toolbar field's width when the toolbar has room for it.
     int m_preferredWidth = 0;
 };
 

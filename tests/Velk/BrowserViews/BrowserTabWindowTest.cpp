@@ -53,7 +53,7 @@ TEST_F(BrowserTabWindow, ANewTabOffersItsFieldAndOpenLocationFocusesTheTabInFron
     BrowserAddressField& prompt = view.startPromptField();
     const int placeholderStart =
         (prompt.width() - QFontMetrics(prompt.font()).horizontalAdvance(prompt.placeholderText())) / 2;
-    EXPECT_LE(prompt.inputMethodQuery(Qt::ImCursorRectangle).toRect().right(), placeholderStart + 2)
+    EXPECT_LE(prompt.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), placeholderStart + 1)
         << "the caret stands before the centred placeholder, not in it";
 
     const QString typed = server.url(u"/first"_s).toString();

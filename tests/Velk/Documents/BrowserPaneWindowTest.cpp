@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QRegion>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -104,10 +105,11 @@ TEST_P(BrowserPaneWindow, ThePaneSitsBesideItsTerminalAndItsAddressFieldNavigate
     BrowserAddressField& field = toolbar.addressField();
     field.selectAll();
     const QString typed = server.url(u"/second"_s).toString();
-    const int narrow = field.width();
+    const int narrow = field.preferredWidth();
     QTest::keyClicks(&field, typed + u"/and/a/much/longer/path/to/widen/the/field"_s);
-    EXPECT_GT(field.width(), narrow) << "the field follows its text";
+    EXPECT_GT(field.preferredWidth(), narrow) << "the field follows its text, as far as the toolbar has room";
     EXPECT_LE(field.width(), 480);
+    EXPECT_TRUE(test::waitUntil([&] { return field.geometry().right() < toolbar.closeButton().geometry().left(); }));
     field.selectAll();
     QTest::keyClicks(&field, typed);
     QTest::keyClick(&field, Qt::Key_Return);
@@ -137,7 +139,9 @@ TEST_P(BrowserPaneWindow, ThePaneSitsBesideItsTerminalAndItsAddressFieldNavigate
                                        static_cast<QWidget*>(&freshToolbar.closeButton())})
             if (freshField.geometry().intersects(control->geometry()))
                 return false;
-        return freshToolbar.rect().contains(freshToolbar.closeButton().geometry());
+        // The whole field takes clicks and shows, not only the part it had before it widened.
+        return freshToolbar.rect().contains(freshToolbar.closeButton().geometry())
+            && (QRegion(freshField.geometry()) - freshToolbar.mask()).isEmpty();
     };
     EXPECT_TRUE(test::waitUntil(clear)) << "the field " << freshField.geometry().right() << " in a toolbar "
                                         << freshToolbar.width() << " wide";

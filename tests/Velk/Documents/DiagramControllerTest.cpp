@@ -153,11 +153,15 @@ TEST_F(DiagramControllerTest, AFileThatFailsToParseShowsTheFailureInsteadOfTheDr
     replace(u"flow.mmd"_s, firstDiagram.toUtf8());
     controller().open(QUrl::fromLocalFile(path(u"flow.mmd"_s)));
     ASSERT_TRUE(draws(u"Alpha"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return paneShowsADrawing(); }));
+    const QImage drawing = controller().webView()->grab().toImage();
     replace(u"broken.mmd"_s, "this is no diagram at all\n");
     controller().open(QUrl::fromLocalFile(path(u"broken.mmd"_s)));
     ASSERT_TRUE(test::waitUntil([&] { return !failureText().isEmpty(); }, std::chrono::seconds(30)));
     EXPECT_EQ(drawnText(), QString()) << "the other file's drawing is gone";
     EXPECT_EQ(pane.titleLabel().text(), u"broken.mmd"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return controller().webView()->grab().toImage() != drawing; }))
+        << "the pane no longer shows the drawing";
     pane.grab().save(QCoreApplication::applicationDirPath() + u"/diagram-pane-parse-failure.png"_s);
 
     replace(u"broken.mmd"_s, secondDiagram.toUtf8());
