@@ -19,6 +19,9 @@ namespace {
 // the field was measured for scrolls, and its first character goes out of sight.
 constexpr int lineEditMargin = 2;
 constexpr int cursorWidth = 1;
+// The start prompt's text margins.
+constexpr int promptMarginX = 14;
+constexpr int promptMarginY = 9;
 
 } // namespace
 
@@ -37,10 +40,10 @@ BrowserAddressField::BrowserAddressField(Kind kind, BrowserTabPresenter& present
     font.setWeight(QFont::Normal);
     setFont(font);
     if (kind == Kind::StartPrompt) {
-        setAlignment(Qt::AlignCenter);
-        setTextMargins(14, 9, 14, 9);
         setMaximumWidth(480);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(this, &QLineEdit::textChanged, this, &BrowserAddressField::placeStartPromptText);
+        placeStartPromptText();
     } else {
         setTextMargins(12 - lineEditMargin, 6, 12 - lineEditMargin - cursorWidth, 6);
     }
@@ -67,7 +70,7 @@ void BrowserAddressField::showState()
     if (m_kind == Kind::Toolbar) {
         // Cut at the end on one line when the address is longer than the widest field.
         const double measured = QFontMetricsF(font()).horizontalAdvance(m_presenter.measuredAddressText());
-        setFixedWidth(int(BrowserTabPresenter::addressFieldWidth(measured)));
+        m_preferredWidth = int(BrowserTabPresenter::addressFieldWidth(measured));
     }
     if (!m_presenter.addressFocused() && hasFocus())
         clearFocus();
@@ -90,15 +93,45 @@ void BrowserAddressField::paintEvent(QPaintEvent* event)
         LiquidGlassModifier{true, true, GlassShape::capsule(), std::nullopt}.paint(painter, QRectF(rect()), appearance);
     }
     QLineEdit::paintEvent(event);
-    // Qt leaves out the placeholder of a centred field while it has the focus, which is just when
-    // an empty tab's field waits for typing.
-    if (text().isEmpty() && hasFocus() && (alignment() & Qt::AlignHCenter) && !placeholderText().isEmpty()) {
-        QPainter painter(this);
-        const QRect area = rect().marginsRemoved(textMargins()).adjusted(lineEditMargin, 0, -lineEditMargin, 0);
-        painter.setPen(palette().color(QPalette::PlaceholderText));
-        painter.drawText(area, Qt::AlignCenter,
-                         QFontMetrics(font()).elidedText(placeholderText(), Qt::ElideRight, area.width()));
+}
+
+QSize BrowserAddressField::sizeHint() const
+{
+    const QSize natural = QLineEdit::sizeHint();
+    return {natural.width() - placementMargin(), natural.height()};
+}
+
+QSize BrowserAddressField::minimumSizeHint() const
+{
+    const QSize natural = QLineEdit::minimumSizeHint();
+    return {natural.width() - placementMargin(), natural.height()};
+}
+
+int BrowserAddressField::placementMargin() const
+{
+    return m_kind == Kind::StartPrompt ? textMargins().left() - promptMarginX : 0;
+}
+
+void BrowserAddressField::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    if (m_kind == Kind::StartPrompt)
+        placeStartPromptText();
+}
+
+void BrowserAddressField::placeStartPromptText()
+{
+    // Typed text is centred. An empty field starts its text, and so its caret, where the centred
+    // placeholder starts; Qt draws the placeholder of such a field even while it has the focus.
+    if (!text().isEmpty()) {
+        setAlignment(Qt::AlignCenter);
+        setTextMargins(promptMarginX, promptMarginY, promptMarginX, promptMarginY);
+        return;
     }
+    const int room = width() - 2 * promptMarginX - 2 * lineEditMargin;
+    const int placeholder = QFontMetrics(font()).horizontalAdvance(placeholderText());
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setTextMargins(promptMarginX + std::max(0, (room - placeholder) / 2), promptMarginY, promptMarginX, promptMarginY);
 }
 
 void BrowserAddressField::focusInEvent(QFocusEvent* event)

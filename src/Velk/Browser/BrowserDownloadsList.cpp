@@ -5,6 +5,7 @@
 
 #include <Velk/Shell/Palette.h>
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +28,8 @@ void colourText(QWidget& widget, const DynamicColor& colour)
     widget.setPalette(palette);
 }
 
-// Exactly as tall as its rows up to the limit, then it scrolls.
+// Exactly as tall as its rows up to the limit, then it scrolls; a row that comes, goes or changes
+// its height asks the popover around it to follow.
 class DownloadsScrollArea : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
@@ -36,6 +38,14 @@ public:
     {
         const int rows = widget() ? widget()->sizeHint().height() : 0;
         return {BrowserDownloadsList::listWidth, std::min(rows, BrowserDownloadsList::maxListHeight)};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
     }
 };
 

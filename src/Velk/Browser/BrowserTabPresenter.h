@@ -57,7 +57,9 @@ public:
     static AddressColors addressColors(std::optional<sync::TabTint> themeTint, bool focused, Appearance appearance);
 
     // The toolbar field's width for text of a measured width: 24 of padding, within 140 to 480.
+    // Where the toolbar has less room the field gives way, down to the narrowest width.
     static double addressFieldWidth(double measuredTextWidth);
+    static constexpr int narrowestAddressField = 64;
 
     // Starts with the session's address in the field and loads it when `isActive`.
     BrowserTabPresenter(BrowserSession& session, BrowserSurfaceContext context, bool isActive,

@@ -130,14 +130,35 @@ void BrowserTabToolbar::showState()
     m_newTab->setVisible(m_presenter.showsNewTabButton());
     m_fresh->setVisible(m_presenter.showsFreshBadge());
     m_close->setVisible(m_presenter.showsCloseButton());
+    fitAddressField();
 }
+
+void BrowserTabToolbar::fitAddressField()
+{
+    // The field as wide as its text asks, but never under the controls beside it: the row's margins,
+    // the other controls and a gap after each shown item (the trailing spacer is one) take the rest.
+    const auto* row = static_cast<QHBoxLayout*>(layout());
+    const QMargins margins = row->contentsMargins();
+    const QList<QWidget*> shown = shownControls();
+    int taken = margins.left() + margins.right() + row->spacing() * int(shown.size());
+    for (const QWidget* control : shown)
+        if (control != m_address)
+            taken += control->sizeHint().width();
+    m_address->setFixedWidth(std::clamp(width() - taken, BrowserTabPresenter::narrowestAddressField,
+                                        std::max(m_address->preferredWidth(), BrowserTabPresenter::narrowestAddressField)));
+    // A wider field is resized at once, before the layout places it again.
+    maskToControls();
+}
+
 
 bool BrowserTabToolbar::event(QEvent* event)
 {
     // The layout has placed the controls by the time these arrive.
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize || event->type() == QEvent::Show)
-        maskToControls();
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+        // A control that came or went (the downloads button) changes the room the field has.
+        fitAddressField();
+    }
     return handled;
 }
 

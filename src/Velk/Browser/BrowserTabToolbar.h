@@ -44,6 +44,9 @@ protected:
 
 private:
     void styleBadge();
+    // Gives the address field the width its text asks for, within the room the other controls leave,
+    // and takes clicks where the controls then are.
+    void fitAddressField();
     QList<QWidget*> shownControls() const;
     void maskToControls();
 

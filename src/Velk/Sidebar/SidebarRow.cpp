@@ -11,7 +11,6 @@
 #include <Velk/AgentChannel/MonitoringPolicyStore.h>
 #include <Velk/Attention/RemindMeMenu.h>
 #include <Velk/Browser/BrowserSession.h>
-#include <Velk/Browser/BrowserTabCustomizePopover.h>
 #include <Velk/Sessions/AgentBadge.h>
 #include <Velk/Sessions/PullRequestBadge.h>
 #include <Velk/Sessions/SessionStore.h>
@@ -501,7 +500,7 @@ void SidebarRow::showCustomize()
         terminalPopover->showNextTo(*this, Qt::RightEdge);
         popover = terminalPopover;
     } else if (BrowserSession* browser = m_window.store().browserSession(m_tab.id)) {
-        auto* browserPopover = new BrowserTabCustomizePopover(*browser, this);
+        auto* browserPopover = new TabCustomizePopover(*browser, this);
         browserPopover->showNextTo(*this, Qt::RightEdge);
         popover = browserPopover;
     }

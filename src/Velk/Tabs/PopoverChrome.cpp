@@ -2,10 +2,10 @@
 
 #include "TintSwatchButton.h"
 
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
 
-#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -25,6 +25,46 @@ namespace velk::popoverChrome {
 namespace {
 
 constexpr int cornerRadius = 10;
+// The sections' dividers: in the dark look at least 3:1 against the card, as a control's edge.
+const DynamicColor& dividerColour()
+{
+    static const DynamicColor colour(u"3D6F4C"_s, u"B8B8B5"_s);
+    return colour;
+}
+
+// A hairline between two sections, in the divider colour of the look the popover has.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), dividerColour().resolve(appearanceOf(palette())));
+    }
+};
+
+// The small text button under the sections, with the focus ring the keyboard needs to find it.
+class TextButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QToolButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+        paintFocusRing(painter, outline, appearanceOf(palette()));
+    }
+};
 
 } // namespace
 
@@ -48,13 +88,9 @@ QLabel* sectionLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-QFrame* divider(QWidget* parent)
+QWidget* divider(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
+    return new Divider(parent);
 }
 
 QVBoxLayout* stack(QWidget* section, int spacing)
@@ -108,6 +144,8 @@ NameSection nameSection(QWidget* popover, NameDraft draft)
     font.setPixelSize(13);
     made.field->setFont(font);
     made.field->setPlaceholderText(draft.placeholder);
+    // A screen reader reads no placeholder.
+    made.field->setAccessibleName(u"Name"_s);
     row->addWidget(made.field, 1);
     auto* clear = new QToolButton(made.section);
     clear->setAutoRaise(true);
@@ -125,6 +163,17 @@ NameSection nameSection(QWidget* popover, NameDraft draft)
     return made;
 }
 
+NameSection nameSection(QWidget* popover, TabCustomizePopoverModel& model, std::function<void()> showDraft)
+{
+    return nameSection(popover, {
+        .placeholder = model.placeholder(),
+        .clearHelp = model.clearHelp(),
+        .edited = [&model](const QString& text) { model.setDraftName(text); return model.showsClearButton(); },
+        .committed = [&model] { model.commitName(); },
+        .cleared = [&model, showDraft = std::move(showDraft)] { model.clearName(); showDraft(); },
+    });
+}
+
 ColourSection colourSection(QWidget* popover, const QList<TintSwatch>& swatches,
                             const std::function<void(const std::optional<sync::TabTint>&)>& pick)
 {
@@ -132,10 +181,11 @@ ColourSection colourSection(QWidget* popover, const QList<TintSwatch>& swatches,
     made.section = new QWidget(popover);
     QVBoxLayout* layout = titledStack(made.section, u"Colour"_s, 6);
     auto* row = new QHBoxLayout;
-    row->setSpacing(8);
+    row->setSpacing(4);
     for (const TintSwatch& swatch : swatches) {
         auto* button = new TintSwatchButton(swatch.tint, made.section);
         button->setToolTip(swatch.toolTip);
+        button->setAccessibleName(swatch.toolTip);
         QObject::connect(button, &QAbstractButton::clicked, popover, [pick, tint = swatch.tint] { pick(tint); });
         made.buttons.append(button);
         row->addWidget(button);
@@ -148,8 +198,11 @@ ColourSection colourSection(QWidget* popover, const QList<TintSwatch>& swatches,
 
 void ringSwatches(const QList<QAbstractButton*>& buttons, const QList<TintSwatch>& swatches)
 {
-    for (qsizetype index = 0; index < buttons.size() && index < swatches.size(); ++index)
-        static_cast<TintSwatchButton*>(buttons.at(index))->setRinged(swatches.at(index).selected);
+    for (qsizetype index = 0; index < buttons.size() && index < swatches.size(); ++index) {
+        auto* button = static_cast<TintSwatchButton*>(buttons.at(index));
+        button->setRinged(swatches.at(index).selected);
+        button->setAccessibleDescription(swatches.at(index).selected ? u"Selected"_s : QString());
+    }
 }
 
 QWidget* iconSection(QWidget* popover, QWidget* picker)
@@ -163,9 +216,10 @@ QWidget* iconSection(QWidget* popover, QWidget* picker)
 
 QAbstractButton* resetButton(QWidget* parent)
 {
-    auto* reset = new QToolButton(parent);
+    auto* reset = new TextButton(parent);
     reset->setAutoRaise(true);
-    reset->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab; a click leaves the keyboard where it was.
+    reset->setFocusPolicy(Qt::TabFocus);
     reset->setText(u"Reset to default"_s);
     QFont font = reset->font();
     font.setPixelSize(12);

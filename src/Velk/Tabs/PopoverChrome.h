@@ -9,7 +9,6 @@
 #include <optional>
 
 class QAbstractButton;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -25,7 +24,8 @@ inline constexpr int sectionSpacing = 12;
 void useSecondaryText(QWidget& widget);
 // The small caption above a section.
 QLabel* sectionLabel(const QString& text, QWidget* parent);
-QFrame* divider(QWidget* parent);
+// The hairline between two sections.
+QWidget* divider(QWidget* parent);
 // A section's column, its items left-aligned.
 QVBoxLayout* stack(QWidget* section, int spacing);
 // A section's column under its caption.
@@ -52,17 +52,7 @@ struct NameDraft {
 };
 NameSection nameSection(QWidget* popover, NameDraft draft);
 // The same for a popover model's draft name; `showDraft` puts the model's draft back in the field.
-template <class Model>
-NameSection nameSection(QWidget* popover, Model& model, const QString& clearHelp, std::function<void()> showDraft)
-{
-    return nameSection(popover, {
-        .placeholder = model.placeholder(),
-        .clearHelp = clearHelp,
-        .edited = [&model](const QString& text) { model.setDraftName(text); return model.showsClearButton(); },
-        .committed = [&model] { model.commitName(); },
-        .cleared = [&model, showDraft = std::move(showDraft)] { model.clearName(); showDraft(); },
-    });
-}
+NameSection nameSection(QWidget* popover, TabCustomizePopoverModel& model, std::function<void()> showDraft);
 
 // The "Colour" section: a button per swatch, in the swatches' order, each calling `pick` with its tint.
 struct ColourSection {

@@ -18,6 +18,17 @@ namespace {
 
 constexpr int gridAreaHeight = 180;
 
+// Tab into or out of the grid leaves the scrolling as it is: the grid brings the cell the keyboard
+// is on into view itself, where a plain scroll area would scroll to show as much of the whole grid
+// as it can.
+class GridScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 } // namespace
 
 SFSymbolPicker::SFSymbolPicker(std::optional<QString> selected, OnPick onPick, QWidget* parent, QStringList symbols)
@@ -31,20 +42,27 @@ SFSymbolPicker::SFSymbolPicker(std::optional<QString> selected, OnPick onPick, Q
 
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(u"Search icons…"_s);
+    // A screen reader reads no placeholder.
+    m_search->setAccessibleName(u"Search icons"_s);
     m_search->setClearButtonEnabled(false);
     QFont searchFont = m_search->font();
     searchFont.setPointSize(12);
     m_search->setFont(searchFont);
     layout->addWidget(m_search);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new GridScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedHeight(gridAreaHeight);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
+    // The keyboard goes to the grid, whose arrows move its cell and bring it into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     m_grid = new SymbolGrid(std::move(onPick), scroll);
+    connect(m_grid, &SymbolGrid::focusedCellMoved, scroll, [scroll](const QRect& frame) {
+        scroll->ensureVisible(frame.center().x(), frame.center().y(), 0, frame.height() / 2 + SymbolGrid::spacing);
+    });
     scroll->setWidget(m_grid);
     scroll->setMinimumWidth(m_grid->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
     layout->addWidget(scroll);

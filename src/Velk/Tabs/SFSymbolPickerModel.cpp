@@ -94,4 +94,26 @@ std::optional<qsizetype> SFSymbolPickerModel::currentCell(const QStringList& sho
     return index < 0 ? std::nullopt : std::optional(index);
 }
 
+int SFSymbolPickerModel::steppedCell(int cell, Step step, int count, int columns)
+{
+    const int wanted = [&] {
+        switch (step) {
+        case Step::left:
+            return cell - 1;
+        case Step::right:
+            return cell + 1;
+        case Step::up:
+            return cell - columns;
+        case Step::down:
+            return cell + columns;
+        case Step::first:
+            return 0;
+        case Step::last:
+            return count - 1;
+        }
+        return cell;
+    }();
+    return wanted >= 0 && wanted < count ? wanted : cell;
+}
+
 } // namespace velk

@@ -30,6 +30,13 @@ public:
     // Which cell is highlighted: -1 for "No icon", the index in shown(), or none.
     static std::optional<qsizetype> currentCell(const QStringList& shown, const std::optional<QString>& selected);
 
+    // A move of the keyboard's cell in the grid.
+    enum class Step { left, right, up, down, first, last };
+    // Where the keyboard's cell goes from `cell` (counted with "No icon" as 0) in a grid of `count`
+    // cells, `columns` to a row: left and right go on into the row before or after, up and down
+    // keep the column; no step leaves the grid, a step that would stays where it is.
+    static int steppedCell(int cell, Step step, int count, int columns);
+
 private:
     void filter();
 

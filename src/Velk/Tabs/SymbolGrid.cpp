@@ -2,10 +2,12 @@
 
 #include "SFSymbolPickerModel.h"
 
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,6 +28,9 @@ SymbolGrid::SymbolGrid(std::function<void(const std::optional<QString>&)> onPick
     , m_onPick(std::move(onPick))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Reached with Tab; a click picks without moving the keyboard.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(u"Icons"_s);
 }
 
 void SymbolGrid::setSymbols(QStringList shown, const std::optional<QString>& selected)
@@ -33,6 +38,10 @@ void SymbolGrid::setSymbols(QStringList shown, const std::optional<QString>& sel
     m_shown = std::move(shown);
     m_current = SFSymbolPickerModel::currentCell(m_shown, selected);
     setFixedHeight(sizeHint().height());
+    // Another search starts the keyboard on the choice again, or on the first cell.
+    if (!hasFocus() || m_focused >= cellCount())
+        m_focused = currentCell().value_or(0);
+    setAccessibleDescription(symbolAt(m_focused).value_or(u"No icon"_s));
     update();
 }
 
@@ -91,6 +100,11 @@ void SymbolGrid::paintEvent(QPaintEvent* event)
             rounded.addRoundedRect(QRectF(frame), 4, 4);
             painter.fillPath(rounded, highlight);
         }
+        if (hasFocus() && cell == m_focused) {
+            QPainterPath ring;
+            ring.addRoundedRect(QRectF(frame).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+            paintFocusRing(painter, ring, appearance);
+        }
         const std::optional<QString> symbol = symbolAt(cell);
         const QColor colour = (symbol ? Palette::textPrimary() : Palette::textSecondary()).resolve(appearance);
         const QRectF imageFrame(QPointF(frame.center()) - QPointF(imageSide / 2.0 - 0.5, imageSide / 2.0 - 0.5),
@@ -111,6 +125,61 @@ bool SymbolGrid::event(QEvent* event)
         return true;
     }
     return QWidget::event(event);
+}
+
+void SymbolGrid::keyPressEvent(QKeyEvent* event)
+{
+    using Step = SFSymbolPickerModel::Step;
+    const auto step = [&]() -> std::optional<Step> {
+        switch (event->key()) {
+        case Qt::Key_Left:
+            return Step::left;
+        case Qt::Key_Right:
+            return Step::right;
+        case Qt::Key_Up:
+            return Step::up;
+        case Qt::Key_Down:
+            return Step::down;
+        case Qt::Key_Home:
+            return Step::first;
+        case Qt::Key_End:
+            return Step::last;
+        default:
+            return std::nullopt;
+        }
+    }();
+    if (step) {
+        focusCell(SFSymbolPickerModel::steppedCell(m_focused, *step, cellCount(), columns));
+        return;
+    }
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (m_onPick)
+            m_onPick(symbolAt(m_focused));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SymbolGrid::focusCell(int cell)
+{
+    const QRect before = cellRect(m_focused);
+    m_focused = cell;
+    setAccessibleDescription(symbolAt(cell).value_or(u"No icon"_s));
+    update(before);
+    update(cellRect(cell));
+    Q_EMIT focusedCellMoved(cellRect(cell));
+}
+
+void SymbolGrid::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    focusCell(m_focused);
+}
+
+void SymbolGrid::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update(cellRect(m_focused));
 }
 
 void SymbolGrid::mouseReleaseEvent(QMouseEvent* event)

@@ -12,7 +12,8 @@ namespace velk {
 
 // The symbol picker's grid: the "No icon" cell, then one cell per shown symbol, in fixed columns.
 // Cells are painted, not widgets, and only those in view, so a full grid costs no more than the
-// part the scroll area shows.
+// part the scroll area shows. The keyboard reaches it with Tab: the arrows, Home and End move a
+// focused cell, Space or Enter picks it; screen readers hear the focused cell's name.
 class SymbolGrid : public QWidget {
     Q_OBJECT
 
@@ -30,22 +31,33 @@ public:
     // The highlighted cell, counted as in symbolAt(); none when the choice is not shown.
     std::optional<int> currentCell() const { return m_current ? std::optional<int>(int(*m_current) + 1) : std::nullopt; }
     int cellCount() const { return int(m_shown.size()) + 1; }
+    // The cell the keyboard is on, counted as in symbolAt().
+    int focusedCell() const { return m_focused; }
     QRect cellRect(int cell) const;
     int cellAt(QPoint point) const;
 
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    // The keyboard's cell moved to `frame`, which the scroll area around should bring into view.
+    void focusedCellMoved(const QRect& frame);
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QImage image(const QString& name, const QColor& colour, qreal ratio);
+    void focusCell(int cell);
 
     std::function<void(const std::optional<QString>&)> m_onPick;
     QStringList m_shown;
     std::optional<qsizetype> m_current;
+    int m_focused = 0;
     QHash<QString, QImage> m_images;
 };
 

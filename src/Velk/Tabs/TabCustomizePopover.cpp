@@ -2,25 +2,37 @@
 
 #include "PopoverChrome.h"
 #include "SFSymbolPicker.h"
-#include "SessionStatusStyle.h"
+#include "SymbolGrid.h"
 
+#include <Velk/Browser/BrowserSession.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Shell/PopoverPlacement.h>
 
-#include <QLabel>
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
-
-using namespace Qt::StringLiterals;
 
 namespace velk {
 
 using namespace popoverChrome;
 
 TabCustomizePopover::TabCustomizePopover(TerminalSession& session, QWidget* parent)
+    : TabCustomizePopover(TabCustomizePopoverModel(session), session, parent)
+{
+    connect(&session, &TerminalSession::customizationChanged, this, &TabCustomizePopover::showCustomization);
+}
+
+TabCustomizePopover::TabCustomizePopover(BrowserSession& session, QWidget* parent)
+    : TabCustomizePopover(TabCustomizePopoverModel(session), session, parent)
+{
+    connect(&session, &BrowserSession::tintColorIDChanged, this, &TabCustomizePopover::showCustomization);
+    connect(&session, &BrowserSession::iconSymbolNameChanged, this, &TabCustomizePopover::showCustomization);
+}
+
+TabCustomizePopover::TabCustomizePopover(const TabCustomizePopoverModel& model, QObject& session, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
-    , m_model(session)
+    , m_model(model)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -35,15 +47,21 @@ TabCustomizePopover::TabCustomizePopover(TerminalSession& session, QWidget* pare
     layout->addWidget(iconSection());
     layout->addWidget(divider(this));
     layout->addWidget(resetSection());
-
-    connect(&session, &TerminalSession::customizationChanged, this, &TabCustomizePopover::refreshSwatches);
-    // A session that ends takes its popover with it.
+    setAccessibleName(TabCustomizePopoverModel::title.toString());
+    // The keyboard goes through the popover as it reads, top to bottom.
+    QList<QWidget*> order{m_name};
+    for (QAbstractButton* swatch : std::as_const(m_swatches))
+        order.append(swatch);
+    order.append({&m_picker->searchField(), &m_picker->grid(), m_reset});
+    for (qsizetype index = 1; index < order.size(); ++index)
+        setTabOrder(order.at(index - 1), order.at(index));
+    // A tab that closes takes its popover with it.
     connect(&session, &QObject::destroyed, this, &QWidget::close);
 }
 
 QWidget* TabCustomizePopover::nameSection()
 {
-    const NameSection made = popoverChrome::nameSection(this, m_model, u"Clear and use the shell-set title"_s, [this] { showDraft(); });
+    const NameSection made = popoverChrome::nameSection(this, m_model, [this] { showDraft(); });
     m_name = made.field;
     m_clear = made.clear;
     return made.section;
@@ -51,8 +69,8 @@ QWidget* TabCustomizePopover::nameSection()
 
 QWidget* TabCustomizePopover::colourSection()
 {
-    ColourSection made = popoverChrome::colourSection(this, m_model.swatches(),
-        [this](const std::optional<sync::TabTint>& tint) { m_model.pickTint(tint); });
+    ColourSection made = popoverChrome::colourSection(
+        this, m_model.swatches(), [this](const std::optional<sync::TabTint>& tint) { m_model.pickTint(tint); });
     m_swatches = std::move(made.buttons);
     return made.section;
 }
@@ -100,7 +118,7 @@ void TabCustomizePopover::showDraft()
     m_clear->setVisible(m_model.showsClearButton());
 }
 
-void TabCustomizePopover::refreshSwatches()
+void TabCustomizePopover::showCustomization()
 {
     ringSwatches(m_swatches, m_model.swatches());
     m_picker->setSelected(m_model.iconSymbolName());
@@ -108,7 +126,7 @@ void TabCustomizePopover::refreshSwatches()
 
 void TabCustomizePopover::showEvent(QShowEvent* event)
 {
-    m_model.appear();
+    m_model.loadDraft();
     showDraft();
     QWidget::showEvent(event);
 }

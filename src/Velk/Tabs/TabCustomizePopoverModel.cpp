@@ -1,5 +1,6 @@
 #include "TabCustomizePopoverModel.h"
 
+#include <Velk/Browser/BrowserSession.h>
 #include <Velk/Sessions/TerminalSession.h>
 
 using namespace Qt::StringLiterals;
@@ -7,26 +8,50 @@ using namespace Qt::StringLiterals;
 namespace velk {
 
 TabCustomizePopoverModel::TabCustomizePopoverModel(TerminalSession& session)
-    : m_session(&session)
+    : m_session(QPointer(&session))
 {
 }
 
-void TabCustomizePopoverModel::appear()
+TabCustomizePopoverModel::TabCustomizePopoverModel(BrowserSession& session)
+    : m_session(QPointer(&session))
 {
-    m_draftName = m_session ? m_session->customTitle().value_or(QString()) : QString();
+}
+
+template <class Action>
+void TabCustomizePopoverModel::withSession(Action action) const
+{
+    std::visit([&](const auto& session) {
+        if (session)
+            action(*session);
+    }, m_session);
+}
+
+template <class Result, class Getter>
+Result TabCustomizePopoverModel::read(Result gone, Getter getter) const
+{
+    return std::visit([&](const auto& session) { return session ? Result(getter(*session)) : gone; }, m_session);
+}
+
+void TabCustomizePopoverModel::loadDraft()
+{
+    m_draftName = read(QString(), [](const auto& session) { return session.customTitle().value_or(QString()); });
 }
 
 QString TabCustomizePopoverModel::placeholder() const
 {
-    return m_session ? m_session->title() : QString();
+    return read(QString(), [](const auto& session) { return session.title(); });
+}
+
+QString TabCustomizePopoverModel::clearHelp() const
+{
+    return std::holds_alternative<QPointer<TerminalSession>>(m_session) ? u"Clear and use the shell-set title"_s
+                                                                         : u"Clear and use the page title"_s;
 }
 
 void TabCustomizePopoverModel::commitName()
 {
-    if (!m_session)
-        return;
     const QString trimmed = m_draftName.trimmed();
-    m_session->setCustomTitle(trimmed.isEmpty() ? std::nullopt : std::optional(trimmed));
+    withSession([&](auto& session) { session.setCustomTitle(trimmed.isEmpty() ? std::nullopt : std::optional(trimmed)); });
 }
 
 void TabCustomizePopoverModel::clearName()
@@ -37,7 +62,8 @@ void TabCustomizePopoverModel::clearName()
 
 QList<TintSwatch> TabCustomizePopoverModel::swatches() const
 {
-    const std::optional<sync::TabTint> current = m_session ? m_session->tintColorID() : std::nullopt;
+    const auto current =
+        read(std::optional<sync::TabTint>(), [](const auto& session) { return session.tintColorID(); });
     QList<TintSwatch> swatches{{std::nullopt, u"No colour"_s, !current}};
     for (sync::TabTint tint : sync::allTabTints)
         swatches.append({tint, sync::displayName(tint), current == tint});
@@ -46,34 +72,33 @@ QList<TintSwatch> TabCustomizePopoverModel::swatches() const
 
 void TabCustomizePopoverModel::pickTint(std::optional<sync::TabTint> tint)
 {
-    if (m_session)
-        m_session->setTintColorID(tint);
+    withSession([&](auto& session) { session.setTintColorID(tint); });
 }
 
 std::optional<QString> TabCustomizePopoverModel::iconSymbolName() const
 {
-    return m_session ? m_session->iconSymbolName() : std::nullopt;
+    return read(std::optional<QString>(), [](const auto& session) { return session.iconSymbolName(); });
 }
 
 void TabCustomizePopoverModel::pickIcon(const std::optional<QString>& symbolName)
 {
-    if (m_session)
-        m_session->setIconSymbolName(symbolName);
+    withSession([&](auto& session) { session.setIconSymbolName(symbolName); });
 }
 
 void TabCustomizePopoverModel::resetToDefault()
 {
-    if (m_session) {
-        m_session->setCustomTitle(std::nullopt);
-        m_session->setTintColorID(std::nullopt);
-        m_session->setIconSymbolName(std::nullopt);
-    }
+    withSession([](auto& session) {
+        session.setCustomTitle(std::nullopt);
+        session.setTintColorID(std::nullopt);
+        session.setIconSymbolName(std::nullopt);
+    });
     m_draftName.clear();
 }
 
 bool TabCustomizePopoverModel::showsNoFolderWarning() const
 {
-    return m_session && m_session->workingDirectory().isEmpty();
+    const auto* terminal = std::get_if<QPointer<TerminalSession>>(&m_session);
+    return terminal && *terminal && (*terminal)->workingDirectory().isEmpty();
 }
 
 } // namespace velk

@@ -2,11 +2,12 @@
 
 #include "EdgeFade.h"
 #include "PlainTabButton.h"
-#include "SessionTabButton.h"
+#include "TabButton.h"
+#include "TerminalTabContent.h"
 #include "TabMotion.h"
 
 #include <Velk/Browser/BrowserSession.h>
-#include <Velk/Browser/BrowserTabButton.h>
+#include <Velk/Browser/BrowserTabContent.h>
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Welcome/WelcomeTabButton.h>
@@ -101,11 +102,11 @@ bool TabStrip::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-QList<SessionTabButton*> TabStrip::terminalButtons() const
+QList<TabButton*> TabStrip::terminalButtons() const
 {
-    QList<SessionTabButton*> buttons;
+    QList<TabButton*> buttons;
     for (const auto& [tab, button] : m_buttons)
-        if (auto* terminal = qobject_cast<SessionTabButton*>(button))
+        if (auto* terminal = qobject_cast<TabButton*>(button); terminal && tab.kind == TabEntry::Kind::terminal)
             buttons.append(terminal);
     return buttons;
 }
@@ -189,8 +190,9 @@ QWidget* TabStrip::makeButton(const TabEntry& tab)
         TerminalSession* session = m_window.store().session(tab.id);
         if (!session)
             return nullptr;
-        auto* button = new SessionTabButton(m_window, *session, {m_moveToNewWindow, &m_draggedSessionID}, m_row);
-        connect(button, &SessionTabButton::dragFinished, this, &TabStrip::dropRetired);
+        auto* button = new TabButton(m_window, std::make_unique<TerminalTabContent>(m_window, *session, m_moveToNewWindow),
+                                     &m_draggedSessionID, m_row);
+        connect(button, &TabButton::dragFinished, this, &TabStrip::dropRetired);
         return button;
     }
     if (tab.kind == TabEntry::Kind::browser)
@@ -205,8 +207,9 @@ QWidget* TabStrip::makeBrowserButton(const TabEntry& tab)
     BrowserSession* browser = m_window.store().browserSession(tab.id);
     if (!browser)
         return nullptr;
-    auto* button = new BrowserTabButton(m_window, *browser, m_draggedSessionID, m_row);
-    connect(button, &BrowserTabButton::dragFinished, this, &TabStrip::dropRetired);
+    auto* button =
+        new TabButton(m_window, std::make_unique<BrowserTabContent>(m_window, *browser), &m_draggedSessionID, m_row);
+    connect(button, &TabButton::dragFinished, this, &TabStrip::dropRetired);
     return button;
 }
 

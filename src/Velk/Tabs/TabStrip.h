@@ -15,7 +15,7 @@ class QScrollArea;
 namespace velk {
 
 class EdgeFade;
-class SessionTabButton;
+class TabButton;
 class WindowSessionModel;
 
 // The window's tabs in a row along the top bar, scrolled sideways when they do not fit, with the
@@ -29,7 +29,7 @@ class TabStrip : public QWidget {
 public:
     TabStrip(WindowSessionModel& window, std::function<void(const QUuid&)> moveToNewWindow, QWidget* parent = nullptr);
 
-    QList<SessionTabButton*> terminalButtons() const;
+    QList<TabButton*> terminalButtons() const;
     // The button of a tab, whatever its kind, or null.
     QWidget* button(const QUuid& id) const;
     // The tab whose drag started in this strip, while the drag runs.

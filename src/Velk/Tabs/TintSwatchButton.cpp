@@ -2,10 +2,12 @@
 
 #include "SessionStatusStyle.h"
 
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
 
 #include <QPainter>
+#include <QPainterPath>
 
 using namespace Qt::StringLiterals;
 
@@ -13,8 +15,9 @@ namespace velk {
 
 namespace {
 
-constexpr qreal dotSide = 22;
+constexpr qreal dotSide = 20;
 constexpr qreal ringWidth = 2;
+constexpr qreal focusRingWidth = 1.5;
 constexpr int slashSide = 12;
 
 } // namespace
@@ -24,7 +27,8 @@ TintSwatchButton::TintSwatchButton(std::optional<sync::TabTint> tint, QWidget* p
     , m_tint(tint)
 {
     setFixedSize(side, side);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, picked with Space; a click leaves the keyboard in the name field.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void TintSwatchButton::setRinged(bool ringed)
@@ -49,8 +53,15 @@ void TintSwatchButton::paintEvent(QPaintEvent*)
     if (m_ringed) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Palette::textPrimary().resolve(appearance), ringWidth));
-        const qreal radius = (side - ringWidth) / 2;
+        const qreal radius = (dotSide + ringWidth) / 2;
         painter.drawEllipse(centre, radius, radius);
+    }
+    if (hasFocus()) {
+        // Outside the selection ring, so that both show on the selected colour.
+        const qreal radius = (side - focusRingWidth) / 2;
+        QPainterPath ring;
+        ring.addEllipse(centre, radius, radius);
+        paintFocusRing(painter, ring, appearance);
     }
     if (!m_tint) {
         const QRectF slash(centre - QPointF(slashSide / 2.0, slashSide / 2.0), QSizeF(slashSide, slashSide));

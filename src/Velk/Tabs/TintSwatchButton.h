@@ -9,12 +9,13 @@
 namespace velk {
 
 // One colour of the customization popover: a dot of the tint's colour, or a faint dot with a slash
-// for "No colour", ringed while it is the tab's colour.
+// for "No colour", ringed while it is the tab's colour, and with the focus ring outside that while
+// the keyboard is on it.
 class TintSwatchButton : public QAbstractButton {
     Q_OBJECT
 
 public:
-    static constexpr int side = 26;
+    static constexpr int side = 28;
 
     TintSwatchButton(std::optional<sync::TabTint> tint, QWidget* parent = nullptr);
 

@@ -60,7 +60,7 @@ void MarkdownSplitPane::showPane()
         setVisible(false);
         return;
     }
-    setFixedWidth(int(PaneWidths::divider + shownPaneWidth() + 2 * PaneWidths::paneInset));
+    setFixedWidth(int(PaneWidths::divider + shownPaneWidth()));
     setVisible(true);
 }
 

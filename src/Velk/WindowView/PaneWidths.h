@@ -12,6 +12,7 @@ inline constexpr double minimumPane = 240;
 // Room a terminal (or the main area) keeps beside a side pane: 320 of content and the 6 of divider.
 inline constexpr double keptForContent = 320;
 inline constexpr double divider = 6;
+// The margin around a pane's content, inside the pane's width.
 inline constexpr double paneInset = 6;
 inline constexpr double sidebarMinimum = 160;
 inline constexpr double sidebarMaximum = 420;

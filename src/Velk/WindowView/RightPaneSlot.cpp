@@ -76,7 +76,7 @@ void RightPaneSlot::showPane()
     }
     if (m_session->browserPaneWidth() == 0)
         m_session->setBrowserPaneWidth(PaneWidths::firstPaneWidth(m_total));
-    setFixedWidth(int(PaneWidths::divider + shownPaneWidth() + 2 * PaneWidths::paneInset));
+    setFixedWidth(int(PaneWidths::divider + shownPaneWidth()));
     setVisible(true);
 }
 

@@ -27,7 +27,7 @@ public:
     void setTotalWidth(double total);
     // Whether the session has anything for the pane.
     bool hasPane() const;
-    // The width the pane is drawn at, without its inset.
+    // The width the pane is drawn at, its margins within it and the divider beside it.
     double shownPaneWidth() const;
     QWidget& content() const { return *m_content; }
     // Present while the slot shows the diagram.

@@ -11,7 +11,8 @@ no name or when the keyboard lands on something off screen; on each welcome step
 every control. A tab capsule (the welcome tab's too) and a sidebar row say their title, whether
 they wait and whether they are selected, and their menus open from the keyboard (the Menu key and
 Shift+F10), as do the new-session menus. The terminal is named as its tab, and with the window's
-title follows the program's title at once; Esc closes the settings window.
+title follows the program's title at once; Esc closes the settings window. A tab's customization
+popover opened from the keyboard is one of the application's windows.
 
 Usage: AccessibilityUnderXvfbTest.py VELK_APP YARROW_FIXTURES OUT
 """
@@ -251,6 +252,26 @@ class Screens:
             self.focus(node)
             self.menu_opens(key, item)
 
+    def choose_from_menu(self, node, item, key="Menu"):
+        """Opens the focused control's menu with the key and chooses the item with the arrows and Return."""
+        self.focus(node)
+        windows = len(self.velk.windows())
+        xdotool("key", key)
+        wait_for(lambda: len(self.velk.windows()) == windows + 1, f"{key} opening a menu")
+        for _ in range(30):
+            self.events()
+            self.focused_items.clear()
+            xdotool("key", "Down")
+
+            def moved():
+                self.events()
+                return bool(self.focused_items)
+            wait_for(moved, "the menu's focus moving to an item")
+            if self.focused_items[-1] == item:
+                xdotool("key", "Return")
+                return
+        raise Failure(f"no item {item!r} in the menu that {key} opened")
+
     def type_into_terminal(self, line):
         """Types a command line into the terminal on screen."""
         self.focus(wait_for(lambda: self.find(lambda node: node.getRole() == pyatspi.ROLE_TERMINAL), "a terminal"))
@@ -334,6 +355,18 @@ def walk_screens(velk, out):
     screens.dump("terminal")
     screens.keyboard_menu(tab, "Move to New Window")
     screens.keyboard_menu(screens.control("New Claude / Codex…"), "New Terminal", keys=("space",))
+
+    # The tab's customization popover: a window of the application's own tree, its fields and
+    # colours named.
+    screens.choose_from_menu(tab, "Customize…")
+    popover = wait_for(lambda: next((window for window in children(screens.app)
+                                     if window is not None and window.name == "Customize Tab" and is_shown(window)),
+                                    None), "the customization popover in the application's tree")
+    for name in ("Name", "No colour", "Coral", "Search icons", "Reset to default"):
+        screens.control(name, root=popover)
+    screens.dump("customize-popover")
+    xdotool("key", "Escape")
+    wait_for(lambda: not is_shown(popover), "the popover closing on Escape")
 
     # An agent's question: the tab says that its terminal waits.
     tool = f"{velk.home}/.local/share/Velk/bin/velk"

@@ -1,11 +1,7 @@
-// The decisions of the browser's tab button, customization popover and download rows, without widgets.
-#include <Velk/Browser/BrowserSession.h>
-#include <Velk/Browser/BrowserTabButtonPresenter.h>
-#include <Velk/Browser/BrowserTabCustomizePopoverModel.h>
+// The decisions of the browser's download rows, without widgets.
 #include <Velk/Browser/DownloadItem.h>
 #include <Velk/Browser/DownloadRowPresenter.h>
 #include <Velk/Shell/Palette.h>
-#include <Velk/Tabs/SessionStatusStyle.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,88 +14,7 @@ using namespace Qt::StringLiterals;
 namespace velk {
 namespace {
 
-using Icon = BrowserTabButtonPresenter::Icon;
 using Kind = DownloadItem::Phase::Kind;
-
-TEST(BrowserTabButtonPresenter, TheLeadingIconIsTheSpinnerThenTheSymbolThenTheFaviconThenTheGlobe)
-{
-    struct Case {
-        bool loading, symbol, favicon;
-        Icon icon;
-    };
-    for (const Case& c : {Case{true, true, true, Icon::spinner}, Case{true, false, false, Icon::spinner},
-                          Case{false, true, true, Icon::symbol}, Case{false, false, true, Icon::favicon},
-                          Case{false, false, false, Icon::globe}})
-        EXPECT_EQ(BrowserTabButtonPresenter::icon(c.loading, c.symbol, c.favicon), c.icon)
-            << c.loading << c.symbol << c.favicon;
-    EXPECT_EQ(&BrowserTabButtonPresenter::symbolColor(sync::TabTint::coral), &tabTintColor(sync::TabTint::coral));
-    EXPECT_EQ(&BrowserTabButtonPresenter::symbolColor(std::nullopt), &Palette::textSecondary());
-}
-
-TEST(BrowserTabButtonPresenter, SelectionAndHoverSetTheCapsule)
-{
-    struct Case {
-        bool selected, hovered;
-        double title, fill, border;
-        bool close;
-    };
-    for (const Case& c : {Case{true, false, 1.0, 0.0, 0.22, true}, Case{true, true, 1.0, 0.0, 0.22, true},
-                          Case{false, true, 0.95, 0.5, 0.14, true}, Case{false, false, 0.82, 0.0, 0.1, false}}) {
-        EXPECT_EQ(BrowserTabButtonPresenter::titleOpacity(c.selected, c.hovered), c.title);
-        EXPECT_EQ(BrowserTabButtonPresenter::fillOpacity(c.selected, c.hovered), c.fill);
-        EXPECT_EQ(BrowserTabButtonPresenter::borderOpacity(c.selected, c.hovered), c.border);
-        EXPECT_EQ(BrowserTabButtonPresenter::showsCloseButton(c.selected, c.hovered), c.close);
-    }
-}
-
-TEST(BrowserTabCustomizePopoverModel, TheNameIsADraftCommittedTrimmedAndColourAndIconApplyAtOnce)
-{
-    const auto session = BrowserSession::makeStandalone(QUuid::createUuid());
-    session->setTitle(u"Page title"_s);
-    session->setCustomTitle(u"Mine"_s);
-    BrowserTabCustomizePopoverModel model(*session);
-    model.loadDraft();
-    EXPECT_EQ(model.draftName(), u"Mine"_s);
-    EXPECT_EQ(model.placeholder(), u"Page title"_s);
-
-    model.setDraftName(u"  Docs \n"_s);
-    EXPECT_EQ(session->customTitle(), u"Mine"_s) << "typing alone changes nothing";
-    model.commitName();
-    EXPECT_EQ(session->customTitle(), u"Docs"_s);
-    model.setDraftName(u"   "_s);
-    model.commitName();
-    EXPECT_EQ(session->customTitle(), std::nullopt) << "spaces only give the page title back";
-    EXPECT_EQ(session->displayTitle(), u"Page title"_s);
-
-    model.setDraftName(u"Kept"_s);
-    EXPECT_TRUE(model.showsClearButton());
-    model.clearName();
-    EXPECT_EQ(model.draftName(), QString());
-    EXPECT_FALSE(model.showsClearButton());
-    EXPECT_EQ(session->customTitle(), std::nullopt);
-
-    model.setTint(sync::TabTint::mint);
-    model.pickIcon(u"star"_s);
-    EXPECT_EQ(session->tintColorID(), sync::TabTint::mint);
-    EXPECT_EQ(session->iconSymbolName(), u"star"_s);
-    const QList<TintSwatch> swatches = model.swatches();
-    ASSERT_EQ(swatches.size(), 9);
-    EXPECT_EQ(swatches.first().toolTip, u"No colour"_s);
-    EXPECT_EQ(swatches.at(3).tint, sync::TabTint::mint);
-    EXPECT_TRUE(swatches.at(3).selected);
-    EXPECT_FALSE(swatches.first().selected);
-    model.pickIcon(std::nullopt);
-    EXPECT_EQ(session->iconSymbolName(), std::nullopt);
-
-    model.setDraftName(u"Gone"_s);
-    model.pickIcon(u"star"_s);
-    model.resetToDefault();
-    model.commitName();
-    EXPECT_EQ(session->customTitle(), std::nullopt) << "closing after a reset keeps no name";
-    EXPECT_EQ(session->tintColorID(), std::nullopt);
-    EXPECT_EQ(session->iconSymbolName(), std::nullopt);
-    EXPECT_TRUE(model.swatches().first().selected);
-}
 
 TEST(DownloadRowPresenter, EachPhaseHasItsIconColourActionAndStatus)
 {

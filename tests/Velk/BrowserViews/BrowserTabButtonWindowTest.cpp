@@ -4,8 +4,9 @@
 #include "BrowserViewsFixture.h"
 
 #include <Velk/Browser/BrowserSession.h>
-#include <Velk/Browser/BrowserTabButton.h>
-#include <Velk/Browser/BrowserTabCustomizePopover.h>
+#include <Velk/Sidebar/LoadingSpinner.h>
+#include <Velk/Tabs/TabButton.h>
+#include <Velk/Tabs/TabCustomizePopover.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Tabs/OpenTerminalInTabMenuItems.h>
 #include <Velk/Tabs/TabStrip.h>
@@ -30,11 +31,16 @@ namespace {
 
 class BrowserTabButtonWindow : public ::testing::TestWithParam<Appearance>, public test::BrowserViewsFixture {
 protected:
-    BrowserTabButton& buttonOf(VelkWindow& window, const BrowserSession& session)
+    TabButton& buttonOf(VelkWindow& window, const BrowserSession& session)
     {
         TabStrip& strip = window.contentView().tabStrip();
         EXPECT_TRUE(test::waitUntil([&] { return strip.button(session.id()) && strip.isSettled(); }));
-        return *qobject_cast<BrowserTabButton*>(strip.button(session.id()));
+        return *qobject_cast<TabButton*>(strip.button(session.id()));
+    }
+    static bool spinnerTurns(const TabButton& button)
+    {
+        const auto* spinner = button.findChild<LoadingSpinner*>();
+        return spinner && spinner->isTurning();
     }
 };
 
@@ -54,10 +60,10 @@ TEST_P(BrowserTabButtonWindow, TheCapsuleShowsSpinnerSymbolFaviconOrGlobeAndItsC
     BrowserSession& plain = model.newBrowserTab();
     model.setViewMode(ViewMode::browser(symbol.id()));
 
-    BrowserTabButton& loadingButton = buttonOf(window, loading);
-    BrowserTabButton& symbolButton = buttonOf(window, symbol);
-    BrowserTabButton& globeButton = buttonOf(window, globe);
-    BrowserTabButton& plainButton = buttonOf(window, plain);
+    TabButton& loadingButton = buttonOf(window, loading);
+    TabButton& symbolButton = buttonOf(window, symbol);
+    TabButton& globeButton = buttonOf(window, globe);
+    TabButton& plainButton = buttonOf(window, plain);
     EXPECT_TRUE(symbolButton.isSelected());
     EXPECT_TRUE(symbolButton.closeButton().isVisible()) << "the selected tab shows its close button";
     EXPECT_FALSE(plainButton.closeButton().isVisible());
@@ -71,10 +77,10 @@ TEST_P(BrowserTabButtonWindow, TheCapsuleShowsSpinnerSymbolFaviconOrGlobeAndItsC
     loading.navigate(server.url(u"/loading"_s).toString());
     window.model().setViewMode(ViewMode::browser(loading.id()));
     ASSERT_TRUE(test::waitUntil([&] { return server.requests().size() == 1; }));
-    EXPECT_TRUE(test::waitUntil([&] { return loading.isLoading() && loadingButton.isSpinnerTurning(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return loading.isLoading() && spinnerTurns(loadingButton); }));
     window.contentView().topBar().grab().save(picturePath(u"tab-button-loading"_s));
     server.respond(0, page(server.requests().first()));
-    EXPECT_TRUE(test::waitUntil([&] { return !loading.isLoading() && !loadingButton.isSpinnerTurning(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return !loading.isLoading() && !spinnerTurns(loadingButton); }));
     model.setViewMode(ViewMode::browser(symbol.id()));
 
     // From elsewhere first: the display keeps the pointer where an earlier case left it.
@@ -94,7 +100,7 @@ TEST_P(BrowserTabButtonWindow, TheCustomizePopoverCommitsItsNameWhenItCloses)
     VelkWindow& window = openWindow(GetParam());
     BrowserSession& tab = window.model().newBrowserTab(server.url(u"/custom"_s));
     ASSERT_TRUE(test::waitUntil([&] { return tab.title() == u"custom"_s; }));
-    BrowserTabButton& button = buttonOf(window, tab);
+    TabButton& button = buttonOf(window, tab);
 
     // The tab's menu, opened as a right click opens it; its last item opens the popover.
     QStringList items;
@@ -117,7 +123,7 @@ TEST_P(BrowserTabButtonWindow, TheCustomizePopoverCommitsItsNameWhenItCloses)
     ASSERT_GE(items.size(), 2);
     EXPECT_EQ(items.mid(items.size() - 2), (QStringList{u"-"_s, u"Customize…"_s}));
     ASSERT_TRUE(test::waitUntil([&] { return button.customizePopover() != nullptr; }));
-    BrowserTabCustomizePopover& popover = *button.customizePopover();
+    TabCustomizePopover& popover = *button.customizePopover();
     ASSERT_TRUE(test::waitUntil([&] { return popover.isVisible(); }));
     EXPECT_EQ(popover.nameField().placeholderText(), u"custom"_s);
     EXPECT_FALSE(popover.clearButton().isVisible());

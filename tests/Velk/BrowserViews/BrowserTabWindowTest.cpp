@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -49,6 +50,11 @@ TEST_F(BrowserTabWindow, ANewTabOffersItsFieldAndOpenLocationFocusesTheTabInFron
     ASSERT_TRUE(test::waitUntil([&] { return view.isVisible() && view.startPromptField().hasFocus(); }))
         << "an empty tab in front is ready for typing";
     EXPECT_FALSE(view.toolbar().isVisible()) << "a tab without an address has no toolbar";
+    BrowserAddressField& prompt = view.startPromptField();
+    const int placeholderStart =
+        (prompt.width() - QFontMetrics(prompt.font()).horizontalAdvance(prompt.placeholderText())) / 2;
+    EXPECT_LE(prompt.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), placeholderStart + 1)
+        << "the caret stands before the centred placeholder, not in it";
 
     const QString typed = server.url(u"/first"_s).toString();
     QTest::keyClicks(&view.startPromptField(), typed);

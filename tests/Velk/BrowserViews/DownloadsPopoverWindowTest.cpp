@@ -120,6 +120,20 @@ TEST_P(DownloadsPopoverWindow, ADownloadShowsItsProgressAndIsShownInTheFileManag
     ASSERT_TRUE(test::waitUntil([&] { return !fileManager.shown.isEmpty(); }));
     EXPECT_EQ(fileManager.shown.first(), QStringList{QUrl::fromLocalFile(folder.filePath(u"report.pdf"_s)).toString()});
 
+    // Another download while the popover is open: the popover grows to show both rows.
+    const int oneRow = list.window()->height();
+    tab.navigate(server.url(u"/report.pdf"_s).toString());
+    ASSERT_TRUE(test::waitUntil([&] { return manager.items().size() == 2; }));
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QList<DownloadRow*> rows = list.rows();
+        if (rows.size() != 2)
+            return false;
+        const QRect last(rows.last()->mapTo(list.window(), QPoint()), rows.last()->size());
+        return list.window()->height() > oneRow && list.window()->rect().contains(last);
+    })) << list.window()->height() << " after " << oneRow;
+    list.window()->grab().save(picturePath(u"downloads-popover-two"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return !manager.hasActiveDownloads(); }));
+
     QTest::mouseClick(&list.clearButton(), Qt::LeftButton);
     EXPECT_TRUE(manager.items().isEmpty());
     EXPECT_TRUE(test::waitUntil([&] { return !button.isVisible() && !button.showPopover(); }))

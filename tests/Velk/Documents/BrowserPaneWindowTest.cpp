@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QRegion>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -104,10 +105,11 @@ TEST_P(BrowserPaneWindow, ThePaneSitsBesideItsTerminalAndItsAddressFieldNavigate
     BrowserAddressField& field = toolbar.addressField();
     field.selectAll();
     const QString typed = server.url(u"/second"_s).toString();
-    const int narrow = field.width();
+    const int narrow = field.preferredWidth();
     QTest::keyClicks(&field, typed + u"/and/a/much/longer/path/to/widen/the/field"_s);
-    EXPECT_GT(field.width(), narrow) << "the field follows its text";
+    EXPECT_GT(field.preferredWidth(), narrow) << "the field follows its text, as far as the toolbar has room";
     EXPECT_LE(field.width(), 480);
+    EXPECT_TRUE(test::waitUntil([&] { return field.geometry().right() < toolbar.closeButton().geometry().left(); }));
     field.selectAll();
     QTest::keyClicks(&field, typed);
     QTest::keyClick(&field, Qt::Key_Return);
@@ -126,6 +128,24 @@ TEST_P(BrowserPaneWindow, ThePaneSitsBesideItsTerminalAndItsAddressFieldNavigate
     EXPECT_TRUE(test::waitUntil([&] { return slot.browserPane()->tabView().pageView() == controller.webView(); }));
     EXPECT_TRUE(test::waitUntil([&] { return showsPage(QCoro::waitFor(controller.screenshotPNG())); }));
     save(window, u"fresh"_s);
+
+    // A long address at the pane's first width: the field gives way to the badge and the button
+    // beside it rather than running under them.
+    BrowserAddressField& freshField = freshToolbar.addressField();
+    freshField.selectAll();
+    QTest::keyClicks(&freshField, typed + u"/and/a/much/longer/path/than/the/pane/has/room/for/at/its/first/width"_s);
+    const auto clear = [&] {
+        for (const QWidget* control : {static_cast<QWidget*>(&freshToolbar.freshBadge()),
+                                       static_cast<QWidget*>(&freshToolbar.closeButton())})
+            if (freshField.geometry().intersects(control->geometry()))
+                return false;
+        // The whole field takes clicks and shows, not only the part it had before it widened.
+        return freshToolbar.rect().contains(freshToolbar.closeButton().geometry())
+            && (QRegion(freshField.geometry()) - freshToolbar.mask()).isEmpty();
+    };
+    EXPECT_TRUE(test::waitUntil(clear)) << "the field " << freshField.geometry().right() << " in a toolbar "
+                                        << freshToolbar.width() << " wide";
+    save(window, u"fresh-long-address"_s);
 
     QTest::mouseClick(&freshToolbar.closeButton(), Qt::LeftButton);
     EXPECT_EQ(terminal.paneBrowser(), nullptr);

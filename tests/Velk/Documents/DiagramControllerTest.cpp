@@ -56,18 +56,28 @@ protected:
                   0);
     }
 
-    // The text of the page's drawing; empty while there is none.
-    QString drawnText()
+    // What a script run in the page gives back, as text; empty without a page.
+    QString pageText(const QString& script)
     {
         WebPage* page = controller().page();
         if (!page)
             return {};
         auto result = std::make_shared<std::optional<QString>>();
-        page->runJavaScript(u"(() => { const svg = document.querySelector('#diagram svg');"
-                            " return svg ? svg.textContent : ''; })()"_s,
-                            [result](const QVariant& value) { *result = value.toString(); });
+        page->runJavaScript(script, [result](const QVariant& value) { *result = value.toString(); });
         test::waitUntil([&] { return result->has_value(); });
         return result->value_or(QString());
+    }
+    // The text of the page's drawing; empty while there is none.
+    QString drawnText()
+    {
+        return pageText(u"(() => { const svg = document.querySelector('#diagram svg');"
+                        " return svg ? svg.textContent : ''; })()"_s);
+    }
+    // What the page says of a text it could not draw; empty while it shows none.
+    QString failureText()
+    {
+        return pageText(u"document.body.classList.contains('failed')"
+                        " ? document.getElementById('failure').textContent : ''"_s);
     }
     bool draws(const QString& text)
     {
@@ -136,6 +146,27 @@ TEST_F(DiagramControllerTest, AFileThatIsNotUtf8ShowsTheStripOverTheLastDrawing)
     ASSERT_TRUE(draws(u"Gamma"_s));
     EXPECT_EQ(controller().renderError(), std::nullopt);
     EXPECT_FALSE(pane.errorStrip().isVisible());
+}
+
+TEST_F(DiagramControllerTest, AFileThatFailsToParseShowsTheFailureInsteadOfTheDrawingBeforeIt)
+{
+    replace(u"flow.mmd"_s, firstDiagram.toUtf8());
+    controller().open(QUrl::fromLocalFile(path(u"flow.mmd"_s)));
+    ASSERT_TRUE(draws(u"Alpha"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return paneShowsADrawing(); }));
+    const QImage drawing = controller().webView()->grab().toImage();
+    replace(u"broken.mmd"_s, "this is no diagram at all\n");
+    controller().open(QUrl::fromLocalFile(path(u"broken.mmd"_s)));
+    ASSERT_TRUE(test::waitUntil([&] { return !failureText().isEmpty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(drawnText(), QString()) << "the other file's drawing is gone";
+    EXPECT_EQ(pane.titleLabel().text(), u"broken.mmd"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return controller().webView()->grab().toImage() != drawing; }))
+        << "the pane no longer shows the drawing";
+    pane.grab().save(QCoreApplication::applicationDirPath() + u"/diagram-pane-parse-failure.png"_s);
+
+    replace(u"broken.mmd"_s, secondDiagram.toUtf8());
+    ASSERT_TRUE(draws(u"Gamma"_s));
+    EXPECT_EQ(failureText(), QString());
 }
 
 TEST_F(DiagramControllerTest, DevicesAndMissingFilesBlockNothing)

@@ -7,7 +7,7 @@
 #include <Velk/App/AppCommands.h>
 #include <Velk/App/VelkWindow.h>
 #include <Velk/Browser/BrowserSession.h>
-#include <Velk/Browser/BrowserTabCustomizePopover.h>
+#include <Velk/Tabs/TabCustomizePopover.h>
 #include <Velk/Sessions/AgentBadge.h>
 #include <Velk/Sessions/FrontSession.h>
 #include <Velk/Shell/StockWidgetPalette.h>
@@ -473,9 +473,9 @@ TEST_F(SidebarUnderXvfb, ABrowserRowsMenuEndsWithCustomizeWhichOpensItsPopupBesi
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, row->rect().center(), row->mapToGlobal(row->rect().center()));
     QApplication::sendEvent(row, &event);
-    BrowserTabCustomizePopover* popover = nullptr;
+    TabCustomizePopover* popover = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
-        popover = qobject_cast<BrowserTabCustomizePopover*>(QApplication::activePopupWidget());
+        popover = qobject_cast<TabCustomizePopover*>(QApplication::activePopupWidget());
         return popover && popover->isVisible();
     }));
     EXPECT_GE(popover->x(), row->mapToGlobal(QPoint(row->width(), 0)).x()) << "beside the row, on its trailing side";

@@ -70,6 +70,24 @@ TEST(SFSymbolPickerModel, HighlightsNoIconOrTheChosenNameOnlyWhenShown)
     EXPECT_EQ(SFSymbolPickerModel::currentCell(shown, u"leaf"_s), std::nullopt);
 }
 
+TEST(SFSymbolPickerModel, ArrowsMoveTheKeyboardsCellWithinTheGrid)
+{
+    using Step = SFSymbolPickerModel::Step;
+    // 19 cells in rows of 8: the last row holds cells 16 to 18.
+    struct Case {
+        int from;
+        Step step;
+        int to;
+    };
+    for (const Case& c : {Case{0, Step::right, 1}, Case{7, Step::right, 8}, Case{8, Step::left, 7},
+                          Case{0, Step::left, 0}, Case{18, Step::right, 18}, Case{3, Step::down, 11},
+                          Case{11, Step::down, 11}, Case{10, Step::down, 18}, Case{11, Step::up, 3},
+                          Case{3, Step::up, 3}, Case{12, Step::first, 0}, Case{2, Step::last, 18}}) {
+        SCOPED_TRACE(testing::Message() << c.from << " step " << int(c.step));
+        EXPECT_EQ(SFSymbolPickerModel::steppedCell(c.from, c.step, 19, 8), c.to);
+    }
+}
+
 TEST(SFSymbolPickerModel, TheListIsTheBundledIconTableSortedByName)
 {
     const QStringList& names = SFSymbolPickerModel::symbolList();

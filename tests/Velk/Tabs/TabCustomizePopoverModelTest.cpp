@@ -1,7 +1,8 @@
-// The customization popover's rules: the name as a draft committed trimmed, colour and icon at
-// once, the reset, and what is filed under the tab's folder.
+// The customization popover's rules, for terminal and browser tabs: the name as a draft committed
+// trimmed, colour and icon at once, the reset, and what is filed under the tab's folder.
 #include "../Sessions/SessionStoreFixture.h"
 
+#include <Velk/Browser/BrowserSession.h>
 #include <Velk/Tabs/TabCustomizePopoverModel.h>
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ protected:
 TEST_F(TabCustomizePopoverModelTest, TheNameIsCommittedTrimmedAndBlanksMeanNoName)
 {
     TabCustomizePopoverModel model(*session);
-    model.appear();
+    model.loadDraft();
     EXPECT_EQ(model.draftName(), u""_s);
     EXPECT_EQ(model.placeholder(), u"Terminal"_s);
     const struct {
@@ -64,7 +65,7 @@ TEST_F(TabCustomizePopoverModelTest, TheNameIsCommittedTrimmedAndBlanksMeanNoNam
 
     // Opened again, the field holds the stored name.
     TabCustomizePopoverModel reopened(*session);
-    reopened.appear();
+    reopened.loadDraft();
     EXPECT_EQ(reopened.draftName(), u"Build"_s);
 }
 
@@ -72,7 +73,7 @@ TEST_F(TabCustomizePopoverModelTest, TheClearButtonDropsTheNameAtOnce)
 {
     session->setCustomTitle(u"old"_s);
     TabCustomizePopoverModel model(*session);
-    model.appear();
+    model.loadDraft();
     EXPECT_TRUE(model.showsClearButton());
     model.clearName();
     EXPECT_EQ(model.draftName(), u""_s);
@@ -115,7 +116,7 @@ TEST_F(TabCustomizePopoverModelTest, ResetClearsEverythingAndTheCommitOnClosingK
 {
     session->setCustomTitle(u"named"_s);
     TabCustomizePopoverModel model(*session);
-    model.appear();
+    model.loadDraft();
     model.pickTint(sync::TabTint::mint);
     model.pickIcon(u"bolt"_s);
     EXPECT_FALSE(savedFor(folder).isEmpty());
@@ -136,8 +137,69 @@ TEST_F(TabCustomizePopoverModelTest, OnlyATabWithoutAFolderWarnsThatItWillNotRem
     EXPECT_FALSE(TabCustomizePopoverModel(*session).showsNoFolderWarning());
     const auto homeless = makeSession(u""_s);
     EXPECT_TRUE(TabCustomizePopoverModel(*homeless).showsNoFolderWarning());
+    EXPECT_EQ(TabCustomizePopoverModel(*session).clearHelp(), u"Clear and use the shell-set title"_s);
     EXPECT_EQ(TabCustomizePopoverModel::noFolderWarning,
               u"This tab won't remember its settings — no working directory."_s);
+}
+
+TEST(TabCustomizePopoverModel, ABrowserTabsNameIsADraftCommittedTrimmedAndColourAndIconApplyAtOnce)
+{
+    auto session = BrowserSession::makeStandalone(QUuid::createUuid());
+    session->setTitle(u"Page title"_s);
+    session->setCustomTitle(u"Mine"_s);
+    TabCustomizePopoverModel model(*session);
+    model.loadDraft();
+    EXPECT_EQ(model.draftName(), u"Mine"_s);
+    EXPECT_EQ(model.placeholder(), u"Page title"_s);
+    EXPECT_EQ(model.clearHelp(), u"Clear and use the page title"_s);
+    EXPECT_FALSE(model.showsNoFolderWarning()) << "a browser tab is kept with its window";
+
+    model.setDraftName(u"  Docs \n"_s);
+    EXPECT_EQ(session->customTitle(), u"Mine"_s) << "typing alone changes nothing";
+    model.commitName();
+    EXPECT_EQ(session->customTitle(), u"Docs"_s);
+    model.setDraftName(u"   "_s);
+    model.commitName();
+    EXPECT_EQ(session->customTitle(), std::nullopt) << "spaces only give the page title back";
+    EXPECT_EQ(session->displayTitle(), u"Page title"_s);
+
+    model.setDraftName(u"Kept"_s);
+    EXPECT_TRUE(model.showsClearButton());
+    model.clearName();
+    EXPECT_EQ(model.draftName(), QString());
+    EXPECT_FALSE(model.showsClearButton());
+    EXPECT_EQ(session->customTitle(), std::nullopt);
+
+    model.pickTint(sync::TabTint::mint);
+    model.pickIcon(u"star"_s);
+    EXPECT_EQ(session->tintColorID(), sync::TabTint::mint);
+    EXPECT_EQ(session->iconSymbolName(), u"star"_s);
+    const QList<TintSwatch> swatches = model.swatches();
+    ASSERT_EQ(swatches.size(), 9);
+    EXPECT_EQ(swatches.first().toolTip, u"No colour"_s);
+    EXPECT_EQ(swatches.at(3).tint, sync::TabTint::mint);
+    EXPECT_TRUE(swatches.at(3).selected);
+    EXPECT_FALSE(swatches.first().selected);
+    model.pickIcon(std::nullopt);
+    EXPECT_EQ(session->iconSymbolName(), std::nullopt);
+
+    model.setDraftName(u"Gone"_s);
+    model.pickIcon(u"star"_s);
+    model.resetToDefault();
+    model.commitName();
+    EXPECT_EQ(session->customTitle(), std::nullopt) << "closing after a reset keeps no name";
+    EXPECT_EQ(session->tintColorID(), std::nullopt);
+    EXPECT_EQ(session->iconSymbolName(), std::nullopt);
+    EXPECT_TRUE(model.swatches().first().selected);
+
+    // A tab closed under an open popover leaves it nothing to read or write.
+    model.setDraftName(u"Late"_s);
+    session.reset();
+    model.commitName();
+    model.pickTint(sync::TabTint::coral);
+    EXPECT_EQ(model.placeholder(), QString());
+    EXPECT_EQ(model.iconSymbolName(), std::nullopt);
+    EXPECT_TRUE(model.swatches().first().selected);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include <Velk/Sessions/FrontSession.h>
 #include <Velk/Shell/StockWidgetPalette.h>
 #include <Velk/Tabs/SFSymbolPicker.h>
-#include <Velk/Tabs/SessionTabButton.h>
+#include <Velk/Tabs/TabButton.h>
 #include <Velk/Tabs/SymbolGrid.h>
 #include <Velk/Tabs/TabMotion.h>
 #include <Velk/Tabs/TabStrip.h>
@@ -73,9 +73,9 @@ protected:
         EXPECT_TRUE(waitForShell(session));
         return session;
     }
-    SessionTabButton* button(const QUuid& id) const
+    TabButton* button(const QUuid& id) const
     {
-        for (SessionTabButton* button : m_window->contentView().tabStrip().terminalButtons())
+        for (TabButton* button : m_window->contentView().tabStrip().terminalButtons())
             if (button->sessionID() == id)
                 return button;
         return nullptr;
@@ -125,8 +125,8 @@ TEST_F(TabStripUnderXvfb, ClickSelectsAndTheCloseButtonShowsOnlyWhenHoveredOrSel
     const QUuid firstID = first.id();
     ASSERT_TRUE(window.contentView().tabStrip().isVisible());
     ASSERT_TRUE(test::waitUntil([&] { return button(first.id()) && button(second.id()); }));
-    SessionTabButton& idle = *button(first.id());
-    SessionTabButton& shown = *button(second.id());
+    TabButton& idle = *button(first.id());
+    TabButton& shown = *button(second.id());
     EXPECT_TRUE(shown.isSelected());
     EXPECT_TRUE(shown.closeButton().isVisible());
     EXPECT_FALSE(idle.closeButton().isVisible());

@@ -10,10 +10,12 @@
 #include <Velk/Shell/StockWidgetPalette.h>
 #include <Velk/Sidebar/SidebarSection.h>
 #include <Velk/Sidebar/SidebarView.h>
-#include <Velk/Tabs/SessionTabButton.h>
+#include <Velk/Shell/ApplicationAccessible.h>
+#include <Velk/Shell/Palette.h>
 #include <Velk/Tabs/EdgeFade.h>
 #include <Velk/Tabs/SFSymbolPicker.h>
 #include <Velk/Tabs/SymbolGrid.h>
+#include <Velk/Tabs/TabButton.h>
 #include <Velk/Tabs/TabCustomizePopover.h>
 #include <Velk/Tabs/TabStrip.h>
 #include <Velk/TopBar/NewTerminalCompoundButton.h>
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -34,11 +37,15 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -50,10 +57,49 @@ QString screenshotPath(const QString& name)
     return QCoreApplication::applicationDirPath() + u"/topbar-"_s + name + u".png"_s;
 }
 
+// WCAG's contrast ratio of two opaque colours.
+double contrast(const QColor& one, const QColor& other)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const double a = luminance(one);
+    const double b = luminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// Whether the picture has a pixel near the colour, as a focus ring drawn in it leaves.
+bool shows(const QImage& picture, const QColor& colour)
+{
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green())
+                    + std::abs(pixel.blue() - colour.blue()) < 60)
+                return true;
+        }
+    return false;
+}
+
+// The accessible child of the application whose object is `object`, or null.
+QAccessibleInterface* applicationChild(QObject* object)
+{
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    for (int index = 0; index < application->childCount(); ++index)
+        if (QAccessibleInterface* child = application->child(index); child && child->object() == object)
+            return child;
+    return nullptr;
+}
+
 class TopBarUnderXvfb : public ::testing::Test, public test::WindowFixture {
 protected:
     TopBarUnderXvfb()
     {
+        // Before anything asks for the application's accessible interface, as at the launch.
+        ApplicationAccessible::install();
         store.setMonitoringPolicyStore(&policyStore);
         factory->backend = backend;
         preference.useOllama(u"llama3"_s);
@@ -87,9 +133,9 @@ protected:
         return session;
     }
     static TopBarView& bar(VelkWindow& window) { return window.contentView().topBar(); }
-    static SessionTabButton* button(VelkWindow& window, const QUuid& id)
+    static TabButton* button(VelkWindow& window, const QUuid& id)
     {
-        return qobject_cast<SessionTabButton*>(bar(window).tabStrip().button(id));
+        return qobject_cast<TabButton*>(bar(window).tabStrip().button(id));
     }
     // What the X server shows where the widget lies has its drawing (a tab's title), not one colour.
     static bool showsOnScreen(QWidget& widget)
@@ -119,7 +165,7 @@ protected:
         return {u"mousemove"_s, u"--sync"_s, QString::number(point.x()), QString::number(point.y())};
     }
     // Chooses an item of a capsule's context menu with the keyboard, as a user could.
-    static void chooseFromMenu(SessionTabButton& capsule, const QString& title)
+    static void chooseFromMenu(TabButton& capsule, const QString& title)
     {
         QTimer::singleShot(0, &capsule, [title] {
             test::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
@@ -276,7 +322,7 @@ TEST_F(TopBarUnderXvfb, ATabAddedToARowWithRoomShowsOnTheScreen)
     ASSERT_TRUE(test::waitUntil([&] { return strip.isSettled(); }));
     TerminalSession& added = window.model().newTerminal(u"Added"_s, std::nullopt);
     ASSERT_TRUE(test::waitUntil([&] { return button(window, added.id()) && strip.isSettled(); }));
-    SessionTabButton& capsule = *button(window, added.id());
+    TabButton& capsule = *button(window, added.id());
     EXPECT_TRUE(test::waitUntil([&] { return showsOnScreen(capsule); }));
 }
 
@@ -333,13 +379,105 @@ TEST_F(TopBarUnderXvfb, ThePopupRenamesATabUnderItsFolderAndResetForgetsIt)
     EXPECT_TRUE(test::waitUntil([&] { return !customizations().contains(key); }));
 }
 
+TEST_F(TopBarUnderXvfb, ThePopoverIsWorkedByTheKeyboardAndReadByScreenReaders)
+{
+    VelkWindow& window = openWindow({0, 0});
+    TerminalSession& session = readyTerminal(window, u"shell"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return button(window, session.id()) != nullptr; }));
+    chooseFromMenu(*button(window, session.id()), u"Customize…"_s);
+    TabCustomizePopover* popover = openPopover();
+    ASSERT_NE(popover, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return popover->nameField().hasFocus(); }));
+    const auto tab = [](Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+    };
+
+    // Screen readers find the popover among the application's windows, and its fields by name.
+    QAccessibleInterface* shown = applicationChild(popover);
+    ASSERT_NE(shown, nullptr) << "the popover is in the application's accessibility tree";
+    EXPECT_EQ(shown->text(QAccessible::Name), u"Customize Tab"_s);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&popover->nameField())->text(QAccessible::Name), u"Name"_s);
+    SFSymbolPicker& picker = popover->symbolPicker();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&picker.searchField())->text(QAccessible::Name),
+              u"Search icons"_s);
+
+    // Tab goes through the colours in screen order, each with its ring; Space picks one.
+    const QColor ring = Palette::accent().resolve(Appearance::dark);
+    QAbstractButton& coral = *popover->swatchButtons().at(6);
+    EXPECT_FALSE(shows(coral.grab().toImage(), ring));
+    for (QAbstractButton* swatch : popover->swatchButtons()) {
+        tab();
+        ASSERT_EQ(QApplication::focusWidget(), swatch) << swatch->accessibleName().toStdString();
+        EXPECT_FALSE(swatch->accessibleName().isEmpty());
+        if (swatch == &coral) {
+            EXPECT_TRUE(shows(coral.grab().toImage(), ring)) << "the focused colour shows the focus ring";
+            QTest::keyClick(&coral, Qt::Key_Space);
+        }
+    }
+    EXPECT_EQ(session.tintColorID(), sync::TabTint::coral);
+    EXPECT_EQ(coral.accessibleDescription(), u"Selected"_s);
+
+    // Then the search field, then the icons: arrows move the focused cell, Space picks it.
+    tab();
+    EXPECT_EQ(QApplication::focusWidget(), &picker.searchField());
+    tab();
+    SymbolGrid& icons = picker.grid();
+    ASSERT_EQ(QApplication::focusWidget(), &icons);
+    EXPECT_EQ(icons.focusedCell(), 0) << "the keyboard starts on the tab's choice, no icon";
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Left})
+        QTest::keyClick(&icons, key);
+    const int cell = SymbolGrid::columns + 1;
+    EXPECT_EQ(icons.focusedCell(), cell);
+    EXPECT_EQ(icons.accessibleDescription(), *icons.symbolAt(cell)) << "screen readers hear the focused cell";
+    const QImage grid = icons.grab(icons.cellRect(cell).adjusted(-1, -1, 1, 1)).toImage();
+    EXPECT_TRUE(shows(grid, ring)) << "the focused cell shows the focus ring";
+    QTest::keyClick(&icons, Qt::Key_Space);
+    EXPECT_EQ(session.iconSymbolName(), icons.symbolAt(cell));
+    EXPECT_EQ(icons.currentCell(), cell);
+    // A cell far down the grid is scrolled into view.
+    for (int step = 0; step < 12; ++step)
+        QTest::keyClick(&icons, Qt::Key_Down);
+    auto* scroll = qobject_cast<QScrollArea*>(icons.parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    const QRect far(icons.mapTo(scroll->viewport(), icons.cellRect(icons.focusedCell()).topLeft()),
+                    icons.cellRect(icons.focusedCell()).size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(far)) << "the focused cell is in view";
+    popover->grab().save(screenshotPath(u"popover-keyboard"_s));
+
+    // Last the reset, with its ring, the grid left scrolled as it was; Shift+Tab goes back.
+    const int scrolled = scroll->verticalScrollBar()->value();
+    tab();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+    ASSERT_EQ(QApplication::focusWidget(), &popover->resetButton());
+    EXPECT_TRUE(shows(popover->resetButton().grab().toImage(), ring));
+    tab(Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), &icons);
+
+    // The dividers between the sections stand out from the popover in the dark look.
+    const QImage picture = popover->grab().toImage();
+    int dividers = 0;
+    for (const QWidget* child : popover->findChildren<QWidget*>()) {
+        if (child->height() != 1 || child->width() < 100)
+            continue;
+        ++dividers;
+        const QPoint line = child->mapTo(popover, QPoint(child->width() / 2, 0));
+        const QColor drawn = picture.pixelColor(line * picture.devicePixelRatio());
+        const QColor card = picture.pixelColor((line - QPoint(0, 4)) * picture.devicePixelRatio());
+        EXPECT_GE(contrast(drawn, card), 3.0) << drawn.name().toStdString() << " on " << card.name().toStdString();
+    }
+    EXPECT_EQ(dividers, 3);
+
+    QTest::keyClick(&icons, Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
+}
+
 TEST_F(TopBarUnderXvfb, ACapsuleLosesItsHoverLookWhenItsMenuClosesWithThePointerElsewhere)
 {
     VelkWindow& window = openWindow({0, 0});
     TerminalSession& session = readyTerminal(window, u"shell"_s);
     ASSERT_TRUE(test::waitUntil([&] { return button(window, session.id()) && button(window, session.id())->isVisible(); }));
     ASSERT_TRUE(test::waitUntil([&] { return bar(window).tabStrip().isSettled(); }));
-    SessionTabButton& capsule = *button(window, session.id());
+    TabButton& capsule = *button(window, session.id());
     ASSERT_TRUE(pointer(moveTo(centreOnScreen(capsule))));
     ASSERT_TRUE(test::waitUntil([&] { return capsule.isHovered(); }));
     // The menu runs its own event loop: the pointer leaves and the menu closes from inside it.
@@ -369,7 +507,7 @@ TEST_F(TopBarUnderXvfb, ThePopupsCornersShowTheWindowBehindWithoutACompositor)
     TerminalSession& session = readyTerminal(window, u"shell"_s);
     ASSERT_TRUE(test::waitUntil([&] { return button(window, session.id()) && button(window, session.id())->isVisible(); }));
     ASSERT_TRUE(test::waitUntil([&] { return bar(window).tabStrip().isSettled(); }));
-    SessionTabButton& capsule = *button(window, session.id());
+    TabButton& capsule = *button(window, session.id());
     // The popup's top-left corner pixel, on the screen as the X server shows it.
     const QPoint corner = capsule.mapToGlobal(QPoint(0, capsule.height() + 4));
     auto screenPixel = [&] { return QGuiApplication::primaryScreen()->grabWindow(0, corner.x(), corner.y(), 1, 1).toImage().pixel(0, 0); };

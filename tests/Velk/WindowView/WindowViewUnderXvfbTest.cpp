@@ -12,6 +12,7 @@
 #include <Velk/App/AppCommands.h>
 #include <Velk/App/VelkWindow.h>
 #include <Velk/Detection/Keychain.h>
+#include <Velk/Documents/MarkdownController.h>
 #include <Velk/Sessions/FrontSession.h>
 #include <Velk/Shell/StockWidgetPalette.h>
 #include <Velk/Tabs/TabStrip.h>
@@ -223,10 +224,10 @@ TEST_F(WindowViewUnderXvfb, SidePanesFollowTheirWidthRules)
     EXPECT_FALSE(view.rightPane().isVisible());
     session->setDiagramSource(DiagramSource{DiagramSource::Inline{u"graph TD; a-->b"_s}});
     EXPECT_EQ(session->browserPaneWidth(), 400);
-    EXPECT_EQ(view.rightPane().width(), 6 + 400 + 12);
+    EXPECT_EQ(view.rightPane().width(), 6 + 400) << "the pane's margins are within its width";
     // A container narrower than 566 leaves the pane its minimum.
     view.rightPane().setTotalWidth(500);
-    EXPECT_EQ(view.rightPane().width(), 6 + 240 + 12);
+    EXPECT_EQ(view.rightPane().width(), 6 + 240);
     EXPECT_EQ(session->browserPaneWidth(), 400) << "the stored width stays";
 
     QSettings().setValue(MarkdownSplitPane::widthKey, 700);
@@ -235,10 +236,36 @@ TEST_F(WindowViewUnderXvfb, SidePanesFollowTheirWidthRules)
     EXPECT_FALSE(markdown.isVisibleTo(nullptr));
     markdown.setOpen(true);
     EXPECT_EQ(markdown.shownPaneWidth(), 574);
-    EXPECT_EQ(markdown.width(), 6 + 574 + 12);
+    EXPECT_EQ(markdown.width(), 6 + 574);
     markdown.setTotalWidth(500);
     EXPECT_EQ(markdown.shownPaneWidth(), 240);
     EXPECT_EQ(MarkdownSplitPane::storedWidth(), 700);
+}
+
+TEST_F(WindowViewUnderXvfb, TheWidestSidePanesStayInsideTheWindowBesideATerminalAtItsMinimum)
+{
+    QSettings().setValue(MarkdownSplitPane::widthKey, 5000);
+    VelkWindow& window = openWindow();
+    TerminalSession& session = shownTerminal(window);
+    const QString file = home.filePath(u"notes.md"_s);
+    write(file, "# Notes\n");
+    window.model().markdownController().open(QUrl::fromLocalFile(file));
+    MarkdownSplitPane& markdown = window.contentView().markdownPane();
+    ASSERT_TRUE(test::waitUntil([&] { return markdown.isVisible(); }));
+    const QRect region = window.contentView().mainRegionGeometry();
+    EXPECT_TRUE(test::waitUntil([&] { return markdown.geometry().right() == region.width() - 1; }))
+        << markdown.geometry().right() << " in a region " << region.width() << " wide";
+    TerminalContainerView& terminal = container(window, session);
+    EXPECT_GE(terminal.width(), TerminalContainerView::minimumTerminalWidth);
+    QSettings().remove(MarkdownSplitPane::widthKey);
+
+    // The terminal's own pane, as wide as it goes in the room the terminal has.
+    session.setBrowserPaneWidth(5000);
+    session.setDiagramSource(DiagramSource{DiagramSource::Inline{u"graph TD; a-->b"_s}});
+    RightPaneSlot& pane = terminal.rightPane();
+    ASSERT_TRUE(test::waitUntil([&] { return pane.isVisible(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return pane.geometry().right() == terminal.width() - 1; }))
+        << pane.geometry().right() << " in a terminal " << terminal.width() << " wide";
 }
 
 TEST_F(WindowViewUnderXvfb, TheSidebarResizerClampsWhatTheUserDrags)

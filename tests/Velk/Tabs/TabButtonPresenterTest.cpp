@@ -1,8 +1,9 @@
+// The decisions of a tab's capsule in the tab strip, terminal or browser, without widgets.
 #include "../Sessions/SessionFixture.h"
 
 #include <Velk/Shell/Palette.h>
 #include <Velk/Tabs/SessionStatusStyle.h>
-#include <Velk/Tabs/SessionTabButtonPresenter.h>
+#include <Velk/Tabs/TabButtonPresenter.h>
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,15 @@ QStringList titles(const QList<TabMenuEntry>& entries)
     return list;
 }
 
-TEST(SessionTabButtonPresenter, PointerAndSelectionDecideTheCapsulesLook)
+TEST(TabButtonPresenter, PointerAndSelectionDecideTheCapsulesLook)
 {
     const struct {
         bool selected;
         bool hovered;
         double title;
         bool close;
-        double base;
-        double wash;
+        double fill;
+        double tint;
     } cases[] = {
         {false, false, 0.82, false, 0.0, 0.10},
         {false, true, 0.95, true, 0.5, 0.14},
@@ -38,14 +39,30 @@ TEST(SessionTabButtonPresenter, PointerAndSelectionDecideTheCapsulesLook)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.selected ? "selected" : "unselected") + (c.hovered ? ", hovered" : ""));
-        EXPECT_EQ(SessionTabButtonPresenter::titleOpacity(c.selected, c.hovered), c.title);
-        EXPECT_EQ(SessionTabButtonPresenter::showsCloseButton(c.selected, c.hovered), c.close);
-        EXPECT_EQ(SessionTabButtonPresenter::baseFillOpacity(c.selected, c.hovered), c.base);
-        EXPECT_EQ(SessionTabButtonPresenter::tintWashOpacity(c.selected, c.hovered), c.wash);
+        EXPECT_EQ(TabButtonPresenter::titleOpacity(c.selected, c.hovered), c.title);
+        EXPECT_EQ(TabButtonPresenter::showsCloseButton(c.selected, c.hovered), c.close);
+        EXPECT_EQ(TabButtonPresenter::fillOpacity(c.selected, c.hovered), c.fill);
+        EXPECT_EQ(TabButtonPresenter::tintOpacity(c.selected, c.hovered), c.tint);
     }
 }
 
-TEST(SessionTabButtonPresenter, ThePullRequestItemAndItsDividerComeAndGoTogether)
+TEST(TabButtonPresenter, ABrowserTabLeadsWithTheSpinnerThenTheSymbolThenTheFaviconThenTheGlobe)
+{
+    using Icon = TabButtonPresenter::BrowserIcon;
+    struct Case {
+        bool loading, symbol, favicon;
+        Icon icon;
+    };
+    for (const Case& c : {Case{true, true, true, Icon::spinner}, Case{true, false, false, Icon::spinner},
+                          Case{false, true, true, Icon::symbol}, Case{false, false, true, Icon::favicon},
+                          Case{false, false, false, Icon::globe}})
+        EXPECT_EQ(TabButtonPresenter::browserIcon(c.loading, c.symbol, c.favicon), c.icon)
+            << c.loading << c.symbol << c.favicon;
+    EXPECT_EQ(&TabButtonPresenter::browserSymbolColor(sync::TabTint::coral), &tabTintColor(sync::TabTint::coral));
+    EXPECT_EQ(&TabButtonPresenter::browserSymbolColor(std::nullopt), &Palette::textSecondary());
+}
+
+TEST(TabButtonPresenter, ThePullRequestItemAndItsDividerComeAndGoTogether)
 {
     const QStringList head{u"Move to New Window"_s, u"Open Browser in Tab"_s, u"—"_s};
     const QStringList here{u"New Terminal Here"_s, u"New Claude Here"_s, u"New Codex Here"_s};
@@ -54,31 +71,31 @@ TEST(SessionTabButtonPresenter, ThePullRequestItemAndItsDividerComeAndGoTogether
     const QStringList customize{u"Customize…"_s, u"—"_s};
     // The reminder submenu closes the menu, after its own divider, as on the sidebar row.
     const QStringList remind{u"—"_s, u"Remind Me About This Later"_s};
-    EXPECT_EQ(titles(SessionTabButtonPresenter::contextMenu(false, true)), head + triage + customize + here + remind);
-    EXPECT_EQ(titles(SessionTabButtonPresenter::contextMenu(true, true)),
+    EXPECT_EQ(titles(TabButtonPresenter::terminalMenu(false, true)), head + triage + customize + here + remind);
+    EXPECT_EQ(titles(TabButtonPresenter::terminalMenu(true, true)),
               head + triage + customize + pullRequest + here + remind);
-    EXPECT_EQ(titles(SessionTabButtonPresenter::contextMenu(true, false)), head + customize + pullRequest + here + remind);
+    EXPECT_EQ(titles(TabButtonPresenter::terminalMenu(true, false)), head + customize + pullRequest + here + remind);
 }
 
-TEST(SessionTabButtonPresenter, TheIconTakesTheTintElseTheStatusColour)
+TEST(TabButtonPresenter, TheIconTakesTheTintElseTheStatusColour)
 {
     test::SessionFixture fixture;
     auto session = fixture.makeSession(fixture.home.path());
     session->setIconSymbolName(u"bolt"_s);
     // Launching: grey, with a badge.
-    EXPECT_EQ(&SessionTabButtonPresenter::iconColor(*session), &Palette::textSecondary());
+    EXPECT_EQ(&TabButtonPresenter::terminalIconColor(*session), &Palette::textSecondary());
     EXPECT_TRUE(SessionStatusStyle::showsStatusBadge(*session));
     session->start();
-    EXPECT_EQ(&SessionTabButtonPresenter::iconColor(*session), &Palette::positive());
+    EXPECT_EQ(&TabButtonPresenter::terminalIconColor(*session), &Palette::positive());
     EXPECT_FALSE(SessionStatusStyle::showsStatusBadge(*session));
     session->raiseNotifyOnly(u"ping"_s);
     EXPECT_EQ(&SessionStatusStyle::statusColor(*session), &Palette::attention());
     EXPECT_TRUE(SessionStatusStyle::showsStatusBadge(*session));
     session->setTintColorID(sync::TabTint::coral);
-    EXPECT_EQ(&SessionTabButtonPresenter::iconColor(*session), &Palette::tintCoral());
+    EXPECT_EQ(&TabButtonPresenter::terminalIconColor(*session), &Palette::tintCoral());
 }
 
-TEST(SessionTabButtonPresenter, ScreenReadersHearTheStateTheColourShows)
+TEST(TabButtonPresenter, ScreenReadersHearTheStateTheColourShows)
 {
     test::SessionFixture fixture;
     auto session = fixture.makeSession(fixture.home.path());
