@@ -7,8 +7,6 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-#include <memory>
-
 using namespace Qt::StringLiterals;
 
 namespace velk {
@@ -27,16 +25,6 @@ bool isDark(const QStyleOption& option)
 QColor outlineColour()
 {
     return Palette::separatorStrong().resolve(Appearance::dark);
-}
-
-// A copy of the option of its own class: Fusion reads the fields of that class.
-std::unique_ptr<QStyleOption> copied(const QStyleOption& option)
-{
-    if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(&option))
-        return std::make_unique<QStyleOptionButton>(*button);
-    if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(&option))
-        return std::make_unique<QStyleOptionFrame>(*frame);
-    return std::make_unique<QStyleOption>(option);
 }
 
 } // namespace
@@ -68,9 +56,18 @@ void VelkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
     }
     // Handing Fusion a window colour whose darker shade is the wanted outline keeps the rest of its
     // drawing (fill, check mark, focus ring) as it is.
-    const std::unique_ptr<QStyleOption> adjusted = copied(*option);
-    adjusted->palette.setColor(QPalette::Window, outlineColour().lighter(fusionOutlineFactor));
-    QProxyStyle::drawPrimitive(element, adjusted.get(), painter, widget);
+    // The copy keeps the option's own class, whose fields Fusion reads; the options have no virtual
+    // destructor, so each copy lives as a value of that class.
+    const auto drawAdjusted = [&](auto adjusted) {
+        adjusted.palette.setColor(QPalette::Window, outlineColour().lighter(fusionOutlineFactor));
+        QProxyStyle::drawPrimitive(element, &adjusted, painter, widget);
+    };
+    if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option))
+        drawAdjusted(*button);
+    else if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option))
+        drawAdjusted(*frame);
+    else
+        drawAdjusted(*option);
 }
 
 void VelkStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
