@@ -318,13 +318,15 @@ QCoro::Task<std::optional<QByteArray>> BrowserController::screenshotPNG()
 {
     if (!m_webView)
         co_return std::nullopt;
-    if (m_webView->isVisible())
+    // A minimised window stays visible to Qt, but the engine no longer draws into it.
+    if (m_webView->isVisible() && !m_webView->window()->isMinimized())
         co_return pngOf(m_webView->grab().toImage());
     QCoro::Task<std::optional<QByteArray>> shot = offscreenScreenshot();
     co_return co_await shot;
 }
 
-// The engine draws nothing for a page out of sight, so a hidden view would give only its background.
+// The engine draws nothing for a page out of sight, so a hidden view, or one in a minimised window,
+// would give only its background.
 // For the shot the view is lent to a window that is never shown on screen, at the pane's size, and
 // handed back as it was once the page has drawn a few frames there.
 QCoro::Task<std::optional<QByteArray>> BrowserController::offscreenScreenshot()

@@ -33,6 +33,7 @@ YarrowSettingsModel::YarrowSettingsModel(YarrowPreference& preference, WindowSto
         Q_EMIT changed();
     });
     connect(&m_preference, &YarrowPreference::tokenSourceChanged, this, &YarrowSettingsModel::readTokenSource);
+    connect(&m_preference, &YarrowPreference::credentialsChanged, this, &YarrowSettingsModel::forgetTest);
     connect(&m_preference, &YarrowPreference::cachedAppsChanged, this, &YarrowSettingsModel::changed);
     connect(&m_preference, &YarrowPreference::selectedAppIdChanged, this, &YarrowSettingsModel::changed);
 }
@@ -76,6 +77,15 @@ void YarrowSettingsModel::recheckCLI()
 void YarrowSettingsModel::readTokenSource()
 {
     m_source = m_preference.tokenSource();
+    Q_EMIT changed();
+}
+
+void YarrowSettingsModel::forgetTest()
+{
+    // What the last test found out was about the old credentials. A test that noticed the change
+    // itself goes on with the new ones.
+    m_lastTestAppCount.reset();
+    m_lastTestError.reset();
     Q_EMIT changed();
 }
 

@@ -22,8 +22,9 @@ struct YarrowClientError;
 // Everything the Yarrow settings pane shows and does, without widgets. Lasting state lives in
 // YarrowPreference; this object keeps only the connection test's outcome and the token source as last
 // read (read again when the pane shows, on "Re-check CLI" and when a pasted token is saved). A test
-// that a newer one, or the pane's closing, superseded changes nothing. Turning the integration off
-// while the pane shows moves every window showing Updates, Plan or Changes to triage. GUI thread.
+// that a newer one or the pane's closing superseded changes nothing; a change of credentials drops
+// what the last test found. Turning the integration off while the pane shows moves every window
+// showing Updates, Plan or Changes to triage. GUI thread.
 class YarrowSettingsModel : public QObject {
     Q_OBJECT
 public:
@@ -107,6 +108,7 @@ Q_SIGNALS:
 
 private:
     void readTokenSource();
+    void forgetTest();
     QCoro::Task<void> runTest(int generation);
     void moveYarrowWindowsToTriage();
 

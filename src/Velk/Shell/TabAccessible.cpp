@@ -10,8 +10,12 @@ namespace velk {
 
 namespace {
 
-QAccessibleInterface* createTabAccessible(const QString&, QObject* object)
+// Qt asks for every object it reports on, the web engine's own among them, whose classes carry no
+// type information that a cast could check: only Velk's own classes are looked at.
+QAccessibleInterface* createTabAccessible(const QString& className, QObject* object)
 {
+    if (!className.startsWith(u"velk::"))
+        return nullptr;
     auto* widget = qobject_cast<QWidget*>(object);
     auto* tab = dynamic_cast<SelectableTab*>(object);
     return widget && tab ? new TabAccessible(widget, *tab) : nullptr;

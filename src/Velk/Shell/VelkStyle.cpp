@@ -7,8 +7,6 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-#include <memory>
-
 using namespace Qt::StringLiterals;
 
 namespace velk {
@@ -35,16 +33,6 @@ QColor outlineColour()
 QColor controlOutlineColour()
 {
     return QColor(0x4E, 0x8C, 0x62);
-}
-
-// A copy of the option of its own class: Fusion reads the fields of that class.
-std::unique_ptr<QStyleOption> copied(const QStyleOption& option)
-{
-    if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(&option))
-        return std::make_unique<QStyleOptionButton>(*button);
-    if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(&option))
-        return std::make_unique<QStyleOptionFrame>(*frame);
-    return std::make_unique<QStyleOption>(option);
 }
 
 } // namespace
@@ -76,10 +64,19 @@ void VelkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
     }
     // Handing Fusion a window colour whose darker shade is the wanted outline keeps the rest of its
     // drawing (fill, check mark, focus ring) as it is.
-    const std::unique_ptr<QStyleOption> adjusted = copied(*option);
+    // The copy keeps the option's own class, whose fields Fusion reads; the options have no virtual
+    // destructor, so each copy lives as a value of that class.
     const int factor = element == PE_IndicatorRadioButton ? fusionRingFactor : fusionOutlineFactor;
-    adjusted->palette.setColor(QPalette::Window, controlOutlineColour().lighter(factor));
-    QProxyStyle::drawPrimitive(element, adjusted.get(), painter, widget);
+    const auto drawAdjusted = [&](auto adjusted) {
+        adjusted.palette.setColor(QPalette::Window, controlOutlineColour().lighter(factor));
+        QProxyStyle::drawPrimitive(element, &adjusted, painter, widget);
+    };
+    if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option))
+        drawAdjusted(*button);
+    else if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option))
+        drawAdjusted(*frame);
+    else
+        drawAdjusted(*option);
 }
 
 void VelkStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

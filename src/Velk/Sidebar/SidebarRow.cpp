@@ -111,6 +111,14 @@ SidebarRow::SidebarRow(WindowSessionModel& window, SidebarModel& sidebar, TabEnt
     rebuildBadges();
 }
 
+SidebarRow::~SidebarRow()
+{
+    // An open customization popup is a child, which QWidget's destructor deletes after this row's
+    // own parts are gone: its end must not reach back into the row.
+    if (m_customize)
+        m_customize->disconnect(this);
+}
+
 TerminalSession* SidebarRow::terminal() const
 {
     return m_tab.kind == TabEntry::Kind::terminal ? m_window.store().session(m_tab.id) : nullptr;
@@ -504,8 +512,10 @@ void SidebarRow::showCustomize()
         browserPopover->showNextTo(*this, Qt::RightEdge);
         popover = browserPopover;
     }
-    if (popover)
-        connect(popover, &QObject::destroyed, this, [this] { setHovered(pointerIsOver(*this)); });
+    if (!popover)
+        return;
+    m_customize = popover;
+    connect(popover, &QObject::destroyed, this, [this] { setHovered(pointerIsOver(*this)); });
 }
 
 bool SidebarRow::reorderOnto(const QMimeData* data)

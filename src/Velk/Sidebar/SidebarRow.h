@@ -38,6 +38,7 @@ public:
 
     SidebarRow(WindowSessionModel& window, SidebarModel& sidebar, TabEntry tab, bool inTray, Actions actions,
                QWidget* parent = nullptr);
+    ~SidebarRow() override;
 
     const TabEntry& tab() const { return m_tab; }
     bool isSelected() const override;
@@ -98,6 +99,7 @@ private:
     QWidget* m_badges = nullptr;
     QHBoxLayout* m_badgeLayout = nullptr;
     AgentBadge* m_agentBadge = nullptr;
+    QPointer<QWidget> m_customize;
 };
 
 } // namespace velk

@@ -27,7 +27,9 @@ bool EscDismissFilter::eventFilter(QObject* watched, QEvent* event)
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
         return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
+    // Asked of the meta-object: the keys also pass the web engine's own objects, which carry no type
+    // information that a cast in this file could check.
+    auto* widget = static_cast<QWidget*>(QWidget::staticMetaObject.cast(watched));
     if (!widget || !m_window || widget->window() != m_window)
         return false;
     if (type == QEvent::ShortcutOverride) {

@@ -21,6 +21,7 @@
 
 #include <support/ScopedEnvironment.h>
 #include <support/WaitUntil.h>
+#include <support/WindowManager.h>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,36 @@ namespace velk {
 namespace {
 
 class BrowserTabWindow : public ::testing::Test, public test::BrowserViewsFixture {};
+
+// White, with one green box near the top left corner.
+test::LoopbackHttpServer::Reply greenBoxPage(const test::LoopbackHttpServer::Request& request)
+{
+    test::LoopbackHttpServer::Reply reply;
+    reply.headers = {{"Content-Type", "text/html"}};
+    reply.body = "<title>" + request.path.mid(1) + "</title><body style='margin:0;background:#fff'>"
+                 "<div style='position:absolute;left:20px;top:20px;width:120px;height:80px;"
+                 "background:rgb(0,160,0)'></div></body>";
+    return reply;
+}
+
+// The green box page at the given size in points, or at any size a pane may have.
+::testing::AssertionResult showsTheBox(const std::optional<QByteArray>& png, std::optional<QSize> expected)
+{
+    const QImage image = png ? QImage::fromData(*png, "PNG") : QImage();
+    if (image.isNull())
+        return ::testing::AssertionFailure() << "no image";
+    const qreal scale = expected ? qreal(image.width()) / expected->width() : 1.0;
+    const QSize size = expected.value_or(image.size());
+    if (size.width() < 200 || size.height() < 200)
+        return ::testing::AssertionFailure() << "drawn at " << size.width() << "x" << size.height();
+    const QColor box = image.pixelColor(QPointF(80, 60).toPoint() * scale);
+    const QColor page = image.pixelColor(QPoint(size.width() / 2, size.height() / 2) * scale);
+    if (box != QColor(0, 160, 0) || page != QColor(Qt::white) || image.size() != size * scale)
+        return ::testing::AssertionFailure() << "box " << box.name().toStdString() << ", page "
+                                             << page.name().toStdString() << ", " << image.width() << "x"
+                                             << image.height();
+    return ::testing::AssertionSuccess();
+}
 
 TEST_F(BrowserTabWindow, ANewTabOffersItsFieldAndOpenLocationFocusesTheTabInFront)
 {
@@ -286,32 +317,7 @@ TEST_F(BrowserTabWindow, AClickOnTheToolbarsRowBesideItsControlsReachesThePage)
 
 TEST_F(BrowserTabWindow, AScreenshotOfAPaneOutOfSightShowsThePageAtThePanesSize)
 {
-    // White, with one green box near the top left corner.
-    server.setHandler([](const test::LoopbackHttpServer::Request& request) {
-        test::LoopbackHttpServer::Reply reply;
-        reply.headers = {{"Content-Type", "text/html"}};
-        reply.body = "<title>" + request.path.mid(1) + "</title><body style='margin:0;background:#fff'>"
-                     "<div style='position:absolute;left:20px;top:20px;width:120px;height:80px;"
-                     "background:rgb(0,160,0)'></div></body>";
-        return reply;
-    });
-    // At the given size in points, or any size a pane may have.
-    const auto showsTheBox = [](const std::optional<QByteArray>& png, std::optional<QSize> expected) {
-        const QImage image = png ? QImage::fromData(*png, "PNG") : QImage();
-        if (image.isNull())
-            return ::testing::AssertionFailure() << "no image";
-        const qreal scale = expected ? qreal(image.width()) / expected->width() : 1.0;
-        const QSize size = expected.value_or(image.size());
-        if (size.width() < 200 || size.height() < 200)
-            return ::testing::AssertionFailure() << "drawn at " << size.width() << "x" << size.height();
-        const QColor box = image.pixelColor(QPointF(80, 60).toPoint() * scale);
-        const QColor page = image.pixelColor(QPoint(size.width() / 2, size.height() / 2) * scale);
-        if (box != QColor(0, 160, 0) || page != QColor(Qt::white) || image.size() != size * scale)
-            return ::testing::AssertionFailure() << "box " << box.name().toStdString() << ", page "
-                                                 << page.name().toStdString() << ", " << image.width() << "x"
-                                                 << image.height();
-        return ::testing::AssertionSuccess();
-    };
+    server.setHandler(greenBoxPage);
     VelkWindow& window = openWindow(Appearance::light);
     WindowSessionModel& model = window.model();
     TerminalSession& background = model.newTerminal();
@@ -344,6 +350,38 @@ TEST_F(BrowserTabWindow, AScreenshotOfAPaneOutOfSightShowsThePageAtThePanesSize)
     ASSERT_TRUE(test::waitUntil([&] { return pane.pageView()->isVisible(); }));
     EXPECT_EQ(pane.pageView()->geometry(), pane.rect());
     EXPECT_TRUE(test::waitUntil([&] { return showsTheBox(QCoro::waitFor(seen.browserController().screenshotPNG()), paneSize); }));
+}
+
+TEST_F(BrowserTabWindow, AScreenshotOfAPaneInAMinimisedWindowShowsThePage)
+{
+    server.setHandler(greenBoxPage);
+    VelkWindow& window = openWindow(Appearance::light);
+    // Without a window manager a minimised window stays on the screen and goes on drawing. One that
+    // starts takes over the windows already shown.
+    test::WindowManager manager;
+    ASSERT_TRUE(manager.isManaging());
+    TerminalSession& terminal = window.model().newTerminal();
+    BrowserController& controller = terminal.browserController();
+    controller.open(server.url(u"/minimised"_s), false);
+    RightPaneSlot& slot = window.contentView().container(terminal.id())->rightPane();
+    ASSERT_TRUE(test::waitUntil([&] { return slot.browserPane() && slot.browserPane()->tabView().pageView(); }));
+    BrowserTabView& pane = slot.browserPane()->tabView();
+    ASSERT_TRUE(test::waitUntil([&] { return pane.pageView()->isVisible() && terminal.paneBrowser()->title() == u"minimised"_s; }));
+    const QSize paneSize = pane.size();
+    ASSERT_TRUE(test::waitUntil([&] { return showsTheBox(QCoro::waitFor(controller.screenshotPNG()), paneSize); }));
+
+    window.showMinimized();
+    ASSERT_TRUE(test::waitUntil([&] { return !window.windowHandle()->isExposed(); })) << "the window left the screen";
+    const std::optional<QByteArray> shot = QCoro::waitFor(controller.screenshotPNG());
+    EXPECT_TRUE(showsTheBox(shot, paneSize));
+    if (shot)
+        QImage::fromData(*shot, "PNG").save(picturePath(u"screenshot-minimised"_s));
+    EXPECT_EQ(pane.pageView(), controller.webView());
+    EXPECT_EQ(pane.pageView()->parentWidget(), &pane) << "the pane has its view back";
+
+    window.showNormal();
+    ASSERT_TRUE(test::waitUntil([&] { return window.windowHandle()->isExposed(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return showsTheBox(QCoro::waitFor(controller.screenshotPNG()), paneSize); }));
 }
 
 TEST_F(BrowserTabWindow, AsRootWithTheSandboxOnTabsAndPanesShowWhyTheyHoldNoPage)

@@ -1,3 +1,4 @@
+#include "../Yarrow/YarrowNotificationFixtures.h"
 #include "../Yarrow/YarrowTestHome.h"
 
 #include <Velk/Detection/Keychain.h>
@@ -6,15 +7,20 @@
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
+#include <Velk/Yarrow/Notifications/NotificationsStore.h>
+#include <Velk/Yarrow/Plan/ProductSwitcherModel.h>
 
 #include <support/FakeYarrowServer.h>
 #include <support/KeyringDaemon.h>
 #include <support/WaitUntil.h>
 
+#include <QCoro/QCoroTask>
 #include <QSignalSpy>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -171,6 +177,100 @@ TEST_F(YarrowSettingsModelTest, TypingATokenStoresItTrimmedAndDropsTheApps)
     EXPECT_FALSE(model.showsAppPicker());
     EXPECT_EQ(preference.selectedAppId(), std::nullopt);
     EXPECT_EQ(model.tokenSource(), YarrowTokenSource::pastedToken());
+}
+
+// Each account of the fake service has apps and notifications of its own, told apart by the token.
+struct Account {
+    QByteArray token;
+    QStringList apps;
+    int unread;
+};
+
+TEST_F(YarrowSettingsModelTest, EveryChangeOfCredentialsReloadsTheAppsAndDropsWhatTheOldOnesLoaded)
+{
+    const QList<Account> accounts{{"tok-cli", {u"velk"_s, u"pad"_s}, 1}, {"yrw_pasted", {u"solo"_s}, 2},
+                                  {"tok-cli-2", {u"third"_s, u"fourth"_s}, 3}, {"yrw_other", {u"other"_s}, 4}};
+    const auto answer = [&](const FakeYarrowServer::Request& request, auto body) {
+        for (const Account& account : accounts)
+            if (request.header("Authorization") == "Bearer " + account.token)
+                return Reply::json(200, body(account));
+        return Reply::json(401, "{}");
+    };
+    server.route("GET", "/api/cli/apps", [&](const FakeYarrowServer::Request& request) {
+        return answer(request, [](const Account& account) { return test::appListBody(account.apps); });
+    });
+    server.route("GET", "/api/cli/notifications", [&](const FakeYarrowServer::Request& request) {
+        return answer(request, [](const Account& account) {
+            return test::notificationListJson({test::notificationJson(account.unread, u"2026-03-04T11:00:00Z"_s)},
+                                              account.unread);
+        });
+    });
+    NotificationsStore store(preference);
+    QSignalSpy credentialChanges(&preference, &YarrowPreference::credentialsChanged);
+    QSignalSpy sourceChanges(&preference, &YarrowPreference::tokenSourceChanged);
+    keychain.save(u"yrw_pasted"_s, Keychain::Account::yarrow);
+    model.shown();
+
+    // Everything loaded for the account whose token the keyring or the login file now holds.
+    const auto loadedFor = [&](const Account& account) {
+        QCoro::waitFor(store.load(true));
+        model.testConnection();
+        return test::waitUntil([&] { return !model.testing(); })
+               && preference.cachedApps().size() == account.apps.size()
+               && preference.cachedApps().first().slug == account.apps.first()
+               && productSwitcher::shouldShow(preference) == (account.apps.size() > 1)
+               && store.unreadCount() == account.unread && model.lastTestAppCount() == account.apps.size();
+    };
+    QCoro::waitFor(preference.loadAppsIfNeeded());
+    ASSERT_TRUE(loadedFor(accounts[0]));
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::optional<Account> now;
+    } cases[] = {
+        {"a logout with the command-line tool, noticed by the notifications' next poll",
+         [&] {
+             home.removeLogin();
+             QCoro::waitFor(store.load(true));
+         },
+         accounts[1]},
+        {"a login with the command-line tool, noticed by Re-check CLI",
+         [&] {
+             home.writeLogin(u"tok-cli-2"_s, server.baseUrl().toString());
+             model.recheckCLI();
+         },
+         accounts[2]},
+        {"a logout noticed by the next load, then a pasted token",
+         [&] {
+             home.removeLogin();
+             [[maybe_unused]] auto refresh = preference.currentTokenSource();
+             saveToken(u"yrw_other"_s);
+         },
+         accounts[3]},
+        {"the pasted token cleared", [&] { saveToken(u""_s); }, std::nullopt},
+        {"a token pasted again", [&] { saveToken(u"yrw_pasted"_s); }, accounts[1]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype announced = credentialChanges.size();
+        const qsizetype redrawn = sourceChanges.size();
+        c.change();
+        EXPECT_GT(credentialChanges.size(), announced);
+        EXPECT_TRUE(store.notifications().isEmpty()) << "the bell and the drawer drop the old ones";
+        EXPECT_EQ(store.unreadCount(), 0);
+        EXPECT_EQ(model.lastTestAppCount(), std::nullopt) << "the pane no longer says how many apps the old one had";
+        EXPECT_TRUE(test::waitUntil([&] { return sourceChanges.size() > redrawn; })) << "the windows' Yarrow controls follow";
+        if (c.now) {
+            EXPECT_TRUE(test::waitUntil([&] { return preference.cachedApps().size() == c.now->apps.size(); }))
+                << "the apps come again";
+            EXPECT_TRUE(loadedFor(*c.now));
+        } else {
+            EXPECT_TRUE(preference.cachedApps().isEmpty());
+        }
+    }
+    EXPECT_EQ(model.statusRow().title, u"Using a pasted personal access token"_s);
+    EXPECT_EQ(productSwitcher::shouldShow(preference), false);
 }
 
 // A suite of its own, so the keyring it locks is a fresh one that no other test uses afterwards.

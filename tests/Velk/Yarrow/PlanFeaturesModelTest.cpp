@@ -119,9 +119,12 @@ TEST_F(PlanFeaturesModelTest, ListFailuresAndMissingPreconditionsGiveTheirTexts)
 
     home.removeLogin();
     QCoro::waitFor(model->reloadFeatures());
+    EXPECT_EQ(model->error(), u"Pick a product from the switcher to see its features."_s)
+        << "the logout took the old account's product with it";
+    preference.setCachedApps({{test::appId(0), u"velk"_s, u"Velk"_s}});
+    preference.setSelectedAppId(test::appId(0));
+    QCoro::waitFor(model->reloadFeatures());
     EXPECT_EQ(model->error(), u"Connect Yarrow in Settings to see features."_s);
-    preference.setSelectedAppId(std::nullopt);
-    EXPECT_EQ(model->error(), u"Pick a product from the switcher to see its features."_s);
 }
 
 } // namespace

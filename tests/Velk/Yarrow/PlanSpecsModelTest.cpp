@@ -174,8 +174,12 @@ TEST_F(PlanSpecsModelTest, FailuresAndMissingPreconditionsGiveTheirTexts)
     QCoro::waitFor(model->reload());
     EXPECT_EQ(model->error(), u"Pick a product from the switcher to see its specs."_s);
 
-    preference.setCachedApps({{test::appId(0), u"velk"_s, u"Velk"_s}});
     home.removeLogin();
+    QCoro::waitFor(model->reload());
+    EXPECT_EQ(model->error(), u"Pick a product from the switcher to see its specs."_s)
+        << "the logout took the old account's product with it";
+    preference.setCachedApps({{test::appId(0), u"velk"_s, u"Velk"_s}});
+    preference.setSelectedAppId(test::appId(0));
     QCoro::waitFor(model->reload());
     EXPECT_EQ(model->error(), u"Connect Yarrow in Settings to see specs."_s);
 }

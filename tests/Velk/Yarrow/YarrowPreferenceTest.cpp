@@ -174,7 +174,9 @@ TEST_F(YarrowPreferenceTest, AFailedAppListChangesNothingAndIsTriedAgain)
 
 TEST_F(YarrowPreferenceTest, AnAppListAnsweredLateKeepsWhatWasSetOrDroppedMeanwhile)
 {
-    server.route("GET", "/api/cli/apps", Reply::json(200, test::appListBody({u"late"_s})));
+    server.route("GET", "/api/cli/apps", [](const FakeYarrowServer::Request& request) {
+        return Reply::json(200, test::appListBody({request.header("Authorization") == "Bearer yrw_first" ? u"late"_s : u"other"_s}));
+    });
     const QList<yarrow::YarrowApp> newer{{test::appId(7), u"newer"_s, u"Newer"_s}};
     const struct {
         const char* name;
@@ -182,7 +184,8 @@ TEST_F(YarrowPreferenceTest, AnAppListAnsweredLateKeepsWhatWasSetOrDroppedMeanwh
         QList<yarrow::YarrowApp> expected;
     } cases[] = {
         {"a list set by someone else stays", [&](YarrowPreference& p) { p.setCachedApps(newer); }, newer},
-        {"another token drops the answer", [](YarrowPreference& p) { savePastedToken(p, u"yrw_other"_s); }, {}},
+        {"another token drops the answer, and its own list comes",
+         [](YarrowPreference& p) { savePastedToken(p, u"yrw_other"_s); }, {{test::appId(0), u"other"_s, u"OTHER"_s}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,7 +194,7 @@ TEST_F(YarrowPreferenceTest, AnAppListAnsweredLateKeepsWhatWasSetOrDroppedMeanwh
         auto loading = preference.loadAppsIfNeeded();
         c.meanwhile(preference);
         QCoro::waitFor(std::move(loading));
-        EXPECT_EQ(preference.cachedApps(), c.expected);
+        EXPECT_TRUE(test::waitUntil([&] { return preference.cachedApps() == c.expected; }));
     }
 }
 
@@ -275,11 +278,16 @@ TEST_F(YarrowPreferenceTest, DeferredKeyringReadsCountThePastedTokenAsNoneAndAsk
 
     EXPECT_EQ(preference.tokenSource(), YarrowTokenSource::none());
     EXPECT_EQ(preference.serviceHost(), QString());
+    EXPECT_FALSE(preference.client().has_value());
     // Had the keyring been asked, the launching keychain would answer from memory from now on.
     keychain.save(u"yrw_after"_s, Keychain::Account::yarrow);
+    preference.setSelectedAppId(test::appId(2));
 
+    QSignalSpy credentials(&preference, &YarrowPreference::credentialsChanged);
     preference.allowKeyringReads();
     EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(credentials.count(), 1) << "the apps are fetched for the token now readable";
+    EXPECT_EQ(preference.selectedAppId(), test::appId(2)) << "the stored selection belongs to it";
     EXPECT_EQ(preference.tokenSource(), YarrowTokenSource::pastedToken());
     EXPECT_EQ(preference.pastedToken(), u"yrw_after"_s);
     preference.allowKeyringReads();

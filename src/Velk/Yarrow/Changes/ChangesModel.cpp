@@ -47,7 +47,7 @@ QString ChangesModel::describe(const YarrowClientError& error)
 
 QCoro::Task<void> ChangesModel::refresh(bool force)
 {
-    if (m_preference.tokenSource() == YarrowTokenSource::none())
+    if (m_preference.currentTokenSource() == YarrowTokenSource::none())
         co_return;
     // A last fetch in the future counts as fresh.
     if (!force && m_lastFetchedAt && m_envelope

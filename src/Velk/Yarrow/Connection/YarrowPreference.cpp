@@ -178,15 +178,51 @@ std::optional<YarrowPreference::Credentials> YarrowPreference::credentials() con
     return Credentials{token, *endpoint};
 }
 
+YarrowTokenSource YarrowPreference::currentTokenSource()
+{
+    follow(credentials());
+    return tokenSource();
+}
+
 std::optional<yarrow::YarrowClient> YarrowPreference::client()
 {
     const auto found = credentials();
+    follow(found);
     if (!found)
         return std::nullopt;
-    if (m_lastUsedToken && *m_lastUsedToken != found->token)
-        resetCachedState();
-    m_lastUsedToken = found->token;
     return yarrow::YarrowClient(found->baseURL, found->token);
+}
+
+void YarrowPreference::follow(const std::optional<Credentials>& found)
+{
+    const std::optional<QString> token = found ? std::optional<QString>(found->token) : std::nullopt;
+    const std::optional<std::optional<QString>> before = std::exchange(m_lastSeenToken, token);
+    // The first reading since launch has nothing to compare with: the stored selection belongs to
+    // whatever it finds.
+    if (!before || *before == token)
+        return;
+    changeAccount(before->has_value());
+}
+
+void YarrowPreference::changeAccount(bool dropCachedState)
+{
+    // What was loaded for the old credentials goes first, so that the loads a dropped selection
+    // starts belong to the new ones.
+    Q_EMIT credentialsChanged();
+    if (dropCachedState)
+        resetCachedState();
+    // The redraws and the new app list follow from the event loop, once for any number of changes
+    // meanwhile: a change is often noticed in the middle of a load or a redraw.
+    if (std::exchange(m_announcementQueued, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_announcementQueued = false;
+            Q_EMIT tokenSourceChanged();
+            [[maybe_unused]] auto apps = loadAppsIfNeeded();
+        },
+        Qt::QueuedConnection);
 }
 
 std::optional<YarrowPreference::AppClient> YarrowPreference::appClient()
@@ -206,7 +242,7 @@ QString YarrowPreference::serviceHost() const
 
 QCoro::Task<void> YarrowPreference::loadAppsIfNeeded()
 {
-    if (tokenSource() == YarrowTokenSource::none() || !m_cachedApps.isEmpty())
+    if (currentTokenSource() == YarrowTokenSource::none() || !m_cachedApps.isEmpty())
         co_return;
     const auto made = client();
     if (!made)
@@ -234,6 +270,7 @@ void YarrowPreference::repairSelection()
 
 void YarrowPreference::recheckTokenSource()
 {
+    follow(credentials());
     Q_EMIT tokenSourceChanged();
 }
 
@@ -246,6 +283,7 @@ void YarrowPreference::allowKeyringReads()
 {
     if (!std::exchange(m_keyringReadsDeferred, false))
         return;
+    follow(credentials());
     Q_EMIT tokenSourceChanged();
 }
 
@@ -264,8 +302,11 @@ void YarrowPreference::savePastedToken(const QString& text, Keychain::SaveDone d
                                 [this, token, previous, done = std::move(done)](const std::optional<QString>& failure) {
                                     if (!failure) {
                                         Q_EMIT tokenSourceChanged();
+                                        // Also a token that a login file keeps out of force drops
+                                        // the apps, which are fetched again.
                                         if (token != previous)
-                                            resetCachedState();
+                                            changeAccount(true);
+                                        follow(credentials());
                                     }
                                     if (done)
                                         done(failure);

@@ -66,8 +66,12 @@ public:
     // Reads the login file and, without one, the keyring. An installation without an endpoint has no use
     // for a pasted token, so then only a login counts.
     YarrowTokenSource tokenSource() const;
-    // A new client for the current credentials; absent without credentials or a usable address, and
-    // then nothing changes.
+    // The same reading by whatever is about to load: when the credentials differ from those last
+    // seen (a login or logout with the command-line tool meanwhile), what belonged to the old ones is
+    // dropped and everyone is told (credentialsChanged).
+    YarrowTokenSource currentTokenSource();
+    // A new client for the current credentials; absent without credentials or a usable address. Like
+    // currentTokenSource(), it notices credentials other than those last seen.
     std::optional<yarrow::YarrowClient> client();
     // A client with the selected app, as the stores need them to ask about that app; none without
     // either.
@@ -111,6 +115,10 @@ Q_SIGNALS:
     // The pasted token was saved or can be read again, or the login file was checked again: whatever
     // shows the token source reads it again.
     void tokenSourceChanged();
+    // The credentials in force changed (pasted, cleared, a login or logout with the command-line tool):
+    // whatever holds data of the old account drops it now. The apps, the selection and the rate limit
+    // go right after; tokenSourceChanged and a new fetch of the apps follow from the event loop.
+    void credentialsChanged();
 
 private:
     struct Credentials {
@@ -118,6 +126,10 @@ private:
         QUrl baseURL;
     };
     std::optional<Credentials> credentials() const;
+    // Compares the credentials just read with those last seen; a change is announced, and drops the
+    // cached state when there were credentials before.
+    void follow(const std::optional<Credentials>& found);
+    void changeAccount(bool dropCachedState);
     void resetCachedState();
 
     Keychain& m_keychain;
@@ -128,7 +140,9 @@ private:
     std::optional<QString> m_lastSeenDigestDate;
     QList<yarrow::YarrowApp> m_cachedApps;
     std::optional<yarrow::RateLimitState> m_rateLimit;
-    std::optional<QString> m_lastUsedToken;
+    // The token of the credentials last read, none when there were none; unset before the first reading.
+    std::optional<std::optional<QString>> m_lastSeenToken;
+    bool m_announcementQueued = false;
     bool m_keyringReadsDeferred = false;
     // Counts the drops of the cached state, so an app list asked for before a drop is not kept.
     quint64 m_cacheGeneration = 0;

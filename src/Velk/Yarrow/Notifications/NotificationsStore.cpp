@@ -40,6 +40,17 @@ NotificationsStore::NotificationsStore(YarrowPreference& preference, Clock clock
 {
     m_pollTimer->setSingleShot(true);
     connect(m_pollTimer, &QTimer::timeout, this, [this] { [[maybe_unused]] auto task = poll(m_pollGeneration); });
+    connect(&m_preference, &YarrowPreference::credentialsChanged, this, &NotificationsStore::forget);
+}
+
+void NotificationsStore::forget()
+{
+    // A load for the old account still on its way writes nothing.
+    ++m_loadGeneration;
+    m_lastLoadedSlug.reset();
+    setList({}, 0);
+    setLastError(std::nullopt);
+    setLoading(false);
 }
 
 NotificationsStore::~NotificationsStore() = default;
@@ -72,7 +83,7 @@ bool NotificationsStore::polling() const
 
 QCoro::Task<void> NotificationsStore::load(bool force)
 {
-    if (!m_preference.enabled() || m_preference.tokenSource() == YarrowTokenSource::none())
+    if (!m_preference.enabled() || m_preference.currentTokenSource() == YarrowTokenSource::none())
         co_return;
     const auto target = m_preference.appClient();
     if (!target)

@@ -28,7 +28,8 @@ class YarrowClient;
 // changes the list and the count at once and then tells the service; a refusal puts both back as
 // they were and records a short sentence. A load that a newer one superseded writes nothing, so two
 // quick loads never leave an error or a stale loading state behind. While polling, the store reloads
-// one interval after each load ends. Nothing is persisted. GUI thread.
+// one interval after each load ends. A change of credentials empties it. Nothing is persisted. GUI
+// thread.
 class NotificationsStore : public QObject {
     Q_OBJECT
 public:
@@ -74,6 +75,8 @@ private:
         qint64 unreadCount = 0;
     };
 
+    // The credentials changed: what the old account's notifications were goes.
+    void forget();
     QCoro::Task<void> sendMarkRead(yarrow::YarrowClient client, QString slug, QUuid id, Snapshot snapshot);
     QCoro::Task<void> sendMarkAllRead(yarrow::YarrowClient client, QString slug, Snapshot snapshot);
     QCoro::Task<void> poll(quint64 generation);

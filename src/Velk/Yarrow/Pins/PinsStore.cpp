@@ -37,6 +37,20 @@ PinsStore::PinsStore(YarrowPreference& preference, QObject* parent)
     : QObject(parent)
     , m_preference(preference)
 {
+    connect(&m_preference, &YarrowPreference::credentialsChanged, this, &PinsStore::forget);
+}
+
+void PinsStore::forget()
+{
+    // The old account's pins go, and a load for it still on its way writes nothing.
+    ++m_loadGeneration;
+    m_lastLoadedSlug.reset();
+    if (!m_pinsByKey.isEmpty()) {
+        m_pinsByKey.clear();
+        Q_EMIT pinsChanged();
+    }
+    setLastError(std::nullopt);
+    setLoading(false);
 }
 
 PinsStore::~PinsStore() = default;
@@ -69,7 +83,7 @@ bool PinsStore::isPinned(const QString& entityType, const QString& entityId) con
 
 QCoro::Task<void> PinsStore::load(bool force)
 {
-    if (!m_preference.enabled() || m_preference.tokenSource() == YarrowTokenSource::none())
+    if (!m_preference.enabled() || m_preference.currentTokenSource() == YarrowTokenSource::none())
         co_return;
     const auto target = m_preference.appClient();
     if (!target)

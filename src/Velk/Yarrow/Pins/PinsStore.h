@@ -25,7 +25,8 @@ class YarrowClient;
 // A subscribe first stores a placeholder (position -1) that the service's pin replaces. An unsubscribe
 // of a pin whose subscribe is still under way waits for it and deletes the pin the service created.
 // Loads: an unforced load of the app being loaded returns at once; any other load supersedes the
-// running one, which then writes nothing. Nothing is retried. GUI thread.
+// running one, which then writes nothing. A change of credentials empties the map. Nothing is retried.
+// GUI thread.
 class PinsStore : public QObject {
     Q_OBJECT
 public:
@@ -67,6 +68,8 @@ private:
     QCoro::Task<void> deletePin(QString key, yarrow::YarrowClient client, QString slug, yarrow::YarrowPin target);
     void setLoading(bool loading);
     void setLastError(const std::optional<QString>& error);
+    // The credentials changed: the old account's pins go.
+    void forget();
 
     YarrowPreference& m_preference;
     QHash<QString, yarrow::YarrowPin> m_pinsByKey;

@@ -24,6 +24,17 @@ UpdatesModel::UpdatesModel(YarrowPreference& preference, Clock clock, QObject* p
     });
     connect(&m_preference, &YarrowPreference::rateLimitChanged, this, &UpdatesModel::changed);
     connect(&m_preference, &YarrowPreference::lastFetchedAtChanged, this, &UpdatesModel::changed);
+    connect(&m_preference, &YarrowPreference::credentialsChanged, this, &UpdatesModel::forget);
+}
+
+void UpdatesModel::forget()
+{
+    // The old account's digest goes, and a load for it still on its way writes nothing.
+    ++m_generation;
+    m_digest.reset();
+    m_loadError.reset();
+    m_loading = false;
+    settle();
 }
 
 UpdatesModel::Content UpdatesModel::content() const
@@ -86,7 +97,7 @@ bool UpdatesModel::refreshEnabled() const
 
 QCoro::Task<void> UpdatesModel::refresh(bool force)
 {
-    if (m_preference.tokenSource() == YarrowTokenSource::none())
+    if (m_preference.currentTokenSource() == YarrowTokenSource::none())
         co_return;
     const auto& fetched = m_preference.lastFetchedAt();
     if (!force && fetched && m_digest && fetched->secsTo(m_clock()) < activationDebounce.count())

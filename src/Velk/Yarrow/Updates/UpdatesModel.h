@@ -18,8 +18,9 @@ class YarrowPreference;
 
 // The Updates screen's state: the selected app's digest as last received, whether a load runs and why
 // the last one failed. A refresh that is not forced sends nothing while a digest is shown and the last
-// fetch is under 30 seconds old. A load that a newer one superseded writes nothing. The screen records
-// the date of each digest it shows, which is what clears the Updates pill's dot. GUI thread.
+// fetch is under 30 seconds old. A load that a newer one superseded writes nothing; a change of
+// credentials drops the digest and the failure. The screen records the date of each digest it shows,
+// which is what clears the Updates pill's dot. GUI thread.
 class UpdatesModel : public QObject {
     Q_OBJECT
 public:
@@ -73,6 +74,7 @@ private:
     static LoadError loadErrorFor(const yarrow::YarrowClientError& error);
     void fail(LoadError error);
     void settle();
+    void forget();
 
     YarrowPreference& m_preference;
     Clock m_clock;
