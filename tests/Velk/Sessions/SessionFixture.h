@@ -15,10 +15,24 @@
 #include <support/WaitUntil.h>
 
 #include <QDir>
+#include <QFile>
 
 #include <memory>
 
 namespace velk::test {
+
+inline QString readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A clock the test moves by hand; sessions read it until the fixture goes.
+struct ManualClock {
+    QDateTime current = QDateTime::currentDateTimeUtc();
+    ManualClock() { TerminalSession::setClock([this] { return current; }); }
+    void advance(double seconds) { current = current.addMSecs(static_cast<qint64>(seconds * 1000)); }
+};
 
 // Hands out the backend a test put here for whichever network backend the preference names.
 struct FixedBackendFactory : LLMBackendFactory {

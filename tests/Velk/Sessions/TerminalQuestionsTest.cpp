@@ -15,22 +15,12 @@
 
 using namespace Qt::StringLiterals;
 using namespace velk;
+using velk::test::ManualClock;
+using velk::test::readFile;
 using velk::test::SessionFixture;
 using velk::test::waitUntil;
 
 namespace {
-
-QString readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-struct ManualClock {
-    QDateTime current = QDateTime::currentDateTimeUtc();
-    ManualClock() { TerminalSession::setClock([this] { return current; }); }
-    void advance(double seconds) { current = current.addMSecs(static_cast<qint64>(seconds * 1000)); }
-};
 
 // One step of a sequence and what is up after it: the question shown (empty for none) and how many
 // questions were raised since the sequence began.

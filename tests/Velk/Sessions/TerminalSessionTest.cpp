@@ -21,23 +21,12 @@
 
 using namespace Qt::StringLiterals;
 using namespace velk;
+using velk::test::ManualClock;
+using velk::test::readFile;
 using velk::test::SessionFixture;
 using velk::test::waitUntil;
 
 namespace {
-
-QString readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-// A clock the test moves by hand.
-struct ManualClock {
-    QDateTime current = QDateTime::currentDateTimeUtc();
-    ManualClock() { TerminalSession::setClock([this] { return current; }); }
-    void advance(double seconds) { current = current.addMSecs(static_cast<qint64>(seconds * 1000)); }
-};
 
 class ShellTest : public ::testing::TestWithParam<const char*> {
 protected:

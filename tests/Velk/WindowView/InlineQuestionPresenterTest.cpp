@@ -16,6 +16,7 @@ namespace {
 using Source = AttentionSignal::Source;
 using sync::MonitoringMode;
 using sync::MonitoringPolicy;
+using test::readFile;
 
 TEST(InlineQuestionPresenter, TheCardShowsForAQuestionInTheShownTabUnderTheRightPolicy)
 {
@@ -52,12 +53,6 @@ TEST(InlineQuestionPresenter, TheCardShowsForAQuestionInTheShownTabUnderTheRight
         }
         EXPECT_EQ(InlineQuestionPresenter::showsCard(c.active, c.policy, signal), c.shows);
     }
-}
-
-QString readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 VelkAskRequest agentQuestion(const QString& id)
