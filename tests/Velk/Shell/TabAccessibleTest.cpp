@@ -12,8 +12,11 @@ using namespace Qt::StringLiterals;
 namespace velk {
 namespace {
 
-// A capsule as the tab strip and the sidebar make them: selection kept outside, a menu of its own.
+// A capsule as the tab strip and the sidebar make them: selection kept outside, a menu of its own,
+// and a class of Velk's own, the only ones the accessibility factory looks at.
 class Capsule : public QWidget, public SelectableTab {
+    Q_OBJECT
+
 public:
     Capsule() { TabAccessible::install(); }
 
@@ -57,3 +60,5 @@ TEST(TabAccessible, PressSelectsAndShowMenuOpensTheMenuAsTheKeyboardDoes)
 
 } // namespace
 } // namespace velk
+
+#include "TabAccessibleTest.moc"
