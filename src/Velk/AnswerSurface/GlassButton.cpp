@@ -1,5 +1,7 @@
 #include "GlassButton.h"
 
+#include <Velk/Shell/FocusRing.h>
+
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
 
@@ -49,7 +51,9 @@ GlassButton::GlassButton(Look look, QWidget* parent)
     , m_look(std::move(look))
 {
     setCursor(Qt::ArrowCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, never taken by a click: a click on a chip or a pane's button leaves the
+    // keyboard where the user was typing.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     setFont(labelFont());
     if (m_look.fixedSize)
@@ -120,6 +124,8 @@ void GlassButton::paintEvent(QPaintEvent*)
                                          : m_hovered ? GlassInteraction::hovered
                                                      : GlassInteraction::none;
     m_look.glass.paint(painter, bounds, appearance, interaction);
+    if (hasFocus())
+        paintFocusRing(painter, shape, appearance);
 
     const QColor colour = withOpacity(
         m_look.colour ? m_look.colour->resolve(appearance) : Palette::textPrimary().resolve(appearance),
