@@ -29,15 +29,6 @@ QStringList QuestionHistory::Region::texts() const
     return result;
 }
 
-std::optional<qsizetype> QuestionHistory::Region::lastUnsettled() const
-{
-    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        if (!settled.at(i))
-            return i;
-    }
-    return std::nullopt;
-}
-
 // The reply the program echoes lands after the question on its line; anything else is another line.
 bool QuestionHistory::standsUnchanged(const QString& remembered, const QString& shown)
 {
@@ -124,9 +115,7 @@ QuestionHistory::Region QuestionHistory::region() const
         if (m_screen.cursorLine && line.number > *m_screen.cursorLine)
             break;
         region.lines.append(line);
-        const Entry* entry = entryAt(line.number);
-        const bool settled = entry && (entry->state != State::raised || entry->continuation);
-        region.settled.append(settled);
+        region.settled.append(isSettled(line.number));
     }
     return region;
 }
@@ -189,14 +178,8 @@ void QuestionHistory::passLinesAbove(qint64 line)
 
 bool QuestionHistory::isSettled(qint64 line) const
 {
-    const std::optional<State> state = stateOf(line);
-    return state && *state != State::raised;
-}
-
-std::optional<QuestionHistory::State> QuestionHistory::stateOf(qint64 line) const
-{
     const Entry* entry = entryAt(line);
-    return entry ? std::optional(entry->state) : std::nullopt;
+    return entry && (entry->state != State::raised || entry->continuation);
 }
 
 const QuestionHistory::Entry* QuestionHistory::entryAt(qint64 line) const

@@ -31,8 +31,6 @@ public:
         QList<ScreenSnapshot::Line> lines;
         QList<bool> settled;
         QStringList texts() const;
-        // The last line of the region that is not settled, or none.
-        std::optional<qsizetype> lastUnsettled() const;
     };
 
     void follow(const ScreenSnapshot& snapshot);
@@ -46,7 +44,6 @@ public:
     // text is read from the screen last followed, or given when the screen has not caught up yet.
     void settle(qint64 line, State state, const std::optional<QString>& text = std::nullopt);
     bool isSettled(qint64 line) const;
-    std::optional<State> stateOf(qint64 line) const;
 
 private:
     struct Entry {

@@ -54,6 +54,15 @@ QStringList lastLines(const QStringList& lines, int count)
     return lines.size() <= count ? lines : lines.mid(lines.size() - count);
 }
 
+// A rule's find as the question of its line: where the line stands, and its text without a box's borders.
+AttentionSignal placed(const AttentionDetector::Found& found, const QuestionHistory::Region& region)
+{
+    AttentionSignal signal = found.signal;
+    signal.triggerLine = AttentionDetector::withoutBorders(signal.triggerLine);
+    signal.screenLine = region.lines.at(found.lineIndex).number;
+    return signal;
+}
+
 // Runs the model pass for one deferred check and then lets the next check start.
 QCoro::Task<> modelPass(QPointer<TerminalSession> session, QStringList lines, std::shared_ptr<LLMBackend> backend,
                         std::function<void(const std::optional<AttentionDetectionResult>&, const QStringList&)> done)
@@ -100,10 +109,7 @@ void TerminalSession::examineScreen()
         const QuestionHistory::Region region = m_questions.region();
         if (const auto found = m_detector->find(region.texts(), region.settled)) {
             cancelDeferredCheck();
-            AttentionSignal signal = found->signal;
-            signal.triggerLine = AttentionDetector::withoutBorders(signal.triggerLine);
-            signal.screenLine = region.lines.at(found->lineIndex).number;
-            raise(signal);
+            raise(placed(*found, region));
             return;
         }
     }
@@ -145,10 +151,7 @@ void TerminalSession::runDeferredCheck()
     // The rule pass was skipped for lines that came while the user typed.
     if (const auto found = m_detector->find(region.texts(), region.settled)) {
         m_idleCheckBusy = false;
-        AttentionSignal signal = found->signal;
-        signal.triggerLine = AttentionDetector::withoutBorders(signal.triggerLine);
-        signal.screenLine = region.lines.at(found->lineIndex).number;
-        raise(signal);
+        raise(placed(*found, region));
         return;
     }
     // A program waits on its last line: when that line was answered or dismissed, nothing new is asked.
