@@ -76,6 +76,35 @@ private:
     std::thread m_watchdog;
 };
 
+// The item proxies libsecret makes during a search subscribe to D-Bus signals in the calling
+// thread's default main context, and dropping them leaves their clean-up to that context as idle
+// callbacks. Without a context of its own a worker thread's default is the main thread's, which may
+// never run again (a save just before exit): each search runs in a context of its own, drained once
+// its items are gone. The shared service object is fetched before, so that it keeps the main
+// thread's context for as long as it lives.
+class CallContext {
+public:
+    CallContext()
+        : m_context(g_main_context_new())
+    {
+        g_main_context_push_thread_default(m_context);
+    }
+
+    ~CallContext()
+    {
+        while (g_main_context_iteration(m_context, FALSE)) {
+        }
+        g_main_context_pop_thread_default(m_context);
+        g_main_context_unref(m_context);
+    }
+
+    CallContext(const CallContext&) = delete;
+    CallContext& operator=(const CallContext&) = delete;
+
+private:
+    GMainContext* m_context;
+};
+
 struct GErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
 };
@@ -85,6 +114,9 @@ struct HashTableUnref {
 struct ItemListFree {
     void operator()(GList* items) const { g_list_free_full(items, g_object_unref); }
 };
+struct ServiceUnref {
+    void operator()(::SecretService* service) const { g_object_unref(service); }
+};
 struct SecretValueUnref {
     void operator()(SecretValue* value) const { secret_value_unref(value); }
 };
@@ -92,6 +124,7 @@ struct SecretValueUnref {
 using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
 using ItemList = std::unique_ptr<GList, ItemListFree>;
 using ValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
+using ServicePtr = std::unique_ptr<::SecretService, ServiceUnref>;
 
 SecretStoreError makeError(SecretStoreError::Kind kind, int code, QString message)
 {
@@ -114,17 +147,28 @@ SecretStoreError lockedError()
     return makeError(SecretStoreError::Kind::locked, SECRET_ERROR_IS_LOCKED, QStringLiteral("the item is locked"));
 }
 
+// The connection to the Secret Service that libsecret keeps for the process.
+Expected<ServicePtr, SecretStoreError> sharedService(const Deadline& deadline)
+{
+    GError* rawError = nullptr;
+    ServicePtr secretService(secret_service_get_sync(SECRET_SERVICE_NONE, deadline.cancellable(), &rawError));
+    const ErrorPtr error(rawError);
+    if (!secretService || error || deadline.expired())
+        return unexpected(errorFrom(error, deadline));
+    return secretService;
+}
+
 // The matching items, each unlocked when the service can unlock it without the user (a desktop may
-// show its unlock prompt while the deadline runs).
-Expected<ItemList, SecretStoreError> searchItems(const QString& service, const QString& account,
-                                                 SecretSearchFlags flags, const Deadline& deadline)
+// show its unlock prompt while the deadline runs). The caller holds the call's context.
+Expected<ItemList, SecretStoreError> searchItems(::SecretService* secretService, const QString& service,
+                                                 const QString& account, SecretSearchFlags flags, const Deadline& deadline)
 {
     const QByteArray serviceText = service.toUtf8();
     const QByteArray accountText = account.toUtf8();
     std::unique_ptr<GHashTable, HashTableUnref> attributes(secret_attributes_build(
         genericPasswordSchema(), "service", serviceText.constData(), "account", accountText.constData(), nullptr));
     GError* rawError = nullptr;
-    ItemList items(secret_service_search_sync(nullptr, genericPasswordSchema(), attributes.get(), flags,
+    ItemList items(secret_service_search_sync(secretService, genericPasswordSchema(), attributes.get(), flags,
                                               deadline.cancellable(), &rawError));
     ErrorPtr error(rawError);
     if (error || deadline.expired())
@@ -138,7 +182,11 @@ Expected<std::optional<QByteArray>, SecretStoreError> lookupSecret(const QString
                                                                    const QString& account)
 {
     const Deadline deadline(timeout);
-    auto items = searchItems(service, account,
+    const auto secretService = sharedService(deadline);
+    if (!secretService)
+        return unexpected(secretService.error());
+    const CallContext context;
+    auto items = searchItems(secretService->get(), service, account,
                              static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), deadline);
     if (!items)
         return unexpected(items.error());
@@ -159,7 +207,11 @@ Expected<void, SecretStoreError> updateSecret(const QString& service, std::chron
                                               const QByteArray& secret)
 {
     const Deadline deadline(timeout);
-    auto items = searchItems(service, account, SECRET_SEARCH_UNLOCK, deadline);
+    const auto secretService = sharedService(deadline);
+    if (!secretService)
+        return unexpected(secretService.error());
+    const CallContext context;
+    auto items = searchItems(secretService->get(), service, account, SECRET_SEARCH_UNLOCK, deadline);
     if (!items)
         return unexpected(items.error());
     if (!*items) {
