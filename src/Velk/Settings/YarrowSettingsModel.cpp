@@ -122,6 +122,7 @@ QCoro::Task<void> YarrowSettingsModel::runTest(int generation)
         m_lastTestAppCount = int(apps->size());
         m_preference.repairSelection();
     } else {
+        m_preference.noticeFailure(*client, apps.error());
         m_lastTestError = testErrorText(apps.error(), client->baseURL().host());
     }
     m_testing = false;

@@ -105,7 +105,6 @@ TEST_F(YarrowSettingsModelTest, AFailedTestSaysWhyAndWinsOverAnEarlierSuccess)
         QByteArray body;
         QString error;
     } cases[] = {
-        {"401", 401, "{}", u"Token rejected (401). If you just ran `yarrow login`, click Re-check CLI."_s},
         {"500 with the service's message", 500, R"({"error":{"code":"boom","message":"Database down"}})",
          u"HTTP 500: Database down"_s},
         {"an answer that does not decode", 200, R"({"apps":"no"})",
@@ -119,6 +118,11 @@ TEST_F(YarrowSettingsModelTest, AFailedTestSaysWhyAndWinsOverAnEarlierSuccess)
         EXPECT_EQ(model.lastTestAppCount(), 1) << "kept, but the error shows";
         EXPECT_EQ(preference.cachedApps().size(), 1) << "a failure changes nothing in the preference";
     }
+    runTest("{}", 401);
+    EXPECT_EQ(model.lastTestError(), u"Token rejected (401). If you just ran `yarrow login`, click Re-check CLI."_s);
+    EXPECT_EQ(model.testStatus(), (YarrowSettingsModel::TestStatus{Tone::red, u"Not reachable"_s}));
+    EXPECT_EQ(model.lastTestAppCount(), std::nullopt) << "the refused token's apps go with it";
+    EXPECT_TRUE(preference.cachedApps().isEmpty());
 }
 
 TEST_F(YarrowSettingsModelTest, ARefusedConnectionNamesTheHostTheLoginFileGave)

@@ -81,10 +81,11 @@ TEST_F(ChangesModelTest, LoadFailuresMapToTheBoardsErrors)
         qint64 status;
     };
     const QList<Case> cases{
-        {"401", Reply::json(401, R"({"error":{"code":"unauthorized","message":"no"}})"), LoadError::Kind::unauthorized, 0},
         {"402", Reply::json(402, R"({"error":{"code":"insufficient_ai_credits","message":"out"}})"), LoadError::Kind::http, 0},
         {"500", Reply::json(500, R"({"error":{"code":"boom","message":"Internal"}})"), LoadError::Kind::http, 500},
         {"bad JSON", Reply::json(200, "{\"pull_requests\": [ oops"), LoadError::Kind::decode, 0},
+        // Last, as the refused token takes its products with it.
+        {"401", Reply::json(401, R"({"error":{"code":"unauthorized","message":"no"}})"), LoadError::Kind::unauthorized, 0},
     };
     for (const Case& c : cases) {
         server.route("GET", "/api/cli/changes", c.reply);
@@ -93,8 +94,10 @@ TEST_F(ChangesModelTest, LoadFailuresMapToTheBoardsErrors)
         EXPECT_EQ(model->loadError()->kind, c.kind) << c.name;
         EXPECT_EQ(model->loadError()->status, c.status) << c.name;
         EXPECT_FALSE(model->loading()) << c.name;
+        if (c.kind == LoadError::Kind::decode) {
+            EXPECT_EQ(model->loadError()->message, u""_s) << "a decode error drops its text";
+        }
     }
-    EXPECT_EQ(model->loadError()->message, u""_s) << "a decode error drops its text";
 
     home.writeLogin(u"tok-changes"_s, refusedBase);
     refresh(true);

@@ -112,7 +112,10 @@ TEST_F(PlanFeaturesModelTest, ListFailuresAndMissingPreconditionsGiveTheirTexts)
     QCoro::waitFor(model->reloadFeatures());
     EXPECT_EQ(model->error(), u"Token rejected. Check Settings → Yarrow."_s);
     EXPECT_EQ(model->listContent(), PlanFeaturesModel::ListContent::error);
+    EXPECT_EQ(preference.selectedApp(), std::nullopt) << "the refused token took its products with it";
 
+    preference.setCachedApps({{test::appId(0), u"velk"_s, u"Velk"_s}});
+    preference.setSelectedAppId(test::appId(0));
     server.route("GET", "/api/cli/features", Reply::json(200, R"({"features":[]})"));
     QCoro::waitFor(model->reloadFeatures());
     EXPECT_EQ(model->listContent(), PlanFeaturesModel::ListContent::empty);

@@ -154,9 +154,10 @@ TEST_F(PlanSpecsModelTest, FailuresAndMissingPreconditionsGiveTheirTexts)
         QString expected;
     };
     const Case cases[] = {
-        {Reply::json(401, R"({"error":{"code":"unauthorized","message":"no"}})"), u"Token rejected. Check Settings → Yarrow."_s},
         {Reply::json(500, R"({"error":{"code":"internal","message":"database down"}})"), u"HTTP 500: database down"_s},
         {Reply::json(200, R"({"specs":[{"title":"no id"}]})"), {}},
+        // Last, as the refused token takes its products with it.
+        {Reply::json(401, R"({"error":{"code":"unauthorized","message":"no"}})"), u"Token rejected. Check Settings → Yarrow."_s},
     };
     for (const Case& c : cases) {
         server.route("GET", "/api/cli/specs", c.reply);

@@ -36,6 +36,21 @@ ChangesModel::ChangesModel(YarrowPreference& preference, PinsStore& pins, Timing
     , m_pins(pins)
     , m_timing(std::move(timing))
 {
+    connect(&m_preference, &YarrowPreference::credentialsChanged, this, &ChangesModel::forget);
+}
+
+void ChangesModel::forget()
+{
+    ++m_loadGeneration;
+    ++m_pollGeneration;
+    setEnvelope(std::nullopt);
+    setViewSettings(std::nullopt);
+    setLastFetchedAt(std::nullopt);
+    setActiveRepo(std::nullopt);
+    setSelectedFeatureIDs({});
+    setSelectedContributor(std::nullopt);
+    setLoadError(std::nullopt);
+    setLoading(false);
 }
 
 ChangesModel::~ChangesModel() = default;
@@ -64,7 +79,6 @@ QCoro::Task<void> ChangesModel::load()
         co_return;
     const quint64 generation = ++m_loadGeneration;
     const QPointer<ChangesModel> self(this);
-    const QString host = client->baseURL().host();
     const auto current = [&] { return self && generation == m_loadGeneration; };
     setLoading(true);
     setLoadError(std::nullopt);
@@ -75,7 +89,7 @@ QCoro::Task<void> ChangesModel::load()
         if (!current())
             co_return;
         if (!apps) {
-            failLoad(apps.error(), host);
+            failLoad(*client, apps.error());
             co_return;
         }
         m_preference.setCachedApps(*apps);
@@ -98,7 +112,7 @@ QCoro::Task<void> ChangesModel::load()
         co_return;
     if (!changes) {
         // The settings request runs on by itself; its answer is dropped with its task.
-        failLoad(changes.error(), host);
+        failLoad(*client, changes.error());
         co_return;
     }
     setEnvelope(*changes);
@@ -114,14 +128,15 @@ QCoro::Task<void> ChangesModel::load()
     setLoading(false);
 }
 
-void ChangesModel::failLoad(const YarrowClientError& error, const QString& host)
+void ChangesModel::failLoad(const yarrow::YarrowClient& client, const YarrowClientError& error)
 {
+    m_preference.noticeFailure(client, error);
     switch (error.kind) {
     case Kind::http:
         setLoadError(LoadError::http(error.status, error.message));
         break;
     case Kind::transport:
-        setLoadError(LoadError::transport(describe(error), host));
+        setLoadError(LoadError::transport(describe(error), client.baseURL().host()));
         break;
     case Kind::decode:
         setLoadError(LoadError::of(LoadError::Kind::decode));
@@ -137,8 +152,9 @@ void ChangesModel::failLoad(const YarrowClientError& error, const QString& host)
     setLoading(false);
 }
 
-bool ChangesModel::takeActionError(const YarrowClientError& error, bool creditsCount)
+bool ChangesModel::takeActionError(const yarrow::YarrowClient& client, const YarrowClientError& error, bool creditsCount)
 {
+    m_preference.noticeFailure(client, error);
     switch (error.kind) {
     case Kind::http:
         setLoadError(LoadError::http(error.status, error.message));
@@ -178,7 +194,7 @@ QCoro::Task<void> ChangesModel::runSync(yarrow::YarrowClient client, QString slu
     if (result) {
         setToast(u"Syncing "_s + countOfPRs(result->queued) + u"\u2026"_s);
         startPolling();
-    } else if (!takeActionError(result.error(), false)) {
+    } else if (!takeActionError(client, result.error(), false)) {
         setToast(u"Sync failed: "_s + describe(result.error()));
     }
     setSyncInFlight(false);
@@ -204,7 +220,7 @@ QCoro::Task<void> ChangesModel::runRetag(yarrow::YarrowClient client, QString sl
     if (!self)
         co_return;
     if (!result) {
-        if (!takeActionError(result.error(), true))
+        if (!takeActionError(client, result.error(), true))
             setToast(u"Re-tag failed: "_s + describe(result.error()));
     } else if (result->results) {
         setToast(u"Re-tagged "_s + countOfPRs(result->results->updated));
@@ -422,8 +438,10 @@ void ChangesModel::setToast(const std::optional<QString>& text)
     Q_EMIT toastChanged();
 }
 
-void ChangesModel::setEnvelope(yarrow::YarrowChangesListEnvelope envelope)
+void ChangesModel::setEnvelope(std::optional<yarrow::YarrowChangesListEnvelope> envelope)
 {
+    if (!envelope && !m_envelope)
+        return;
     m_envelope = std::move(envelope);
     Q_EMIT envelopeChanged();
 }
@@ -436,7 +454,7 @@ void ChangesModel::setViewSettings(const std::optional<yarrow::YarrowChangesView
     Q_EMIT viewSettingsChanged();
 }
 
-void ChangesModel::setLastFetchedAt(const QDateTime& when)
+void ChangesModel::setLastFetchedAt(const std::optional<QDateTime>& when)
 {
     if (m_lastFetchedAt == when)
         return;

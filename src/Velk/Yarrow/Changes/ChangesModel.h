@@ -146,13 +146,16 @@ private:
     QCoro::Task<void> runRetag(yarrow::YarrowClient client, QString slug, QString repository);
     QCoro::Task<void> poll(quint64 generation);
     void startPolling();
-    void failLoad(const yarrow::YarrowClientError& error, const QString& host);
+    void failLoad(const yarrow::YarrowClient& client, const yarrow::YarrowClientError& error);
     // A failed action's error that takes the board's place; false when the action shows a toast instead.
-    bool takeActionError(const yarrow::YarrowClientError& error, bool creditsCount);
+    bool takeActionError(const yarrow::YarrowClient& client, const yarrow::YarrowClientError& error, bool creditsCount);
+    // Other credentials in force: the old account's board and filters go, and its loads still on
+    // their way write nothing.
+    void forget();
+    void setEnvelope(std::optional<yarrow::YarrowChangesListEnvelope> envelope);
 
-    void setEnvelope(yarrow::YarrowChangesListEnvelope envelope);
     void setViewSettings(const std::optional<yarrow::YarrowChangesViewSettings>& settings);
-    void setLastFetchedAt(const QDateTime& when);
+    void setLastFetchedAt(const std::optional<QDateTime>& when);
     void setLoading(bool on);
     void setSyncInFlight(bool on);
     void setRetagInFlight(bool on);

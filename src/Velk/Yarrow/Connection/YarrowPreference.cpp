@@ -128,6 +128,9 @@ void YarrowPreference::setLastSeenDigestDate(const std::optional<QString>& date)
 
 void YarrowPreference::setCachedApps(const QList<yarrow::YarrowApp>& apps)
 {
+    // Apps are only ever fetched with the credentials in force: a refusal was passing.
+    if (!apps.isEmpty())
+        m_refusedToken.reset();
     if (m_cachedApps == apps)
         return;
     m_cachedApps = apps;
@@ -201,6 +204,7 @@ void YarrowPreference::follow(const std::optional<Credentials>& found)
     // whatever it finds.
     if (!before || *before == token)
         return;
+    m_refusedToken.reset();
     changeAccount(before->has_value());
 }
 
@@ -223,6 +227,17 @@ void YarrowPreference::changeAccount(bool dropCachedState)
             [[maybe_unused]] auto apps = loadAppsIfNeeded();
         },
         Qt::QueuedConnection);
+}
+
+void YarrowPreference::noticeFailure(const yarrow::YarrowClient& client, const yarrow::YarrowClientError& error)
+{
+    if (error.kind != yarrow::YarrowClientError::Kind::unauthorized)
+        return;
+    const QString& token = client.apiKey();
+    if (!m_lastSeenToken || *m_lastSeenToken != std::optional(token) || m_refusedToken == token)
+        return;
+    m_refusedToken = token;
+    changeAccount(true);
 }
 
 std::optional<YarrowPreference::AppClient> YarrowPreference::appClient()
@@ -252,6 +267,8 @@ QCoro::Task<void> YarrowPreference::loadAppsIfNeeded()
     const quint64 generation = m_cacheGeneration;
     auto request = client.apps();
     const auto apps = co_await request;
+    if (self && !apps)
+        noticeFailure(client, apps.error());
     // Several callers may ask at once; the first answer fills the list, and a later one must not
     // replace what was set since, nor an answer for credentials dropped meanwhile.
     if (!self || !apps || !m_cachedApps.isEmpty() || generation != m_cacheGeneration)

@@ -60,6 +60,15 @@ public:
     const std::optional<yarrow::RateLimitState>& rateLimit() const { return m_rateLimit; }
     void setRateLimit(const std::optional<yarrow::RateLimitState>& state);
 
+    // A 401 to a request made with the credentials in force: the token no longer opens the account,
+    // so what was loaded with it goes everywhere, as for a logout, and the apps are asked for again.
+    // A token is refused once, so the 401 of that new request ends there; a request made with
+    // credentials since replaced changes nothing. Other failures are none of its business. A store
+    // tells it before showing the failure, since the drop clears what the stores show.
+    void noticeFailure(const yarrow::YarrowClient& client, const yarrow::YarrowClientError& error);
+    // The service answered 401 to the credentials in force, and no app list came since.
+    bool credentialsRefused() const { return m_refusedToken.has_value(); }
+
     // The first cached app whose id is the selection.
     std::optional<yarrow::YarrowApp> selectedApp() const;
 
@@ -142,6 +151,8 @@ private:
     std::optional<yarrow::RateLimitState> m_rateLimit;
     // The token of the credentials last read, none when there were none; unset before the first reading.
     std::optional<std::optional<QString>> m_lastSeenToken;
+    // The token of the credentials in force once the service refused it.
+    std::optional<QString> m_refusedToken;
     bool m_announcementQueued = false;
     bool m_keyringReadsDeferred = false;
     // Counts the drops of the cached state, so an app list asked for before a drop is not kept.

@@ -109,6 +109,7 @@ QCoro::Task<void> NotificationsStore::load(bool force)
         m_lastLoadedSlug = slug;
         setLastError(std::nullopt);
     } else {
+        m_preference.noticeFailure(target->client, list.error());
         setLastError(loadFailedText);
     }
     setLoading(false);
@@ -176,7 +177,7 @@ QCoro::Task<void> NotificationsStore::sendMarkRead(yarrow::YarrowClient client, 
     auto request = client.markNotificationsRead(slug, {id});
     const auto done = co_await request;
     if (self)
-        settleMark(done ? std::nullopt : std::optional(done.error()), snapshot, markReadFailedText);
+        settleMark(client, done ? std::nullopt : std::optional(done.error()), snapshot, markReadFailedText);
 }
 
 QCoro::Task<void> NotificationsStore::sendMarkAllRead(yarrow::YarrowClient client, QString slug, Snapshot snapshot)
@@ -185,11 +186,11 @@ QCoro::Task<void> NotificationsStore::sendMarkAllRead(yarrow::YarrowClient clien
     auto request = client.markAllNotificationsRead(slug);
     const auto done = co_await request;
     if (self)
-        settleMark(done ? std::nullopt : std::optional(done.error()), snapshot, markAllReadFailedText);
+        settleMark(client, done ? std::nullopt : std::optional(done.error()), snapshot, markAllReadFailedText);
 }
 
-void NotificationsStore::settleMark(const std::optional<yarrow::YarrowClientError>& error, const Snapshot& snapshot,
-                                    const QString& failureText)
+void NotificationsStore::settleMark(const yarrow::YarrowClient& client, const std::optional<yarrow::YarrowClientError>& error,
+                                    const Snapshot& snapshot, const QString& failureText)
 {
     if (!error) {
         setLastError(std::nullopt);
@@ -197,8 +198,11 @@ void NotificationsStore::settleMark(const std::optional<yarrow::YarrowClientErro
     }
     if (meansNothing(*error))
         return;
-    // The whole snapshot comes back, also over a list that a load stored meanwhile.
-    setList(snapshot.notifications, snapshot.unreadCount);
+    m_preference.noticeFailure(client, *error);
+    // The whole snapshot comes back, also over a list that a load stored meanwhile, unless the
+    // service refused the token: the snapshot is then the refused account's.
+    if (!m_preference.credentialsRefused())
+        setList(snapshot.notifications, snapshot.unreadCount);
     setLastError(failureText);
 }
 

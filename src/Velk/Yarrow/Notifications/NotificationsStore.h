@@ -80,8 +80,8 @@ private:
     QCoro::Task<void> sendMarkRead(yarrow::YarrowClient client, QString slug, QUuid id, Snapshot snapshot);
     QCoro::Task<void> sendMarkAllRead(yarrow::YarrowClient client, QString slug, Snapshot snapshot);
     QCoro::Task<void> poll(quint64 generation);
-    void settleMark(const std::optional<yarrow::YarrowClientError>& error, const Snapshot& snapshot,
-                    const QString& failureText);
+    void settleMark(const yarrow::YarrowClient& client, const std::optional<yarrow::YarrowClientError>& error,
+                    const Snapshot& snapshot, const QString& failureText);
     void setList(QList<yarrow::YarrowNotification> notifications, qint64 unreadCount);
     void setLoading(bool loading);
     void setLastError(const std::optional<QString>& error);

@@ -109,6 +109,7 @@ QCoro::Task<void> PinsStore::load(bool force)
         Q_EMIT pinsChanged();
         setLastError(std::nullopt);
     } else {
+        m_preference.noticeFailure(target->client, pins.error());
         setLastError(loadFailedText);
     }
     setLoading(false);

@@ -69,6 +69,7 @@ QCoro::Task<void> PlanFeaturesModel::reloadFeatures()
         m_features = std::move(*list);
         m_preference.setRateLimit(client.lastRateLimit());
     } else {
+        m_preference.noticeFailure(client, list.error());
         m_error = planFailureText(list.error());
     }
     m_loading = false;
@@ -109,6 +110,7 @@ QCoro::Task<void> PlanFeaturesModel::select(yarrow::YarrowFeatureSummary summary
     if (!self)
         co_return;
     if (!feature) {
+        m_preference.noticeFailure(client, feature.error());
         // A failure for a feature the user has since left is not shown over the newer choice.
         if (stillChosen())
             m_workspaceError = planFailureText(feature.error());

@@ -15,7 +15,9 @@ PlanScreenContent planScreenContent(const YarrowPreference& preference, PlanTab 
 {
     // Whether the integration is switched on plays no part: a window already on
     // the screen keeps it.
-    if (preference.tokenSource().kind == YarrowTokenSource::Kind::none)
+    // A token the service refused waits for no products: the user has to sign in again.
+    if (preference.tokenSource().kind == YarrowTokenSource::Kind::none
+        || (preference.credentialsRefused() && preference.cachedApps().isEmpty()))
         return PlanScreenContent::notConnected;
     if (preference.cachedApps().isEmpty())
         return PlanScreenContent::waitingForProducts;

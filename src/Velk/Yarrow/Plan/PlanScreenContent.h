@@ -14,7 +14,7 @@ QString planTabTitle(PlanTab tab);
 
 // What fills the Plan screen below its tab row, decided afresh whenever the
 // credentials or the app list change: a note to connect while there are no
-// credentials at all, a spinner until the user's apps are known, then the
+// credentials at all or the service refused them, a spinner until the user's apps are known, then the
 // chosen tab.
 enum class PlanScreenContent { notConnected, waitingForProducts, specs, features };
 

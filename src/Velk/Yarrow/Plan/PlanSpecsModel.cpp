@@ -63,6 +63,7 @@ QCoro::Task<void> PlanSpecsModel::reload()
         m_specs = std::move(*list);
         m_preference.setRateLimit(client.lastRateLimit());
     } else {
+        m_preference.noticeFailure(client, list.error());
         m_error = planFailureText(list.error());
     }
     m_loading = false;
@@ -92,6 +93,7 @@ QCoro::Task<void> PlanSpecsModel::open(yarrow::YarrowSpecSummary summary)
         co_return;
     m_openingID.reset();
     if (!spec) {
+        m_preference.noticeFailure(client, spec.error());
         setError(planFailureText(spec.error()));
         co_return;
     }

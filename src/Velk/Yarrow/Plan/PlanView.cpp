@@ -12,6 +12,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace velk {
@@ -96,15 +98,13 @@ void PlanView::refresh()
     m_content = planScreenContent(m_preference, m_tab);
     const bool specs = m_content == PlanScreenContent::specs;
     const bool features = m_content == PlanScreenContent::features;
-    // Only the tab on screen exists: the other starts afresh when it is chosen.
-    if (!specs && m_specs) {
-        delete m_specs;
-        m_specs = nullptr;
-    }
-    if (!features && m_features) {
-        delete m_features;
-        m_features = nullptr;
-    }
+    // Only the tab on screen exists: the other starts afresh when it is chosen. A tab goes from the
+    // event loop, as the change may come from inside its own model's load (a logout or a refused
+    // token noticed there).
+    if (!specs && m_specs)
+        std::exchange(m_specs, nullptr)->deleteLater();
+    if (!features && m_features)
+        std::exchange(m_features, nullptr)->deleteLater();
     QWidget* content = m_stack->parentWidget();
     if (specs && !m_specs) {
         m_specs = new PlanSpecsTab(m_preference, m_pins, m_markdown, content);

@@ -131,6 +131,7 @@ QCoro::Task<void> UpdatesModel::load(quint64 generation)
         if (!self || generation != m_generation)
             co_return;
         if (!apps) {
+            m_preference.noticeFailure(*client, apps.error());
             m_failedHost = host;
             fail(loadErrorFor(apps.error()));
             co_return;
@@ -153,6 +154,7 @@ QCoro::Task<void> UpdatesModel::load(quint64 generation)
     if (!self || generation != m_generation)
         co_return;
     if (!digest) {
+        m_preference.noticeFailure(*client, digest.error());
         m_failedHost = host;
         fail(loadErrorFor(digest.error()));
         co_return;
