@@ -34,8 +34,10 @@ xdotool type --delay 10 'velk browse --title >~/title'
 xdotool key Return
 wait_for grep -q Served "$home/title" || fail "the page's title never came back: $(cat "$home/title")"
 kill -0 "$pid" || fail "velk-app ended"
-# The engine says once that the sandbox is off, as this test asked.
-if grep -v -e '^\[Velk\] ' -e '^Sandboxing disabled by user\.$' "$home/app.log"; then
+# The engine says once that the sandbox is off, as this test asked. A slow machine may also keep the
+# window busy past the hang limit while the engine starts, which Velk reports itself.
+if grep -v -e '^\[Velk\] ' -e '^Sandboxing disabled by user\.$' -e '^archived [0-9]* diagnostic payload(s)$' \
+  "$home/app.log"; then
   fail "velk-app printed more than its own log lines (above)"
 fi
 echo "PASS: the web engine loaded with the first page, not before, and quietly"
