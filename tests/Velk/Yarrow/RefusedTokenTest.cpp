@@ -139,6 +139,20 @@ TEST_F(RefusedTokenTest, ARefusedTokenDropsWhatItLoadedEverywhereWhileTheRefusin
     }
 }
 
+TEST_F(RefusedTokenTest, AServiceThatRefusesOneRequestOnlyHasEverythingDroppedOnce)
+{
+    signInAndLoad(u"tok-partial"_s);
+    server.route("GET", "/api/cli/digest", Reply::json(401, "{}"));
+    QSignalSpy announced(&preference, &YarrowPreference::credentialsChanged);
+    QCoro::waitFor(updates.refresh(true));
+    // The apps come again with the same token; the screens that reload with them meet the same 401.
+    ASSERT_TRUE(test::waitUntil([&] { return preference.cachedApps().size() == 2 && preference.selectedAppId(); }));
+    QCoro::waitFor(updates.refresh(true));
+    EXPECT_EQ(updates.errorMessage(), u"Your Yarrow key was rejected. Open Settings → Yarrow."_s);
+    EXPECT_EQ(announced.size(), 1);
+    EXPECT_EQ(preference.cachedApps().size(), 2);
+}
+
 TEST_F(RefusedTokenTest, ARefusalOfCredentialsAlreadyReplacedChangesNothing)
 {
     signInAndLoad(u"tok-old"_s);

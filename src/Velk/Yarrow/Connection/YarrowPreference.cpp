@@ -128,9 +128,6 @@ void YarrowPreference::setLastSeenDigestDate(const std::optional<QString>& date)
 
 void YarrowPreference::setCachedApps(const QList<yarrow::YarrowApp>& apps)
 {
-    // Apps are only ever fetched with the credentials in force: a refusal was passing.
-    if (!apps.isEmpty())
-        m_refusedToken.reset();
     if (m_cachedApps == apps)
         return;
     m_cachedApps = apps;

@@ -66,7 +66,9 @@ public:
     // credentials since replaced changes nothing. Other failures are none of its business. A store
     // tells it before showing the failure, since the drop clears what the stores show.
     void noticeFailure(const yarrow::YarrowClient& client, const yarrow::YarrowClientError& error);
-    // The service answered 401 to the credentials in force, and no app list came since.
+    // The service answered 401 to the credentials in force. It stays so until they change, even if a
+    // later request with them succeeds: a service that refuses only some requests must not have every
+    // store drop and reload in turn for ever.
     bool credentialsRefused() const { return m_refusedToken.has_value(); }
 
     // The first cached app whose id is the selection.
