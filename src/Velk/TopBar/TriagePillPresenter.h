@@ -17,6 +17,8 @@ struct TriagePillPresenter {
     QString symbolName() const;
     // Empty when nothing waits.
     QString badgeText() const;
+    // What a screen reader says for the pill: its name and, when some wait, how many.
+    QString accessibleName() const;
     bool tinted() const { return showsTriage; }
 };
 

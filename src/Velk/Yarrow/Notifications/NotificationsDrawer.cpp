@@ -4,6 +4,7 @@
 #include "NotificationsStore.h"
 
 #include <Velk/Documents/ProgressSpinner.h>
+#include <Velk/Shell/RingedToolButton.h>
 #include <Velk/Yarrow/Divider.h>
 #include <Velk/Yarrow/PaletteLabel.h>
 #include <Velk/Yarrow/SymbolView.h>
@@ -77,12 +78,11 @@ NotificationsDrawer::NotificationsDrawer(NotificationsStore& store, QWidget* par
     header->setContentsMargins(14, 10, 14, 10);
     header->addWidget(new PaletteLabel(u"Notifications"_s, textStyleFont(TextStyle::headline), Palette::textPrimary(), this));
     header->addStretch(1);
-    auto* markAllRead = new QToolButton(this);
+    auto* markAllRead = new RingedToolButton(this);
     markAllRead->setText(u"Mark all read"_s);
     markAllRead->setAutoRaise(true);
     markAllRead->setFont(textStyleFont(TextStyle::callout));
     markAllRead->setCursor(Qt::ArrowCursor);
-    markAllRead->setFocusPolicy(Qt::NoFocus);
     markAllRead->setStyleSheet(u"QToolButton { border: none; padding: 0; background: transparent; }"_s);
     connect(markAllRead, &QToolButton::clicked, this, [this] { m_store.markAllRead(); });
     m_markAllRead = markAllRead;
@@ -109,6 +109,8 @@ NotificationsDrawer::NotificationsDrawer(NotificationsStore& store, QWidget* par
 
     auto* scroll = new QScrollArea(content);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from row to row; the list itself is no stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
