@@ -23,10 +23,8 @@ LayoutSwitcher::LayoutSwitcher(WindowSessionModel& window, QWidget* parent)
     m_horizontal = new LayoutSwitcherButton(u"rectangle.tophalf.inset.filled"_s,
                                             [this] { return !m_window.verticalTabs(); }, this);
     m_horizontal->setToolTip(u"Horizontal Tabs (Ctrl+Shift+O)"_s);
-    m_horizontal->setAccessibleName(u"Horizontal Tabs"_s);
     m_vertical = new LayoutSwitcherButton(u"sidebar.leading"_s, [this] { return m_window.verticalTabs(); }, this);
     m_vertical->setToolTip(u"Vertical Tabs (Ctrl+Shift+O)"_s);
-    m_vertical->setAccessibleName(u"Vertical Tabs"_s);
     layout->addWidget(m_horizontal);
     layout->addWidget(m_vertical);
     connect(m_horizontal, &QAbstractButton::clicked, this, [this] { choose(false); });

@@ -72,14 +72,12 @@ NewTerminalCompoundButton::NewTerminalCompoundButton(WindowSessionModel& window,
 
     m_main = new SymbolHalf(u"plus"_s, QSize(26, 26), 12, 1.0, this);
     m_main->setToolTip(newTerminalToolTip);
-    m_main->setAccessibleName(u"New Terminal"_s);
     connect(m_main, &QAbstractButton::clicked, this, [this] { m_window.newTerminal(); });
     layout->addWidget(m_main);
     layout->addSpacing(1);
 
     m_chevron = new SymbolHalf(u"chevron.down"_s, QSize(22, 26), 10, 0.85, this);
     m_chevron->setToolTip(menuToolTip.toString());
-    m_chevron->setAccessibleName(menuToolTip.toString());
     m_menu = new QMenu(this);
     new NewSessionMenuItems(*m_menu, window, [this] { m_window.newTerminal(); }, RecentReposCache::shared());
     connect(m_chevron, &QAbstractButton::clicked, this,

@@ -2,8 +2,8 @@
 
 #include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/LiquidGlassModifier.h>
-#include <Velk/Shell/ReturnPress.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Shell/ReturnPress.h>
 #include <Velk/Shell/SymbolImage.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
@@ -37,14 +37,12 @@ TriagePillButton::TriagePillButton(WindowSessionModel& window, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] { m_window.setViewMode(ViewMode::triage()); });
     const auto refresh = [this] {
-        setAccessibleName(presenter().accessibleName());
         updateGeometry();
         update();
     };
     connect(&window, &WindowSessionModel::viewModeChanged, this, refresh);
     connect(&window, &WindowSessionModel::tabsChanged, this, refresh);
     connect(&window, &WindowSessionModel::changed, this, refresh);
-    refresh();
 }
 
 TriagePillPresenter TriagePillButton::presenter() const

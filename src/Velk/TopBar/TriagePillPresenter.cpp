@@ -14,9 +14,4 @@ QString TriagePillPresenter::badgeText() const
     return waitingCount > 0 ? QString::number(waitingCount) : QString();
 }
 
-QString TriagePillPresenter::accessibleName() const
-{
-    return waitingCount > 0 ? u"Assistant, %1 waiting"_s.arg(waitingCount) : u"Assistant"_s;
-}
-
 } // namespace velk

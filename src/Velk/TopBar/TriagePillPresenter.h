@@ -17,8 +17,6 @@ struct TriagePillPresenter {
     QString symbolName() const;
     // Empty when nothing waits.
     QString badgeText() const;
-    // What a screen reader says for the pill: its name and, when some wait, how many.
-    QString accessibleName() const;
     bool tinted() const { return showsTriage; }
 };
 

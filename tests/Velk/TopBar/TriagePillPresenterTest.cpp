@@ -13,14 +13,13 @@ TEST(TriagePillPresenter, ShowsTheWaitingCountAndWhetherTriageIsShown)
         QString symbol;
         QString badge;
         bool tinted;
-        QString name;
     } cases[] = {
-        {0, false, u"tray"_s, u""_s, false, u"Assistant"_s},
-        {1, false, u"tray"_s, u"1"_s, false, u"Assistant, 1 waiting"_s},
-        {100, false, u"tray"_s, u"100"_s, false, u"Assistant, 100 waiting"_s},
+        {0, false, u"tray"_s, u""_s, false},
+        {1, false, u"tray"_s, u"1"_s, false},
+        {100, false, u"tray"_s, u"100"_s, false},
         // Tinted with the filled tray while triage shows, even with nothing waiting.
-        {0, true, u"tray.fill"_s, u""_s, true, u"Assistant"_s},
-        {3, true, u"tray.fill"_s, u"3"_s, true, u"Assistant, 3 waiting"_s},
+        {0, true, u"tray.fill"_s, u""_s, true},
+        {3, true, u"tray.fill"_s, u"3"_s, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.waiting) + (c.triage ? " in triage" : ""));
@@ -28,7 +27,6 @@ TEST(TriagePillPresenter, ShowsTheWaitingCountAndWhetherTriageIsShown)
         EXPECT_EQ(pill.symbolName(), c.symbol);
         EXPECT_EQ(pill.badgeText(), c.badge);
         EXPECT_EQ(pill.tinted(), c.tinted);
-        EXPECT_EQ(pill.accessibleName(), c.name);
     }
     EXPECT_EQ(TriagePillPresenter::toolTip, u"Assistant (Ctrl+Shift+R)"_s);
 }

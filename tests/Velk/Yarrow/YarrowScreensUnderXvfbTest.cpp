@@ -8,6 +8,7 @@
 #include <Velk/App/VelkWindow.h>
 #include <Velk/Documents/MarkdownController.h>
 #include <Velk/Sessions/VelkTerminalView.h>
+#include <Velk/Shell/HelpTextNames.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/StockWidgetPalette.h>
 #include <Velk/Sidebar/LayoutSwitcher.h>
@@ -480,6 +481,8 @@ protected:
         return false;
     }
 
+    // As the application names its icon buttons.
+    HelpTextNames names;
     NotificationsStore notifications{yarrow};
 };
 
@@ -536,7 +539,7 @@ TEST_F(YarrowTopBarUnderXvfb, TheTopBarIsWorkedWithTheKeyboardAloneAndAClickLeav
     }
     EXPECT_EQ(nameOf(bar.productSwitcher()), u"Velk"_s);
     EXPECT_EQ(nameOf(bar.changesPill()), u"Changes"_s);
-    EXPECT_EQ(nameOf(&bar.triagePill()), u"Assistant"_s);
+    EXPECT_EQ(nameOf(&bar.triagePill()), u"Assistant (Ctrl+Shift+R)"_s);
 
     // The control the keyboard is on shows the ring.
     const QColor ring = Palette::accent().resolve(Appearance::dark);
