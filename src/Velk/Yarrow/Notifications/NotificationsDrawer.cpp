@@ -75,7 +75,7 @@ NotificationsDrawer::NotificationsDrawer(NotificationsStore& store, QWidget* par
     column->setSpacing(0);
 
     auto* header = new QHBoxLayout();
-    header->setContentsMargins(14, 10, 14, 10);
+    header->setContentsMargins(14, 10, 10, 10);
     header->addWidget(new PaletteLabel(u"Notifications"_s, textStyleFont(TextStyle::headline), Palette::textPrimary(), this));
     header->addStretch(1);
     auto* markAllRead = new RingedToolButton(this);
@@ -83,7 +83,8 @@ NotificationsDrawer::NotificationsDrawer(NotificationsStore& store, QWidget* par
     markAllRead->setAutoRaise(true);
     markAllRead->setFont(textStyleFont(TextStyle::callout));
     markAllRead->setCursor(Qt::ArrowCursor);
-    markAllRead->setStyleSheet(u"QToolButton { border: none; padding: 0; background: transparent; }"_s);
+    // Room round the text for the focus ring, taken from the header's right margin.
+    markAllRead->setStyleSheet(u"QToolButton { border: none; padding: 1px 4px; background: transparent; }"_s);
     connect(markAllRead, &QToolButton::clicked, this, [this] { m_store.markAllRead(); });
     m_markAllRead = markAllRead;
     header->addWidget(m_markAllRead);
