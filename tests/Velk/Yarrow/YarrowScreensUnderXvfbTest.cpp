@@ -78,6 +78,19 @@ QString screenshotPath(const QString& name)
     return QCoreApplication::applicationDirPath() + u"/yarrow-"_s + name + u".png"_s;
 }
 
+// Whether the picture has a pixel near the colour, as a focus ring drawn in it leaves.
+bool shows(const QImage& picture, const QColor& colour)
+{
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green())
+                    + std::abs(pixel.blue() - colour.blue()) < 60)
+                return true;
+        }
+    return false;
+}
+
 QByteArray fixture(const char* name)
 {
     QFile file(QString::fromUtf8(VELK_YARROW_VIEW_FIXTURES) + u'/' + QString::fromUtf8(name));
@@ -251,7 +264,12 @@ TEST_F(YarrowScreensUnderXvfb, SpecsListNewestFirstAndARowOpensItsCachedFileInTh
     EXPECT_TRUE(specs->rows()[3]->metaLabel().isHidden()) << "no repo and no date, no meta line";
     shoot(window, u"plan-specs-dark"_s);
 
-    QTest::mouseClick(specs->rows()[1], Qt::LeftButton);
+    // Opened from the keyboard: Tab goes from row to row, the row on it ringed, and Return opens it.
+    specs->rows()[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(specs->rows()[0], Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), specs->rows()[1]);
+    EXPECT_TRUE(shows(specs->rows()[1]->grab().toImage(), Palette::accent().resolve(Appearance::dark)));
+    QTest::keyClick(specs->rows()[1], Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return !server.requests("GET", "/api/cli/specs/").isEmpty(); }))
         << specs->rows()[1]->size().width();
     MarkdownController& markdown = window.model().markdownController();
@@ -467,18 +485,6 @@ protected:
     {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
         return QApplication::focusWidget();
-    }
-    // Whether the picture has a pixel near the colour, as a focus ring drawn in it leaves.
-    static bool shows(const QImage& picture, const QColor& colour)
-    {
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x) {
-                const QColor pixel = picture.pixelColor(x, y);
-                if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green())
-                        + std::abs(pixel.blue() - colour.blue()) < 60)
-                    return true;
-            }
-        return false;
     }
 
     // As the application names its icon buttons.
