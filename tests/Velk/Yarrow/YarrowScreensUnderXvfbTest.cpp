@@ -467,6 +467,7 @@ protected:
         const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
         server.route("GET", "/api/cli/notifications",
             Reply::json(200, test::notificationListJson({test::notificationJson(1, now), test::notificationJson(2, now, now)}, 1)));
+        server.route("PATCH", "/api/cli/notifications/read", Reply::json(200, R"({"ok":true})"));
         NotificationsStore::setShared(&notifications);
     }
     ~YarrowTopBarUnderXvfb() override
@@ -585,6 +586,13 @@ TEST_F(YarrowTopBarUnderXvfb, TheTopBarIsWorkedWithTheKeyboardAloneAndAClickLeav
         EXPECT_EQ(tab(), row) << row->accessibleName().toStdString();
         EXPECT_FALSE(nameOf(row).isEmpty());
     }
+    // Space reads the unread row; the list is made again and the keyboard stays on it.
+    NotificationRow* unread = popover->drawer()->rows().first();
+    ASSERT_TRUE(unread->showsDot());
+    unread->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(unread, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return !popover->drawer()->rows().first()->showsDot(); }));
+    EXPECT_EQ(QApplication::focusWidget(), popover->drawer()->rows().first());
     for (Appearance appearance : {Appearance::dark, Appearance::light}) {
         QApplication::setPalette(stockWidgetPalette(appearance));
         QCoreApplication::processEvents();

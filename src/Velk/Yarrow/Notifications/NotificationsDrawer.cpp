@@ -4,6 +4,7 @@
 #include "NotificationsStore.h"
 
 #include <Velk/Documents/ProgressSpinner.h>
+#include <Velk/Shell/LayoutFocus.h>
 #include <Velk/Shell/RingedToolButton.h>
 #include <Velk/Yarrow/Divider.h>
 #include <Velk/Yarrow/PaletteLabel.h>
@@ -187,6 +188,8 @@ void NotificationsDrawer::refresh()
 
 void NotificationsDrawer::rebuildList()
 {
+    // The keyboard stays in its place in the list, over a row read with Space or a new poll.
+    const int focused = layoutFocus::focusedIndex(*m_listLayout);
     // A row may be the sender of the click that changed the list: the old rows go once it has returned.
     while (QLayoutItem* item = m_listLayout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -212,6 +215,7 @@ void NotificationsDrawer::rebuildList()
         }
     }
     m_listLayout->addStretch(1);
+    layoutFocus::restore(*m_listLayout, focused);
 }
 
 void NotificationsDrawer::showEvent(QShowEvent* event)
