@@ -1,5 +1,6 @@
 #include "LayoutSwitcherButton.h"
 
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
 
@@ -14,7 +15,8 @@ LayoutSwitcherButton::LayoutSwitcherButton(QString symbolName, std::function<boo
     , m_selected(std::move(selected))
 {
     setFixedSize(22, 18);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, never taken by a click: a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
 }
 
@@ -24,10 +26,14 @@ void LayoutSwitcherButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const Appearance appearance = appearanceOf(palette());
     const bool selected = m_selected();
-    if (selected) {
-        QPainterPath capsule;
-        capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    if (selected)
         painter.fillPath(capsule, Palette::controlBackground().resolve(appearance));
+    if (hasFocus()) {
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
+        paintFocusRing(painter, ring, appearance);
     }
     const QColor colour = (selected ? Palette::textPrimary() : Palette::textSecondary()).resolve(appearance);
     painter.drawImage(QRectF(6, 4, 10, 10),

@@ -158,7 +158,9 @@ void TabStrip::rebuild()
             button->hide();
             m_retired.append(button);
         } else {
+            // Fading out, a closed tab takes neither the pointer nor the keyboard.
             button->setAttribute(Qt::WA_TransparentForMouseEvents);
+            button->setFocusPolicy(Qt::NoFocus);
             TabMotion::of(*button, *this).leave();
         }
     }

@@ -1,7 +1,9 @@
 #include "TriagePillButton.h"
 
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/LiquidGlassModifier.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Shell/ReturnPress.h>
 #include <Velk/Shell/SymbolImage.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
@@ -28,8 +30,10 @@ TriagePillButton::TriagePillButton(WindowSessionModel& window, QWidget* parent)
     , m_window(window)
 {
     setToolTip(TriagePillPresenter::toolTip);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, never taken by a click: a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
+    pressWithReturn(*this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] { m_window.setViewMode(ViewMode::triage()); });
     const auto refresh = [this] {
@@ -88,6 +92,8 @@ void TriagePillButton::paintEvent(QPaintEvent*)
                 isDown()         ? GlassInteraction::pressed
                 : underMouse()   ? GlassInteraction::hovered
                                  : GlassInteraction::none);
+    if (hasFocus())
+        paintFocusRing(painter, glass.path(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)), appearance);
 
     const QRectF symbol(padX, (pillHeight - symbolSide) / 2.0, symbolSide, symbolSide);
     painter.drawImage(symbol, SymbolImage::render(shown.symbolName(), QSize(symbolSide, symbolSide),

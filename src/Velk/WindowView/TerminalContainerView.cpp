@@ -131,7 +131,9 @@ void TerminalContainerView::focusTerminalSoon()
             *paneTookKeyboard = true;
     };
     const QMetaObject::Connection watch = connect(qApp, &QApplication::focusChanged, this, noteFocus);
+    ++m_keyboardSoon;
     QTimer::singleShot(focusDelay, this, [this, watch, paneTookKeyboard] {
+        --m_keyboardSoon;
         disconnect(watch);
         if (!m_session || !m_active || *paneTookKeyboard)
             return;

@@ -26,6 +26,8 @@ public:
     TerminalSession* session() const { return m_session; }
     bool isActive() const { return m_active; }
     void setActive(bool active);
+    // Whether the terminal is about to take the keyboard, shortly after its tab was shown.
+    bool handsKeyboardSoon() const { return m_keyboardSoon > 0; }
 
     // Puts the session's terminal view back here when this tab is the one shown (another window
     // showing the same terminal may have taken it).
@@ -49,6 +51,7 @@ private:
 
     QPointer<TerminalSession> m_session;
     bool m_active = false;
+    int m_keyboardSoon = 0;
     QWidget* m_stack = nullptr;
     MonitoringToggleButton* m_bell = nullptr;
     InlineQuestionOverlay* m_overlay = nullptr;

@@ -1,6 +1,7 @@
 #include "GlassLabelPill.h"
 
 #include <Velk/Shell/Appearance.h>
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/GlassPillBackgroundModifier.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
@@ -28,7 +29,8 @@ GlassLabelPill::GlassLabelPill(const QString& text, Look look, QWidget* parent)
     setText(text);
     setAccessibleName(text);
     setCursor(Qt::ArrowCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, never taken by a click: a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -76,6 +78,8 @@ void GlassLabelPill::paintEvent(QPaintEvent*)
         : underMouse()                            ? GlassInteraction::hovered
                                                   : GlassInteraction::none;
     glassPillBackgroundModifier().paint(painter, rect(), appearance, interaction);
+    if (hasFocus())
+        paintFocusRing(painter, glassPillBackgroundModifier().path(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)), appearance);
 
     const QColor colour = withOpacity(Palette::textPrimary().resolve(appearance), m_look.opacity);
     const qreal ratio = SymbolImage::targetPixelRatio(painter);

@@ -3,6 +3,7 @@
 
 #include <Velk/Yarrow/Changes/ChangesCardList.h>
 #include <Velk/Yarrow/Changes/ChangesEmptyView.h>
+#include <Velk/Yarrow/Changes/ChangesFeaturePopover.h>
 #include <Velk/Yarrow/Changes/ChangesFiltersBar.h>
 #include <Velk/Yarrow/Changes/ChangesKanbanColumn.h>
 #include <Velk/Yarrow/Changes/ChangesKanbanGrid.h>
@@ -14,6 +15,7 @@
 #include <Velk/Yarrow/Connection/EmptyKeyView.h>
 #include <Velk/Yarrow/Pins/BellButton.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
@@ -107,6 +109,52 @@ TEST_F(ChangesWidgetsTest, FiveContributorChipsThenPlusOne)
     EXPECT_EQ(bar.contributorRow().layout()->count(), 7);
     bar.overflowMenu()->actions().first()->trigger();
     EXPECT_EQ(model->selectedContributor(), u"user5"_s);
+}
+
+TEST_F(ChangesWidgetsTest, TheFiltersAreWorkedWithTheKeyboardWhichStaysPutAsTheyChange)
+{
+    const QUuid auth = QUuid::createUuid();
+    serve({PR{.number = 1, .author = u"ada"_s}, PR{.number = 2, .author = u"bob"_s}},
+          {{auth, u"Auth"_s}, {QUuid::createUuid(), u"Billing"_s}});
+    refresh(true);
+    ChangesFiltersBar bar(*model);
+    bar.show();
+    bar.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    const QLayout& chips = *bar.contributorRow().layout();
+
+    // Space on a chip picks its contributor; the chips are made again and the keyboard stays on it.
+    QWidget* chip = chips.itemAt(1)->widget();
+    const QString login = chip->accessibleName();
+    ASSERT_FALSE(login.isEmpty());
+    EXPECT_EQ(chip->focusPolicy(), Qt::TabFocus);
+    chip->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chip, Qt::Key_Space);
+    EXPECT_EQ(model->selectedContributor(), login);
+    ASSERT_TRUE(test::waitUntil([&] { return chips.itemAt(1)->widget() != chip; }));
+    EXPECT_EQ(QApplication::focusWidget(), chips.itemAt(1)->widget());
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), login);
+
+    // Return on Features opens the popover with the keyboard on its first box; Space ticks it, the
+    // keyboard stays on it as the popover is made again, and Esc gives it back to the button.
+    FilterCapsuleButton& features = bar.featuresButton();
+    features.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&features, Qt::Key_Return);
+    ChangesFeaturePopover& popover = bar.featurePopover();
+    ASSERT_TRUE(test::waitUntil([&] { return popover.isVisible(); }));
+    auto* first = qobject_cast<QCheckBox*>(QApplication::focusWidget());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(), u"Auth"_s);
+    QTest::keyClick(first, Qt::Key_Space);
+    EXPECT_EQ(bar.presenter().featuresLabel(), u"Features (1)"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !popover.findChildren<QPushButton*>().isEmpty(); })) << "Clear came";
+    auto* ticked = qobject_cast<QCheckBox*>(QApplication::focusWidget());
+    ASSERT_NE(ticked, nullptr);
+    EXPECT_EQ(ticked->text(), u"Auth"_s);
+    EXPECT_TRUE(ticked->isChecked());
+    QTest::keyClick(ticked, Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !popover.isVisible(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return features.hasFocus(); }));
 }
 
 TEST(YarrowPlaceholders, EveryWrappedSentenceShowsAllItsLines)

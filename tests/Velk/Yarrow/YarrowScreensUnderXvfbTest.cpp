@@ -2,17 +2,32 @@
 // fake Yarrow service reached through a command-line login in a temporary home.
 // Screenshots land next to the test binary.
 #include "../Windows/WindowFixture.h"
+#include "YarrowNotificationFixtures.h"
 
 #include <Velk/App/AppCommands.h>
 #include <Velk/App/VelkWindow.h>
 #include <Velk/Documents/MarkdownController.h>
+#include <Velk/Sessions/VelkTerminalView.h>
+#include <Velk/Shell/HelpTextNames.h>
+#include <Velk/Shell/Palette.h>
 #include <Velk/Shell/StockWidgetPalette.h>
+#include <Velk/Sidebar/LayoutSwitcher.h>
+#include <Velk/Tabs/TabStrip.h>
+#include <Velk/TopBar/NewTerminalCompoundButton.h>
 #include <Velk/TopBar/TopBarView.h>
+#include <Velk/TopBar/TriagePillButton.h>
 #include <Velk/WindowView/ContentView.h>
+#include <Velk/WindowView/TerminalContainerView.h>
 #include <Velk/WindowView/MarkdownSplitPane.h>
 #include <Velk/Yarrow/Connection/EmptyKeyView.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
+#include <Velk/Yarrow/Changes/ChangesPillButton.h>
 #include <Velk/Yarrow/GlassLabelPill.h>
+#include <Velk/Yarrow/Notifications/NotificationRow.h>
+#include <Velk/Yarrow/Notifications/NotificationsBellButton.h>
+#include <Velk/Yarrow/Notifications/NotificationsDrawer.h>
+#include <Velk/Yarrow/Notifications/NotificationsPopover.h>
+#include <Velk/Yarrow/Notifications/NotificationsStore.h>
 #include <Velk/Yarrow/Pages/DigestCardView.h>
 #include <Velk/Yarrow/Pages/PlanFeatureView.h>
 #include <Velk/Yarrow/PaletteLabel.h>
@@ -33,6 +48,7 @@
 #include <support/FakeYarrowServer.h>
 #include <support/WaitUntil.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -40,10 +56,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -58,6 +76,19 @@ using Reply = yarrow::test::FakeYarrowServer::Reply;
 QString screenshotPath(const QString& name)
 {
     return QCoreApplication::applicationDirPath() + u"/yarrow-"_s + name + u".png"_s;
+}
+
+// Whether the picture has a pixel near the colour, as a focus ring drawn in it leaves.
+bool shows(const QImage& picture, const QColor& colour)
+{
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green())
+                    + std::abs(pixel.blue() - colour.blue()) < 60)
+                return true;
+        }
+    return false;
 }
 
 QByteArray fixture(const char* name)
@@ -233,7 +264,12 @@ TEST_F(YarrowScreensUnderXvfb, SpecsListNewestFirstAndARowOpensItsCachedFileInTh
     EXPECT_TRUE(specs->rows()[3]->metaLabel().isHidden()) << "no repo and no date, no meta line";
     shoot(window, u"plan-specs-dark"_s);
 
-    QTest::mouseClick(specs->rows()[1], Qt::LeftButton);
+    // Opened from the keyboard: Tab goes from row to row, the row on it ringed, and Return opens it.
+    specs->rows()[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(specs->rows()[0], Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), specs->rows()[1]);
+    EXPECT_TRUE(shows(specs->rows()[1]->grab().toImage(), Palette::accent().resolve(Appearance::dark)));
+    QTest::keyClick(specs->rows()[1], Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return !server.requests("GET", "/api/cli/specs/").isEmpty(); }))
         << specs->rows()[1]->size().width();
     MarkdownController& markdown = window.model().markdownController();
@@ -421,6 +457,161 @@ TEST_F(YarrowScreensUnderXvfb, TheProductSwitcherShowsWithTwoAppsInTheServicesOr
 
     yarrow.setEnabled(false);
     EXPECT_FALSE(switcher->isVisible()) << "switched off, hidden whatever the apps";
+}
+
+// With the notifications store the application keeps, so the top bar has its bell too.
+class YarrowTopBarUnderXvfb : public YarrowScreensUnderXvfb {
+protected:
+    YarrowTopBarUnderXvfb()
+    {
+        const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+        server.route("GET", "/api/cli/notifications",
+            Reply::json(200, test::notificationListJson({test::notificationJson(1, now), test::notificationJson(2, now, now)}, 1)));
+        server.route("PATCH", "/api/cli/notifications/read", Reply::json(200, R"({"ok":true})"));
+        NotificationsStore::setShared(&notifications);
+    }
+    ~YarrowTopBarUnderXvfb() override
+    {
+        for (const QPointer<VelkWindow>& window : m_windows)
+            delete window.data();
+        NotificationsStore::setShared(nullptr);
+    }
+
+    static QString nameOf(QWidget* widget)
+    {
+        return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+    }
+    // Where Tab (or Shift+Tab) takes the keyboard from where it is.
+    static QWidget* tab(Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        return QApplication::focusWidget();
+    }
+
+    // As the application names its icon buttons.
+    HelpTextNames names;
+    NotificationsStore notifications{yarrow};
+};
+
+TEST_F(YarrowTopBarUnderXvfb, TheTopBarIsWorkedWithTheKeyboardAloneAndAClickLeavesItInTheTerminal)
+{
+    logIn();
+    loadApps();
+    VelkWindow& window = openWindow();
+    window.model().closeWelcomeTab();
+    for (const TabEntry& tab : window.model().tabs())
+        window.model().closeTerminalTab(tab.id);
+    TerminalSession& session = window.model().newTerminal(u"shell"_s, std::nullopt);
+    ASSERT_EQ(window.model().tabs().size(), 1);
+    TopBarView& bar = window.contentView().topBar();
+    ASSERT_TRUE(bar.productSwitcher() && bar.notificationsBell());
+    QWidget* shownTab = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        shownTab = bar.tabStrip().button(session.id());
+        return shownTab && shownTab->isVisible() && bar.tabStrip().isSettled() && bar.productSwitcher()->isVisible()
+               && bar.notificationsBell()->isVisible();
+    }));
+    // The shown terminal takes the keyboard by itself.
+    VelkTerminalView& terminal = session.terminalView();
+    TerminalContainerView& container = *window.contentView().container(session.id());
+    ASSERT_TRUE(test::waitUntil([&] { return !container.handsKeyboardSoon() && terminal.hasFocus(); }));
+
+    // A click on the bar's controls leaves the keyboard in the terminal.
+    QAbstractButton& shownLayout = bar.layoutSwitcher().horizontalButton();
+    QTest::mouseClick(&shownLayout, Qt::LeftButton, {}, shownLayout.rect().center());
+    EXPECT_TRUE(terminal.hasFocus());
+    NotificationsBellButton& bell = *bar.notificationsBell();
+    QTest::mouseClick(&bell, Qt::LeftButton, {}, bell.rect().center());
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<NotificationsPopover*>(QApplication::activePopupWidget()); }));
+    EXPECT_EQ(QApplication::activePopupWidget()->focusWidget(), nullptr) << "opened with the pointer, nothing in it has a ring";
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_TRUE(test::waitUntil([&] { return terminal.hasFocus(); }));
+
+    // From the shown tab Tab goes right to the end of the bar and Shift+Tab left to its start,
+    // each control named.
+    const QList<QWidget*> right{&bar.layoutSwitcher().horizontalButton(), &bar.layoutSwitcher().verticalButton(),
+        &bar.triagePill(), &bar.newTerminalButton().newTerminalButton(), &bar.newTerminalButton().menuButton()};
+    const QList<QWidget*> left{&bell, bar.changesPill(), bar.planPill(), bar.updatesPill(), bar.productSwitcher()};
+    for (const auto& [expected, modifiers] : {std::pair{right, Qt::KeyboardModifiers()}, std::pair{left, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        shownTab->setFocus(Qt::ShortcutFocusReason);
+        ASSERT_TRUE(shownTab->hasFocus());
+        for (QWidget* control : expected) {
+            QWidget* reached = tab(modifiers);
+            ASSERT_EQ(reached, control) << (reached ? reached->metaObject()->className() : "nothing") << " instead of "
+                                        << control->metaObject()->className();
+            EXPECT_FALSE(nameOf(control).isEmpty()) << control->metaObject()->className();
+        }
+        EXPECT_FALSE(bar.isAncestorOf(tab(modifiers))) << "the bar ends there";
+    }
+    EXPECT_EQ(nameOf(bar.productSwitcher()), u"Velk"_s);
+    EXPECT_EQ(nameOf(bar.changesPill()), u"Changes"_s);
+    EXPECT_EQ(nameOf(&bar.triagePill()), u"Assistant (Ctrl+Shift+R)"_s);
+
+    // The control the keyboard is on shows the ring.
+    const QColor ring = Palette::accent().resolve(Appearance::dark);
+    ChangesPillButton& changes = *bar.changesPill();
+    EXPECT_FALSE(shows(changes.grab().toImage(), ring));
+    changes.setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(shows(changes.grab().toImage(), ring));
+
+    // Return on the switcher opens its menu with the keyboard in it; Esc gives it back.
+    ProductSwitcherButton& switcher = *bar.productSwitcher();
+    switcher.setFocus(Qt::TabFocusReason);
+    bool menuOpened = false;
+    QTimer::singleShot(0, &switcher, [&] {
+        test::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        menuOpened = menu != nullptr;
+        if (menu)
+            QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    QTest::keyClick(&switcher, Qt::Key_Return);
+    EXPECT_TRUE(menuOpened);
+    EXPECT_TRUE(test::waitUntil([&] { return switcher.hasFocus(); }));
+
+    // Return on the bell opens the drawer with the keyboard on its first control, Tab goes on to
+    // the rows, and Esc gives the keyboard back to the bell.
+    bell.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&bell, Qt::Key_Return);
+    NotificationsPopover* popover = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        popover = qobject_cast<NotificationsPopover*>(QApplication::activePopupWidget());
+        return popover && popover->drawer()->rows().size() == 2;
+    }));
+    QAbstractButton* markAllRead = popover->drawer()->markAllReadButton();
+    ASSERT_TRUE(test::waitUntil([&] { return markAllRead->hasFocus(); }));
+    EXPECT_TRUE(shows(markAllRead->grab().toImage(), ring));
+    for (NotificationRow* row : popover->drawer()->rows()) {
+        EXPECT_EQ(tab(), row) << row->accessibleName().toStdString();
+        EXPECT_FALSE(nameOf(row).isEmpty());
+    }
+    // Space reads the unread row; the list is made again and the keyboard stays on it.
+    NotificationRow* unread = popover->drawer()->rows().first();
+    ASSERT_TRUE(unread->showsDot());
+    unread->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(unread, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return !popover->drawer()->rows().first()->showsDot(); }));
+    EXPECT_EQ(QApplication::focusWidget(), popover->drawer()->rows().first());
+    for (Appearance appearance : {Appearance::dark, Appearance::light}) {
+        QApplication::setPalette(stockWidgetPalette(appearance));
+        QCoreApplication::processEvents();
+        popover->grab().save(screenshotPath(appearance == Appearance::dark ? u"drawer-focus-dark"_s : u"drawer-focus-light"_s));
+    }
+    QApplication::setPalette(stockWidgetPalette(Appearance::dark));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_TRUE(test::waitUntil([&] { return bell.hasFocus(); }));
+
+    // Return on Plan and Space on Changes show their screens.
+    bar.planPill()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar.planPill(), Qt::Key_Return);
+    EXPECT_EQ(window.model().viewMode(), ViewMode::plan());
+    changes.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&changes, Qt::Key_Space);
+    EXPECT_EQ(window.model().viewMode(), ViewMode::changes());
+    EXPECT_TRUE(window.contentView().changesView());
+    shoot(window, u"top-bar-focus"_s);
 }
 
 } // namespace

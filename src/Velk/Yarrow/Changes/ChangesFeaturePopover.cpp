@@ -3,7 +3,9 @@
 #include "ChangesFiltersPresenter.h"
 #include "ChangesLook.h"
 
+#include <Velk/Shell/LayoutFocus.h>
 #include <Velk/Shell/PopoverPlacement.h>
+#include <Velk/Shell/PopupKeyboard.h>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -33,11 +35,13 @@ void ChangesFeaturePopover::showUnder(const QWidget& anchor)
 {
     refresh();
     PopoverPlacement{}.place(*this, anchor);
-    show();
+    showPopupFrom(*this, anchor);
 }
 
 void ChangesFeaturePopover::refresh()
 {
+    // A box ticked from the keyboard is made again: the keyboard stays on its row.
+    const int focused = layoutFocus::focusedIndex(*m_layout);
     while (QLayoutItem* item = m_layout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -76,6 +80,7 @@ void ChangesFeaturePopover::refresh()
         });
         m_layout->addWidget(clear, 0, Qt::AlignLeft);
     }
+    layoutFocus::restore(*m_layout, focused);
     adjustSize();
 }
 

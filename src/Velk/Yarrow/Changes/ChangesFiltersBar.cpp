@@ -5,6 +5,8 @@
 #include "ContributorChip.h"
 #include "FilterCapsuleButton.h"
 
+#include <Velk/Shell/LayoutFocus.h>
+#include <Velk/Shell/ReturnPress.h>
 #include <Velk/Shell/SymbolImage.h>
 
 #include <QAction>
@@ -75,11 +77,13 @@ ChangesFiltersBar::ChangesFiltersBar(ChangesModel& model, QWidget* parent)
     connect(m_repositoryMenu, &QMenu::aboutToShow, this, &ChangesFiltersBar::fillRepositoryMenu);
     connect(m_repository, &QAbstractButton::clicked, this,
             [this] { m_repositoryMenu->popup(m_repository->mapToGlobal(QPoint(0, m_repository->height() + 2))); });
+    pressWithReturn(*m_repository);
     layout->addWidget(m_repository);
 
     m_features = new FilterCapsuleButton(QString(), capsuleLook(u"tag"_s), this);
     m_popover = new ChangesFeaturePopover(m_presenter, this);
     connect(m_features, &QAbstractButton::clicked, this, &ChangesFiltersBar::toggleFeaturePopover);
+    pressWithReturn(*m_features);
     layout->addWidget(m_features);
 
     m_contributors = new QWidget(this);
@@ -146,6 +150,8 @@ void ChangesFiltersBar::fillRepositoryMenu()
 
 void ChangesFiltersBar::refreshContributors()
 {
+    // A chip pressed from the keyboard is made again: the keyboard stays on its place in the row.
+    const int focused = layoutFocus::focusedIndex(*m_contributorLayout);
     // A chip may be the sender of the signal that brought us here: it goes once that has returned.
     while (QLayoutItem* item = m_contributorLayout->takeAt(0)) {
         item->widget()->hide();
@@ -184,6 +190,7 @@ void ChangesFiltersBar::refreshContributors()
         look.height = 24;
         look.borderWidth = 0.5;
         m_overflow = new FilterCapsuleButton(*label, look, m_contributors);
+        pressWithReturn(*m_overflow);
         m_overflowMenu = new QMenu(m_overflow);
         for (const ChangesFiltersPresenter::OverflowItem& item : ChangesFiltersPresenter::overflowItems(contributors))
             connect(m_overflowMenu->addAction(item.title), &QAction::triggered, this,
@@ -192,6 +199,7 @@ void ChangesFiltersBar::refreshContributors()
                 [this] { m_overflowMenu->popup(m_overflow->mapToGlobal(QPoint(0, m_overflow->height() + 2))); });
         m_contributorLayout->addWidget(m_overflow);
     }
+    layoutFocus::restore(*m_contributorLayout, focused);
 }
 
 void ChangesFiltersBar::toggleFeaturePopover()

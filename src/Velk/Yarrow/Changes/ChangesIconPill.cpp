@@ -1,6 +1,7 @@
 #include "ChangesIconPill.h"
 
 #include <Velk/Shell/Appearance.h>
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/GlassPillBackgroundModifier.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
@@ -23,7 +24,8 @@ ChangesIconPill::ChangesIconPill(QString symbolName, const QString& help, QWidge
     setToolTip(help);
     setAccessibleName(help);
     setCursor(Qt::ArrowCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, never taken by a click: a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     setFixedSize(sizeHint());
 }
@@ -68,6 +70,8 @@ void ChangesIconPill::paintEvent(QPaintEvent*)
     const GlassInteraction interaction =
         isDown() ? GlassInteraction::pressed : underMouse() ? GlassInteraction::hovered : GlassInteraction::none;
     glass.paint(painter, rect(), appearance, isEnabled() ? interaction : GlassInteraction::none);
+    if (hasFocus())
+        paintFocusRing(painter, glass.path(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)), appearance);
     QColor colour = Palette::textPrimary().resolve(appearance);
     if (!isEnabled())
         colour = withOpacity(colour, 0.35);

@@ -9,6 +9,7 @@
 #include <Velk/Yarrow/Connection/EmptyKeyView.h>
 
 #include <Velk/Documents/ProgressSpinner.h>
+#include <Velk/Shell/ReturnPress.h>
 #include <Velk/Sidebar/EasedValue.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 
@@ -64,6 +65,7 @@ ChangesView::ChangesView(Services services, WindowSessionModel* window, QWidget*
     connect(m_actionsMenu, &QMenu::aboutToShow, this, &ChangesView::fillActionsMenu);
     connect(m_actions, &QAbstractButton::clicked, this,
             [this] { m_actionsMenu->popup(m_actions->mapToGlobal(QPoint(0, m_actions->height() + 2))); });
+    pressWithReturn(*m_actions);
     header->addWidget(m_actions);
     m_refresh = new ChangesIconPill(u"arrow.clockwise"_s, u"Refresh"_s, this);
     connect(m_refresh, &QAbstractButton::clicked, m_presenter.get(), &ChangesBoardPresenter::forceRefresh);

@@ -3,6 +3,8 @@
 #include "AuthorRow.h"
 #include "ChangesLook.h"
 
+#include <Velk/Shell/FocusRing.h>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -17,8 +19,10 @@ ContributorChip::ContributorChip(const QString& login, const std::optional<QUrl>
     , m_selected(selected)
 {
     setToolTip(login);
+    setAccessibleName(login);
     setCursor(Qt::ArrowCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, never taken by a click: a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setFixedHeight(24);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 0, 6, 0);
@@ -40,13 +44,20 @@ QSize ContributorChip::sizeHint() const
 
 void ContributorChip::paintEvent(QPaintEvent*)
 {
-    if (!m_selected)
+    if (!m_selected && !hasFocus())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath capsule;
-    capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    painter.fillPath(capsule, changesLook::colour(*this, Palette::controlBackground()));
+    if (m_selected) {
+        QPainterPath capsule;
+        capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        painter.fillPath(capsule, changesLook::colour(*this, Palette::controlBackground()));
+    }
+    if (hasFocus()) {
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
+        paintFocusRing(painter, ring, appearanceOf(palette()));
+    }
 }
 
 } // namespace velk

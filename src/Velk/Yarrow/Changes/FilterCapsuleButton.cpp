@@ -2,6 +2,7 @@
 
 #include "ChangesLook.h"
 
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/SymbolImage.h>
 
 #include <QFontMetrics>
@@ -24,7 +25,8 @@ FilterCapsuleButton::FilterCapsuleButton(const QString& text, Look look, QWidget
 {
     setText(text);
     setCursor(Qt::ArrowCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, never taken by a click: a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setFont(changesLook::systemFont(m_look.textPixels, m_look.semibold ? QFont::DemiBold : QFont::Normal));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -60,6 +62,12 @@ void FilterCapsuleButton::paintEvent(QPaintEvent*)
     if (m_look.borderWidth > 0) {
         painter.setPen(QPen(changesLook::colour(*this, Palette::separator()), m_look.borderWidth));
         painter.drawPath(capsule);
+    }
+    if (hasFocus()) {
+        QPainterPath ring;
+        const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        ring.addRoundedRect(outer, outer.height() / 2, outer.height() / 2);
+        paintFocusRing(painter, ring, appearanceOf(palette()));
     }
     const QColor colour =
         changesLook::colour(*this, m_look.secondaryText ? Palette::textSecondary() : Palette::textPrimary());

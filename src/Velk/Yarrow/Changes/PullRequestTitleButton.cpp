@@ -2,8 +2,12 @@
 
 #include "ChangesLook.h"
 
+#include <Velk/Shell/FocusRing.h>
+#include <Velk/Shell/ReturnPress.h>
+
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextLayout>
 
 #include <cmath>
@@ -16,7 +20,9 @@ PullRequestTitleButton::PullRequestTitleButton(const QString& title, QWidget* pa
     setText(title);
     setFont(changesLook::font(changesLook::TextStyle::body, QFont::Medium));
     setCursor(Qt::ArrowCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, never taken by a click: a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
+    pressWithReturn(*this);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -73,6 +79,11 @@ QSize PullRequestTitleButton::minimumSizeHint() const
 void PullRequestTitleButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (hasFocus()) {
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        paintFocusRing(painter, ring, appearanceOf(palette()));
+    }
     painter.setFont(font());
     painter.setPen(changesLook::colour(*this, Palette::textPrimary()));
     const QFontMetrics metrics(font());

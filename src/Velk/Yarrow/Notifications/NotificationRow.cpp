@@ -2,6 +2,7 @@
 
 #include "NotificationsDrawerModel.h"
 
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Yarrow/DotView.h>
 #include <Velk/Yarrow/PaletteLabel.h>
 #include <Velk/Yarrow/SymbolView.h>
@@ -9,6 +10,7 @@
 
 #include <QBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace velk {
 
@@ -34,7 +36,8 @@ NotificationRow::NotificationRow(yarrow::YarrowNotification notification, const 
     , m_onRead(std::move(onRead))
 {
     setCursor(Qt::ArrowCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, never taken by a click: a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(m_notification.title);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, 14, 8);
@@ -99,7 +102,14 @@ int NotificationRow::heightForWidth(int width) const
 
 void NotificationRow::paintEvent(QPaintEvent*)
 {
-    // The row draws nothing of its own: its parts are its children, and its whole rectangle takes clicks.
+    // The row draws nothing of its own but the focus ring: its parts are its children, and its whole
+    // rectangle takes clicks.
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QPainterPath ring;
+    ring.addRoundedRect(QRectF(rect()).adjusted(3, 2, -3, -2), 6, 6);
+    paintFocusRing(painter, ring, appearanceOf(palette()));
 }
 
 } // namespace velk

@@ -3,8 +3,10 @@
 #include "NotificationsPopover.h"
 #include "NotificationsStore.h"
 
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/GlassPillBackgroundModifier.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Shell/ReturnPress.h>
 #include <Velk/Shell/SymbolImage.h>
 
 #include <QPainter>
@@ -35,8 +37,10 @@ NotificationsBellButton::NotificationsBellButton(NotificationsStore& store, Yarr
     , m_presenter(store, preference)
 {
     setCursor(Qt::ArrowCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, never taken by a click: a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
+    pressWithReturn(*this);
     connect(this, &QAbstractButton::clicked, &m_presenter, &NotificationsBellPresenter::toggle);
     connect(&m_presenter, &NotificationsBellPresenter::changed, this, &NotificationsBellButton::refresh);
     connect(&m_presenter, &NotificationsBellPresenter::drawerOpenChanged, this, &NotificationsBellButton::followDrawer);
@@ -96,6 +100,8 @@ void NotificationsBellButton::paintEvent(QPaintEvent*)
                                          : underMouse()         ? GlassInteraction::hovered
                                                                 : GlassInteraction::none;
     glass(m_presenter.drawerOpen(), appearance).paint(painter, QRectF(rect()), appearance, interaction);
+    if (hasFocus())
+        paintFocusRing(painter, glassPillBackgroundModifier().path(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)), appearance);
 
     const QColor colour = Palette::textPrimary().resolve(appearance);
     const QImage image = SymbolImage::render(m_presenter.symbolName(), QSize(symbolSide, symbolSide), colour,

@@ -4,6 +4,8 @@
 #include "NotificationsStore.h"
 
 #include <Velk/Documents/ProgressSpinner.h>
+#include <Velk/Shell/LayoutFocus.h>
+#include <Velk/Shell/RingedToolButton.h>
 #include <Velk/Yarrow/Divider.h>
 #include <Velk/Yarrow/PaletteLabel.h>
 #include <Velk/Yarrow/SymbolView.h>
@@ -74,16 +76,16 @@ NotificationsDrawer::NotificationsDrawer(NotificationsStore& store, QWidget* par
     column->setSpacing(0);
 
     auto* header = new QHBoxLayout();
-    header->setContentsMargins(14, 10, 14, 10);
+    header->setContentsMargins(14, 10, 10, 10);
     header->addWidget(new PaletteLabel(u"Notifications"_s, textStyleFont(TextStyle::headline), Palette::textPrimary(), this));
     header->addStretch(1);
-    auto* markAllRead = new QToolButton(this);
+    auto* markAllRead = new RingedToolButton(this);
     markAllRead->setText(u"Mark all read"_s);
     markAllRead->setAutoRaise(true);
     markAllRead->setFont(textStyleFont(TextStyle::callout));
     markAllRead->setCursor(Qt::ArrowCursor);
-    markAllRead->setFocusPolicy(Qt::NoFocus);
-    markAllRead->setStyleSheet(u"QToolButton { border: none; padding: 0; background: transparent; }"_s);
+    // Room round the text for the focus ring, taken from the header's right margin.
+    markAllRead->setStyleSheet(u"QToolButton { border: none; padding: 1px 4px; background: transparent; }"_s);
     connect(markAllRead, &QToolButton::clicked, this, [this] { m_store.markAllRead(); });
     m_markAllRead = markAllRead;
     header->addWidget(m_markAllRead);
@@ -109,6 +111,8 @@ NotificationsDrawer::NotificationsDrawer(NotificationsStore& store, QWidget* par
 
     auto* scroll = new QScrollArea(content);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from row to row; the list itself is no stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -184,6 +188,8 @@ void NotificationsDrawer::refresh()
 
 void NotificationsDrawer::rebuildList()
 {
+    // The keyboard stays in its place in the list, over a row read with Space or a new poll.
+    const int focused = layoutFocus::focusedIndex(*m_listLayout);
     // A row may be the sender of the click that changed the list: the old rows go once it has returned.
     while (QLayoutItem* item = m_listLayout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -209,6 +215,7 @@ void NotificationsDrawer::rebuildList()
         }
     }
     m_listLayout->addStretch(1);
+    layoutFocus::restore(*m_listLayout, focused);
 }
 
 void NotificationsDrawer::showEvent(QShowEvent* event)

@@ -3,6 +3,7 @@
 #include "NotificationsDrawer.h"
 
 #include <Velk/Shell/PopoverPlacement.h>
+#include <Velk/Shell/PopupKeyboard.h>
 
 #include <QBoxLayout>
 
@@ -30,7 +31,7 @@ void NotificationsPopover::showBelow(QWidget& anchor)
     PopoverPlacement placement;
     placement.gap = gap;
     placement.place(*this, anchor);
-    show();
+    showPopupFrom(*this, anchor);
 }
 
 void NotificationsPopover::hideEvent(QHideEvent* event)

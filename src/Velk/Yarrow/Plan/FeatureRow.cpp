@@ -3,9 +3,11 @@
 #include "PlanSpecsModel.h"
 
 #include <Velk/Shell/Appearance.h>
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/GlassShape.h>
 #include <Velk/Shell/LiquidGlassModifier.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Shell/ReturnPress.h>
 #include <Velk/Shell/SymbolImage.h>
 #include <Velk/Yarrow/Pages/PlanFeatureModel.h>
 #include <Velk/Yarrow/TextStyle.h>
@@ -25,6 +27,11 @@ constexpr int spacing = 12;
 constexpr int symbolBox = 18;
 constexpr int symbolSide = 13;
 
+LiquidGlassModifier rowGlass()
+{
+    return LiquidGlassModifier{.active = true, .interactive = true, .shape = GlassShape::capsule(), .tint = {}};
+}
+
 } // namespace
 
 FeatureRow::FeatureRow(yarrow::YarrowFeatureSummary summary, QDateTime now, QWidget* parent)
@@ -34,7 +41,9 @@ FeatureRow::FeatureRow(yarrow::YarrowFeatureSummary summary, QDateTime now, QWid
     setText(m_summary.name);
     setAccessibleName(m_summary.name);
     setCursor(Qt::ArrowCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, never taken by a click: a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
+    pressWithReturn(*this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (m_summary.lastEventAt)
         m_dateText = PlanSpecsModel::shortRelativeDate(*m_summary.lastEventAt, now);
@@ -48,8 +57,7 @@ QSize FeatureRow::sizeHint() const
 
 bool FeatureRow::hitButton(const QPoint& pos) const
 {
-    return LiquidGlassModifier{.active = true, .interactive = true, .shape = GlassShape::capsule(), .tint = {}}
-        .contains(rect(), pos);
+    return rowGlass().contains(rect(), pos);
 }
 
 void FeatureRow::paintEvent(QPaintEvent*)
@@ -58,6 +66,8 @@ void FeatureRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const Appearance appearance = appearanceOf(palette());
     const QColor primary = Palette::textPrimary().resolve(appearance);
+    if (hasFocus())
+        paintFocusRing(painter, rowGlass().path(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)), appearance);
     int x = horizontalPadding;
     const QImage symbol = SymbolImage::render(PlanFeatureModel::sfSymbolName(m_summary.icon),
         QSize(symbolSide, symbolSide), withOpacity(primary, 0.7), SymbolImage::targetPixelRatio(painter));

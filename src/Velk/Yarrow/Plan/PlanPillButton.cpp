@@ -2,6 +2,7 @@
 
 #include <Velk/Shell/Appearance.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Shell/ReturnPress.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
 #include <QEvent>
@@ -22,6 +23,7 @@ PlanPillButton::PlanPillButton(WindowSessionModel& window, QWidget* parent)
     , m_window(window)
 {
     setPillWidth(symbolSize + 2 * horizontalPadding);
+    pressWithReturn(*this);
     connect(this, &QAbstractButton::clicked, this, &PlanPillButton::showPlan);
     connect(&m_window, &WindowSessionModel::viewModeChanged, this, &PlanPillButton::refresh);
     refresh();

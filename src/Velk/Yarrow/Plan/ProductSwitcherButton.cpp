@@ -2,6 +2,7 @@
 
 #include "ProductSwitcherModel.h"
 
+#include <Velk/Shell/ReturnPress.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 
 #include <QMenu>
@@ -27,6 +28,7 @@ ProductSwitcherButton::ProductSwitcherButton(YarrowPreference& preference, QWidg
     , m_preference(preference)
 {
     setToolTip(u"Switch product"_s);
+    pressWithReturn(*this);
     connect(this, &QAbstractButton::clicked, this, &ProductSwitcherButton::showMenu);
     connect(&m_preference, &YarrowPreference::enabledChanged, this, &ProductSwitcherButton::refresh);
     connect(&m_preference, &YarrowPreference::tokenSourceChanged, this, &ProductSwitcherButton::refresh);

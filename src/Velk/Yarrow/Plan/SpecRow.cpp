@@ -2,8 +2,10 @@
 
 #include <Velk/Documents/ProgressSpinner.h>
 #include <Velk/Shell/Appearance.h>
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/LiquidGlassModifier.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Shell/ReturnPress.h>
 #include <Velk/Yarrow/PaletteLabel.h>
 #include <Velk/Yarrow/TextStyle.h>
 
@@ -28,7 +30,9 @@ SpecRow::SpecRow(const QString& title, const QString& metaLine, QWidget* parent)
     setText(title);
     setAccessibleName(title);
     setCursor(Qt::ArrowCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, never taken by a click: a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
+    pressWithReturn(*this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(12);
@@ -80,12 +84,16 @@ bool SpecRow::hitButton(const QPoint& pos) const
 
 void SpecRow::paintEvent(QPaintEvent*)
 {
-    if (!m_selected)
+    if (!m_selected && !hasFocus())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    rowGlass().paint(
-        painter, rect(), appearanceOf(palette()), underMouse() ? GlassInteraction::hovered : GlassInteraction::none);
+    const Appearance appearance = appearanceOf(palette());
+    if (m_selected)
+        rowGlass().paint(
+            painter, rect(), appearance, underMouse() ? GlassInteraction::hovered : GlassInteraction::none);
+    if (hasFocus())
+        paintFocusRing(painter, rowGlass().path(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)), appearance);
 }
 
 } // namespace velk

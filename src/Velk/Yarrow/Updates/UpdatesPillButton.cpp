@@ -5,6 +5,7 @@
 #include <Velk/Shell/Appearance.h>
 #include <Velk/Shell/GlassPillBackgroundModifier.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Shell/ReturnPress.h>
 #include <Velk/Shell/SymbolImage.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
@@ -32,6 +33,7 @@ UpdatesPillButton::UpdatesPillButton(
     , m_preference(preference)
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
 {
+    pressWithReturn(*this);
     connect(this, &QAbstractButton::clicked, this, &UpdatesPillButton::showUpdates);
     connect(&m_window, &WindowSessionModel::viewModeChanged, this, &UpdatesPillButton::refresh);
     connect(&m_preference, &YarrowPreference::lastSeenDigestDateChanged, this, &UpdatesPillButton::refresh);

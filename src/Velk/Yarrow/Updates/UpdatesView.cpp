@@ -3,6 +3,7 @@
 #include <Velk/Documents/ProgressSpinner.h>
 #include <Velk/Shell/Appearance.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Shell/RingedToolButton.h>
 #include <Velk/Shell/SymbolImage.h>
 #include <Velk/Yarrow/Connection/EmptyKeyView.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
@@ -51,13 +52,12 @@ UpdatesView::UpdatesView(YarrowPreference& preference, PinsStore& pins, std::fun
     m_status = new PaletteLabel(QString(), textStyleFont(TextStyle::callout), Palette::textSecondary(), this);
     m_status->setContentsMargins(0, 0, 6, 0);
     m_header->addWidget(m_status);
-    m_refresh = new QToolButton(this);
+    m_refresh = new RingedToolButton(this);
     m_refresh->setAutoRaise(true);
     m_refresh->setFixedSize(refreshSide, refreshSide);
     m_refresh->setIconSize(QSize(refreshSymbol, refreshSymbol));
     m_refresh->setToolTip(u"Refresh"_s);
     m_refresh->setAccessibleName(u"Refresh"_s);
-    m_refresh->setFocusPolicy(Qt::NoFocus);
     connect(m_refresh, &QToolButton::clicked, this, [this] { [[maybe_unused]] auto task = m_model.refresh(true); });
     m_header->addWidget(m_refresh);
     layout->addLayout(m_header);

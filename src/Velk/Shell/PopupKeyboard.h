@@ -1,0 +1,13 @@
+#pragma once
+
+class QWidget;
+
+namespace velk {
+
+// Shows `popup` as `opener` opens it. Opened from the keyboard (the opener has the focus), the popup
+// puts the keyboard on its first control, and gives it back to the opener when it closes; opened
+// with the pointer, it takes it nowhere, so a control it had focused last time shows no ring.
+// GUI thread.
+void showPopupFrom(QWidget& popup, const QWidget& opener);
+
+} // namespace velk
