@@ -24,10 +24,20 @@ void showPopupFrom(QWidget& popup, const QWidget& opener)
         last->clearFocus();
     popup.show();
     // The window system gives the focus back to the window's own focus widget, the opener, when
-    // the popup closes.
-    if (fromKeyboard)
-        if (QWidget* first = firstControl(popup))
-            first->setFocus(Qt::TabFocusReason);
+    // the popup closes. A popup with no control yet (a list still loading) holds the keyboard
+    // itself until it has one.
+    if (fromKeyboard) {
+        QWidget* first = firstControl(popup);
+        (first ? first : &popup)->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void passKeyboardOn(QWidget& popup)
+{
+    if (!popup.isVisible() || !popup.hasFocus())
+        return;
+    if (QWidget* first = firstControl(popup))
+        first->setFocus(Qt::TabFocusReason);
 }
 
 } // namespace velk

@@ -10,4 +10,8 @@ namespace velk {
 // GUI thread.
 void showPopupFrom(QWidget& popup, const QWidget& opener);
 
+// A popup opened from the keyboard before it had a control holds the keyboard itself: once its
+// content has come, the keyboard goes on to its first control. Nothing otherwise.
+void passKeyboardOn(QWidget& popup);
+
 } // namespace velk

@@ -5,6 +5,7 @@
 
 #include <Velk/Documents/ProgressSpinner.h>
 #include <Velk/Shell/LayoutFocus.h>
+#include <Velk/Shell/PopupKeyboard.h>
 #include <Velk/Shell/RingedToolButton.h>
 #include <Velk/Yarrow/Divider.h>
 #include <Velk/Yarrow/PaletteLabel.h>
@@ -184,6 +185,7 @@ void NotificationsDrawer::refresh()
         m_stack->setCurrentWidget(m_emptyPage);
         break;
     }
+    passKeyboardOn(*window());
 }
 
 void NotificationsDrawer::rebuildList()
