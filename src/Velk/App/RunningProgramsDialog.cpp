@@ -48,6 +48,8 @@ bool askToCloseRunningPrograms(QWidget* parent, CloseScope scope, const QStringL
     // Return must not end a build by accident: the safe answer is the default.
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
+    // The keyboard starts on it too, whenever the window manager gets round to activating the box.
+    cancel->setFocus();
     sizeToText(box, question);
     box.exec();
     return box.clickedButton() == close;

@@ -1,5 +1,6 @@
 #include <Velk/Attention/SelectionCapture.h>
 #include <Velk/Sessions/VelkTerminalView.h>
+#include <Velk/Shell/Appearance.h>
 #include <Velk/Shell/StockWidgetPalette.h>
 
 #include <support/WaitUntil.h>
@@ -197,6 +198,8 @@ for round in range(2):
     };
     ASSERT_TRUE(waitUntil([&] { return lines().size() == 9; }));
     QApplication::setPalette(velk::stockWidgetPalette(velk::Appearance::light));
+    // The new look reaches the view from the event loop; a query answered before would be the old one's.
+    ASSERT_TRUE(waitUntil([&] { return velk::appearanceOf(view.palette()) == velk::Appearance::light; }));
     view.terminal().send("\r");
     ASSERT_TRUE(waitUntil([&] { return lines().size() == 17; }));
 
