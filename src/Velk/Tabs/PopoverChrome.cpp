@@ -2,8 +2,8 @@
 
 #include "TintSwatchButton.h"
 
-#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Shell/RingedToolButton.h>
 #include <Velk/Shell/SymbolImage.h>
 
 #include <QGuiApplication>
@@ -45,24 +45,6 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter(this).fillRect(rect(), dividerColour().resolve(appearanceOf(palette())));
-    }
-};
-
-// The small text button under the sections, with the focus ring the keyboard needs to find it.
-class TextButton : public QToolButton {
-public:
-    using QToolButton::QToolButton;
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QToolButton::paintEvent(event);
-        if (!hasFocus())
-            return;
-        QPainter painter(this);
-        QPainterPath outline;
-        outline.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
-        paintFocusRing(painter, outline, appearanceOf(palette()));
     }
 };
 
@@ -216,10 +198,8 @@ QWidget* iconSection(QWidget* popover, QWidget* picker)
 
 QAbstractButton* resetButton(QWidget* parent)
 {
-    auto* reset = new TextButton(parent);
+    auto* reset = new RingedToolButton(parent);
     reset->setAutoRaise(true);
-    // Reached with Tab; a click leaves the keyboard where it was.
-    reset->setFocusPolicy(Qt::TabFocus);
     reset->setText(u"Reset to default"_s);
     QFont font = reset->font();
     font.setPixelSize(12);

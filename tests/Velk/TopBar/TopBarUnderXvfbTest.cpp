@@ -23,6 +23,8 @@
 #include <Velk/TopBar/TriagePillButton.h>
 #include <Velk/WindowView/ContentView.h>
 
+#include <support/ShowsColour.h>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -69,19 +71,6 @@ double contrast(const QColor& one, const QColor& other)
     const double a = luminance(one);
     const double b = luminance(other);
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-
-// Whether the picture has a pixel near the colour, as a focus ring drawn in it leaves.
-bool shows(const QImage& picture, const QColor& colour)
-{
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) {
-            const QColor pixel = picture.pixelColor(x, y);
-            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green())
-                    + std::abs(pixel.blue() - colour.blue()) < 60)
-                return true;
-        }
-    return false;
 }
 
 // The accessible child of the application whose object is `object`, or null.
@@ -404,13 +393,13 @@ TEST_F(TopBarUnderXvfb, ThePopoverIsWorkedByTheKeyboardAndReadByScreenReaders)
     // Tab goes through the colours in screen order, each with its ring; Space picks one.
     const QColor ring = Palette::accent().resolve(Appearance::dark);
     QAbstractButton& coral = *popover->swatchButtons().at(6);
-    EXPECT_FALSE(shows(coral.grab().toImage(), ring));
+    EXPECT_FALSE(test::shows(coral.grab().toImage(), ring));
     for (QAbstractButton* swatch : popover->swatchButtons()) {
         tab();
         ASSERT_EQ(QApplication::focusWidget(), swatch) << swatch->accessibleName().toStdString();
         EXPECT_FALSE(swatch->accessibleName().isEmpty());
         if (swatch == &coral) {
-            EXPECT_TRUE(shows(coral.grab().toImage(), ring)) << "the focused colour shows the focus ring";
+            EXPECT_TRUE(test::shows(coral.grab().toImage(), ring)) << "the focused colour shows the focus ring";
             QTest::keyClick(&coral, Qt::Key_Space);
         }
     }
@@ -430,7 +419,7 @@ TEST_F(TopBarUnderXvfb, ThePopoverIsWorkedByTheKeyboardAndReadByScreenReaders)
     EXPECT_EQ(icons.focusedCell(), cell);
     EXPECT_EQ(icons.accessibleDescription(), *icons.symbolAt(cell)) << "screen readers hear the focused cell";
     const QImage grid = icons.grab(icons.cellRect(cell).adjusted(-1, -1, 1, 1)).toImage();
-    EXPECT_TRUE(shows(grid, ring)) << "the focused cell shows the focus ring";
+    EXPECT_TRUE(test::shows(grid, ring)) << "the focused cell shows the focus ring";
     QTest::keyClick(&icons, Qt::Key_Space);
     EXPECT_EQ(session.iconSymbolName(), icons.symbolAt(cell));
     EXPECT_EQ(icons.currentCell(), cell);
@@ -449,7 +438,7 @@ TEST_F(TopBarUnderXvfb, ThePopoverIsWorkedByTheKeyboardAndReadByScreenReaders)
     tab();
     EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
     ASSERT_EQ(QApplication::focusWidget(), &popover->resetButton());
-    EXPECT_TRUE(shows(popover->resetButton().grab().toImage(), ring));
+    EXPECT_TRUE(test::shows(popover->resetButton().grab().toImage(), ring));
     tab(Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), &icons);
 

@@ -46,6 +46,7 @@
 #include <VelkYarrow/YarrowCLIAuth.h>
 
 #include <support/FakeYarrowServer.h>
+#include <support/ShowsColour.h>
 #include <support/WaitUntil.h>
 
 #include <QAccessible>
@@ -76,19 +77,6 @@ using Reply = yarrow::test::FakeYarrowServer::Reply;
 QString screenshotPath(const QString& name)
 {
     return QCoreApplication::applicationDirPath() + u"/yarrow-"_s + name + u".png"_s;
-}
-
-// Whether the picture has a pixel near the colour, as a focus ring drawn in it leaves.
-bool shows(const QImage& picture, const QColor& colour)
-{
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) {
-            const QColor pixel = picture.pixelColor(x, y);
-            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green())
-                    + std::abs(pixel.blue() - colour.blue()) < 60)
-                return true;
-        }
-    return false;
 }
 
 QByteArray fixture(const char* name)
@@ -268,7 +256,7 @@ TEST_F(YarrowScreensUnderXvfb, SpecsListNewestFirstAndARowOpensItsCachedFileInTh
     specs->rows()[0]->setFocus(Qt::TabFocusReason);
     QTest::keyClick(specs->rows()[0], Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), specs->rows()[1]);
-    EXPECT_TRUE(shows(specs->rows()[1]->grab().toImage(), Palette::accent().resolve(Appearance::dark)));
+    EXPECT_TRUE(test::shows(specs->rows()[1]->grab().toImage(), Palette::accent().resolve(Appearance::dark)));
     QTest::keyClick(specs->rows()[1], Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return !server.requests("GET", "/api/cli/specs/").isEmpty(); }))
         << specs->rows()[1]->size().width();
@@ -551,9 +539,9 @@ TEST_F(YarrowTopBarUnderXvfb, TheTopBarIsWorkedWithTheKeyboardAloneAndAClickLeav
     // The control the keyboard is on shows the ring.
     const QColor ring = Palette::accent().resolve(Appearance::dark);
     ChangesPillButton& changes = *bar.changesPill();
-    EXPECT_FALSE(shows(changes.grab().toImage(), ring));
+    EXPECT_FALSE(test::shows(changes.grab().toImage(), ring));
     changes.setFocus(Qt::TabFocusReason);
-    EXPECT_TRUE(shows(changes.grab().toImage(), ring));
+    EXPECT_TRUE(test::shows(changes.grab().toImage(), ring));
 
     // Return on the switcher opens its menu with the keyboard in it; Esc gives it back.
     ProductSwitcherButton& switcher = *bar.productSwitcher();
@@ -581,7 +569,7 @@ TEST_F(YarrowTopBarUnderXvfb, TheTopBarIsWorkedWithTheKeyboardAloneAndAClickLeav
     }));
     QAbstractButton* markAllRead = popover->drawer()->markAllReadButton();
     ASSERT_TRUE(test::waitUntil([&] { return markAllRead->hasFocus(); }));
-    EXPECT_TRUE(shows(markAllRead->grab().toImage(), ring));
+    EXPECT_TRUE(test::shows(markAllRead->grab().toImage(), ring));
     for (NotificationRow* row : popover->drawer()->rows()) {
         EXPECT_EQ(tab(), row) << row->accessibleName().toStdString();
         EXPECT_FALSE(nameOf(row).isEmpty());
