@@ -15,6 +15,7 @@
 #include "WelcomeThemeStep.h"
 
 #include <Velk/Shell/FocusRing.h>
+#include <Velk/Shell/ReturnPress.h>
 #include <Velk/Windows/WelcomeTabModel.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
@@ -145,6 +146,8 @@ WelcomeTabView::WelcomeTabView(WindowSessionModel& window, WelcomeTabModel& mode
         else
             goForward();
     });
+    // The tour holds the keyboard on Continue, so Return moves it on as a dialog's default button does.
+    pressWithReturn(*m_primary);
     connect(m_back, &QAbstractButton::clicked, this, &WelcomeTabView::goBack);
     connect(&model, &WelcomeTabModel::stepChanged, this, &WelcomeTabView::followModel);
     showControls();
@@ -415,6 +418,13 @@ void WelcomeTabView::resizeEvent(QResizeEvent* event)
         // A resized window stays on its page without sliding.
         scrollTo(m_model->step(), false);
     });
+}
+
+void WelcomeTabView::takeKeyboard()
+{
+    QWidget* focused = window()->focusWidget();
+    if (!(focused && isAncestorOf(focused)))
+        m_primary->setFocus(Qt::OtherFocusReason);
 }
 
 void WelcomeTabView::showEvent(QShowEvent* event)

@@ -40,6 +40,8 @@ public:
     void goBack();
     void jump(WelcomeStep step);
     void finish();
+    // Puts the keyboard on the button that moves the tour on, unless it is in the tour already.
+    void takeKeyboard();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -192,10 +192,14 @@ void ContentView::showViewMode()
         m_page->clear();
         m_mainStack->setCurrentWidget(m_page);
     }
-    // A browser tab keeps the keyboard inside it; it focuses its field itself.
-    if (!shown)
-        if (QWidget* focused = window()->focusWidget(); focused && !(browser && browser->isAncestorOf(focused)))
-            focused->clearFocus();
+    // A browser tab keeps the keyboard inside it (it focuses its field itself) and the welcome tour
+    // takes it as a terminal would; elsewhere no hidden control keeps it.
+    if (shown)
+        return;
+    if (m_welcome && m_mainStack->currentWidget() == m_welcome)
+        m_welcome->takeKeyboard();
+    else if (QWidget* focused = window()->focusWidget(); focused && !(browser && browser->isAncestorOf(focused)))
+        focused->clearFocus();
 }
 
 void ContentView::showChanges(bool shown)

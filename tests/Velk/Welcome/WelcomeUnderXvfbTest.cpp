@@ -162,7 +162,9 @@ TEST_F(WelcomeUnderXvfb, ThePagerMovesOnePageAtATimeAndTheControlsFollow)
     ASSERT_NE(back, nullptr);
     EXPECT_FALSE(back->isEnabled());
 
-    QTest::mouseClick(button(view, u"Continue"_s), Qt::LeftButton);
+    // The tour takes the keyboard as its tab is chosen: Return moves it on.
+    ASSERT_EQ(window.focusWidget(), button(view, u"Continue"_s));
+    QTest::keyClick(window.focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(test::waitUntil([&] { return view.visibleStep() == WelcomeStep::notifications; }));
     EXPECT_TRUE(back->isEnabled());
 
@@ -192,6 +194,7 @@ TEST_F(WelcomeUnderXvfb, ThePagerMovesOnePageAtATimeAndTheControlsFollow)
     EXPECT_TRUE(test::waitUntil([&] { return welcomeView(window) == nullptr; }));
     WelcomeTabView& again = showWelcome(window, WelcomeStep::theme);
     EXPECT_EQ(again.page(WelcomeStep::intro), nullptr);
+    EXPECT_EQ(window.focusWidget(), button(again, u"Continue"_s));
 
     // A resized window keeps its page.
     window.resize(1200, 760);
