@@ -4,6 +4,7 @@
 #include "SettingsForm.h"
 
 #include <Velk/Shell/Appearance.h>
+#include <Velk/Shell/KeyboardHold.h>
 #include <Velk/Shell/Palette.h>
 
 #include <QCheckBox>
@@ -137,7 +138,7 @@ void CloudSyncSettingsView::refresh()
     showText(*m_login, m_model.login());
     showText(*m_password, m_model.password());
 
-    m_test->setEnabled(m_model.canTestConnection());
+    setEnabledHoldingKeyboard(*m_test, m_model.canTestConnection());
     const std::optional<CloudSyncSettingsModel::Status> status = m_model.connectionStatus();
     m_status->setText(status ? status->text : QString());
     const Appearance appearance = appearanceOf(palette());

@@ -5,6 +5,7 @@
 
 #include <Velk/Detection/LLMPreference.h>
 #include <Velk/Shell/Appearance.h>
+#include <Velk/Shell/KeyboardHold.h>
 #include <Velk/Shell/Palette.h>
 
 #include <QButtonGroup>
@@ -270,7 +271,7 @@ void LLMSettingsPane::refreshOllama()
     }
     showText(*m_modelField, preference.ollamaModel());
 
-    m_test->setEnabled(!m_model.probing());
+    setEnabledHoldingKeyboard(*m_test, !m_model.probing());
     m_spinner->setVisible(m_model.probing());
     const LLMSettingsModel::Line status = m_model.status();
     m_status->setText(status.text);
@@ -285,7 +286,7 @@ void LLMSettingsPane::refreshOllama()
 
     m_download->setVisible(m_model.showsDownloadBlock());
     m_pull->setText(m_model.pullButtonTitle());
-    m_pull->setEnabled(!m_model.pulling());
+    setEnabledHoldingKeyboard(*m_pull, !m_model.pulling());
     m_cancel->setVisible(m_model.pulling());
     m_progress->setVisible(m_model.showsProgressBar());
     if (m_model.showsProgressBar()) {

@@ -4,6 +4,7 @@
 #include "YarrowSettingsModel.h"
 
 #include <Velk/Shell/Appearance.h>
+#include <Velk/Shell/KeyboardHold.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 
@@ -208,7 +209,7 @@ void YarrowSettingsPane::refresh()
     m_statusDetail->setVisible(row.detail && !row.monospacedDetail);
     (row.monospacedDetail ? m_statusAddress : m_statusDetail)->setText(row.detail.value_or(QString()));
 
-    m_test->setEnabled(m_model.testEnabled());
+    setEnabledHoldingKeyboard(*m_test, m_model.testEnabled());
     m_spinner->setVisible(m_model.testing());
     const YarrowSettingsModel::TestStatus test = m_model.testStatus();
     paintDot(*m_testDot, toneColour(int(test.tone)));

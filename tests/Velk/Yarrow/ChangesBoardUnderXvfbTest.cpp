@@ -231,6 +231,27 @@ TEST_F(ChangesBoardUnderXvfb, ThePillShowsASpinnerThenSixtyPullRequestsInFiveCol
     QTest::mouseClick(pill, Qt::LeftButton);
     EXPECT_EQ(board(window), &view) << "pressing the selected pill keeps the board";
 
+    // Refresh pressed from the keyboard is disabled while its load runs: the keyboard waits on the
+    // board, where Space acts on nothing, and is back on Refresh once the load has come.
+    const auto lastListRequest = [&] {
+        int last = -1;
+        for (const auto& request : server.requests("GET", "/api/cli/changes"))
+            if (request.path.endsWith("/api/cli/changes"))
+                last = request.index;
+        return last;
+    };
+    const int firstLoad = lastListRequest();
+    held = true;
+    view.refreshPill().setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&view.refreshPill(), Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return !view.refreshPill().isEnabled(); }));
+    EXPECT_EQ(window.focusWidget(), &view);
+    ASSERT_TRUE(test::waitUntil([&] { return lastListRequest() != firstLoad; }));
+    held = false;
+    server.http().respond(lastListRequest(), Reply::json(200, yarrow::test::changesListBody(sixtyPullRequests())));
+    ASSERT_TRUE(test::waitUntil([&] { return view.refreshPill().isEnabled(); }));
+    EXPECT_EQ(window.focusWidget(), &view.refreshPill());
+
     // A toast fades in from the top edge to its place and leaves the same way, keeping its text.
     view.model().setToast(u"Syncing 2 PRs\u2026"_s);
     EXPECT_TRUE(view.toastPresence().isRunning());

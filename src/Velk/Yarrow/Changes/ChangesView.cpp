@@ -9,6 +9,7 @@
 #include <Velk/Yarrow/Connection/EmptyKeyView.h>
 
 #include <Velk/Documents/ProgressSpinner.h>
+#include <Velk/Shell/KeyboardHold.h>
 #include <Velk/Shell/ReturnPress.h>
 #include <Velk/Sidebar/EasedValue.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
@@ -145,8 +146,8 @@ void ChangesView::refresh()
     m_status->setText(status.value_or(QString()));
     m_status->setVisible(status.has_value());
     m_actions->setVisible(m_presenter->actionsShown());
-    m_actions->setEnabled(m_presenter->actionsEnabled());
-    m_refresh->setEnabled(m_presenter->refreshEnabled());
+    setEnabledHoldingKeyboard(*m_actions, m_presenter->actionsEnabled());
+    setEnabledHoldingKeyboard(*m_refresh, m_presenter->refreshEnabled());
     switch (m_presenter->content()) {
     case ChangesBoardPresenter::Content::placeholder:
         m_content->setCurrentWidget(m_placeholder);

@@ -2,6 +2,7 @@
 
 #include <Velk/Documents/ProgressSpinner.h>
 #include <Velk/Shell/Appearance.h>
+#include <Velk/Shell/KeyboardHold.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/RingedToolButton.h>
 #include <Velk/Shell/SymbolImage.h>
@@ -149,7 +150,7 @@ void UpdatesView::paintRefreshSymbol()
 
 void UpdatesView::refresh()
 {
-    m_refresh->setEnabled(m_model.refreshEnabled());
+    setEnabledHoldingKeyboard(*m_refresh, m_model.refreshEnabled());
     refreshStatus();
     switch (m_model.content()) {
     case UpdatesModel::Content::emptyKey:
