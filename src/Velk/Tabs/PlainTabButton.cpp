@@ -3,6 +3,8 @@
 #include <Velk/Shell/TabAccessible.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
+#include <QKeyEvent>
+
 namespace velk {
 
 PlainTabButton::PlainTabButton(WindowSessionModel& window, const TabEntry& tab, const QString& title,
@@ -15,7 +17,8 @@ PlainTabButton::PlainTabButton(WindowSessionModel& window, const TabEntry& tab, 
     setText(title);
     setAutoRaise(true);
     setCheckable(true);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab as every tab is; a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setAcceptDrops(true);
     TabAccessible::install();
     // Follows the button's state. The tab shown stays checked: turning it off shows it checked again.
@@ -38,6 +41,12 @@ bool PlainTabButton::isSelected() const
 void PlainTabButton::select()
 {
     m_window.select(m_tab);
+}
+
+void PlainTabButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!selectOnActivationKey(*event))
+        QToolButton::keyPressEvent(event);
 }
 
 void PlainTabButton::dragEnterEvent(QDragEnterEvent* event)

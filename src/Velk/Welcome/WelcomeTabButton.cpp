@@ -148,6 +148,13 @@ void WelcomeTabButton::paintEvent(QPaintEvent*)
     painter.setOpacity(active ? 1.0 : hovered ? 0.95 : 0.82);
     painter.setPen(Palette::textPrimary().resolve(appearance));
     painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
+    if (hasFocus()) {
+        painter.setOpacity(1.0);
+        QPainterPath ring;
+        const QRectF inner = bounds.adjusted(1, 1, -1, -1);
+        ring.addRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+        paintFocusRing(painter, ring, appearance);
+    }
 }
 
 } // namespace velk

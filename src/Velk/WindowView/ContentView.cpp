@@ -156,6 +156,8 @@ void ContentView::syncContainers()
 
 void ContentView::showViewMode()
 {
+    // Outside the views (a pill of the bar, a tab), the control that showed this view keeps the keyboard.
+    const QPointer<QWidget> control = window()->focusWidget();
     const ViewMode mode = m_model.viewMode();
     showChanges(mode.kind == ViewMode::Kind::changes && YarrowPreference::hasShared() && PinsStore::hasShared());
     showWelcome(mode.kind == ViewMode::Kind::welcome && m_model.welcomeModel() && m_model.welcomeModel()->id() == mode.id);
@@ -193,12 +195,21 @@ void ContentView::showViewMode()
         m_mainStack->setCurrentWidget(m_page);
     }
     // A browser tab keeps the keyboard inside it (it focuses its field itself) and the welcome tour
-    // takes it as a terminal would; elsewhere no hidden control keeps it.
+    // takes it as a terminal would; elsewhere no control of a hidden view keeps it.
     if (shown)
         return;
-    if (m_welcome && m_mainStack->currentWidget() == m_welcome)
+    if (m_welcome && m_mainStack->currentWidget() == m_welcome) {
         m_welcome->takeKeyboard();
-    else if (QWidget* focused = window()->focusWidget(); focused && !(browser && browser->isAncestorOf(focused)))
+        return;
+    }
+    QWidget* focused = window()->focusWidget();
+    if (focused && browser && browser->isAncestorOf(focused))
+        return;
+    if (control && control->isVisible() && !m_mainArea->isAncestorOf(control)) {
+        control->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (focused)
         focused->clearFocus();
 }
 

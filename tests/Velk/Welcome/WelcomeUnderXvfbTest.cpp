@@ -7,6 +7,8 @@
 #include <Velk/App/AppCommands.h>
 #include <Velk/App/VelkWindow.h>
 #include <Velk/Sessions/FrontSession.h>
+#include <Velk/Shell/Appearance.h>
+#include <Velk/Shell/Palette.h>
 #include <Velk/Shell/StockWidgetPalette.h>
 #include <Velk/Sidebar/SidebarView.h>
 #include <Velk/Tabs/TabStrip.h>
@@ -19,6 +21,7 @@
 #include <Velk/Welcome/WelcomeTabView.h>
 #include <Velk/Windows/WelcomeTabModel.h>
 #include <Velk/WindowView/ContentView.h>
+#include <support/ShowsColour.h>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +282,20 @@ TEST_F(WelcomeUnderXvfb, TheTabButtonCarriesItsCloseButtonWhileTheWelcomeTabIsSh
     EXPECT_FALSE(close->isVisibleTo(capsule));
 
     ASSERT_TRUE(test::waitUntil([&] { return strip.isSettled() && capsule->isVisible(); }));
+    // The capsule is a Tab stop after the terminal's tab, ringed; Space shows the tour, which takes the keyboard.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget* terminalTab = strip.button(terminal.id());
+    terminalTab->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(terminalTab, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), capsule);
+    EXPECT_TRUE(test::shows(capsule->grab().toImage(), Palette::accent().resolve(appearanceOf(capsule->palette()))));
+    QTest::keyClick(capsule, Qt::Key_Space);
+    EXPECT_TRUE(window.model().viewMode() == ViewMode::welcome(id));
+    EXPECT_EQ(QApplication::focusWidget(), button(*welcomeView(window), u"Continue"_s));
+    window.model().select(TabEntry::terminal(terminal.id()));
+    ASSERT_TRUE(test::waitUntil([&] { return strip.isSettled() && !close->isVisible(); }));
+
     QTest::mouseClick(capsule, Qt::LeftButton, {}, QPoint(8, capsule->height() / 2));
     EXPECT_TRUE(window.model().viewMode() == ViewMode::welcome(id));
     ASSERT_TRUE(test::waitUntil([&] { return close->isVisible(); }));

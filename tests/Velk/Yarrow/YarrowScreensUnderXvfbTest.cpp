@@ -591,14 +591,17 @@ TEST_F(YarrowTopBarUnderXvfb, TheTopBarIsWorkedWithTheKeyboardAloneAndAClickLeav
     ASSERT_TRUE(test::waitUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
     EXPECT_TRUE(test::waitUntil([&] { return bell.hasFocus(); }));
 
-    // Return on Plan and Space on Changes show their screens.
+    // Return on Plan and Space on Changes show their screens, the keyboard staying on the pill.
     bar.planPill()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(bar.planPill(), Qt::Key_Return);
     EXPECT_EQ(window.model().viewMode(), ViewMode::plan());
-    changes.setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), bar.planPill());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &changes);
     QTest::keyClick(&changes, Qt::Key_Space);
     EXPECT_EQ(window.model().viewMode(), ViewMode::changes());
     EXPECT_TRUE(window.contentView().changesView());
+    EXPECT_EQ(QApplication::focusWidget(), &changes);
     shoot(window, u"top-bar-focus"_s);
 }
 
