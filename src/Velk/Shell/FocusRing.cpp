@@ -17,4 +17,11 @@ void paintFocusRing(QPainter& painter, const QPainterPath& shape, Appearance app
     painter.restore();
 }
 
+void paintCapsuleFocusRing(QPainter& painter, const QRectF& bounds, Appearance appearance)
+{
+    QPainterPath capsule;
+    capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+    paintFocusRing(painter, capsule, appearance);
+}
+
 } // namespace velk

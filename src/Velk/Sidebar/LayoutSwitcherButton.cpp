@@ -30,11 +30,8 @@ void LayoutSwitcherButton::paintEvent(QPaintEvent*)
     capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     if (selected)
         painter.fillPath(capsule, Palette::controlBackground().resolve(appearance));
-    if (hasFocus()) {
-        QPainterPath ring;
-        ring.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
-        paintFocusRing(painter, ring, appearance);
-    }
+    if (hasFocus())
+        paintCapsuleFocusRing(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), appearance);
     const QColor colour = (selected ? Palette::textPrimary() : Palette::textSecondary()).resolve(appearance);
     painter.drawImage(QRectF(6, 4, 10, 10),
                       SymbolImage::render(m_symbolName, QSize(10, 10), colour, SymbolImage::targetPixelRatio(painter)));

@@ -68,11 +68,8 @@ void TrayHeader::paintEvent(QPaintEvent*)
     const Appearance appearance = appearanceOf(palette());
     const QColor secondary = Palette::textSecondary().resolve(appearance);
     const qreal middle = height() / 2.0;
-    if (hasFocus()) {
-        QPainterPath focus;
-        focus.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), height() / 2.0 - 1, height() / 2.0 - 1);
-        paintFocusRing(painter, focus, appearance);
-    }
+    if (hasFocus())
+        paintCapsuleFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), appearance);
 
     painter.save();
     painter.translate(12 + 4.5, middle);

@@ -62,10 +62,7 @@ void WelcomeGlassButton::paintEvent(QPaintEvent*)
     painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
     if (hasFocus()) {
         painter.setOpacity(1.0);
-        const QRectF inner = bounds.adjusted(1, 1, -1, -1);
-        QPainterPath capsule;
-        capsule.addRoundedRect(inner, inner.height() / 2, inner.height() / 2);
-        paintFocusRing(painter, capsule, appearance);
+        paintCapsuleFocusRing(painter, bounds.adjusted(1, 1, -1, -1), appearance);
     }
 }
 

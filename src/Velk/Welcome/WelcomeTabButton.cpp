@@ -150,10 +150,7 @@ void WelcomeTabButton::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
     if (hasFocus()) {
         painter.setOpacity(1.0);
-        QPainterPath ring;
-        const QRectF inner = bounds.adjusted(1, 1, -1, -1);
-        ring.addRoundedRect(inner, inner.height() / 2, inner.height() / 2);
-        paintFocusRing(painter, ring, appearance);
+        paintCapsuleFocusRing(painter, bounds.adjusted(1, 1, -1, -1), appearance);
     }
 }
 

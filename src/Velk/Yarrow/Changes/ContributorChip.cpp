@@ -53,11 +53,8 @@ void ContributorChip::paintEvent(QPaintEvent*)
         capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         painter.fillPath(capsule, changesLook::colour(*this, Palette::controlBackground()));
     }
-    if (hasFocus()) {
-        QPainterPath ring;
-        ring.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
-        paintFocusRing(painter, ring, appearanceOf(palette()));
-    }
+    if (hasFocus())
+        paintCapsuleFocusRing(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), appearanceOf(palette()));
 }
 
 } // namespace velk

@@ -63,12 +63,8 @@ void FilterCapsuleButton::paintEvent(QPaintEvent*)
         painter.setPen(QPen(changesLook::colour(*this, Palette::separator()), m_look.borderWidth));
         painter.drawPath(capsule);
     }
-    if (hasFocus()) {
-        QPainterPath ring;
-        const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        ring.addRoundedRect(outer, outer.height() / 2, outer.height() / 2);
-        paintFocusRing(painter, ring, appearanceOf(palette()));
-    }
+    if (hasFocus())
+        paintCapsuleFocusRing(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), appearanceOf(palette()));
     const QColor colour =
         changesLook::colour(*this, m_look.secondaryText ? Palette::textSecondary() : Palette::textPrimary());
     const qreal ratio = SymbolImage::targetPixelRatio(painter);
