@@ -10,8 +10,12 @@ namespace {
 
 void trimOnPoolThread()
 {
+    // Under the address sanitizer the heap is the sanitizer's own: glibc's arenas are not in use,
+    // and walking them to trim crashes.
+#ifndef __SANITIZE_ADDRESS__
     // The GUI thread meanwhile gets its small blocks from its own cache without waiting.
     QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+#endif
 }
 
 } // namespace
