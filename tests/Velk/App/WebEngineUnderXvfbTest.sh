@@ -18,6 +18,10 @@ printf '<title>Served</title><p>hello</p>' >"$home/site/index.html"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -m http.server --bind 127.0.0.1 --directory "$home/site" "$port" >/dev/null 2>&1 &
 server=$!
+# On a busy machine the server can take seconds to listen; a page asked for before that is the
+# engine's error page, titled with the host.
+serving() { python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' "$port" 2>/dev/null; }
+wait_for serving || fail "the page server did not start"
 
 engine_loaded() { grep -q 'libQt6WebEngineCore' "/proc/$pid/maps"; }
 
