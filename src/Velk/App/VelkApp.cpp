@@ -293,6 +293,9 @@ void VelkApp::finishLaunching()
     // The apps first, then the selected app's pins; a new selection brings its own pins.
     QObject::connect(m_yarrow.get(), &YarrowPreference::selectedAppIdChanged, m_pins.get(),
                      [pins = m_pins.get()] { [[maybe_unused]] auto task = pins->load(true); });
+    // An app list that comes late (a service away at launch, a new login) may keep the selection it finds.
+    QObject::connect(m_yarrow.get(), &YarrowPreference::cachedAppsChanged, m_pins.get(),
+                     [pins = m_pins.get()] { [[maybe_unused]] auto task = pins->load(false); });
     [[maybe_unused]] auto task = loadYarrow(*m_yarrow, *m_pins);
 }
 

@@ -44,8 +44,9 @@ void ChangesBoardPresenter::start()
 
 void ChangesBoardPresenter::forceRefresh()
 {
-    // The credentials may have gone since the screen was last drawn (a logout elsewhere): with none the
-    // model loads nothing, and only a redraw shows the placeholder in place of the stale board.
+    // The credentials may have come or gone since the screen was last drawn (a login or logout
+    // elsewhere): with none the model loads nothing, and only a redraw shows the placeholder in place
+    // of the stale board.
     if (!credentialsPresent())
         Q_EMIT changed();
     [[maybe_unused]] auto task = m_model.refresh(true);
@@ -112,7 +113,8 @@ QString ChangesBoardPresenter::bannerMessage(const ChangesModel::LoadError& erro
 
 bool ChangesBoardPresenter::refreshEnabled() const
 {
-    return !m_model.loading() && credentialsPresent();
+    // Also on the placeholder: a login made meanwhile is read when it is pressed.
+    return !m_model.loading();
 }
 
 bool ChangesBoardPresenter::actionsShown() const

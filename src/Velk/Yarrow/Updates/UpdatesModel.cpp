@@ -92,7 +92,8 @@ QString UpdatesModel::noDigestText() const
 
 bool UpdatesModel::refreshEnabled() const
 {
-    return !m_loading && m_preference.tokenSource() != YarrowTokenSource::none();
+    // Also on the placeholder: a login made meanwhile is read when it is pressed.
+    return !m_loading;
 }
 
 QCoro::Task<void> UpdatesModel::refresh(bool force)
