@@ -28,6 +28,7 @@
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
 #include <Velk/Welcome/ShouldShowWelcome.h>
+#include <Velk/Yarrow/Connection/YarrowLoginWatcher.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/Notifications/NotificationsStore.h>
 #include <Velk/Yarrow/Pins/PinsStore.h>
@@ -150,6 +151,7 @@ VelkApp::VelkApp()
     m_yarrow = std::make_unique<YarrowPreference>(*m_keychain, YarrowDeployment::fromEnvironment());
     m_yarrow->deferKeyringReads();
     YarrowPreference::setShared(m_yarrow.get());
+    m_yarrowLogin = std::make_unique<YarrowLoginWatcher>(*m_yarrow);
     m_pins = std::make_unique<PinsStore>(*m_yarrow);
     PinsStore::setShared(m_pins.get());
     m_yarrowNotifications = std::make_unique<NotificationsStore>(*m_yarrow);
@@ -222,6 +224,7 @@ VelkApp::~VelkApp()
     m_yarrowNotifications.reset();
     PinsStore::setShared(nullptr);
     m_pins.reset();
+    m_yarrowLogin.reset();
     YarrowPreference::setShared(nullptr);
     m_yarrow.reset();
 }

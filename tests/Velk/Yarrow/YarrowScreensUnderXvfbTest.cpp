@@ -21,6 +21,7 @@
 #include <Velk/WindowView/TerminalContainerView.h>
 #include <Velk/WindowView/MarkdownSplitPane.h>
 #include <Velk/Yarrow/Connection/EmptyKeyView.h>
+#include <Velk/Yarrow/Connection/YarrowLoginWatcher.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/Changes/ChangesPillButton.h>
 #include <Velk/Yarrow/GlassLabelPill.h>
@@ -763,6 +764,32 @@ TEST_F(YarrowScreensUnderXvfb, TheSwitcherReachesTheLastOfAThousandProductsByKey
     EXPECT_EQ(reached, u"Product 999"_s);
     EXPECT_EQ(switcher.text(), u"Product 999"_s);
     EXPECT_EQ(yarrow.selectedAppId(), yarrow.cachedApps().last().id);
+}
+
+TEST_F(YarrowScreensUnderXvfb, ALoginOrLogoutWithTheToolShowsOrHidesTheYarrowControlsOfBothWindowsAtOnce)
+{
+    logIn();
+    loadApps();
+    YarrowLoginWatcher watcher(yarrow);
+    VelkWindow& first = openWindow();
+    VelkWindow& second = openWindow();
+    const auto controlsShown = [&](bool shown) {
+        for (VelkWindow* window : {&first, &second})
+            if (window->contentView().topBar().planPill()->isVisible() != shown)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(controlsShown(true));
+    first.model().setViewMode(ViewMode::plan());
+
+    QFile::remove(yarrow::YarrowCLIAuth::filePath());
+    EXPECT_TRUE(test::waitUntil([&] { return controlsShown(false); })) << "nothing pressed";
+    EXPECT_EQ(first.contentView().planView()->content(), PlanScreenContent::notConnected);
+    EXPECT_TRUE(yarrow.cachedApps().isEmpty()) << "the old account's apps go";
+
+    logIn(u"tok-again"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return controlsShown(true); }));
+    EXPECT_TRUE(test::waitUntil([&] { return first.contentView().planView()->content() == PlanScreenContent::specs; }));
 }
 
 } // namespace
