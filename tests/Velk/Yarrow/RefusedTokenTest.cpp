@@ -185,6 +185,7 @@ TEST_F(RefusedTokenTest, ARefusedSubscribeOrUnsubscribeIsARefusalOfTheToken)
         {"a subscribe", R"({"pins":[]})"},
         {"an unsubscribe", "{\"pins\":[" + pin + "]}"},
     };
+    ChangesBoardPresenter board(changes, nullptr, std::chrono::milliseconds(40));
     int account = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +199,14 @@ TEST_F(RefusedTokenTest, ARefusedSubscribeOrUnsubscribeIsARefusalOfTheToken)
         pins.toggleSubscription(u"change"_s, u"P1"_s, u"PR 1"_s, u"Pin"_s, std::nullopt);
         ASSERT_TRUE(test::waitUntil([&] { return preference.credentialsRefused(); }));
         EXPECT_FALSE(pins.isPinned(u"change"_s, u"P1"_s)) << "nothing of the refused account comes back";
+        // Every screen says why, though none of them made the request.
+        const QString rejected = u"Your Yarrow key was rejected. Open Settings → Yarrow."_s;
+        EXPECT_EQ(board.content(), ChangesBoardPresenter::Content::banner);
+        EXPECT_EQ(board.bannerMessage(), rejected);
+        EXPECT_EQ(updates.content(), UpdatesModel::Content::error);
+        EXPECT_EQ(updates.errorMessage(), rejected);
         EXPECT_EQ(planScreenContent(preference, PlanTab::specs), PlanScreenContent::keyRejected);
+        EXPECT_EQ(NotificationsDrawerModel::content(notifications), NotificationsDrawerModel::Content::keyRejected);
         EXPECT_EQ(notifications.unreadCount(), 0);
     }
 }

@@ -64,7 +64,8 @@ ChangesBoardPresenter::Content ChangesBoardPresenter::content() const
     const auto& envelope = m_model.envelope();
     if (m_model.loading() && !envelope)
         return Content::spinner;
-    if (m_model.loadError())
+    // A refusal met elsewhere (a subscribe on a card, another screen) leaves no error of the board's own.
+    if (m_model.loadError() || (!envelope && m_model.preference().credentialsRefused()))
         return Content::banner;
     if (envelope)
         return envelope->pullRequests.isEmpty() ? Content::empty : Content::board;
@@ -88,7 +89,11 @@ std::optional<QString> ChangesBoardPresenter::statusText() const
 QString ChangesBoardPresenter::bannerMessage() const
 {
     const auto& error = m_model.loadError();
-    return error ? bannerMessage(*error) : QString();
+    if (error)
+        return bannerMessage(*error);
+    return m_model.preference().credentialsRefused()
+               ? bannerMessage(ChangesModel::LoadError::of(ChangesModel::LoadError::Kind::unauthorized))
+               : QString();
 }
 
 QString ChangesBoardPresenter::bannerMessage(const ChangesModel::LoadError& error)
