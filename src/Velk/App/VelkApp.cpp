@@ -28,6 +28,7 @@
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
 #include <Velk/Welcome/ShouldShowWelcome.h>
+#include <Velk/Yarrow/Connection/YarrowLoginWatcher.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/Notifications/NotificationsStore.h>
 #include <Velk/Yarrow/Pins/PinsStore.h>
@@ -150,6 +151,7 @@ VelkApp::VelkApp()
     m_yarrow = std::make_unique<YarrowPreference>(*m_keychain, YarrowDeployment::fromEnvironment());
     m_yarrow->deferKeyringReads();
     YarrowPreference::setShared(m_yarrow.get());
+    m_yarrowLogin = std::make_unique<YarrowLoginWatcher>(*m_yarrow);
     m_pins = std::make_unique<PinsStore>(*m_yarrow);
     PinsStore::setShared(m_pins.get());
     m_yarrowNotifications = std::make_unique<NotificationsStore>(*m_yarrow);
@@ -222,6 +224,7 @@ VelkApp::~VelkApp()
     m_yarrowNotifications.reset();
     PinsStore::setShared(nullptr);
     m_pins.reset();
+    m_yarrowLogin.reset();
     YarrowPreference::setShared(nullptr);
     m_yarrow.reset();
 }
@@ -293,6 +296,9 @@ void VelkApp::finishLaunching()
     // The apps first, then the selected app's pins; a new selection brings its own pins.
     QObject::connect(m_yarrow.get(), &YarrowPreference::selectedAppIdChanged, m_pins.get(),
                      [pins = m_pins.get()] { [[maybe_unused]] auto task = pins->load(true); });
+    // An app list that comes late (a service away at launch, a new login) may keep the selection it finds.
+    QObject::connect(m_yarrow.get(), &YarrowPreference::cachedAppsChanged, m_pins.get(),
+                     [pins = m_pins.get()] { [[maybe_unused]] auto task = pins->load(false); });
     [[maybe_unused]] auto task = loadYarrow(*m_yarrow, *m_pins);
 }
 

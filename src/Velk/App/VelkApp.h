@@ -22,6 +22,7 @@ class SessionStore;
 class SettingsWindow;
 class VelkAskFileWatcher;
 class VelkWindow;
+class YarrowLoginWatcher;
 class YarrowPreference;
 
 namespace platform {
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<LLMPreference> m_preference;
     std::unique_ptr<LocalLLM> m_localLLM;
     std::unique_ptr<YarrowPreference> m_yarrow;
+    std::unique_ptr<YarrowLoginWatcher> m_yarrowLogin;
     std::unique_ptr<PinsStore> m_pins;
     std::unique_ptr<NotificationsStore> m_yarrowNotifications;
     std::unique_ptr<VelkAskFileWatcher> m_fileWatcher;

@@ -77,6 +77,10 @@ void YarrowSettingsModel::recheckCLI()
 void YarrowSettingsModel::readTokenSource()
 {
     m_source = m_preference.tokenSource();
+    // A login with the command-line tool takes the field out of use: what the keyring said of a token
+    // typed there concerns nothing any more.
+    if (m_source.kind == Kind::cliLogin)
+        m_tokenSaveError.reset();
     Q_EMIT changed();
 }
 

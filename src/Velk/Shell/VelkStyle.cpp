@@ -79,6 +79,14 @@ void VelkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
         drawAdjusted(*option);
 }
 
+int VelkStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                         QStyleHintReturn* returnData) const
+{
+    if (hint == SH_Menu_Scrollable)
+        return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 void VelkStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                             const QWidget* widget) const
 {

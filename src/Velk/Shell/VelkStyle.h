@@ -8,7 +8,8 @@ namespace velk {
 // outlines of check boxes, radio buttons and text fields a shade darker than the window colour and
 // its menu separators in a translucent black, and edges a menu in a darker shade of the window
 // colour: on the dark look's near-black window all of them vanish. There they take the palette's
-// strong separator colour instead. Set once as the application's style; GUI thread.
+// strong separator colour instead. A menu taller than the screen scrolls in one column, where Fusion
+// would spread it over columns off the screen's edge. Set once as the application's style; GUI thread.
 class VelkStyle : public QProxyStyle {
     Q_OBJECT
 
@@ -19,6 +20,8 @@ public:
                        const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override;
 };
 
 } // namespace velk

@@ -103,6 +103,8 @@ QCoro::Task<AnswerSubscriber::Outcome> AnswerSubscriber::pass()
         if (!round) {
             if (round.error().code == sync::SyncError::changeTokenExpired)
                 m_tokens.save(std::nullopt);
+            if (round.error().code == sync::SyncError::zoneNotFound)
+                Q_EMIT databaseMissing();
             qCWarning(lcCloudSync).noquote() << u"AnswerSubscriber pump failed: "_s + round.error().message;
             co_return Outcome::tryAgain;
         }

@@ -52,6 +52,8 @@ public:
 Q_SIGNALS:
     // A pass went through: the server answers.
     void reachedServer();
+    // The server answers that the database is not there.
+    void databaseMissing();
 
 private:
     enum class Outcome { handled, tryAgain };

@@ -18,6 +18,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace velk {
@@ -28,6 +30,7 @@ struct CloudSyncCoordinator::Components {
     std::unique_ptr<SessionMirror> mirror;
     std::unique_ptr<PromptPublisher> publisher;
     std::unique_ptr<AnswerSubscriber> answers;
+    bool makingDatabase = false;
 };
 
 // What the coordinator follows of one session; its connections end with it.
@@ -44,20 +47,6 @@ struct CloudSyncCoordinator::Observed {
 namespace {
 
 constexpr auto quitPollInterval = std::chrono::milliseconds(20);
-
-// The presence and the answer intake start once the database is there: on first setup it is made here.
-QCoro::Task<void> bootstrap(sync::SyncDatabase database, QPointer<PresenceMonitor> presence,
-                            QPointer<AnswerSubscriber> answers)
-{
-    auto ensuring = database.ensureZone();
-    const auto ensured = co_await ensuring;
-    if (!ensured)
-        qCWarning(lcCloudSync).noquote() << u"CloudSync bootstrap failed: "_s + ensured.error().message;
-    if (presence)
-        presence->start();
-    if (answers)
-        answers->start();
-}
 
 bool storedSwitch()
 {
@@ -116,7 +105,41 @@ void CloudSyncCoordinator::createComponents()
     };
     connect(m_components->mirror.get(), &SessionMirror::reachedServer, publisher, serverAnswers);
     connect(m_components->answers.get(), &AnswerSubscriber::reachedServer, publisher, serverAnswers);
-    bootstrap(database, m_components->presence.get(), m_components->answers.get());
+    connect(m_components->answers.get(), &AnswerSubscriber::databaseMissing, this, [this] { makeDatabase(false); });
+    makeDatabase(true);
+}
+
+void CloudSyncCoordinator::makeDatabase(bool first)
+{
+    if (!m_components || std::exchange(m_components->makingDatabase, true))
+        return;
+    [[maybe_unused]] auto task = runMakeDatabase(m_componentsGeneration, first);
+}
+
+QCoro::Task<void> CloudSyncCoordinator::runMakeDatabase(quint64 generation, bool first)
+{
+    const QPointer<CloudSyncCoordinator> self(this);
+    auto ensuring = sync::SyncDatabase(*m_account).ensureZone();
+    const auto ensured = co_await ensuring;
+    // Another account, or none, since: its own components made their own database.
+    if (!self || generation != m_componentsGeneration || !m_components)
+        co_return;
+    m_components->makingDatabase = false;
+    if (!ensured)
+        qCWarning(lcCloudSync).noquote() << u"CloudSync bootstrap failed: "_s + ensured.error().message;
+    if (first) {
+        m_components->presence->start();
+        m_components->answers->start();
+        co_return;
+    }
+    if (!ensured)
+        co_return;
+    qCInfo(lcCloudSync).noquote() << u"CloudSync made the missing database"_s;
+    // What went for nothing while the database was missing goes again: the presence, every session
+    // (the mirror's success brings the publisher's owed prompts along) and the answers.
+    m_components->presence->start();
+    mirrorAll();
+    m_components->answers->pump();
 }
 
 void CloudSyncCoordinator::setAccount(std::optional<sync::SyncAccount> account)
@@ -126,6 +149,7 @@ void CloudSyncCoordinator::setAccount(std::optional<sync::SyncAccount> account)
     for (auto& [id, observed] : m_observed)
         observed->pendingPublish.stop();
     m_components.reset();
+    ++m_componentsGeneration;
     m_account.reset();
     m_enabled = false;
     if (account && account->isConfigured()) {

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QUuid>
 
+#include <QCoro/QCoroTask>
+
 #include <chrono>
 #include <map>
 #include <memory>
@@ -25,7 +27,9 @@ class TerminalSession;
 
 // Connects the terminal sessions to the phone companion through the user's sync server. While an
 // account is set up it owns the four sync components (presence, session mirror, prompt publisher,
-// answer intake), makes sure the database exists and starts the intake; it watches every session's
+// answer intake), makes sure the database exists (at the start, and again whenever the intake finds it
+// missing, as when the server refused the credentials at first and accepts them later) and starts the
+// intake; it watches every session's
 // title, status, preview lines and attention signal and turns their changes into session records
 // (200 ms after a session's last change, and for every session when the list of sessions changes) and
 // prompts (a signal still current 300 ms after it came). The "Sync to phone" switch gates the
@@ -77,6 +81,10 @@ private:
     struct Observed;
 
     void createComponents();
+    // Makes the database; once there, whatever failed for want of it goes again. The first time the
+    // presence and the intake start whatever the outcome, the intake then finding out when it is missing.
+    void makeDatabase(bool first);
+    QCoro::Task<void> runMakeDatabase(quint64 generation, bool first);
     void sessionsChanged();
     void mirrorAll();
     void observe(TerminalSession& session);
@@ -88,6 +96,8 @@ private:
     QDBusConnection m_bus;
     std::optional<sync::SyncAccount> m_account;
     std::unique_ptr<Components> m_components;
+    // Counts the sets of components, so that the end of a request for an earlier set changes nothing.
+    quint64 m_componentsGeneration = 0;
     bool m_enabled = false;
     QList<QUuid> m_sessionIds;
     std::map<QUuid, std::unique_ptr<Observed>> m_observed;

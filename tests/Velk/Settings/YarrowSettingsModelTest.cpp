@@ -293,6 +293,12 @@ TEST_F(LockedKeyringYarrowSettingsTest, ATokenALockedKeyringRefusesIsReportedAnd
     EXPECT_EQ(sourceChanges.count(), 0);
     EXPECT_EQ(preference.cachedApps().size(), 1) << "the apps of the token in use stay";
     EXPECT_EQ(model.tokenSource(), YarrowTokenSource::none());
+
+    // A login with the command-line tool takes the field out of use, and the keyring's word with it.
+    home.writeLogin(u"tok-cli"_s, server.baseUrl().toString());
+    model.recheckCLI();
+    EXPECT_FALSE(model.tokenFieldEnabled());
+    EXPECT_EQ(model.tokenSaveError(), std::nullopt);
 }
 
 TEST_F(YarrowSettingsModelTest, TurningYarrowOffMovesItsScreensToTriage)

@@ -178,6 +178,33 @@ TEST_F(CloudSyncEndToEndTest, OnFirstSetupThePresenceIsWrittenOnceTheDatabaseIsM
     EXPECT_EQ(records<sync::PresenceRecord>().first().reason, sync::PresenceRecord::Reason::frontmost);
 }
 
+TEST_F(CloudSyncEndToEndTest, TheDatabaseIsMadeOnceTheServerAcceptsCredentialsItRefusedAtFirst)
+{
+    // A login the server does not know yet (as before its admin is made), and no database.
+    const auto removed = server.request("DELETE", "/velk-zone");
+    ASSERT_TRUE(removed && removed->status == 200) << (removed ? removed->body.toStdString() : "no answer");
+    sync::SyncAccount later = account();
+    later.login = u"phone-owner"_s;
+    later.password = u"later-secret"_s;
+    TerminalSession& session = store.newTab(u"build"_s);
+    ASSERT_TRUE(waitForShell(session));
+    test::LogCapture log("velk.cloudsync");
+    CloudSyncCoordinator coordinator(store, later, QDBusConnection::sessionBus());
+    ASSERT_TRUE(waitUntil([&] { return log.lines().join(u'\n').contains(u"CloudSync bootstrap failed: HTTP 401"_s); }))
+        << log.lines().join(u'\n').toStdString();
+
+    const auto admitted = server.request("PUT", "/_config/admins/phone-owner", "\"later-secret\"");
+    ASSERT_TRUE(admitted && admitted->status == 200) << (admitted ? admitted->body.toStdString() : "no answer");
+    const auto mirrored = [&] {
+        const auto sessions = records<sync::TerminalSessionRecord>();
+        return std::any_of(sessions.begin(), sessions.end(),
+                           [&](const sync::TerminalSessionRecord& record) { return record.sessionId == session.id(); });
+    };
+    EXPECT_TRUE(waitUntil(mirrored, std::chrono::seconds(30))) << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !records<sync::PresenceRecord>().isEmpty(); }));
+    EXPECT_TRUE(log.lines().join(u'\n').contains(u"CloudSync made the missing database"_s));
+}
+
 TEST_F(CloudSyncEndToEndTest, WithTheSwitchOffNothingIsPublishedOrMirrored)
 {
     QSettings().setValue(QString::fromLatin1(CloudSyncCoordinator::enabledKey), false);

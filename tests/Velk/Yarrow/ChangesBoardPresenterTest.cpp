@@ -53,7 +53,7 @@ TEST_F(ChangesBoardPresenterTest, TheContentFollowsCredentialsLoadingErrorsAndDa
 
     home.removeLogin();
     EXPECT_EQ(presenter.content(), Content::placeholder) << "no credentials beat everything";
-    EXPECT_FALSE(presenter.refreshEnabled());
+    EXPECT_TRUE(presenter.refreshEnabled()) << "the placeholder's Refresh reads the credentials again";
 }
 
 TEST_F(ChangesBoardPresenterTest, RefreshAfterALogoutElsewhereRedrawsThePlaceholder)
@@ -66,6 +66,13 @@ TEST_F(ChangesBoardPresenterTest, RefreshAfterALogoutElsewhereRedrawsThePlacehol
     presenter.forceRefresh();
     EXPECT_GE(redraws.count(), 1) << "the screen is told to draw again";
     EXPECT_EQ(presenter.content(), Content::placeholder);
+
+    // Logged in again with the command-line tool: Refresh on the placeholder loads the board.
+    server.route("GET", "/api/cli/apps", Reply::json(200, test::appListBody({u"velk"_s})));
+    home.writeLogin(u"tok-again"_s, server.baseUrl().toString());
+    ASSERT_TRUE(presenter.refreshEnabled());
+    presenter.forceRefresh();
+    EXPECT_TRUE(test::waitUntil([&] { return presenter.content() == Content::board; }));
 }
 
 TEST_F(ChangesBoardPresenterTest, BannerSentencesNameEachError)

@@ -6,6 +6,7 @@
 #include <Velk/Yarrow/Changes/ChangesBoardPresenter.h>
 #include <Velk/Yarrow/Changes/ChangesModel.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
+#include <Velk/Yarrow/Notifications/NotificationsDrawerModel.h>
 #include <Velk/Yarrow/Notifications/NotificationsStore.h>
 #include <Velk/Yarrow/Pins/PinsStore.h>
 #include <Velk/Yarrow/Plan/PlanFeaturesModel.h>
@@ -24,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -122,9 +125,10 @@ TEST_F(RefusedTokenTest, ARefusedTokenDropsWhatItLoadedEverywhereWhileTheRefusin
         EXPECT_EQ(c.shownFailure(), c.expected) << "shown after everything else let go";
         EXPECT_TRUE(preference.credentialsRefused());
         EXPECT_TRUE(preference.cachedApps().isEmpty());
-        EXPECT_EQ(preference.selectedAppId(), std::nullopt);
+        EXPECT_EQ(preference.selectedAppId(), test::appId(0)) << "the chosen product waits for the next login";
         EXPECT_FALSE(productSwitcher::shouldShow(preference));
-        EXPECT_EQ(planScreenContent(preference, PlanTab::features), PlanScreenContent::notConnected);
+        EXPECT_EQ(planScreenContent(preference, PlanTab::features), PlanScreenContent::keyRejected);
+        EXPECT_EQ(NotificationsDrawerModel::content(notifications), NotificationsDrawerModel::Content::keyRejected);
         EXPECT_EQ(notifications.unreadCount(), 0);
         EXPECT_TRUE(notifications.notifications().isEmpty());
         EXPECT_NE(updates.content(), UpdatesModel::Content::digest);
@@ -166,6 +170,92 @@ TEST_F(RefusedTokenTest, ARefusalOfCredentialsAlreadyReplacedChangesNothing)
     EXPECT_FALSE(preference.credentialsRefused());
     EXPECT_EQ(preference.cachedApps().size(), 2);
     EXPECT_EQ(notifications.unreadCount(), 1);
+}
+
+TEST_F(RefusedTokenTest, ARefusedSubscribeOrUnsubscribeIsARefusalOfTheToken)
+{
+    const QByteArray pin = R"({"id":"6f1b2c3d-0000-4000-8000-000000000001","user_id":"11111111-2222-4333-8444-555555555555",)"
+                           R"("entity_type":"change","entity_id":"P1","entity_label":"PR 1","entity_icon":"Pin","position":0})";
+    server.route("POST", "/api/cli/pins", Reply::json(401, "{}"));
+    server.route("DELETE", "/api/cli/pins/6F1B2C3D-0000-4000-8000-000000000001", Reply::json(401, "{}"));
+    const struct {
+        const char* name;
+        QByteArray pinsBody;
+    } cases[] = {
+        {"a subscribe", R"({"pins":[]})"},
+        {"an unsubscribe", "{\"pins\":[" + pin + "]}"},
+    };
+    ChangesBoardPresenter board(changes, nullptr, std::chrono::milliseconds(40));
+    int account = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("GET", "/api/cli/pins", Reply::json(200, c.pinsBody));
+        const QString token = u"tok-bell-%1"_s.arg(++account);
+        signInAndLoad(token);
+        QCoro::waitFor(pins.load(true));
+        const bool pinned = pins.isPinned(u"change"_s, u"P1"_s);
+        ASSERT_EQ(pinned, c.pinsBody.contains("P1"));
+        revoked.insert("Bearer " + token.toUtf8());
+        pins.toggleSubscription(u"change"_s, u"P1"_s, u"PR 1"_s, u"Pin"_s, std::nullopt);
+        ASSERT_TRUE(test::waitUntil([&] { return preference.credentialsRefused(); }));
+        EXPECT_FALSE(pins.isPinned(u"change"_s, u"P1"_s)) << "nothing of the refused account comes back";
+        // Every screen says why, though none of them made the request.
+        const QString rejected = u"Your Yarrow key was rejected. Open Settings → Yarrow."_s;
+        EXPECT_EQ(board.content(), ChangesBoardPresenter::Content::banner);
+        EXPECT_EQ(board.bannerMessage(), rejected);
+        EXPECT_EQ(updates.content(), UpdatesModel::Content::error);
+        EXPECT_EQ(updates.errorMessage(), rejected);
+        EXPECT_EQ(planScreenContent(preference, PlanTab::specs), PlanScreenContent::keyRejected);
+        EXPECT_EQ(NotificationsDrawerModel::content(notifications), NotificationsDrawerModel::Content::keyRejected);
+        EXPECT_EQ(notifications.unreadCount(), 0);
+    }
+}
+
+TEST_F(RefusedTokenTest, AFailedAppListIsAskedForAgainEachTimeLaterUntilTheServiceAnswersAndNotAfterARefusal)
+{
+    home.writeLogin(u"tok-away"_s, server.baseUrl().toString());
+    preference.setAppsRetryDelays(std::chrono::milliseconds(20), std::chrono::milliseconds(160));
+    int failures = 4;
+    QList<QDateTime> asked;
+    server.route("GET", "/api/cli/apps", [&](const FakeYarrowServer::Request&) {
+        asked.append(QDateTime::currentDateTimeUtc());
+        return failures-- > 0 ? Reply::reset() : Reply::json(200, test::appListBody({u"velk"_s, u"pad"_s}));
+    });
+    QSignalSpy arrived(&preference, &YarrowPreference::cachedAppsChanged);
+    QCoro::waitFor(preference.loadAppsIfNeeded());
+    EXPECT_TRUE(preference.cachedApps().isEmpty());
+    EXPECT_TRUE(preference.appsRetryPending());
+    ASSERT_TRUE(test::waitUntil([&] { return preference.cachedApps().size() == 2; }));
+    EXPECT_EQ(asked.size(), 5);
+    EXPECT_EQ(preference.selectedAppId(), test::appId(0));
+    EXPECT_FALSE(preference.appsRetryPending());
+    // Each wait twice the one before, up to the longest: 20, 40, 80, 160 ms (a timer may fire a little early).
+    for (qsizetype i = 2; i < asked.size(); ++i)
+        EXPECT_GE(asked[i - 1].msecsTo(asked[i]), (20 << std::min<qsizetype>(i - 1, 3)) * 9 / 10) << i;
+
+    // Showing a screen asks at once, without waiting out the back-off.
+    signInAndLoad(u"tok-shown"_s);
+    preference.setAppsRetryDelays(std::chrono::hours(1), std::chrono::hours(1));
+    failures = std::numeric_limits<int>::max();
+    home.writeLogin(u"tok-shown-2"_s, server.baseUrl().toString());
+    preference.noticeShown();
+    ASSERT_TRUE(test::waitUntil([&] { return preference.appsRetryPending(); }));
+    failures = 0;
+    const qsizetype before = asked.size();
+    preference.noticeShown();
+    ASSERT_TRUE(test::waitUntil([&] { return preference.cachedApps().size() == 2; }));
+    EXPECT_GT(asked.size(), before);
+
+    // A refused app list waits for other credentials: nothing is asked again by itself.
+    server.route("GET", "/api/cli/apps", Reply::json(401, "{}"));
+    home.writeLogin(u"tok-refused"_s, server.baseUrl().toString());
+    preference.noticeShown();
+    ASSERT_TRUE(test::waitUntil([&] { return preference.credentialsRefused(); }));
+    EXPECT_FALSE(preference.appsRetryPending());
+    preference.noticeShown();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(preference.appsRetryPending());
+    EXPECT_EQ(planScreenContent(preference, PlanTab::specs), PlanScreenContent::keyRejected);
 }
 
 } // namespace

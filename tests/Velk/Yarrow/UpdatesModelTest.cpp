@@ -140,7 +140,13 @@ TEST_F(UpdatesModelTest, WithoutCredentialsNothingIsSentAndTheKeyPlaceholderShow
     QCoro::waitFor(model.refresh(true));
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_EQ(model.content(), Content::emptyKey);
-    EXPECT_FALSE(model.refreshEnabled());
+    EXPECT_TRUE(model.refreshEnabled()) << "pressed, it reads the credentials again";
+
+    // A login with the command-line tool meanwhile is taken up by Refresh.
+    server.route("GET", "/api/cli/digest", Reply::json(200, digestBody(u"2026-03-09"_s)));
+    home.writeLogin(u"tok-later"_s, server.baseUrl().toString());
+    QCoro::waitFor(model.refresh(true));
+    EXPECT_TRUE(test::waitUntil([&] { return model.content() == Content::digest; }));
 }
 
 TEST_F(UpdatesModelTest, AnEmptyAppListAsksForASelection)

@@ -10,6 +10,7 @@
 #include <Velk/Sessions/VelkTerminalView.h>
 #include <Velk/Shell/HelpTextNames.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Shell/VelkStyle.h>
 #include <Velk/Shell/StockWidgetPalette.h>
 #include <Velk/Sidebar/LayoutSwitcher.h>
 #include <Velk/Tabs/TabStrip.h>
@@ -20,6 +21,7 @@
 #include <Velk/WindowView/TerminalContainerView.h>
 #include <Velk/WindowView/MarkdownSplitPane.h>
 #include <Velk/Yarrow/Connection/EmptyKeyView.h>
+#include <Velk/Yarrow/Connection/YarrowLoginWatcher.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/Changes/ChangesPillButton.h>
 #include <Velk/Yarrow/GlassLabelPill.h>
@@ -60,12 +62,16 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
+#include <QSet>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -160,12 +166,13 @@ protected:
         YarrowPreference::setShared(nullptr);
     }
 
-    void logIn()
+    // What the command-line tool's login writes.
+    void logIn(const QString& token = u"tok-plan"_s)
     {
         QDir(home.path()).mkpath(u".yarrow"_s);
         QFile file(yarrow::YarrowCLIAuth::filePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QJsonDocument(QJsonObject{{u"token"_s, u"tok-plan"_s}, {u"api_base"_s, server.baseUrl().toString()}})
+        file.write(QJsonDocument(QJsonObject{{u"token"_s, token}, {u"api_base"_s, server.baseUrl().toString()}})
                        .toJson());
     }
 
@@ -361,9 +368,15 @@ TEST_F(YarrowScreensUnderXvfb, UpdatesWithoutAKeyShowThePlaceholderAndSendNothin
     ASSERT_TRUE(updates);
     EXPECT_EQ(updates->currentContent(), &updates->placeholder());
     EXPECT_TRUE(updates->placeholder().isVisible());
-    EXPECT_FALSE(updates->refreshButton().isEnabled());
+    EXPECT_TRUE(updates->refreshButton().isEnabled()) << "pressed, it reads the credentials again";
     EXPECT_TRUE(server.requests().isEmpty());
     shoot(window, u"updates-no-key"_s);
+
+    // A login with the command-line tool while the placeholder shows: Refresh takes it up.
+    logIn();
+    QTest::mouseClick(&updates->refreshButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return !server.requests("GET", "/api/cli/digest").isEmpty(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return updates->currentContent() != &updates->placeholder(); }));
 }
 
 TEST_F(YarrowScreensUnderXvfb, ThePillsShowTheirScreensAndTheActiveOneIsFilledOnTintedGlass)
@@ -603,6 +616,180 @@ TEST_F(YarrowTopBarUnderXvfb, TheTopBarIsWorkedWithTheKeyboardAloneAndAClickLeav
     EXPECT_TRUE(window.contentView().changesView());
     EXPECT_EQ(QApplication::focusWidget(), &changes);
     shoot(window, u"top-bar-focus"_s);
+}
+
+TEST_F(YarrowTopBarUnderXvfb, AServiceAwayAtLaunchFillsPlanTheSwitcherAndTheDrawerOnceItAnswers)
+{
+    logIn();
+    // Short waits between attempts, so that the test waits on the service coming back, not on them.
+    yarrow.setAppsRetryDelays(std::chrono::milliseconds(50), std::chrono::milliseconds(400));
+    const auto away = std::make_shared<bool>(true);
+    server.route("GET", "/api/cli/apps", [away](const yarrow::test::FakeYarrowServer::Request&) {
+        return *away ? Reply::reset() : Reply::json(200, appsBody);
+    });
+    VelkWindow& window = openWindow();
+    window.model().setViewMode(ViewMode::plan());
+    PlanView* plan = window.contentView().planView();
+    TopBarView& bar = window.contentView().topBar();
+    ASSERT_TRUE(plan && bar.productSwitcher() && bar.notificationsBell());
+    ASSERT_TRUE(test::waitUntil([&] { return server.requests("GET", "/api/cli/apps").size() >= 3; }))
+        << "a failed app list is asked for again by itself";
+    EXPECT_EQ(plan->content(), PlanScreenContent::waitingForProducts);
+    EXPECT_FALSE(bar.productSwitcher()->isVisible());
+    QTest::mouseClick(bar.notificationsBell(), Qt::LeftButton, {}, bar.notificationsBell()->rect().center());
+    NotificationsPopover* popover = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        popover = qobject_cast<NotificationsPopover*>(QApplication::activePopupWidget());
+        return popover != nullptr;
+    }));
+    EXPECT_EQ(popover->drawer()->content(), NotificationsDrawerModel::Content::loading) << "not \"Nothing yet\"";
+
+    // Nothing else is pressed: Plan, the switcher and the drawer fill once the service answers.
+    *away = false;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            return plan->content() == PlanScreenContent::specs && bar.productSwitcher()->isVisible()
+                   && popover->drawer()->rows().size() == 2;
+        },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(bar.productSwitcher()->text(), u"Velk"_s);
+    EXPECT_FALSE(yarrow.appsRetryPending());
+    popover->grab().save(screenshotPath(u"drawer-after-outage"_s));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
+    shoot(window, u"plan-after-outage"_s);
+}
+
+TEST_F(YarrowTopBarUnderXvfb, AfterARefusalPlanAndTheDrawerSaySoAndANewLoginIsTakenUpWhenPlanIsShown)
+{
+    // The service answers each token until the test revokes it, and 401 from then on.
+    const auto revoked = std::make_shared<QSet<QByteArray>>();
+    const auto serve = [&](const QByteArray& path, QByteArray body) {
+        server.route("GET", path, [revoked, body](const yarrow::test::FakeYarrowServer::Request& request) {
+            return revoked->contains(request.header("Authorization")) ? Reply::json(401, "{}") : Reply::json(200, body);
+        });
+    };
+    serve("/api/cli/apps", appsBody);
+    serve("/api/cli/specs", specsBody());
+    serve("/api/cli/features", featuresBody());
+    serve("/api/cli/notifications", test::notificationListJson({test::notificationJson(1, QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}, 1));
+    logIn();
+    loadApps();
+    const QUuid docs(u"0f8fad5b-d9cb-469f-a165-708677289502"_s);
+    yarrow.setSelectedAppId(docs);
+    VelkWindow& window = openWindow();
+    window.model().setViewMode(ViewMode::plan());
+    PlanView* plan = window.contentView().planView();
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(plan->content(), PlanScreenContent::specs);
+
+    revoked->insert("Bearer tok-plan");
+    QTest::mouseClick(&plan->tabButton(PlanTab::features), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return plan->content() == PlanScreenContent::keyRejected; }));
+    EXPECT_TRUE(plan->keyRejectedView().isVisible());
+    EXPECT_EQ(plan->keyRejectedView().titleLabel().text(), u"Your Yarrow key was rejected"_s);
+    EXPECT_EQ(yarrow.selectedAppId(), docs) << "the chosen product stays for the next login";
+    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+        QApplication::setPalette(stockWidgetPalette(appearance));
+        shoot(window, appearance == Appearance::dark ? u"plan-key-rejected-dark"_s : u"plan-key-rejected-light"_s);
+    }
+
+    NotificationsBellButton& bell = *window.contentView().topBar().notificationsBell();
+    QTest::mouseClick(&bell, Qt::LeftButton, {}, bell.rect().center());
+    NotificationsPopover* popover = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        popover = qobject_cast<NotificationsPopover*>(QApplication::activePopupWidget());
+        return popover && popover->drawer()->content() == NotificationsDrawerModel::Content::keyRejected;
+    }));
+    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+        QApplication::setPalette(stockWidgetPalette(appearance));
+        QCoreApplication::processEvents();
+        popover->grab().save(screenshotPath(appearance == Appearance::dark ? u"drawer-key-rejected-dark"_s : u"drawer-key-rejected-light"_s));
+    }
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
+
+    // A new login with the command-line tool, then Plan is shown again.
+    const qsizetype askedBefore = server.requests().size();
+    logIn(u"tok-new"_s);
+    window.model().setViewMode(ViewMode::triage());
+    window.model().setViewMode(ViewMode::plan());
+    plan = window.contentView().planView();
+    ASSERT_TRUE(plan);
+    EXPECT_TRUE(test::waitUntil([&] { return plan->content() == PlanScreenContent::specs; }));
+    EXPECT_EQ(yarrow.selectedAppId(), docs) << "the same account keeps its product";
+    EXPECT_FALSE(yarrow.credentialsRefused());
+    const QList<yarrow::test::FakeYarrowServer::Request> asked = server.requests().mid(askedBefore);
+    ASSERT_FALSE(asked.isEmpty());
+    for (const auto& request : asked)
+        EXPECT_EQ(request.header("Authorization"), "Bearer tok-new") << request.target.toStdString();
+}
+
+TEST_F(YarrowScreensUnderXvfb, TheSwitcherReachesTheLastOfAThousandProductsByKeyboardOnScreen)
+{
+    // The application's own style, whose long menus scroll.
+    QApplication::setStyle(new VelkStyle);
+    QJsonArray apps;
+    for (int i = 0; i < 1000; ++i)
+        apps.append(QJsonObject{{u"id"_s, QUuid::createUuidV5(QUuid(), QString::number(i)).toString(QUuid::WithoutBraces)},
+            {u"slug"_s, u"product-%1"_s.arg(i)}, {u"name"_s, u"Product %1"_s.arg(i)}});
+    server.route("GET", "/api/cli/apps",
+        Reply::json(200, QJsonDocument(QJsonObject{{u"apps"_s, apps}}).toJson(QJsonDocument::Compact)));
+    logIn();
+    VelkWindow& window = openWindow();
+    ProductSwitcherButton& switcher = *window.contentView().topBar().productSwitcher();
+    ASSERT_TRUE(test::waitUntil([&] { return yarrow.cachedApps().size() == 1000 && switcher.isVisible(); }));
+
+    switcher.setFocus(Qt::TabFocusReason);
+    QRect menuGeometry;
+    QString reached;
+    QTimer::singleShot(0, &switcher, [&] {
+        test::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        menuGeometry = menu->geometry();
+        menu->grab().save(screenshotPath(u"switcher-thousand"_s));
+        QTest::keyClick(menu, Qt::Key_Down);
+        for (int presses = 0; presses < 200 && menu->activeAction() != menu->actions().last(); ++presses)
+            QTest::keyClick(menu, Qt::Key_PageDown);
+        reached = menu->activeAction() ? menu->activeAction()->text() : QString();
+        menu->grab().save(screenshotPath(u"switcher-thousand-end"_s));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::keyClick(&switcher, Qt::Key_Return);
+    const QRect screen = switcher.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(menuGeometry)) << "menu " << menuGeometry.width() << "x" << menuGeometry.height()
+                                               << " on a screen of " << screen.width() << "x" << screen.height();
+    EXPECT_EQ(reached, u"Product 999"_s);
+    EXPECT_EQ(switcher.text(), u"Product 999"_s);
+    EXPECT_EQ(yarrow.selectedAppId(), yarrow.cachedApps().last().id);
+}
+
+TEST_F(YarrowScreensUnderXvfb, ALoginOrLogoutWithTheToolShowsOrHidesTheYarrowControlsOfBothWindowsAtOnce)
+{
+    logIn();
+    loadApps();
+    YarrowLoginWatcher watcher(yarrow);
+    VelkWindow& first = openWindow();
+    VelkWindow& second = openWindow();
+    const auto controlsShown = [&](bool shown) {
+        for (VelkWindow* window : {&first, &second})
+            if (window->contentView().topBar().planPill()->isVisible() != shown)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(controlsShown(true));
+    first.model().setViewMode(ViewMode::plan());
+
+    QFile::remove(yarrow::YarrowCLIAuth::filePath());
+    EXPECT_TRUE(test::waitUntil([&] { return controlsShown(false); })) << "nothing pressed";
+    EXPECT_EQ(first.contentView().planView()->content(), PlanScreenContent::notConnected);
+    EXPECT_TRUE(yarrow.cachedApps().isEmpty()) << "the old account's apps go";
+
+    logIn(u"tok-again"_s);
+    EXPECT_TRUE(test::waitUntil([&] { return controlsShown(true); }));
+    EXPECT_TRUE(test::waitUntil([&] { return first.contentView().planView()->content() == PlanScreenContent::specs; }));
 }
 
 } // namespace

@@ -44,8 +44,9 @@ void ChangesBoardPresenter::start()
 
 void ChangesBoardPresenter::forceRefresh()
 {
-    // The credentials may have gone since the screen was last drawn (a logout elsewhere): with none the
-    // model loads nothing, and only a redraw shows the placeholder in place of the stale board.
+    // The credentials may have come or gone since the screen was last drawn (a login or logout
+    // elsewhere): with none the model loads nothing, and only a redraw shows the placeholder in place
+    // of the stale board.
     if (!credentialsPresent())
         Q_EMIT changed();
     [[maybe_unused]] auto task = m_model.refresh(true);
@@ -63,7 +64,8 @@ ChangesBoardPresenter::Content ChangesBoardPresenter::content() const
     const auto& envelope = m_model.envelope();
     if (m_model.loading() && !envelope)
         return Content::spinner;
-    if (m_model.loadError())
+    // A refusal met elsewhere (a subscribe on a card, another screen) leaves no error of the board's own.
+    if (m_model.loadError() || (!envelope && m_model.preference().credentialsRefused()))
         return Content::banner;
     if (envelope)
         return envelope->pullRequests.isEmpty() ? Content::empty : Content::board;
@@ -87,7 +89,11 @@ std::optional<QString> ChangesBoardPresenter::statusText() const
 QString ChangesBoardPresenter::bannerMessage() const
 {
     const auto& error = m_model.loadError();
-    return error ? bannerMessage(*error) : QString();
+    if (error)
+        return bannerMessage(*error);
+    return m_model.preference().credentialsRefused()
+               ? bannerMessage(ChangesModel::LoadError::of(ChangesModel::LoadError::Kind::unauthorized))
+               : QString();
 }
 
 QString ChangesBoardPresenter::bannerMessage(const ChangesModel::LoadError& error)
@@ -112,7 +118,8 @@ QString ChangesBoardPresenter::bannerMessage(const ChangesModel::LoadError& erro
 
 bool ChangesBoardPresenter::refreshEnabled() const
 {
-    return !m_model.loading() && credentialsPresent();
+    // Also on the placeholder: a login made meanwhile is read when it is pressed.
+    return !m_model.loading();
 }
 
 bool ChangesBoardPresenter::actionsShown() const

@@ -16,7 +16,7 @@ class WindowSessionModel;
 
 // What the Changes board screen shows and when it reloads, without widgets. The content area shows, in
 // this order of precedence: the missing-credentials placeholder, a spinner while the first load runs,
-// the error banner, the empty board, the board. The header's status text says the rate limit is
+// the error banner (also for a key refused elsewhere), the empty board, the board. The header's status text says the rate limit is
 // exhausted, else what runs. The toast goes 4 s after its text last changed. The board loads when it
 // opens (unforced), when the window comes back to it (unforced), and when the selected app changes
 // (forced). The credentials are read afresh on every question. GUI thread.

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSettings>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +57,8 @@ YarrowPreference::YarrowPreference(Keychain& keychain, YarrowDeployment deployme
     , m_keychain(keychain)
     , m_deployment(std::move(deployment))
 {
+    m_appsRetry.setSingleShot(true);
+    connect(&m_appsRetry, &QTimer::timeout, this, [this] { [[maybe_unused]] auto apps = loadAppsIfNeeded(); });
     m_enabled = settingBoolean(storedValue(enabledKey)).value_or(true);
 
     const auto selection = storedText(selectedAppIdKey);
@@ -201,17 +204,23 @@ void YarrowPreference::follow(const std::optional<Credentials>& found)
     // whatever it finds.
     if (!before || *before == token)
         return;
+    // Credentials that follow a refusal are mostly a new login to the same account: the product chosen
+    // stays if the new app list has it.
+    const bool afterRefusal = m_refusedToken.has_value();
     m_refusedToken.reset();
-    changeAccount(before->has_value());
+    changeAccount(before->has_value(), afterRefusal);
 }
 
-void YarrowPreference::changeAccount(bool dropCachedState)
+void YarrowPreference::changeAccount(bool dropCachedState, bool keepSelection)
 {
     // What was loaded for the old credentials goes first, so that the loads a dropped selection
     // starts belong to the new ones.
     Q_EMIT credentialsChanged();
     if (dropCachedState)
-        resetCachedState();
+        resetCachedState(keepSelection);
+    // Whatever waited to ask again asked with the old credentials.
+    m_appsRetry.stop();
+    m_nextAppsRetryDelay = m_firstAppsRetryDelay;
     // The redraws and the new app list follow from the event loop, once for any number of changes
     // meanwhile: a change is often noticed in the middle of a load or a redraw.
     if (std::exchange(m_announcementQueued, true))
@@ -234,7 +243,7 @@ void YarrowPreference::noticeFailure(const yarrow::YarrowClient& client, const y
     if (!m_lastSeenToken || *m_lastSeenToken != std::optional(token) || m_refusedToken == token)
         return;
     m_refusedToken = token;
-    changeAccount(true);
+    changeAccount(true, true);
 }
 
 std::optional<YarrowPreference::AppClient> YarrowPreference::appClient()
@@ -262,17 +271,56 @@ QCoro::Task<void> YarrowPreference::loadAppsIfNeeded()
     const yarrow::YarrowClient client = *made;
     const QPointer<YarrowPreference> self(this);
     const quint64 generation = m_cacheGeneration;
+    ++m_appsRequests;
     auto request = client.apps();
     const auto apps = co_await request;
-    if (self && !apps)
+    if (!self)
+        co_return;
+    --m_appsRequests;
+    if (!apps) {
         noticeFailure(client, apps.error());
+        // Asked again later, unless the list came another way, the credentials changed meanwhile (the
+        // new ones ask for their own) or the service refused them (nothing more until they change).
+        if (m_cachedApps.isEmpty() && generation == m_cacheGeneration && !credentialsRefused())
+            scheduleAppsRetry();
+        co_return;
+    }
     // Several callers may ask at once; the first answer fills the list, and a later one must not
     // replace what was set since, nor an answer for credentials dropped meanwhile.
-    if (!self || !apps || !m_cachedApps.isEmpty() || generation != m_cacheGeneration)
+    if (!m_cachedApps.isEmpty() || generation != m_cacheGeneration)
         co_return;
+    m_appsRetry.stop();
+    m_nextAppsRetryDelay = m_firstAppsRetryDelay;
     setCachedApps(*apps);
     setRateLimit(client.lastRateLimit());
     repairSelection();
+}
+
+void YarrowPreference::setAppsRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest)
+{
+    m_firstAppsRetryDelay = first;
+    m_longestAppsRetryDelay = std::max(first, longest);
+    m_nextAppsRetryDelay = first;
+}
+
+void YarrowPreference::scheduleAppsRetry()
+{
+    if (m_appsRetry.isActive())
+        return;
+    m_appsRetry.start(m_nextAppsRetryDelay);
+    m_nextAppsRetryDelay = std::min(m_nextAppsRetryDelay * 2, m_longestAppsRetryDelay);
+}
+
+void YarrowPreference::noticeShown()
+{
+    follow(credentials());
+    // A change of credentials just noticed asks for the apps from the event loop by itself.
+    const bool credentialsPresent = m_lastSeenToken && m_lastSeenToken->has_value();
+    if (!credentialsPresent || credentialsRefused() || !m_cachedApps.isEmpty() || m_appsRequests > 0
+        || m_announcementQueued)
+        return;
+    m_appsRetry.stop();
+    [[maybe_unused]] auto apps = loadAppsIfNeeded();
 }
 
 void YarrowPreference::repairSelection()
@@ -327,11 +375,12 @@ void YarrowPreference::savePastedToken(const QString& text, Keychain::SaveDone d
                                 });
 }
 
-void YarrowPreference::resetCachedState()
+void YarrowPreference::resetCachedState(bool keepSelection)
 {
     ++m_cacheGeneration;
     setCachedApps({});
-    setSelectedAppId(std::nullopt);
+    if (!keepSelection)
+        setSelectedAppId(std::nullopt);
     setRateLimit(std::nullopt);
 }
 

@@ -14,8 +14,10 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUuid>
 
+#include <chrono>
 #include <optional>
 
 namespace velk {
@@ -26,7 +28,8 @@ namespace velk {
 // bookkeeping. It decides where the credentials come from (the command-line login file, read anew on
 // every call, else the token pasted into the settings and kept in the keyring) and hands out a new
 // client for each operation. A client made with a token other than the previous one drops the apps,
-// the selection and the rate limit, since they belonged to another account. The four stored values
+// the selection and the rate limit, since they belonged to another account; after a refusal the
+// selection stays for the next credentials' app list to confirm or replace. The four stored values
 // live in the settings under "yarrow.*" and are written on every assignment. The application owns the
 // one instance; GUI thread; each signal fires only on a real change.
 class YarrowPreference : public QObject {
@@ -61,7 +64,8 @@ public:
     void setRateLimit(const std::optional<yarrow::RateLimitState>& state);
 
     // A 401 to a request made with the credentials in force: the token no longer opens the account,
-    // so what was loaded with it goes everywhere, as for a logout, and the apps are asked for again.
+    // so what was loaded with it goes everywhere, as for a logout (the chosen product stays), and the
+    // apps are asked for again.
     // A token is refused once, so the 401 of that new request ends there; a request made with
     // credentials since replaced changes nothing. Other failures are none of its business. A store
     // tells it before showing the failure, since the drop clears what the stores show.
@@ -91,9 +95,17 @@ public:
         yarrow::YarrowApp app;
     };
     std::optional<AppClient> appClient();
-    // Fetches the user's apps once per set of credentials and repairs the selection; a failure is
-    // silent and leaves everything as it was, so the next call tries again.
+    // Fetches the user's apps once per set of credentials and repairs the selection. A failure leaves
+    // everything as it was and asks again by itself after a wait that doubles with each failure up to
+    // a longest one (a service away at launch is taken up once it answers); a refusal or a change of
+    // credentials ends the waiting.
     QCoro::Task<void> loadAppsIfNeeded();
+    // The waits between two attempts at the app list: the first, and the longest one.
+    void setAppsRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest);
+    bool appsRetryPending() const { return m_appsRetry.isActive(); }
+    // A Yarrow screen or pill comes on screen: the credentials are read against those last seen, and
+    // an app list still missing for credentials not refused is asked for now, not after the wait.
+    void noticeShown();
     // A selection that is absent or names no app of the list becomes the first app, or none.
     void repairSelection();
 
@@ -140,8 +152,11 @@ private:
     // Compares the credentials just read with those last seen; a change is announced, and drops the
     // cached state when there were credentials before.
     void follow(const std::optional<Credentials>& found);
-    void changeAccount(bool dropCachedState);
-    void resetCachedState();
+    // `keepSelection`: the selection outlives the drop, for the app list of the next credentials to
+    // confirm (it names one of their apps) or replace.
+    void changeAccount(bool dropCachedState, bool keepSelection = false);
+    void resetCachedState(bool keepSelection);
+    void scheduleAppsRetry();
 
     Keychain& m_keychain;
     YarrowDeployment m_deployment;
@@ -159,6 +174,12 @@ private:
     bool m_keyringReadsDeferred = false;
     // Counts the drops of the cached state, so an app list asked for before a drop is not kept.
     quint64 m_cacheGeneration = 0;
+    // App list requests on their way.
+    int m_appsRequests = 0;
+    QTimer m_appsRetry;
+    std::chrono::milliseconds m_firstAppsRetryDelay{2000};
+    std::chrono::milliseconds m_longestAppsRetryDelay{20000};
+    std::chrono::milliseconds m_nextAppsRetryDelay = m_firstAppsRetryDelay;
 };
 
 } // namespace velk

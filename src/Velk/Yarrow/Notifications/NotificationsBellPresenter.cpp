@@ -61,6 +61,7 @@ void NotificationsBellPresenter::drawerDismissed()
 
 void NotificationsBellPresenter::shown()
 {
+    m_preference.noticeShown();
     if (m_shown)
         return;
     m_shown = true;

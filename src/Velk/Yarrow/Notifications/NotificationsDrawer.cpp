@@ -7,6 +7,7 @@
 #include <Velk/Shell/LayoutFocus.h>
 #include <Velk/Shell/PopupKeyboard.h>
 #include <Velk/Shell/RingedToolButton.h>
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/Divider.h>
 #include <Velk/Yarrow/PaletteLabel.h>
 #include <Velk/Yarrow/SymbolView.h>
@@ -143,12 +144,27 @@ NotificationsDrawer::NotificationsDrawer(NotificationsStore& store, QWidget* par
     finishBlock(m_emptyPage);
     m_stack->addWidget(m_emptyPage);
 
+    m_keyRejectedPage = centredBlock(content, 6);
+    auto* key = new SymbolView(u"key"_s, 22, Palette::textSecondary(), m_keyRejectedPage);
+    m_keyRejectedPage->layout()->addWidget(key);
+    m_keyRejectedPage->layout()->setAlignment(key, Qt::AlignHCenter);
+    m_keyRejectedPage->layout()->addWidget(centredLabel(u"Your Yarrow key was rejected"_s, TextStyle::callout,
+                                                        Palette::textPrimary(), m_keyRejectedPage));
+    m_keyRejectedPage->layout()->addWidget(
+        centredLabel(u"Run yarrow login in your terminal again, or paste a new token in Settings \u2192 Yarrow."_s,
+                     TextStyle::caption, Palette::textSecondary(), m_keyRejectedPage));
+    finishBlock(m_keyRejectedPage);
+    m_stack->addWidget(m_keyRejectedPage);
+
     connect(&m_store, &NotificationsStore::notificationsChanged, this, [this] {
         rebuildList();
         refresh();
     });
     connect(&m_store, &NotificationsStore::loadingChanged, this, &NotificationsDrawer::refresh);
     connect(&m_store, &NotificationsStore::lastErrorChanged, this, &NotificationsDrawer::refresh);
+    // A refusal, new credentials and the app list's arrival change what an empty drawer says.
+    connect(&m_store.preference(), &YarrowPreference::tokenSourceChanged, this, &NotificationsDrawer::refresh);
+    connect(&m_store.preference(), &YarrowPreference::cachedAppsChanged, this, &NotificationsDrawer::refresh);
     rebuildList();
     refresh();
 }
@@ -183,6 +199,9 @@ void NotificationsDrawer::refresh()
         break;
     case Content::empty:
         m_stack->setCurrentWidget(m_emptyPage);
+        break;
+    case Content::keyRejected:
+        m_stack->setCurrentWidget(m_keyRejectedPage);
         break;
     }
     passKeyboardOn(*window());
@@ -223,6 +242,8 @@ void NotificationsDrawer::rebuildList()
 void NotificationsDrawer::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    m_store.preference().noticeShown();
+    refresh();
     [[maybe_unused]] auto task = loadThenPoll(this, &m_store);
 }
 

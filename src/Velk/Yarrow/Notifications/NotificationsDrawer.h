@@ -17,8 +17,8 @@ class NotificationRow;
 class NotificationsStore;
 
 // The notifications panel (380 × 460): a header with "Mark all read" while anything is unread, then a
-// spinner, the error block, the list grouped by day, or the empty state, whichever the store's state
-// calls for. While on screen it loads and then reloads every 30 s; it stops when hidden.
+// spinner, the error block, the list grouped by day, the empty state or the note that the key was
+// rejected, whichever the store's state calls for. While on screen it loads and then reloads every 30 s; it stops when hidden.
 class NotificationsDrawer : public QWidget {
     Q_OBJECT
 public:
@@ -54,6 +54,7 @@ private:
     QWidget* m_listContent = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
     QWidget* m_emptyPage = nullptr;
+    QWidget* m_keyRejectedPage = nullptr;
     QStringList m_sectionTitles;
 };
 

@@ -2,6 +2,8 @@
 
 #include "NotificationsStore.h"
 
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
+
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
@@ -11,12 +13,18 @@ namespace velk {
 NotificationsDrawerModel::Content NotificationsDrawerModel::content(const NotificationsStore& store)
 {
     const bool empty = store.notifications().isEmpty();
-    if (store.loading() && empty)
-        return Content::loading;
-    if (store.lastError() && empty)
-        return Content::error;
+    const YarrowPreference& preference = store.preference();
     if (!empty)
         return Content::list;
+    if (preference.credentialsRefused())
+        return Content::keyRejected;
+    if (store.loading())
+        return Content::loading;
+    if (store.lastError())
+        return Content::error;
+    if (preference.enabled() && preference.cachedApps().isEmpty()
+        && preference.tokenSource() != YarrowTokenSource::none())
+        return Content::loading;
     return Content::empty;
 }
 

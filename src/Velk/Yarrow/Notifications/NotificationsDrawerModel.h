@@ -10,11 +10,11 @@ namespace velk {
 
 class NotificationsStore;
 
-// What the notifications drawer shows, decided without widgets: which of its four states applies, the
+// What the notifications drawer shows, decided without widgets: which of its five states applies, the
 // sections of the list, and the texts of each row.
 class NotificationsDrawerModel {
 public:
-    enum class Content { loading, error, list, empty };
+    enum class Content { loading, error, list, empty, keyRejected };
 
     struct Section {
         QString title;
@@ -23,7 +23,9 @@ public:
         friend bool operator==(const Section&, const Section&) = default;
     };
 
-    // A first load under way beats an old error; a list on screen hides any error.
+    // A first load under way beats an old error; a list on screen hides any error. Without a list, a
+    // refused key is said before anything else, and credentials whose app list has not come yet wait
+    // for it (the notifications load once it is there).
     static Content content(const NotificationsStore& store);
     static bool showsMarkAllRead(const NotificationsStore& store);
 

@@ -156,6 +156,9 @@ QCoro::Task<void> PinsStore::createPin(QString key, yarrow::YarrowClient client,
     auto request = client.createPin(slug, std::move(body));
     const auto created = co_await request;
     if (self) {
+        // A refused token empties the map before the entry is looked up.
+        if (!created)
+            m_preference.noticeFailure(client, created.error());
         const auto entry = m_pinsByKey.find(key);
         if (created) {
             // The user may have unsubscribed meanwhile: then the map stays without the key.
@@ -206,8 +209,12 @@ QCoro::Task<void> PinsStore::deletePin(QString key, yarrow::YarrowClient client,
     const auto deleted = co_await request;
     if (!self || deleted)
         co_return;
-    m_pinsByKey.insert(key, target);
-    Q_EMIT pinsChanged();
+    m_preference.noticeFailure(client, deleted.error());
+    // The refused account's pin does not come back.
+    if (!m_preference.credentialsRefused()) {
+        m_pinsByKey.insert(key, target);
+        Q_EMIT pinsChanged();
+    }
     setLastError(unsubscribeFailedText);
 }
 

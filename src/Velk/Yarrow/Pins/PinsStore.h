@@ -25,7 +25,8 @@ class YarrowClient;
 // A subscribe first stores a placeholder (position -1) that the service's pin replaces. An unsubscribe
 // of a pin whose subscribe is still under way waits for it and deletes the pin the service created.
 // Loads: an unforced load of the app being loaded returns at once; any other load supersedes the
-// running one, which then writes nothing. A change of credentials empties the map. Nothing is retried.
+// running one, which then writes nothing. A change of credentials empties the map; a 401 to any request
+// is the refusal of the token, and an unsubscribe so refused puts nothing back. Nothing is retried.
 // GUI thread.
 class PinsStore : public QObject {
     Q_OBJECT

@@ -15,10 +15,11 @@ PlanScreenContent planScreenContent(const YarrowPreference& preference, PlanTab 
 {
     // Whether the integration is switched on plays no part: a window already on
     // the screen keeps it.
-    // A token the service refused waits for no products: the user has to sign in again.
-    if (preference.tokenSource().kind == YarrowTokenSource::Kind::none
-        || (preference.credentialsRefused() && preference.cachedApps().isEmpty()))
+    if (preference.tokenSource().kind == YarrowTokenSource::Kind::none)
         return PlanScreenContent::notConnected;
+    // A token the service refused waits for no products: the user has to sign in again.
+    if (preference.credentialsRefused() && preference.cachedApps().isEmpty())
+        return PlanScreenContent::keyRejected;
     if (preference.cachedApps().isEmpty())
         return PlanScreenContent::waitingForProducts;
     return tab == PlanTab::specs ? PlanScreenContent::specs : PlanScreenContent::features;

@@ -59,6 +59,12 @@ PlanView::PlanView(YarrowPreference& preference, PinsStore& pins, MarkdownContro
     m_notConnected->setMessage(
         u"Run `yarrow login` in your terminal, or paste a token in Settings \u2192 Yarrow."_s, Qt::MarkdownText);
     m_stack->addWidget(m_notConnected);
+    m_keyRejected = new PlanNoticeView(
+        u"Your Yarrow key was rejected"_s, PlanNoticeView::Look{u"key"_s, 14, 360, {}}, content);
+    m_keyRejected->setMessage(
+        u"Run `yarrow login` in your terminal again, or paste a new token in Settings \u2192 Yarrow."_s,
+        Qt::MarkdownText);
+    m_stack->addWidget(m_keyRejected);
     m_waiting = new QWidget(content);
     auto* waitingLayout = new QVBoxLayout(m_waiting);
     waitingLayout->addWidget(new ProgressSpinner(m_waiting), 0, Qt::AlignCenter);
@@ -77,8 +83,12 @@ GlassLabelPill& PlanView::tabButton(PlanTab tab) const
 
 void PlanView::setTab(PlanTab tab)
 {
-    if (m_tab == tab)
+    // A tab pressed is a screen shown, also the one already chosen.
+    m_preference.noticeShown();
+    if (m_tab == tab) {
+        refresh();
         return;
+    }
     m_tab = tab;
     m_specsButton->setLook(tabLook(tab == PlanTab::specs));
     m_featuresButton->setLook(tabLook(tab == PlanTab::features));
@@ -88,8 +98,9 @@ void PlanView::setTab(PlanTab tab)
 void PlanView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // A login file made or removed meanwhile is noticed when the screen comes
-    // back.
+    // A login file made, replaced or removed meanwhile is noticed when the screen comes back: a new
+    // login after a refusal is taken up here.
+    m_preference.noticeShown();
     refresh();
 }
 
@@ -117,6 +128,9 @@ void PlanView::refresh()
     switch (m_content) {
     case PlanScreenContent::notConnected:
         m_stack->setCurrentWidget(m_notConnected);
+        break;
+    case PlanScreenContent::keyRejected:
+        m_stack->setCurrentWidget(m_keyRejected);
         break;
     case PlanScreenContent::waitingForProducts:
         m_stack->setCurrentWidget(m_waiting);

@@ -16,8 +16,8 @@ class PlanNoticeView;
 class PlanSpecsTab;
 class YarrowPreference;
 
-// The Plan screen: the "Specs" and "Features" buttons over the note to connect,
-// a spinner while the user's apps are not known yet, or the chosen tab. Each
+// The Plan screen: the "Specs" and "Features" buttons over the note to connect or that the key was
+// rejected, a spinner while the user's apps are not known yet, or the chosen tab. Each
 // tab is made anew when it is shown, so it starts afresh; the screen itself
 // loads nothing. It opens on "Specs" every time it is made.
 class PlanView : public QWidget {
@@ -32,6 +32,7 @@ public:
     PlanSpecsTab* specsTab() const { return m_specs; }
     PlanFeaturesTab* featuresTab() const { return m_features; }
     const PlanNoticeView& notConnectedView() const { return *m_notConnected; }
+    const PlanNoticeView& keyRejectedView() const { return *m_keyRejected; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -48,6 +49,7 @@ private:
     GlassLabelPill* m_featuresButton = nullptr;
     QStackedLayout* m_stack = nullptr;
     PlanNoticeView* m_notConnected = nullptr;
+    PlanNoticeView* m_keyRejected = nullptr;
     QWidget* m_waiting = nullptr;
     PlanSpecsTab* m_specs = nullptr;
     PlanFeaturesTab* m_features = nullptr;

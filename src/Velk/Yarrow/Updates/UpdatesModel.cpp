@@ -12,6 +12,12 @@ using namespace Qt::StringLiterals;
 
 namespace velk {
 
+namespace {
+
+const QString keyRejectedText = u"Your Yarrow key was rejected. Open Settings → Yarrow."_s;
+
+} // namespace
+
 UpdatesModel::UpdatesModel(YarrowPreference& preference, Clock clock, QObject* parent)
     : QObject(parent)
     , m_preference(preference)
@@ -43,7 +49,8 @@ UpdatesModel::Content UpdatesModel::content() const
         return Content::emptyKey;
     if (m_loading && !m_digest)
         return Content::loading;
-    if (m_loadError)
+    // A refusal met elsewhere (a subscribe, another screen) leaves no error of this screen's own.
+    if (m_loadError || (!m_digest && m_preference.credentialsRefused()))
         return Content::error;
     return m_digest ? Content::digest : Content::noDigest;
 }
@@ -51,14 +58,14 @@ UpdatesModel::Content UpdatesModel::content() const
 QString UpdatesModel::errorMessage() const
 {
     if (!m_loadError)
-        return {};
+        return m_preference.credentialsRefused() ? keyRejectedText : QString();
     switch (m_loadError->kind) {
     case LoadError::Kind::http:
         return u"HTTP "_s + QString::number(m_loadError->status) + u": "_s + m_loadError->message;
     case LoadError::Kind::transport:
         return u"Couldn't reach "_s + m_failedHost + u". "_s + m_loadError->message;
     case LoadError::Kind::unauthorized:
-        return u"Your Yarrow key was rejected. Open Settings → Yarrow."_s;
+        return keyRejectedText;
     case LoadError::Kind::decode:
         return u"This digest uses a format Velk doesn't recognize yet — please update Velk."_s;
     case LoadError::Kind::noAppSelected:
@@ -92,7 +99,8 @@ QString UpdatesModel::noDigestText() const
 
 bool UpdatesModel::refreshEnabled() const
 {
-    return !m_loading && m_preference.tokenSource() != YarrowTokenSource::none();
+    // Also on the placeholder: a login made meanwhile is read when it is pressed.
+    return !m_loading;
 }
 
 QCoro::Task<void> UpdatesModel::refresh(bool force)

@@ -49,7 +49,7 @@ public:
     const std::optional<LoadError>& loadError() const { return m_loadError; }
 
     Content content() const;
-    // The error view's sentence for the current failure; empty without one.
+    // The error view's sentence for the current failure, or for a refused key; empty without either.
     QString errorMessage() const;
     // "Rate limited — try again shortly", "Loading…", "Updated 5 minutes ago" or nothing.
     QString statusLine() const;

@@ -62,6 +62,7 @@ void UpdatesPillButton::changeEvent(QEvent* event)
 void UpdatesPillButton::showEvent(QShowEvent* event)
 {
     ChangesIconPill::showEvent(event);
+    m_preference.noticeShown();
     // A day that began while the pill was hidden shows its dot now.
     refresh();
 }

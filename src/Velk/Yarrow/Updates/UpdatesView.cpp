@@ -124,6 +124,7 @@ QWidget* UpdatesView::currentContent() const
 void UpdatesView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    m_preference.noticeShown();
     refresh();
     [[maybe_unused]] auto task = m_model.refresh(false);
 }
