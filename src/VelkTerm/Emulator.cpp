@@ -167,6 +167,7 @@ void Emulator::putCharacter(char32_t c, int width)
         // the last column keeps what it showed, as in xterm.
         if (!m_modes.autowrap)
             return;
+        cursorRowCells().wrappedBeforeWide = true;
         wrapLine();
     }
     ScreenRow& row = cursorRowCells();
@@ -427,6 +428,7 @@ void Emulator::eraseInLine(int mode, bool selective)
     case 0:
         eraseCells(row, column, m_columns - 1, style, selective);
         row.wrapped = false;
+        row.wrappedBeforeWide = false;
         markCursorRow(std::max(column - 1, 0), m_columns - 1);
         break;
     case 1:
@@ -436,6 +438,7 @@ void Emulator::eraseInLine(int mode, bool selective)
     case 2:
         eraseCells(row, 0, m_columns - 1, style, selective);
         row.wrapped = false;
+        row.wrappedBeforeWide = false;
         markCursorRow(0, m_columns - 1);
         break;
     default:
