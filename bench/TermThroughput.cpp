@@ -1,5 +1,5 @@
 // Pushes a corpus file through the terminal engine and prints MB/s:
-//   velk-bench-term CORPUS [parse|pty-raw|pty|widget|memory|frame|keys|repeats]...
+//   velk-bench-term CORPUS [parse|pty-raw|pty|widget|memory|frame|keys|repeats|interrupt]...
 // parse: the emulator alone, fed from memory (with its full scroll-back); pty-raw: `cat CORPUS` on a
 // pseudo-terminal, bytes read and dropped, the pty's limit; pty: the same into the emulator; widget:
 // the same into a shown TerminalWidget (offscreen platform unless QT_QPA_PLATFORM says otherwise),
@@ -12,7 +12,9 @@
 // other terminal idle, then while the other cats the corpus over and over (a tab flooding).
 // repeats: 16 KiB of `x` and a repeat of 65535 fed in one call to a 480x120 screen, as one read
 // of a program's output: its CPU time, and the longest a painter taking the screen every
-// millisecond meanwhile waited for it (the corpus is not used).
+// millisecond meanwhile waited for it (the corpus is not used). interrupt: Ctrl+C typed into a
+// shell flooding its terminal with plain text, then with a wide emoji repeated by REP sequences:
+// how long until the prompt is back on screen (the corpus is not used).
 #include <VelkTerm/TerminalWidget.h>
 
 #include <QApplication>
@@ -31,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <thread>
 
 using namespace velk::term;
@@ -238,12 +241,15 @@ void runFrame()
 class CountingWidget : public TerminalWidget {
 public:
     int paints = 0;
+    std::function<void()> painted; // after each paint, when set
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         ++paints;
         TerminalWidget::paintEvent(event);
+        if (painted)
+            painted();
     }
 };
 
@@ -380,6 +386,62 @@ void runKeys(const QString& path)
     }
 }
 
+// Ctrl+C typed into a shown terminal while a program floods it, as a user stops a runaway command:
+// the time until the shell's prompt is parsed and painted again. Floods of plain text and of a
+// wide emoji repeated 9,999 times by one REP sequence (each sequence a few bytes, each asking for
+// a screenful of cells), each left running for two seconds first.
+void runInterrupt()
+{
+    const QStringList environment{QStringLiteral("TERM=xterm-256color"), QStringLiteral("LANG=C.UTF-8"),
+                                  QStringLiteral("PS1=PROMPT> ")};
+    const struct {
+        const char* name;
+        const char* program;
+    } floods[] = {
+        {"plain text", "yes 'the quick brown fox jumps over the lazy dog'"},
+        {"emoji REP", "yes $'\\U0001F600\\e[9999b'"},
+    };
+    for (const auto& flood : floods) {
+        CountingWidget view;
+        const auto& painter = view.painter();
+        view.resize(static_cast<int>(std::ceil(benchColumns * painter.cellWidth())), benchRows * painter.cellHeight());
+        view.show();
+        view.terminal().start(QStringLiteral("/bin/bash"),
+                              {QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-i")},
+                              environment, QStringLiteral("/"));
+        const auto promptShown = [&] {
+            return view.emulator().lineText(view.emulator().firstScreenLine() + view.emulator().cursorRow())
+                .startsWith(u"PROMPT>");
+        };
+        QElapsedTimer wait;
+        wait.start();
+        while (!promptShown() && wait.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        view.terminal().send(QByteArray(QByteArray(flood.program) + "\r"));
+        waitEvents(2000);
+        const int paintsBefore = view.paints;
+        QElapsedTimer timer;
+        timer.start();
+        qint64 parsed = 0;
+        qint64 painted = 0;
+        view.painted = [&] {
+            if (painted == 0 && promptShown())
+                painted = timer.nsecsElapsed();
+        };
+        view.terminal().send("\x03");
+        while (painted == 0 && timer.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (parsed == 0 && promptShown())
+                parsed = timer.nsecsElapsed();
+        }
+        view.painted = nullptr;
+        std::printf("interrupt %-10s Ctrl+C to prompt parsed %8.1f ms, painted %8.1f ms (%d paints meanwhile)%s\n",
+                    flood.name, static_cast<double>(parsed) / 1e6, static_cast<double>(painted) / 1e6,
+                    view.paints - paintsBefore, painted != 0 ? "" : " - not on screen within 60 s");
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -418,6 +480,8 @@ int main(int argc, char** argv)
             runKeys(path);
         else if (mode == u"repeats")
             runRepeats();
+        else if (mode == u"interrupt")
+            runInterrupt();
         else if (!runProcess(qPrintable(mode), path, corpus.size()))
             return 1;
     }

@@ -1,11 +1,19 @@
-// Program output cut into random chunks, with resizes, scrolling back, keys and reads in between.
-// Only the emulator's public interface is used, so the target outlives changes to its internals.
+// Program output cut into random chunks, with resizes, scrolling back, keys and reads in between,
+// and the screens it makes painted as the terminal widget paints them (characters no font has
+// included). Only the public interfaces of the emulator and the painter are used, so the target
+// outlives changes to their internals.
 #include "FuzzCheck.h"
 
 #include <VelkTerm/Emulator.h>
+#include <VelkTerm/TerminalPainter.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cmath>
 #include <vector>
 
 using velk::term::Cell;
@@ -31,7 +39,38 @@ void checkShape(const Emulator& emulator, std::vector<Cell>& cells)
     }
 }
 
+void paint(const Emulator& emulator, std::vector<Cell>& cells)
+{
+    static velk::term::TerminalPainter painter;
+    QImage image(static_cast<int>(std::ceil(emulator.columns() * painter.cellWidth())),
+                 emulator.rows() * painter.cellHeight(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter onImage(&image);
+    for (int row = 0; row < emulator.rows(); ++row) {
+        emulator.lineCells(emulator.lineAtVisibleRow(row), cells);
+        painter.paintRow(onImage, row, cells, {});
+    }
+}
+
 } // namespace
+
+// Qt's font engines, fontconfig and harfbuzz keep what they load for a glyph in caches for the
+// life of the process: the leak check would take those for leaks of the input that first drew it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libQt6Gui.so\n"
+           "leak:libfontconfig.so\n"
+           "leak:libharfbuzz.so\n"
+           "leak:libfreetype.so\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    // Fonts need an application; no window is ever shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication application(*argc, *argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -61,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 4:
             checkShape(emulator, cells);
+            paint(emulator, cells);
             emulator.takeDamage();
             break;
         default: {
@@ -71,5 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     checkShape(emulator, cells);
+    paint(emulator, cells);
     return 0;
 }

@@ -167,6 +167,7 @@ void Emulator::putCharacter(char32_t c, int width)
         // the last column keeps what it showed, as in xterm.
         if (!m_modes.autowrap)
             return;
+        cursorRowCells().wrappedBeforeWide = true;
         wrapLine();
     }
     ScreenRow& row = cursorRowCells();
@@ -202,41 +203,53 @@ void Emulator::repeatLast(int count)
 {
     if (m_lastPrinted == 0)
         return;
-    // More repeats than cells on screen would only overwrite themselves.
-    count = std::min(count, m_rows * m_columns);
-    spend(count);
+    const int width = std::max(m_lastPrintedWidth, 1);
+    // More repeats than fit on the screen would only overwrite themselves.
+    count = std::min(count, m_rows * (m_columns / width));
+    spend(static_cast<qint64>(count) * width);
     const char32_t c = m_lastPrinted;
-    if (m_lastPrintedWidth != 1) {
-        for (int i = 0; i < count; ++i)
-            putCharacter(c, m_lastPrintedWidth);
-        return;
-    }
-    // A narrow character goes in up to a row at a time, as a run of printed text does.
+    // The character goes in up to a row at a time, as a run of printed text does.
     while (count > 0) {
         if (m_cursor.pendingWrap && m_modes.autowrap)
             wrapLine();
+        if (width == 2 && m_cursor.column == m_columns - 1) {
+            // As when printed: a wide character goes to the next line whole.
+            if (!m_modes.autowrap)
+                return;
+            cursorRowCells().wrappedBeforeWide = true;
+            wrapLine();
+        }
         ScreenRow& row = cursorRowCells();
         const int start = m_cursor.column;
-        const int written = std::min(count, m_columns - start);
+        const int written = std::min(count, (m_columns - start) / width);
+        const int end = start + written * width;
         const StyleIndex blank = erasedStyle();
         if (m_modes.insert) {
-            row.insertBlanks(start, written, blank);
+            row.insertBlanks(start, end - start, blank);
             markCursorRow(start, m_columns - 1);
         }
         row.splitWide(start, &blank);
-        row.splitWide(start + written - 1, &blank);
+        row.splitWide(end - 1, &blank);
         if (!row.marks.empty())
-            row.dropMarks(start, start + written - 1);
-        row.fill(start, written, ScreenCell{c, penStyle()});
-        row.touch(start + written);
-        markCursorRow(std::max(start - 1, 0), std::min(start + written, m_columns - 1));
+            row.dropMarks(start, end - 1);
+        const StyleIndex style = penStyle();
+        if (width == 1) {
+            row.fill(start, written, ScreenCell{c, style});
+        } else {
+            for (int column = start; column < end; column += 2) {
+                row.cells[static_cast<size_t>(column)] = ScreenCell{c, style | ScreenCell::wide};
+                row.cells[static_cast<size_t>(column + 1)] = ScreenCell{0, style | ScreenCell::wideTail};
+            }
+        }
+        row.touch(end);
+        markCursorRow(std::max(start - 1, 0), std::min(end, m_columns - 1));
         // Without autowrap the rest would go one by one into the last column, which shows c already.
         count = m_modes.autowrap ? count - written : 0;
-        if (start + written >= m_columns) {
+        if (end >= m_columns) {
             m_cursor.column = m_columns - 1;
             m_cursor.pendingWrap = true;
         } else {
-            m_cursor.column = start + written;
+            m_cursor.column = end;
             m_cursor.pendingWrap = false;
         }
     }
@@ -427,6 +440,7 @@ void Emulator::eraseInLine(int mode, bool selective)
     case 0:
         eraseCells(row, column, m_columns - 1, style, selective);
         row.wrapped = false;
+        row.wrappedBeforeWide = false;
         markCursorRow(std::max(column - 1, 0), m_columns - 1);
         break;
     case 1:
@@ -436,6 +450,7 @@ void Emulator::eraseInLine(int mode, bool selective)
     case 2:
         eraseCells(row, 0, m_columns - 1, style, selective);
         row.wrapped = false;
+        row.wrappedBeforeWide = false;
         markCursorRow(0, m_columns - 1);
         break;
     default:

@@ -51,7 +51,9 @@ struct LogicalLine {
         do {
             size_t count = std::min(cells.size() - position, static_cast<size_t>(columns));
             // A wide character never straddles two rows: it moves down whole.
-            if (count == static_cast<size_t>(columns) && cells[position + count - 1].shape() == ScreenCell::wide)
+            const bool beforeWide =
+                count == static_cast<size_t>(columns) && cells[position + count - 1].shape() == ScreenCell::wide;
+            if (beforeWide)
                 --count;
             ScreenRow row;
             if (!spare.empty()) {
@@ -67,6 +69,7 @@ struct LogicalLine {
             }
             row.touch(static_cast<int>(count));
             row.wrapped = position + count < cells.size();
+            row.wrappedBeforeWide = row.wrapped && beforeWide;
             if (cursorOffset >= static_cast<qsizetype>(position) &&
                 (cursorOffset < static_cast<qsizetype>(position + count) || !row.wrapped)) {
                 const int column = static_cast<int>(cursorOffset - static_cast<qsizetype>(position));
@@ -157,6 +160,10 @@ void Emulator::reflowPrimary(int rows, int columns)
         if (!row.wrapped) {
             while (count > 0 && m_styles.isPlainBlank(row.cells[count - 1]))
                 --count;
+        } else if (row.wrappedBeforeWide && count > 0 && m_styles.isPlainBlank(row.cells[count - 1])) {
+            // The column a wide character skipped: the line's text goes on right after the row's
+            // other cells, so the character (and an emoji sequence it ends) joins up again.
+            --count;
         }
         // The cursor's column is not text of its row: blanks up to it would make rows of their own.
         if (i == cursorSource) {

@@ -25,6 +25,13 @@ bool isEmoji(const Cell& cell)
     return std::find(cell.characters.begin(), cell.characters.end(), U'\uFE0F') != cell.characters.end();
 }
 
+// When no installed font has a character, Qt falls back on an engine without a face, which draws
+// boxes of its own size and must not be asked its name (that crashes) nor be scaled.
+bool hasFace(const QRawFont& font)
+{
+    return font.isValid() && font.pixelSize() > 0;
+}
+
 } // namespace
 
 void GlyphCache::setFonts(const std::array<QFont, styleCount>& fonts, qreal cellWidth)
@@ -35,6 +42,13 @@ void GlyphCache::setFonts(const std::array<QFont, styleCount>& fonts, qreal cell
     m_emoji.setFamilies({QStringLiteral("emoji")});
     m_cellWidth = cellWidth;
     m_rawFonts.clear();
+    m_missing = QRawFont::fromFont(fonts[regular]);
+    m_missingIndex = 0;
+    if (hasFace(m_missing) && m_missing.boundingRect(0).isEmpty()) {
+        // A font whose missing-glyph shape is blank: the replacement character shows instead.
+        const QList<quint32> replacement = m_missing.glyphIndexesForString(QString(QChar(0xFFFD)));
+        m_missingIndex = replacement.value(0);
+    }
     for (auto& table : m_ascii)
         table.fill(std::nullopt);
     m_clusters.clear();
@@ -87,6 +101,8 @@ QList<GlyphCache::Glyph> GlyphCache::shape(const QString& cluster, const QFont& 
         return {};
     const qreal room = cells * m_cellWidth;
     const QList<QGlyphRun> runs = line.glyphRuns();
+    if (std::any_of(runs.begin(), runs.end(), [](const QGlyphRun& run) { return !hasFace(run.rawFont()); }))
+        return missingGlyph(cells);
     QList<Glyph> result;
     // Glyphs without ink (a variation selector's, say) draw nothing: a cluster with one glyph that
     // has ink is placed as that glyph.
@@ -128,6 +144,15 @@ QList<GlyphCache::Glyph> GlyphCache::shape(const QString& cluster, const QFont& 
             result.append({index, indexes[i], QPointF(positions[i].x() * scale, (positions[i].y() - line.ascent()) * scale)});
     }
     return result;
+}
+
+QList<GlyphCache::Glyph> GlyphCache::missingGlyph(int cells)
+{
+    const QRectF ink = m_missing.boundingRect(m_missingIndex);
+    if (!hasFace(m_missing) || ink.isEmpty())
+        return {};
+    const qreal x = (cells * m_cellWidth - ink.width()) / 2 - ink.left();
+    return {{fontIndex(m_missing), m_missingIndex, QPointF(x, 0)}};
 }
 
 int GlyphCache::fontIndex(const QRawFont& font)

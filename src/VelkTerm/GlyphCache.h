@@ -42,12 +42,17 @@ private:
     QList<Glyph> shape(const QString& cluster, const QFont& shapingFont, int cells);
     // The glyphs cached under `key`, shaped from `text` on a miss.
     const QList<Glyph>& cached(const QString& key, const QString& text, const QFont& shapingFont, int cells);
+    // What draws a character no installed font has: the missing-glyph shape of the regular font,
+    // centred in the cells.
+    QList<Glyph> missingGlyph(int cells);
     int fontIndex(const QRawFont& font);
 
     std::array<QFont, styleCount> m_fonts;
     QFont m_emoji;
     qreal m_cellWidth = 8;
     std::vector<QRawFont> m_rawFonts;
+    QRawFont m_missing;
+    quint32 m_missingIndex = 0;
     // Printable ASCII in each style, filled on first use; everything else by its text.
     std::array<std::array<std::optional<QList<Glyph>>, 128>, styleCount> m_ascii;
     QHash<QString, QList<Glyph>> m_clusters;

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -20,6 +21,12 @@ constexpr size_t readChunkBytes = 64 * 1024;
 constexpr qsizetype parseBatchBytes = 64 * 1024;
 // Small enough that the emulator's lock, held while a slice is parsed, is soon free for the GUI.
 constexpr qsizetype parseSliceBytes = 16 * 1024;
+// How long the output read and not yet parsed may take to parse, at the speed the last batch was
+// parsed. Bytes cost very different work (a short repeat sequence can ask for a screenful of wide
+// characters), so the backlog is bounded in time: what a program writes beyond it stays in the
+// kernel, which drops it when the user interrupts the program, and the prompt follows at once.
+constexpr std::chrono::milliseconds backlogTime{50};
+constexpr qsizetype minimumBacklogBytes = 4 * 1024;
 
 } // namespace
 
@@ -111,11 +118,11 @@ void PtyReader::readLoop()
         }
         std::unique_lock lock(m_mutex);
         m_unparsed.append(buffer.get(), got);
-        if (m_unparsed.size() >= parseBatchBytes && !m_parseWanted) {
+        if (m_unparsed.size() >= std::min(parseBatchBytes, m_backlogBytes) && !m_parseWanted) {
             m_parseWanted = true;
             m_unparsedChanged.notify_one();
         }
-        m_unparsedChanged.wait(lock, [this] { return m_stop || m_unparsed.size() < unparsedLimit; });
+        m_unparsedChanged.wait(lock, [this] { return m_stop || m_unparsed.size() < m_backlogBytes; });
     }
     const std::lock_guard lock(m_mutex);
     m_readingDone = true;
@@ -135,15 +142,23 @@ void PtyReader::parseLoop()
             m_parseWanted = false;
         }
         m_unparsedChanged.notify_all();
+        std::chrono::nanoseconds parsing{0};
         for (qsizetype offset = 0; offset < bytes.size(); offset += parseSliceBytes)
-            parseNow(QByteArrayView(bytes).sliced(offset, std::min(parseSliceBytes, bytes.size() - offset)));
+            parsing += parseNow(QByteArrayView(bytes).sliced(offset, std::min(parseSliceBytes, bytes.size() - offset)));
+        const double bytesPerBacklog = static_cast<double>(bytes.size()) * static_cast<double>(backlogTime.count()) /
+                                       std::max<double>(std::chrono::duration<double, std::milli>(parsing).count(), 1e-3);
+        const std::lock_guard lock(m_mutex);
+        m_backlogBytes = static_cast<qsizetype>(
+            std::clamp(bytesPerBacklog, static_cast<double>(minimumBacklogBytes), static_cast<double>(unparsedLimit)));
     }
 }
 
-void PtyReader::parseNow(QByteArrayView bytes)
+std::chrono::nanoseconds PtyReader::parseNow(QByteArrayView bytes)
 {
+    const auto start = std::chrono::steady_clock::now();
     if (m_parse)
         m_parse(bytes);
+    const auto parsing = std::chrono::steady_clock::now() - start;
     std::unique_lock lock(m_mutex);
     const bool wasEmpty = m_handOver.isEmpty();
     m_handOver.append(bytes);
@@ -153,6 +168,7 @@ void PtyReader::parseNow(QByteArrayView bytes)
         lock.lock();
     }
     m_taken.wait(lock, [this] { return m_stop || m_handOver.size() < handOverLimit; });
+    return parsing;
 }
 
 } // namespace velk::term

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -17,8 +18,8 @@ namespace velk::term {
 // what lets a flood run at the pseudo-terminal's own speed. Each chunk goes to `parse` on the
 // parsing thread, then into a hand-over buffer; `ready` (also on that thread) announces a buffer
 // that was empty, and take() empties it. While the hand-over is full the parsing thread waits, and
-// while the bytes waiting for it are too many the reading thread stops reading, so a flood waits
-// for its consumer instead of growing memory, and the program writing it waits in turn.
+// while the bytes waiting for it would take too long to parse the reading thread stops reading, so
+// a flood waits for its consumer instead of growing memory, and the program writing it waits in turn.
 class PtyReader {
 public:
     static constexpr qsizetype handOverLimit = 1024 * 1024;
@@ -36,7 +37,8 @@ public:
 private:
     void readLoop();
     void parseLoop();
-    void parseNow(QByteArrayView bytes);
+    // Returns how long the parse took.
+    std::chrono::nanoseconds parseNow(QByteArrayView bytes);
     void stop();
     bool stopping() const;
 
@@ -48,6 +50,8 @@ private:
     std::condition_variable m_unparsedChanged;
     std::condition_variable m_taken;
     QByteArray m_unparsed;
+    // How much may wait unparsed: what parses in a short time at the speed of the last batch.
+    qsizetype m_backlogBytes = unparsedLimit;
     // Set when the reading thread has nothing more for now or has gathered a batch: the parsing
     // thread is woken once per batch during a flood, not once per read.
     bool m_parseWanted = false;

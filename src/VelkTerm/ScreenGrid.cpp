@@ -68,6 +68,7 @@ void ScreenGrid::resize(int rows, int columns)
             row.cells.resize(static_cast<size_t>(columns));
             row.extent = std::min(row.extent, columns);
             row.wrapped = false;
+            row.wrappedBeforeWide = false;
         } else {
             row.cells.resize(static_cast<size_t>(columns));
         }

@@ -19,6 +19,9 @@ struct ScreenRow {
     // Blanking a row then only has to clear what was used, which is most of a scroll's cost.
     int extent = 0;
     bool wrapped = false;
+    // The row wrapped one column early: a wide character that did not fit its last column went on
+    // in the next row, so a blank left there is no part of the line's text.
+    bool wrappedBeforeWide = false;
 
     void reset(int columns, StyleIndex style)
     {
@@ -30,6 +33,7 @@ struct ScreenRow {
         extent = plain ? 0 : columns;
         marks.clear();
         wrapped = false;
+        wrappedBeforeWide = false;
     }
     // Notes that cells up to `end` (exclusive) may have been written.
     void touch(int end) { extent = std::max(extent, std::min(end, static_cast<int>(cells.size()))); }

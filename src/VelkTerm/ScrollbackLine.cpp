@@ -267,6 +267,7 @@ ScrollbackLine::Encoded ScrollbackLine::encode(const ScreenRow& row, const Style
     m_textBytes = static_cast<quint16>(text.size());
     m_hasOffsets = !simple;
     m_wrapped = row.wrapped;
+    m_wrappedBeforeWide = row.wrapped && row.wrappedBeforeWide;
     return {{reinterpret_cast<const char*>(offsets.data()), simple ? 0 : (end + 1) * sizeof(quint16)},
             text,
             {encoded.data(), encoded.size()}};
@@ -315,6 +316,7 @@ void ScrollbackLine::toRow(ScreenRow& row, StyleTable& styles) const
     row.marks.clear();
     row.extent = m_columns;
     row.wrapped = m_wrapped;
+    row.wrappedBeforeWide = m_wrappedBeforeWide;
     PackedStyle lastStyle;
     StyleIndex lastIndex = 0;
     forEachCell([&](int column, const PackedStyle& style, const std::u32string& characters) {

@@ -67,9 +67,10 @@ private:
     char* m_data = nullptr;
     quint16 m_runCount = 0;
     quint16 m_textBytes = 0;
-    quint16 m_columns : 14 = 0; // up to 16383, well past the widest screen
+    quint16 m_columns : 13 = 0; // up to 8191, well past the widest screen
     bool m_hasOffsets : 1 = false;
     bool m_wrapped : 1 = false;
+    bool m_wrappedBeforeWide : 1 = false;
 };
 // Ten thousand of these sit in every terminal's scroll-back.
 static_assert(sizeof(ScrollbackLine) == 16);

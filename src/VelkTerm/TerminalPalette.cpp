@@ -7,14 +7,18 @@ namespace velk::term {
 
 namespace {
 
+// Full-screen programs draw their panels in these colours on one another (light grey, white,
+// green and yellow on blue; black on cyan, green and grey) and their meters on the default
+// background: each of those pairs keeps a contrast of 3:1 in both looks. In the light look blue is
+// therefore dark, and white and light grey are mid greys that still read on the light background.
 constexpr std::array<QRgb, 16> darkNamed = {
-    0x1d1f21, 0xcc6666, 0xb5bd68, 0xf0c674, 0x81a2be, 0xb294bb, 0x8abeb7, 0xc5c8c6,
-    0x666666, 0xd54e53, 0xb9ca4a, 0xe7c547, 0x7aa6da, 0xc397d8, 0x70c0b1, 0xeaeaea,
+    0x1d1f21, 0xcc6666, 0xb5bd68, 0xf0c674, 0x406aa8, 0xb294bb, 0x8abeb7, 0xc5c8c6,
+    0x6a6a6a, 0xd54e53, 0xbcce4e, 0xe7c547, 0x7aa6da, 0xc397d8, 0x70c0b1, 0xeaeaea,
 };
 
 constexpr std::array<QRgb, 16> lightNamed = {
-    0x1a1a1f, 0xc82829, 0x718c00, 0xb58900, 0x4271ae, 0x8959a8, 0x3e999f, 0x8e908c,
-    0x6b6b6b, 0xe0393a, 0x7fa100, 0xd09a00, 0x3a6fc8, 0x9b6bc0, 0x2fa9b0, 0x4d4d4c,
+    0x1a1a1f, 0xc82829, 0x718c00, 0xad8300, 0x183c7c, 0x8959a8, 0x3a949a, 0x8a8c88,
+    0x6b6b6b, 0xe0393a, 0x769600, 0xd09a00, 0x3a6fc8, 0x9b6bc0, 0x1f8f96, 0x8a8a88,
 };
 
 // WCAG 2 relative luminance and contrast ratio, which asks 3:1 of the parts of a user interface.

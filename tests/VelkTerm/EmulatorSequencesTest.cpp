@@ -348,6 +348,50 @@ TEST(EmulatorSequences, WrappedLinesReflowWhenTheWidthChanges)
     EXPECT_EQ(screenOf(wide), "ab\u4e2d|\u4e2d\u4e2dx|y| @2,1");
 }
 
+// A wide character that did not fit a row's last column went on in the next row; once the line
+// has room again it follows the text before it directly, so an emoji sequence it ends is one
+// again. Only the column it skipped goes: a character or a space the program wrote there stays.
+TEST(EmulatorSequences, WideCharactersRejoinTheirLineWhenItWidens)
+{
+    struct Case {
+        const char* name;
+        int columns;
+        QByteArray output;
+        std::string wrapped;
+        std::string widened;
+    };
+    const Case cases[] = {
+        {"a CJK character", 5, "abcd\xe4\xb8\xad", "abcd|\u4e2d|| @1,2", "abcd\u4e2d||| @0,6"},
+        {"pictographs joined by a ZWJ", 6, "abc\U0001F469\u200D\U0001F4BB",
+         "abc\U0001F469\u200D|\U0001F4BB|| @1,2", "abc\U0001F469\u200D\U0001F4BB||| @0,7"},
+        {"a skin tone", 6, "abc\U0001F44D\U0001F3FD", "abc\U0001F44D|\U0001F3FD|| @1,2",
+         "abc\U0001F44D\U0001F3FD||| @0,7"},
+        {"a character in the last column", 5, "abcde\xe4\xb8\xad", "abcde|\u4e2d|| @1,2", "abcde\u4e2d||| @0,7"},
+        {"a space in the last column", 5, "abcd \xe4\xb8\xad", "abcd|\u4e2d|| @1,2", "abcd \u4e2d||| @0,7"},
+        {"a line of several rows", 5, "abcd\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xadx",
+         "abcd|\u4e2d\u4e2d|\u4e2dx| @2,3", "abcd\u4e2d\u4e2d\u4e2dx||| @0,11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Emulator emulator(3, c.columns);
+        emulator.feed(c.output);
+        EXPECT_EQ(screenOf(emulator), c.wrapped);
+        emulator.resize(3, 20);
+        EXPECT_EQ(screenOf(emulator), c.widened);
+    }
+
+    // Cut again by a narrowing and taken through the scroll-back, the line still joins up whole.
+    Emulator emulator(2, 10, 100);
+    emulator.feed("abcd\xe4\xb8\xad\xe4\xb8\xad");
+    emulator.resize(2, 5);
+    EXPECT_EQ(screenOf(emulator), "abcd|\u4e2d\u4e2d| @1,4");
+    emulator.feed("\r\n\r\n");
+    EXPECT_EQ(emulator.scrollbackCount(), 2);
+    emulator.resize(2, 20);
+    EXPECT_EQ(emulator.scrollbackCount(), 1);
+    EXPECT_EQ(emulator.lineText(emulator.firstScreenLine() + -1), u"abcd\u4e2d\u4e2d"_s);
+}
+
 // A character printed into the last column leaves the next one to wrap when the terminal grows, as
 // in xterm; when it narrows, the next one follows that character where it was re-wrapped to, as in
 // tmux, and wraps only if that is a row's end.

@@ -395,6 +395,49 @@ TEST(Emulator, RepeatIsTheCharacterBeforeItOrNothing)
     }
 }
 
+// A repeated wide character lands as the same character printed that many times would: whole
+// characters only, the next row when one does not fit, nothing past the margin without autowrap.
+TEST(Emulator, ARepeatedWideCharacterIsThatCharacterPrintedAgain)
+{
+    struct Case {
+        const char* name;
+        QByteArray before;
+        int columns;
+        int count;
+    };
+    const Case cases[] = {
+        {"from the start of a row", "", 10, 4},
+        {"one column left over", "a", 10, 7},
+        {"across several rows", "abc", 9, 11},
+        {"more than the screen holds", "", 10, 500},
+        {"without autowrap", "\x1b[?7la", 10, 9},
+        {"in insert mode", "0123456789\r\x1b[4h", 12, 3},
+        {"over wide characters", "\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xad\r x", 10, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray wide = "\xf0\x9f\x98\x80"; // a wide emoji
+        Emulator repeated(4, c.columns, 100);
+        repeated.feed(QByteArray(c.before + wide + "\x1b[" + QByteArray::number(c.count) + "b"));
+        Emulator printed(4, c.columns, 100);
+        // Past a screenful, only what still shows is written: the lines a repeat would scroll off
+        // are not made.
+        QByteArray text = c.before;
+        for (int i = 0; i <= std::min(c.count, 4 * (c.columns / 2)); ++i)
+            text += wide;
+        printed.feed(text);
+        EXPECT_EQ(repeated.visibleRows(), printed.visibleRows());
+        EXPECT_EQ(repeated.cursorRow(), printed.cursorRow());
+        EXPECT_EQ(repeated.cursorColumn(), printed.cursorColumn());
+        repeated.feed("!");
+        printed.feed("!");
+        EXPECT_EQ(repeated.visibleRows(), printed.visibleRows());
+        repeated.resize(4, c.columns + 5);
+        printed.resize(4, c.columns + 5);
+        EXPECT_EQ(repeated.visibleRows(), printed.visibleRows());
+    }
+}
+
 TEST(Emulator, ShrinkingKeepsSavedCursorAndScrollRegionInside)
 {
     // Each of these wrote outside libvterm's buffers or never returned before.

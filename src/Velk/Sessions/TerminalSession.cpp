@@ -17,6 +17,7 @@
 #include <Velk/Documents/DiagramController.h>
 #include <Velk/Settings/MonitoringMenu.h>
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProcessEnvironment>
@@ -188,8 +189,11 @@ void TerminalSession::handleFolderReport(const QString& report)
     const QUrl url(report);
     if (url.isValid() && url.scheme() == u"file")
         folder = url.path(QUrl::FullyDecoded);
-    if (!folder.isEmpty())
-        setWorkingDirectory(folder);
+    // Any program can send a report: only an absolute path in its plain form names a folder. A
+    // shell never reports a NUL, "..", "." or "//", and such a path would be saved with the tab.
+    if (!folder.startsWith(u'/') || folder.contains(QChar(u'\0')) || QDir::cleanPath(folder) != folder)
+        return;
+    setWorkingDirectory(folder);
 }
 
 void TerminalSession::handleExit(term::ProcessExit exit)

@@ -22,6 +22,11 @@ namespace velk {
 namespace {
 
 constexpr auto focusDelay = 50ms;
+constexpr int terminalInset = 8;
+constexpr int terminalTopInset = 14;
+constexpr int bellTop = 18;
+constexpr int bellTrailing = 14;
+constexpr int bellGap = 6;
 
 } // namespace
 
@@ -34,13 +39,16 @@ TerminalContainerView::TerminalContainerView(TerminalSession& session, QWidget* 
     layout->setSpacing(0);
     m_stack = new QWidget(this);
     m_stack->setMinimumWidth(minimumTerminalWidth);
+    m_bell = new MonitoringToggleButton(session, m_stack);
+    // The bell sits beside the terminal's cells, never over them: whatever a program draws in its
+    // last column stays in sight.
     auto* stackLayout = new QHBoxLayout(m_stack);
-    stackLayout->setContentsMargins(8, 14, 8, 8);
+    stackLayout->setContentsMargins(terminalInset, terminalTopInset, bellTrailing + MonitoringToggleButton::side + bellGap,
+                                    terminalInset);
     layout->addWidget(m_stack, 1);
     m_rightPane = new RightPaneSlot(session, this);
     layout->addWidget(m_rightPane);
 
-    m_bell = new MonitoringToggleButton(session, m_stack);
     m_overlay = new InlineQuestionOverlay(session, *m_stack);
     m_stack->installEventFilter(this);
 }
@@ -102,7 +110,7 @@ void TerminalContainerView::releaseTerminalView()
 
 void TerminalContainerView::placeBell()
 {
-    m_bell->move(m_stack->width() - 14 - m_bell->width(), 18);
+    m_bell->move(m_stack->width() - bellTrailing - m_bell->width(), bellTop);
     m_bell->raise();
 }
 

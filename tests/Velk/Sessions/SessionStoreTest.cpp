@@ -221,6 +221,44 @@ TEST(SessionStore, OpenTabsAreSavedWhenFolderOrPaneChangesButNotTitleOrStatus)
     EXPECT_EQ(files.openTabs(), (QList<OpenTabRecord>{{sub, std::nullopt, 380.0}}));
 }
 
+// A program can report any folder: a path with a NUL, a relative one or one that is not in its
+// plain form is let go without a word, and the tab keeps and saves the folder it had.
+TEST(SessionStore, AFolderReportThatIsNoPlainAbsolutePathIsIgnored)
+{
+    SessionStoreFixture fixture;
+    SessionStore store;
+    TerminalSession& session = store.newTab();
+    ASSERT_TRUE(SessionStoreFixture::waitForShell(session));
+    const QString sub = fixture.home.filePath(u"sub"_s);
+    QDir().mkpath(sub);
+    QSignalSpy folders(&session, &TerminalSession::workingDirectoryChanged);
+    const velk::test::LogCapture log;
+
+    const char* refused[] = {
+        "file://host/tmp%00x", "file://host/tmp/%00", "file:///%00", "file://host/tmp/a/../b",
+        "file://host/tmp/%2e%2e/etc", "file://host/tmp//b", "file://host/tmp/./b", "file://host/tmp/",
+        "file://host", "tmp/relative", "file:relative", "",
+    };
+    QString script;
+    for (const char* report : refused)
+        script += u"printf '\\033]7;%s\\007' '"_s + QString::fromLatin1(report) + u"'; "_s;
+    // The last report is a good one: once it is taken, every report before it was handled.
+    SessionStoreFixture::type(session, script + u"cd sub\r"_s);
+    ASSERT_TRUE(waitUntil([&] { return session.workingDirectory() == sub; }));
+    EXPECT_EQ(folders.count(), 1) << folders.first().first().toString().toStdString();
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+
+    SessionStoreFixture::type(session, u"printf '\\033]7;file://host%s%%00\\007' \"$PWD\"\r"_s);
+    SessionStoreFixture::type(session, u"echo done-$((40+2))\r"_s);
+    ASSERT_TRUE(SessionStoreFixture::screenShows(session, u"done-42"_s));
+    EXPECT_EQ(session.workingDirectory(), sub);
+    fixture.persistence.flushNow();
+    const QByteArray saved = SessionStoreFixture::read(SessionStoreFixture::dataFile(u"open-tabs.json"_s));
+    EXPECT_TRUE(saved.contains(sub.toUtf8())) << saved.toStdString();
+    EXPECT_FALSE(saved.contains('\0'));
+    EXPECT_FALSE(saved.contains("\\u0000"));
+}
+
 TEST(SessionStore, BrowserTabsAreSavedFoundAndClosed)
 {
     SessionStoreFixture fixture;

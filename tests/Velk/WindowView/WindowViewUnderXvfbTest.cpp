@@ -14,6 +14,7 @@
 #include <Velk/Detection/Keychain.h>
 #include <Velk/Documents/MarkdownController.h>
 #include <Velk/Sessions/FrontSession.h>
+#include <Velk/Sessions/VelkTerminalView.h>
 #include <Velk/Shell/StockWidgetPalette.h>
 #include <Velk/Tabs/TabStrip.h>
 #include <Velk/WindowView/ContentView.h>
@@ -31,6 +32,8 @@
 #include <support/FakeYarrowServer.h>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <QApplication>
 #include <QDir>
@@ -212,6 +215,36 @@ TEST_F(WindowViewUnderXvfb, TheBellMutesTheTerminalAndRewritesItsModeFile)
     EXPECT_EQ(policyStore.policy(session.id()).mode, sync::MonitoringMode::handleQuestions);
     EXPECT_TRUE(read(modeFile).contains("\"mode\":\"handleQuestions\""));
     EXPECT_EQ(bell.toolTip(), u"Mute triage assistant for this terminal"_s);
+}
+
+// The bell sits beside the terminal's cells at every width, so nothing hides what a program draws
+// in its last column.
+TEST_F(WindowViewUnderXvfb, NothingCoversTheTerminalsCells)
+{
+    VelkWindow& window = openWindow();
+    TerminalSession& session = shownTerminal(window);
+    TerminalContainerView& terminal = container(window, session);
+    VelkTerminalView& view = session.terminalView();
+    for (const int width : {1100, 1001, 1237, 877}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 720);
+        ASSERT_TRUE(test::waitUntil([&] {
+            return view.emulator().columns() == static_cast<int>(view.width() / view.painter().cellWidth());
+        }));
+        const QRect cells(view.mapTo(&terminal, QPoint(0, 0)),
+                          QSize(static_cast<int>(std::ceil(view.emulator().columns() * view.painter().cellWidth())),
+                                view.emulator().rows() * view.painter().cellHeight()));
+        ASSERT_TRUE(cells.isValid());
+        for (QWidget* child : terminal.findChildren<QWidget*>()) {
+            // The question card and its fade rise over the terminal only while it waits for an answer.
+            if (!child->isVisible() || child == &view || child->isAncestorOf(&view) || view.isAncestorOf(child))
+                continue;
+            const QRect area(child->mapTo(&terminal, QPoint(0, 0)), child->size());
+            EXPECT_FALSE(area.intersects(cells)) << child->metaObject()->className();
+        }
+        const QRect bell(terminal.bell().mapTo(&terminal, QPoint(0, 0)), terminal.bell().size());
+        EXPECT_GE(bell.left(), cells.right());
+    }
 }
 
 TEST_F(WindowViewUnderXvfb, SidePanesFollowTheirWidthRules)

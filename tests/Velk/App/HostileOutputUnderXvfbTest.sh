@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# What users print into a terminal, on the display tests/run-under-xvfb made, in a temporary home:
+# characters of scripts no installed font may have, a binary file and random bytes, in the shown
+# tab and in a tab in the background that is shown afterwards. velk-app stays up, and the next
+# command typed into each terminal runs. Leaves a screenshot of the missing-glyph boxes in OUT.
+# Usage: HostileOutputUnderXvfbTest.sh VELK_APP OUT
+set -euo pipefail
+app=$1
+out=$2
+mkdir -p "$out"
+home=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  rm -rf "$home" 2>/dev/null || { sleep 1; rm -rf "$home"; }
+}
+trap cleanup EXIT
+export HOME=$home SHELL=/bin/bash XDG_RUNTIME_DIR=$home XDG_CONFIG_HOME=$home/.config \
+  XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache LANG=C.UTF-8
+mkdir -p "$home/.config/Velk" && printf '[General]\nwelcome.shown=true\n' >"$home/.config/Velk/Velk.conf"
+
+fail() { echo "FAIL: $*"; cat "$home"/app*.log 2>/dev/null | tail -50 || true; exit 1; }
+# Polls (every 0.1 s, up to 60 s) until the command succeeds.
+wait_for() {
+  for _ in $(seq 1 600); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+visible() { xdotool search --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true; }
+has_window() { [ -n "$(visible "$1" "$2")" ]; }
+keys() { xdotool key --clearmodifiers "$@"; }
+painted() { [ "$(xwd -silent -id "$1" | tail -c 100000 | tr -d '\000' | wc -c)" -gt 0 ]; }
+alive() { kill -0 "$pid" 2>/dev/null || fail "velk-app ended after $1"; }
+# Types a command line and waits for the file it touches at its end: the shell ran it.
+run() {
+  local marker=$1
+  shift
+  xdotool type --delay 5 "$* ; touch ~/$marker"
+  keys Return
+  wait_for test -e "$home/$marker" || { alive "$*"; fail "the shell did not run: $*"; }
+}
+
+"$app" >"$home/app1.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+wait_for has_window "$pid" '^Terminal 1$' || fail "the first window does not show Terminal 1"
+window=$(visible "$pid" '^Terminal 1$' | head -1)
+wait_for painted "$window" || fail "the window was never painted"
+xdotool windowfocus --sync "$window"
+
+run letters "clear; printf 'Malayalam \\u0d05 Khmer \\u1780 Thaana \\u0780 Syriac \\u0710 private \\U000F0000\\n'"
+alive "characters no font has"
+run next-1 true
+xwd -silent -id "$window" >"$out/missing-glyphs.xwd" && echo "screenshot: $out/missing-glyphs.xwd"
+
+run binary "cat /usr/bin/htop /bin/ls"
+alive "a binary file"
+# Random bytes can leave the terminal in any mode and answer queries into the shell's input: a
+# reset ends the command, and Ctrl+C drops what the answers typed.
+run random "python3 -c 'import random, sys; random.seed(63); sys.stdout.buffer.write(random.randbytes(20000))'; printf '\\033c'"
+alive "random bytes"
+keys ctrl+c
+run next-2 true
+
+# A background tab takes the same output while another is shown, and paints it when shown.
+keys ctrl+shift+t
+wait_for has_window "$pid" '^Terminal 2$' || fail "Ctrl+Shift+T did not add Terminal 2"
+xdotool type --delay 5 "sleep 1; printf '\\u0d05\\u1780\\u0780\\u0710\\n'; head -c 3000 /usr/bin/htop; printf '\\033c'; touch ~/background"
+keys Return
+keys ctrl+Prior
+wait_for has_window "$pid" '^Terminal 1$' || fail "Ctrl+PgUp did not select Terminal 1"
+wait_for test -e "$home/background" || { alive "output in a background tab"; fail "the background tab's command did not run"; }
+keys ctrl+Next
+wait_for has_window "$pid" '^Terminal 2$' || fail "Ctrl+PgDown did not show Terminal 2 again"
+keys ctrl+c
+run next-3 true
+alive "showing the background tab"
+echo "PASS: characters no font has, binary files and random bytes leave velk-app up and its shells typing"
