@@ -88,6 +88,14 @@ void DesktopNotifier::notify(const DesktopNotification& notification, NotifyDone
     });
 }
 
+void DesktopNotifier::close(uint id)
+{
+    QDBusMessage call = methodCall(u"CloseNotification"_s);
+    call << id;
+    // The server answers with NotificationClosed; a notification it has already let go needs nothing.
+    m_bus.asyncCall(call, callTimeoutMs);
+}
+
 void DesktopNotifier::receiveActionInvoked(uint id, const QString& actionKey)
 {
     Q_EMIT actionInvoked(id, actionKey);

@@ -49,6 +49,8 @@ public:
     // Reports the server's id for the notification, or the server's error text.
     using NotifyDone = std::function<void(std::optional<uint> id, const QString& error)>;
     void notify(const DesktopNotification& notification, NotifyDone done);
+    // Takes the notification with the server's id off the desktop.
+    void close(uint id);
 
 Q_SIGNALS:
     void actionInvoked(uint id, const QString& actionKey);

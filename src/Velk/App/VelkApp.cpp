@@ -5,6 +5,7 @@
 #include "QuitSteps.h"
 #include "RunningProgramsDialog.h"
 #include "VelkWindow.h"
+#include "WindowRaise.h"
 
 #include <Velk/AgentChannel/AgentIntegrationInstaller.h>
 #include <Velk/AgentChannel/MonitoringPolicyStore.h>
@@ -97,26 +98,6 @@ QCoro::Task<void> loadYarrow(YarrowPreference& preference, PinsStore& pins)
         co_return;
     auto loaded = store->load(true);
     co_await loaded;
-}
-
-void raiseWindow(const WindowID& id, const QString& activationToken)
-{
-    const QString identifier = id.value.toString(QUuid::WithoutBraces).toUpper();
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->property(VelkWindow::idProperty.data()).toString() != identifier)
-            continue;
-        window->show();
-        window->raise();
-        // Qt's Wayland shell takes the token from the environment when the window asks to be
-        // activated. Elsewhere nothing would take it, and the shells started later would inherit it.
-        const bool handOver = !activationToken.isEmpty() && QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"));
-        if (handOver)
-            qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
-        window->activateWindow();
-        if (handOver)
-            qunsetenv("XDG_ACTIVATION_TOKEN");
-        return;
-    }
 }
 
 // The first window holding a tab of the terminal (else the active one) shows it and comes forward.

@@ -134,11 +134,14 @@ void NotificationManager::send(TerminalSession& session, const QStringList& capa
     notification.expireTimeout = keepUntilRemoved;
 
     const Posted posted{session.id(), signal->id};
+    m_posting.insert(signal->id);
     QPointer<NotificationManager> self(this);
     m_notifier->notify(notification, [self, posted, title = content.title](std::optional<uint> id, const QString& error) {
         if (!self)
             return;
+        self->m_posting.remove(posted.signalId);
         if (!id) {
+            self->m_withdrawnSignals.remove(posted.signalId);
             qCWarning(lcAttention).noquote() << u"notification post failed: "_s + error;
             return;
         }
@@ -149,7 +152,28 @@ void NotificationManager::send(TerminalSession& session, const QStringList& capa
         self->m_posted.insert(*id, posted);
         self->m_acted.remove(*id);
         qCInfo(lcAttention).noquote() << u"posted notification for "_s + title;
+        if (self->m_withdrawnSignals.remove(posted.signalId) && self->m_notifier) {
+            self->m_notificationOfSession.remove(posted.sessionId);
+            self->m_notifier->close(*id);
+        }
     });
+}
+
+void NotificationManager::withdrawAttention(const TerminalSession& session, const QUuid& signalId)
+{
+    if (!m_notifier)
+        return;
+    const uint id = m_notificationOfSession.value(session.id(), 0);
+    const auto posted = m_posted.constFind(id);
+    if (id != 0 && posted != m_posted.constEnd() && posted->signalId == signalId) {
+        qCInfo(lcAttention).noquote() << u"notification withdrawn for "_s + session.title();
+        // The next question of the terminal is a notification of its own, not one that replaces this.
+        m_notificationOfSession.remove(session.id());
+        m_notifier->close(id);
+        return;
+    }
+    if (m_posting.contains(signalId))
+        m_withdrawnSignals.insert(signalId);
 }
 
 bool NotificationManager::hasCenter() const
@@ -268,9 +292,13 @@ void NotificationManager::answer(const Posted& posted, const QString& actionKey,
     TerminalSession* session = waitingSession(posted, actionKey);
     if (!session)
         return;
+    const bool asksNothing = !session->currentExplicitReqId() && session->attentionSignal()->isPing();
     session->deliverAnswer(text);
     // A typed reply may be a secret: only its length is logged.
-    if (actionKey == u"reply"_s)
+    if (asksNothing)
+        qCInfo(lcAttention).noquote()
+            << u"action '%1' → nothing typed: %2 was not asked anything"_s.arg(actionKey, session->title());
+    else if (actionKey == u"reply"_s)
         qCInfo(lcAttention).noquote()
             << u"action 'reply' → answered %1 chars on %2"_s.arg(QString::number(text.size()), session->title());
     else

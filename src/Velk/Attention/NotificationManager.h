@@ -46,6 +46,9 @@ public:
 
     // Called right after a session raised an attention signal; returns at once.
     virtual void notifyAttention(TerminalSession& session);
+    // The session's signal ended because its program moved on: its notification leaves the desktop,
+    // also one whose posting is still under way.
+    virtual void withdrawAttention(const TerminalSession& session, const QUuid& signalId);
     void post(TerminalSession& session);
 
     // A notification server is there to ask: the session bus is reachable and a server owns the
@@ -91,6 +94,10 @@ private:
     QSet<uint> m_acted;
     // The server's activation token per notification, sent just before the click's action.
     QHash<uint, QString> m_activationTokens;
+    // The signals whose notification the server is being sent, and those of them withdrawn meanwhile:
+    // such a notification is taken back once it is up.
+    QSet<QUuid> m_posting;
+    QSet<QUuid> m_withdrawnSignals;
 };
 
 } // namespace velk

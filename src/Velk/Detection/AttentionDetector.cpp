@@ -21,6 +21,7 @@ struct RuleText {
     std::optional<QString> programContext;
     std::optional<QString> questionOverride;
     QStringList options;
+    bool amongOptionsOnly = false;
 };
 
 // The patterns are written in ICU syntax. Order matters: on each line the first rule that matches wins.
@@ -56,7 +57,8 @@ QList<RuleText> ruleTexts()
             {u"Trust"_s, u"Don't trust"_s}},
         {uR"(\(Use arrow keys\)|Use ↑↓ to|Use ↑/↓)"_s, interactiveMenu, u"Interactive selection"_s,
             std::nullopt, std::nullopt, {}},
-        {uR"(^\s*[○●◉◯]\s)"_s, interactiveMenu, u"Interactive selection"_s, std::nullopt, std::nullopt, {}},
+        // Only among its options (below): a lone filled circle is an agent's progress bullet.
+        {uR"(^\s*[○●◉◯]\s)"_s, interactiveMenu, u"Interactive selection"_s, std::nullopt, std::nullopt, {}, true},
         {uR"(Ok to proceed\?|Do you want to install)"_s, yesNo, u"Package install confirmation"_s,
             std::nullopt, std::nullopt, yesNoOptions},
         {uR"(\[sudo\]|sudo.*password)"_s, password, u"sudo password required"_s, u"sudo"_s, std::nullopt, {}},
@@ -156,7 +158,8 @@ AttentionDetector::AttentionDetector()
         if (!regex.isValid())
             continue;
         m_patterns.append(PatternDef{std::move(regex), rule.kind, std::move(rule.description),
-            std::move(rule.programContext), std::move(rule.questionOverride), std::move(rule.options)});
+            std::move(rule.programContext), std::move(rule.questionOverride), std::move(rule.options),
+            rule.amongOptionsOnly});
     }
 }
 
@@ -170,20 +173,50 @@ std::optional<AttentionSignal> AttentionDetector::detect(const QStringList& line
     return std::move(found->signal);
 }
 
+// A circle row is a menu's option only among others: at least two rows of the lines read start with a
+// circle, and one of them with an empty one (the choices not taken). A lone "●" is an agent's progress
+// bullet, a lone "○" a status line.
+bool AttentionDetector::holdsCircleOptions(const QRegularExpression& circleRow, const QStringList& window)
+{
+    static const QRegularExpression emptyCircle = compileIcuPattern(uR"(^\s*[○◯]\s)"_s);
+    qsizetype rows = 0;
+    bool anEmptyOne = false;
+    for (const QString& text : window) {
+        if (!circleRow.match(text, 0, QRegularExpression::NormalMatch,
+                               QRegularExpression::DontCheckSubjectStringMatchOption).hasMatch())
+            continue;
+        ++rows;
+        anEmptyOne = anEmptyOne || emptyCircle.match(text, 0, QRegularExpression::NormalMatch,
+                                                     QRegularExpression::DontCheckSubjectStringMatchOption).hasMatch();
+    }
+    return rows >= 2 && anEmptyOne;
+}
+
 std::optional<AttentionDetector::Found> AttentionDetector::find(const QStringList& lines, const QList<bool>& settled)
 {
     const std::lock_guard lock(m_mutex);
-    qsizetype visited = 0;
-    for (qsizetype i = lines.size() - 1; i >= 0 && visited < windowLines; --i) {
-        const QString& line = lines.at(i);
-        if (line.isEmpty())
+    // The lines read, bottom up, as searchable text: valid UTF-16 now, so PCRE2 need not check it
+    // again for each of the rules.
+    QList<qsizetype> indexes;
+    QStringList window;
+    for (qsizetype i = lines.size() - 1; i >= 0 && window.size() < windowLines; --i) {
+        if (lines.at(i).isEmpty())
             continue;
-        ++visited;
+        indexes.append(i);
+        window.append(searchableText(lines.at(i)));
+    }
+    const auto circleRule = std::find_if(m_patterns.cbegin(), m_patterns.cend(),
+                                         [](const PatternDef& rule) { return rule.amongOptionsOnly; });
+    const bool circleOptions = circleRule != m_patterns.cend() && holdsCircleOptions(circleRule->regex, window);
+    for (qsizetype k = 0; k < window.size(); ++k) {
+        const qsizetype i = indexes.at(k);
+        const QString& line = lines.at(i);
         if (i < settled.size() && settled.at(i))
             continue;
-        // The text is valid UTF-16 now, so PCRE2 need not check it again for each of the rules.
-        const QString text = searchableText(line);
+        const QString& text = window.at(k);
         for (const PatternDef& rule : std::as_const(m_patterns)) {
+            if (rule.amongOptionsOnly && !circleOptions)
+                continue;
             const QRegularExpressionMatch match = rule.regex.match(
                 text, 0, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
             if (!match.hasMatch())

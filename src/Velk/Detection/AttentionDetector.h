@@ -24,6 +24,8 @@ public:
         std::optional<QString> programContext;
         std::optional<QString> questionOverride;
         QStringList options;
+        // Matches only where the lines read hold a list of circle options, one of them not chosen.
+        bool amongOptionsOnly = false;
     };
 
     AttentionDetector();
@@ -53,6 +55,8 @@ public:
     const QList<PatternDef>& patterns() const { return m_patterns; }
 
 private:
+    static bool holdsCircleOptions(const QRegularExpression& circleRow, const QStringList& window);
+
     // A session's monitor and its deferred check may call from different threads.
     std::mutex m_mutex;
     QList<PatternDef> m_patterns;

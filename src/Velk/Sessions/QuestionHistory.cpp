@@ -18,6 +18,18 @@ qint64 bottomOf(const ScreenSnapshot& screen)
     return screen.lines.isEmpty() ? 0 : screen.lines.last().number;
 }
 
+// The lowest line the program has written to, or put its cursor on.
+qint64 lowestOf(const ScreenSnapshot& screen)
+{
+    const qint64 text = screen.lines.isEmpty() ? 0 : screen.lines.last().number;
+    return screen.cursorLine ? std::max(text, *screen.cursorLine) : text;
+}
+
+bool isOpen(QuestionHistory::State state)
+{
+    return state == QuestionHistory::State::raised || state == QuestionHistory::State::held;
+}
+
 } // namespace
 
 QStringList QuestionHistory::Region::texts() const
@@ -60,6 +72,27 @@ void QuestionHistory::follow(const ScreenSnapshot& snapshot)
         kept.append(std::move(entry));
     }
     m_entries = std::move(kept);
+    passWhatTheProgramWentPast();
+}
+
+// The program waits at its cursor: a line written below the place where it asked means it has gone on
+// without an answer. A program that hides its cursor draws its screen in place (its options, a status
+// line below a box), so only a changed or vanished line ends its question.
+void QuestionHistory::passWhatTheProgramWentPast()
+{
+    if (!m_screen.cursorLine || m_screen.lines.isEmpty())
+        return;
+    const qint64 lowestText = m_screen.lines.last().number;
+    for (Entry& entry : m_entries) {
+        if (!isOpen(entry.state) || entry.continuation || lowestText <= entry.bottom)
+            continue;
+        const bool wasRaised = entry.state == State::raised;
+        entry.state = State::passed;
+        for (Entry& other : m_entries) {
+            if (wasRaised && other.continuation && other.state == State::raised)
+                other.state = State::passed;
+        }
+    }
 }
 
 // A resize rewraps the lines and numbers them anew. Each remembered line goes to the line that now
@@ -70,6 +103,8 @@ void QuestionHistory::reanchor(const ScreenSnapshot& before, const ScreenSnapsho
 {
     const qint64 oldBottom = bottomOf(before);
     const qint64 newBottom = bottomOf(after);
+    // Nothing has been written below an open question by the resize itself.
+    const qint64 lowest = lowestOf(after);
     QList<Entry> moved;
     const auto taken = [&moved](qint64 number) {
         return std::any_of(moved.begin(), moved.end(), [number](const Entry& entry) { return entry.line == number; });
@@ -95,13 +130,13 @@ void QuestionHistory::reanchor(const ScreenSnapshot& before, const ScreenSnapsho
         if (best < 0)
             continue;
         const ScreenSnapshot::Line& first = after.lines.at(best);
-        moved.append(Entry{first.number, first.text, entry.state});
+        moved.append(Entry{first.number, first.text, entry.state, false, lowest});
         QString rest = entry.text.mid(first.text.size()).trimmed();
         for (qsizetype i = best + 1; i < after.lines.size() && !rest.isEmpty(); ++i) {
             const ScreenSnapshot::Line& next = after.lines.at(i);
             if (next.number != after.lines.at(i - 1).number + 1 || !rest.startsWith(next.text))
                 break;
-            moved.append(Entry{next.number, next.text, entry.state, true});
+            moved.append(Entry{next.number, next.text, entry.state, true, lowest});
             rest = rest.mid(next.text.size()).trimmed();
         }
     }
@@ -128,7 +163,17 @@ void QuestionHistory::raise(qint64 line)
     if (!shown)
         return;
     m_entries.removeIf([line](const Entry& entry) { return entry.line == line; });
-    m_entries.append(Entry{line, shown->text, State::raised});
+    m_entries.append(Entry{line, shown->text, State::raised, false, lowestOf(m_screen)});
+    passLinesAbove(line);
+}
+
+void QuestionHistory::hold(qint64 line)
+{
+    // Held again and again while it waits: where the screen ended when it was first found counts.
+    const ScreenSnapshot::Line* shown = lineAt(line);
+    if (!shown || entryAt(line))
+        return;
+    m_entries.append(Entry{line, shown->text, State::held, false, lowestOf(m_screen)});
 }
 
 std::optional<qint64> QuestionHistory::raisedLine() const
@@ -160,9 +205,9 @@ void QuestionHistory::settle(qint64 line, State state, const std::optional<QStri
     m_entries.append(Entry{line, remembered, state});
 }
 
-// The program has gone past whatever stands above a line that was answered: a question there that
-// was never answered (one that a lower question replaced, a progress line the box below it won over)
-// is history while it stands, not a question waiting.
+// The program has gone past whatever stands above a line that was answered or raised: a question
+// there that was never answered (one that a lower question replaced, a progress line the box below it
+// won over) is history while it stands, not a question waiting.
 void QuestionHistory::passLinesAbove(qint64 line)
 {
     for (const ScreenSnapshot::Line& shown : std::as_const(m_screen.lines)) {
@@ -171,7 +216,7 @@ void QuestionHistory::passLinesAbove(qint64 line)
         Entry* entry = entryAt(shown.number);
         if (!entry)
             m_entries.append(Entry{shown.number, shown.text, State::passed});
-        else if (entry->state == State::raised)
+        else if (isOpen(entry->state))
             entry->state = State::passed;
     }
 }
@@ -179,7 +224,7 @@ void QuestionHistory::passLinesAbove(qint64 line)
 bool QuestionHistory::isSettled(qint64 line) const
 {
     const Entry* entry = entryAt(line);
-    return entry && (entry->state != State::raised || entry->continuation);
+    return entry && (!isOpen(entry->state) || entry->continuation);
 }
 
 const QuestionHistory::Entry* QuestionHistory::entryAt(qint64 line) const

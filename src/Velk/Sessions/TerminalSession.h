@@ -150,8 +150,11 @@ public:
     // Applies the saved name, tint and icon of a folder, without writing them back.
     void applyCustomization(const QString& folder);
 
+    // Raised; the question that is up already; or held back (by the policy, the user looking, a
+    // recent raise or dismissal, or a settled line).
+    enum class RaiseOutcome { raised, alreadyUp, refused };
     // Screen signals: raise one unless the policy or a recent raise or dismissal holds it back.
-    void raise(const AttentionSignal& signal);
+    RaiseOutcome raise(const AttentionSignal& signal);
     // The user stopped looking at this terminal: what its screen asks, held back while they
     // watched it, is raised now.
     void lookAgain();
@@ -173,6 +176,9 @@ Q_SIGNALS:
     void customizationChanged();
     void statusChanged(const velk::SessionStatus& status);
     void attentionChanged();
+    // The signal ended without an answer because the program moved on from it; sent before the
+    // attentionChanged that takes it away.
+    void attentionWithdrawn(const QUuid& signalId);
     void previewLinesChanged(const QStringList& lines);
     void hasSelectionChanged(bool hasSelection);
     void workingDirectoryChanged(const QString& folder);
@@ -201,7 +207,7 @@ private:
     bool isUserLookingAtThis() const;
     void writeCustomizationBack();
     void setAttention(std::optional<AttentionSignal> signal);
-    enum class SignalEnd { answered, typed, dismissed };
+    enum class SignalEnd { answered, typed, dismissed, withdrawn };
     static QuestionHistory::State settledAs(SignalEnd end);
     void endSignal(SignalEnd end);
     void dropPullRequestLookup();

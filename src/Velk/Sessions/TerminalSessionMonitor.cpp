@@ -1,7 +1,8 @@
 // Watching the screen: every changed snapshot goes through the rule table at once; when it finds
-// nothing, one deferred check 1.5 s later asks the language model (or the trailing-prompt
-// heuristic) about the newest lines. Every find goes through raise(), which applies the policy and
-// the suppressions.
+// nothing it may raise, one deferred check 1.5 s later asks the language model (or the
+// trailing-prompt heuristic) about the newest lines. Every find goes through raise(), which applies
+// the policy and the suppressions. A question that is up ends as soon as the program moves on from
+// it, and the screen is then looked at again for what the program waits on now.
 #include "TerminalSession.h"
 
 #include "FrontSession.h"
@@ -86,6 +87,10 @@ void TerminalSession::processSnapshot(const ScreenSnapshot& snapshot)
         return;
     m_previousSnapshot = snapshot;
     m_questions.follow(snapshot);
+    // Its line changed or went away, or the program went on past it: nobody is asked that any more.
+    if (m_attentionSignal && m_attentionSignal->screenLine &&
+        m_attentionSignal->source != AttentionSignal::Source::explicitRequest && !m_questions.raisedLine())
+        endSignal(SignalEnd::withdrawn);
     const QStringList lines = lastLines(snapshot.texts(), maxPreviewLines);
     // Only the cursor moved, or the same text took other line numbers: nothing new to show.
     if (lines != m_previewLines) {
@@ -108,9 +113,12 @@ void TerminalSession::examineScreen()
     if (secondsSince(m_lastUserInputAt, now()) >= userInputSuppressionWindow) {
         const QuestionHistory::Region region = m_questions.region();
         if (const auto found = m_detector->find(region.texts(), region.settled)) {
-            cancelDeferredCheck();
-            raise(placed(*found, region));
-            return;
+            // A match held back must not hide a question below it from the deferred check.
+            if (raise(placed(*found, region)) != RaiseOutcome::refused ||
+                found->lineIndex == region.lines.size() - 1) {
+                cancelDeferredCheck();
+                return;
+            }
         }
     }
     if (isBackground()) {
@@ -132,27 +140,32 @@ void TerminalSession::cancelDeferredCheck()
 
 void TerminalSession::runDeferredCheck()
 {
-    const double typedAgo = secondsSince(m_lastUserInputAt, now());
-    if (typedAgo < userInputSuppressionWindow && m_checkPending) {
-        // The prompt that follows a command just typed is looked at once the typing window is over,
-        // even when the screen does not change again.
-        const auto untilWindowEnds = std::chrono::milliseconds(qint64((userInputSuppressionWindow - typedAgo) * 1000) + 1);
-        m_deferredCheck.start(std::min(untilWindowEnds, deferredCheckDelay));
+    const QDateTime current = now();
+    const double typedAgo = secondsSince(m_lastUserInputAt, current);
+    const double dismissedAgo = secondsSince(m_lastDismissedAt, current);
+    if (m_checkPending && (typedAgo < userInputSuppressionWindow || dismissedAgo < deferredDetectionPostDismissCooldown)) {
+        // The prompt that follows a command just typed is looked at once the typing window is over, and
+        // one that came while a dismissal holds the check back once the pause is over, even when the
+        // screen does not change again.
+        const double wait = std::max(userInputSuppressionWindow - typedAgo, deferredDetectionPostDismissCooldown - dismissedAgo);
+        const auto untilHoldEnds = std::chrono::milliseconds(qint64(wait * 1000) + 1);
+        m_deferredCheck.start(std::min(untilHoldEnds, deferredCheckDelay));
         return;
     }
     const bool pending = std::exchange(m_checkPending, false);
     // The newest screen, as the history reads it now.
     const QuestionHistory::Region region = m_questions.region();
-    if (!pending || region.lines.isEmpty() || typedAgo < userInputSuppressionWindow ||
-        secondsSince(m_lastDismissedAt, now()) < deferredDetectionPostDismissCooldown) {
+    if (!pending || region.lines.isEmpty()) {
         m_idleCheckBusy = false;
         return;
     }
-    // The rule pass was skipped for lines that came while the user typed.
+    // The rule pass was skipped for lines that came while the user typed. A match held back leaves
+    // the lines below it to the heuristic or the model.
     if (const auto found = m_detector->find(region.texts(), region.settled)) {
-        m_idleCheckBusy = false;
-        raise(placed(*found, region));
-        return;
+        if (raise(placed(*found, region)) != RaiseOutcome::refused || found->lineIndex == region.lines.size() - 1) {
+            m_idleCheckBusy = false;
+            return;
+        }
     }
     // A program waits on its last line: when that line was answered or dismissed, nothing new is asked.
     if (region.settled.last()) {
@@ -179,11 +192,21 @@ void TerminalSession::detectWithLLM(const QuestionHistory::Region& region)
     qCInfo(lcSessions).noquote() << u"LLM detectAttention call s=%1 bottom=\"%2\""_s.arg(
         sessionIdText(m_id), lastLines(window, bottomLines).join(u" | "_s));
     modelPass(this, lines, LocalLLM::shared().effectiveBackend(),
-              [this, lastLine, signalEnds = m_signalEnds](const std::optional<AttentionDetectionResult>& result,
-                                                          const QStringList& taken) {
+              [this, lastLine, judged = region.lines, signalEnds = m_signalEnds](
+                  const std::optional<AttentionDetectionResult>& result, const QStringList& taken) {
                   m_idleCheckBusy = false;
                   if (signalEnds != m_signalEnds)
                       return;
+                  // The verdict is on a screen that is gone: it says nothing about the one there now,
+                  // which is judged in its turn.
+                  if (m_questions.region().lines != judged) {
+                      qCInfo(lcSessions) << "LLM result dropped: the screen changed while the model judged it";
+                      if (m_checkPending) {
+                          m_idleCheckBusy = true;
+                          m_deferredCheck.start(0);
+                      }
+                      return;
+                  }
                   if (!result) {
                       qCInfo(lcSessions) << "LLM result: no prompt";
                       return;
@@ -226,16 +249,16 @@ bool TerminalSession::isUserLookingAtThis() const
     return QGuiApplication::applicationState() == Qt::ApplicationActive && FrontSession::activeSession() == this;
 }
 
-void TerminalSession::raise(const AttentionSignal& signal)
+TerminalSession::RaiseOutcome TerminalSession::raise(const AttentionSignal& signal)
 {
     const sync::MonitoringPolicy policy = currentPolicy();
     if (policy.mode == sync::MonitoringMode::off || !policy.llmEnabled || m_currentExplicitReqId)
-        return;
+        return RaiseOutcome::refused;
     if (isUserLookingAtThis())
-        return;
+        return RaiseOutcome::refused;
     // A question answered or dismissed at this place stays settled while it stands there.
     if (signal.screenLine && m_questions.isSettled(*signal.screenLine))
-        return;
+        return RaiseOutcome::refused;
     const QDateTime current = now();
     // The program asks where it waits: a question written below the one that is up, still
     // unanswered, is the one it waits on now (a progress line or an echoed command raised first).
@@ -244,16 +267,21 @@ void TerminalSession::raise(const AttentionSignal& signal)
                                        m_attentionSignal->source != AttentionSignal::Source::explicitRequest &&
                                        (!raisedLine || *signal.screenLine > *raisedLine);
     if (!lowerThanTheRaisedOne) {
+        const bool alreadyUp = m_attentionSignal && ((signal.screenLine && signal.screenLine == raisedLine) ||
+                                                     (m_attentionSignal->kind == signal.kind &&
+                                                      m_attentionSignal->triggerLine == signal.triggerLine));
+        if (alreadyUp)
+            return RaiseOutcome::alreadyUp;
         if (secondsSince(m_attentionRaisedAt, current) < raiseThrottle)
-            return;
-        if (m_attentionSignal && m_attentionSignal->kind == signal.kind &&
-            m_attentionSignal->triggerLine == signal.triggerLine)
-            return;
+            return RaiseOutcome::refused;
     }
     if (m_lastDismissedSignal && m_lastDismissedSignal->question && signal.question &&
         QuestionMatch::matches(*m_lastDismissedSignal->question, *signal.question) &&
-        secondsSince(m_lastDismissedAt, current) < dismissThrottle)
-        return;
+        secondsSince(m_lastDismissedAt, current) < dismissThrottle) {
+        if (signal.screenLine)
+            m_questions.hold(*signal.screenLine);
+        return RaiseOutcome::refused;
+    }
     m_attentionSignal = signal;
     if (signal.screenLine)
         m_questions.raise(*signal.screenLine);
@@ -262,6 +290,7 @@ void TerminalSession::raise(const AttentionSignal& signal)
     m_attentionRaisedAt = current;
     Q_EMIT attentionChanged();
     NotificationManager::shared().notifyAttention(*this);
+    return RaiseOutcome::raised;
 }
 
 void TerminalSession::handleUserInput()

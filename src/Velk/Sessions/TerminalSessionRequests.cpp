@@ -208,6 +208,7 @@ QuestionHistory::State TerminalSession::settledAs(SignalEnd end)
     case SignalEnd::answered: return QuestionHistory::State::answered;
     case SignalEnd::typed: return QuestionHistory::State::typed;
     case SignalEnd::dismissed: return QuestionHistory::State::dismissed;
+    case SignalEnd::withdrawn: return QuestionHistory::State::passed;
     }
     return QuestionHistory::State::dismissed;
 }
@@ -215,8 +216,9 @@ QuestionHistory::State TerminalSession::settledAs(SignalEnd end)
 void TerminalSession::endSignal(SignalEnd end)
 {
     if (m_attentionSignal) {
-        // Either way the question's line is not a question again while it stands where it is.
-        if (m_attentionSignal->screenLine)
+        // Either way the question's line is not a question again while it stands where it is. A
+        // withdrawn one is already history there; its place may show something new.
+        if (m_attentionSignal->screenLine && end != SignalEnd::withdrawn)
             m_questions.settle(*m_attentionSignal->screenLine, settledAs(end));
         const QString question =
             m_attentionSignal->question ? u'"' + *m_attentionSignal->question + u'"' : u"nil"_s;
@@ -228,6 +230,9 @@ void TerminalSession::endSignal(SignalEnd end)
             m_lastDismissedAt = now();
             qCInfo(lcSessions).noquote()
                 << u"dismissed: question=%1 lines=%2 session=%3"_s.arg(question, lines, sessionIdText(m_id));
+        } else if (end == SignalEnd::withdrawn) {
+            qCInfo(lcSessions).noquote() << u"withdrawn, the program moved on: question=%1 session=%2"_s.arg(
+                question, sessionIdText(m_id));
         } else {
             qCInfo(lcSessions).noquote()
                 << u"answered: question=%1 lines=%2 session=%3"_s.arg(question, lines, sessionIdText(m_id));
@@ -238,12 +243,20 @@ void TerminalSession::endSignal(SignalEnd end)
         m_checkPending = false;
         ++m_signalEnds;
     }
+    const std::optional<QUuid> withdrawn =
+        end == SignalEnd::withdrawn && m_attentionSignal ? std::optional(m_attentionSignal->id) : std::nullopt;
     const bool changed = m_needsAttention || m_attentionSignal || m_attentionRaisedAt;
     m_needsAttention = false;
     m_attentionSignal.reset();
     m_attentionRaisedAt.reset();
     if (m_status == SessionStatus::waitingForInput())
         setStatus(SessionStatus::running());
+    if (withdrawn) {
+        // Every surface lets the question go; an answer still on its way for it is dropped by the
+        // signal's id.
+        NotificationManager::shared().withdrawAttention(*this, *withdrawn);
+        Q_EMIT attentionWithdrawn(*withdrawn);
+    }
     if (changed)
         Q_EMIT attentionChanged();
 }

@@ -143,6 +143,16 @@ void VelkTerminalView::selectionChanged()
     Q_EMIT selectionStateChanged(selected);
 }
 
+// Enter answers the line the cursor is on; Ctrl+C, Ctrl+D and Esc leave it: either way the program
+// no longer waits on what it asked there.
+bool VelkTerminalView::endsTheLine(const QKeyEvent& event)
+{
+    const int key = event.key();
+    const bool control = event.modifiers().testFlag(Qt::ControlModifier);
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
+           (control && (key == Qt::Key_C || key == Qt::Key_D));
+}
+
 void VelkTerminalView::keyPressEvent(QKeyEvent* event)
 {
     // Only a key that sends something to the program counts as typing: Ctrl held to see links, a
@@ -157,9 +167,8 @@ void VelkTerminalView::keyPressEvent(QKeyEvent* event)
                 sent = true;
         },
         Qt::DirectConnection);
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     std::optional<ScreenSnapshot::Line> cursorLine;
-    if (enter) {
+    if (endsTheLine(*event)) {
         // Read before the key goes out: the program may answer the line at once.
         const term::Emulator& screen = emulator();
         const auto held = screen.hold();

@@ -49,7 +49,8 @@ public:
 Q_SIGNALS:
     void snapshotUpdated(const velk::ScreenSnapshot& snapshot);
     void userInput();
-    // Enter reached the program while the cursor stood on this line, which showed this text.
+    // Enter, Ctrl+C, Ctrl+D or Esc reached the program while the cursor stood on this line, which
+    // showed this text.
     void lineSubmitted(qint64 line, const QString& text);
     void selectionStateChanged(bool hasSelection);
 
@@ -61,6 +62,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    static bool endsTheLine(const QKeyEvent& event);
     void scheduleSnapshot();
     void applyAppearance();
 

@@ -6,6 +6,7 @@
 #include <Velk/Attention/WaitingSession.h>
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
+#include <VelkSync/Log.h>
 #include <VelkSync/RecordFields.h>
 #include <VelkSync/RetryDecision.h>
 #include <VelkSync/SyncSubscription.h>
@@ -154,9 +155,14 @@ QCoro::Task<AnswerSubscriber::Outcome> AnswerSubscriber::handle(sync::AnswerReco
         co_return Outcome::handled;
     // The answer resolves the prompt as the phone's: the signal going away must not resolve it again.
     m_publisher->release(*signalId);
+    const bool asksNothing = !session->currentExplicitReqId() && session->attentionSignal()->isPing();
     session->deliverAnswer(answer.text);
-    qCInfo(lcCloudSync).noquote()
-        << u"phone answer → answered %1 chars on %2"_s.arg(QString::number(answer.text.size()), session->title());
+    // Said with the application's tag, as the other surfaces say what they answered.
+    if (asksNothing)
+        qCInfo(sync::lcSync).noquote() << u"phone answer → nothing typed: %1 was not asked anything"_s.arg(session->title());
+    else
+        qCInfo(sync::lcSync).noquote()
+            << u"phone answer → answered %1 chars on %2"_s.arg(QString::number(answer.text.size()), session->title());
     auto resolving = resolve(*fetched, ResolvedBy::ios);
     co_await resolving;
     // Typed already: whatever the resolution did, the answer is not taken up again.

@@ -294,6 +294,11 @@ void CloudSyncCoordinator::observe(TerminalSession& session)
     connect(&session, &TerminalSession::customizationChanged, &observed.context, changed);
     connect(&session, &TerminalSession::statusChanged, &observed.context, changed);
     connect(&session, &TerminalSession::previewLinesChanged, &observed.context, changed);
+    // A question its program moved on from ended unanswered, as one of a closed session does.
+    connect(&session, &TerminalSession::attentionWithdrawn, &observed.context, [this](const QUuid& signalId) {
+        if (PromptPublisher* publisher = promptPublisher())
+            publisher->resolve(signalId, PromptPublisher::ResolvedBy::sessionEnded);
+    });
     connect(&session, &TerminalSession::attentionChanged, &observed.context,
             [this, id] { handleAttentionChange(id); });
     // A session newly followed counts as changed: mirrored after the quiet time, published if it waits.

@@ -1,6 +1,6 @@
 #include "SessionMirror.h"
 
-#include "Log.h"
+#include <VelkSync/Log.h>
 
 #include <QPointer>
 
@@ -49,7 +49,21 @@ QDateTime SessionMirror::createdAt(const QUuid& sessionId, const QDateTime& now)
 
 void SessionMirror::scheduleFlush()
 {
-    m_debounce.start();
+    if (m_failedFlushes == 0) {
+        m_debounce.start(flushDelay);
+        return;
+    }
+    // While the server does not answer, a new record waits for the next try instead of hastening it:
+    // the one under way schedules the next when it fails.
+    if (!m_flushing && !m_debounce.isActive())
+        m_debounce.start(retryDelay(m_failedFlushes));
+}
+
+std::chrono::milliseconds SessionMirror::retryDelay(int failedFlushes)
+{
+    // One second after the first failure, then twice as long after each one that follows.
+    const int doublings = std::min(failedFlushes - 1, 6);
+    return std::min(flushDelay * (1 << std::max(doublings, 0)), longestRetryDelay);
 }
 
 QCoro::Task<void> SessionMirror::flush()
@@ -78,7 +92,10 @@ QCoro::Task<void> SessionMirror::flush()
         co_return;
     m_flushing = false;
     if (!saved) {
-        qCWarning(lcCloudSync).noquote() << u"SessionMirror flush failed: "_s + saved.error().message;
+        // Said once while the server is away, with the application's tag, not at every try.
+        if (m_failedFlushes++ == 0)
+            qCWarning(sync::lcSync).noquote() << u"SessionMirror flush failed: "_s + saved.error().message +
+                                                     u" (trying again less and less often until the server answers)"_s;
         // Only one batch is ever out, so nothing newer than a failed record has reached the server;
         // one queued since is newer still and goes instead.
         for (const sync::TerminalSessionRecord& record : std::as_const(batch)) {
@@ -91,11 +108,15 @@ QCoro::Task<void> SessionMirror::flush()
         scheduleFlush();
         co_return;
     }
+    if (std::exchange(m_failedFlushes, 0) > 0)
+        qCInfo(sync::lcSync) << "SessionMirror: the sync server answers again";
     Q_EMIT reachedServer();
     if (!self)
         co_return;
     if (std::exchange(m_flushWhenDone, false) && !m_debounce.isActive())
         flush();
+    else if (!m_pending.isEmpty() && !m_debounce.isActive())
+        scheduleFlush();
 }
 
 } // namespace velk

@@ -21,12 +21,14 @@ namespace velk {
 // terminals with their title, status and last lines. Keeps only the newest record of each session and
 // writes all waiting records in one batch once a second has passed without a new one. One batch at a
 // time: records given while a batch is out wait for the next, and a failed batch goes back to the
-// queue (without overtaking a newer record of its session) and is tried again a second later, for as
-// long as it fails. GUI thread.
+// queue (without overtaking a newer record of its session) and is tried again, a second later and then
+// twice as long after each failure that follows (at most a minute), for as long as it fails; the
+// failure is logged once until the server answers again. GUI thread.
 class SessionMirror : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds flushDelay{1000};
+    static constexpr std::chrono::milliseconds longestRetryDelay{60'000};
     static constexpr int snapshotLineCount = 50;
 
     explicit SessionMirror(sync::SyncDatabase database, QObject* parent = nullptr);
@@ -46,6 +48,7 @@ private:
     // When the mirror first got the session in this run: its record's creation time.
     QDateTime createdAt(const QUuid& sessionId, const QDateTime& now);
     void scheduleFlush();
+    static std::chrono::milliseconds retryDelay(int failedFlushes);
     QCoro::Task<void> flush();
 
     sync::SyncDatabase m_database;
@@ -57,6 +60,8 @@ private:
     bool m_flushing = false;
     // The quiet second ended while a batch was out: the next goes as soon as it is back.
     bool m_flushWhenDone = false;
+    // Batches that failed in a row: the server is away while this is not zero.
+    int m_failedFlushes = 0;
 };
 
 } // namespace velk

@@ -33,6 +33,8 @@ public:
     bool start();
 
     const QList<Notified>& notified() const { return m_notified; }
+    // The notifications the client took back, in order.
+    const QList<uint>& closedByCall() const { return m_closedByCall; }
 
     void sendActionInvoked(uint id, const QString& actionKey) { sendFrom(m_connection, id, actionKey); }
     void sendReplied(uint id, const QString& text);
@@ -47,7 +49,11 @@ public Q_SLOTS:
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout);
     QStringList GetCapabilities() const { return m_capabilities; }
-    void CloseNotification(uint id) { sendClosed(id, 3); }
+    void CloseNotification(uint id)
+    {
+        m_closedByCall.append(id);
+        sendClosed(id, 3);
+    }
     QString GetServerInformation(QString& vendor, QString& version, QString& specVersion) const;
 
 private:
@@ -57,6 +63,7 @@ private:
     QStringList m_capabilities;
     QDBusConnection m_connection;
     QList<Notified> m_notified;
+    QList<uint> m_closedByCall;
     uint m_nextId = 1;
 };
 

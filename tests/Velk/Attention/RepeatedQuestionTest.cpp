@@ -1,7 +1,7 @@
 // A program that asks the same question again and again, answered from every surface in turn: the
-// triage card, a desktop notification's action and the phone, with a real shell on a pseudo-terminal,
-// a notification server of the test's own on the bus of dbus-run-session and a pouchdb-server on
-// 127.0.0.1 in the phone's place.
+// triage card, a desktop notification's action and the phone; and one that goes on past a question
+// nobody answered. With a real shell on a pseudo-terminal, a notification server of the test's own on
+// the bus of dbus-run-session and a pouchdb-server on 127.0.0.1 in the phone's place.
 #include "FakeNotificationServer.h"
 
 #include "../Windows/WindowFixture.h"
@@ -11,7 +11,9 @@
 #include <Velk/Sync/CloudSyncCoordinator.h>
 #include <Velk/Sync/PromptPublisher.h>
 #include <Velk/Triage/TriageCardPresenter.h>
+#include <Velk/Triage/TriagePresenter.h>
 #include <VelkSync/AttentionPromptRecord.h>
+#include <VelkSync/RecordFields.h>
 #include <VelkSync/SyncAccount.h>
 #include <VelkSync/SyncDatabase.h>
 
@@ -140,4 +142,54 @@ TEST(RepeatedQuestion, TheSameQuestionAnsweredFromEachSurfaceIsRaisedEachTime)
     ASSERT_TRUE(waitUntil([&] { return fixture.session.previewLines().join(u'\n').contains(u"all-2-done"_s); }));
     EXPECT_EQ(raised, 3);
     EXPECT_FALSE(fixture.session.needsAttention());
+}
+
+TEST(RepeatedQuestion, AQuestionItsProgramMovedOnFromLeavesEverySurfaceAndTakesNoLateAnswer)
+{
+    RepeatedQuestionFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    CloudSyncCoordinator coordinator(fixture.store, fixture.account(), QDBusConnection::sessionBus());
+    ASSERT_TRUE(coordinator.enabled());
+    TriagePresenter triage(fixture.window);
+    fixture.window.setViewMode(ViewMode::triage());
+    triage.appear();
+    const auto question = [&] {
+        const std::optional<AttentionSignal>& signal = fixture.session.attentionSignal();
+        return signal ? signal->question.value_or(QString()) : QString();
+    };
+    // The first read gives up after a while, unanswered, and the program asks its next question.
+    fixture.type(fixture.session,
+                 u"read -t 15 -p \"$(printf 'Deploy later? [y/%s] ' N)\" a; echo; echo timed out; "
+                 u"read -p 'Release tag: ' t; echo TAG=$t > %1\r"_s.arg(fixture.answers));
+    ASSERT_TRUE(waitUntil([&] { return question() == u"Deploy later? [y/N]"_s; }, detection));
+    const QUuid deploy = fixture.session.attentionSignal()->id;
+    ASSERT_TRUE(waitUntil([&] { return !fixture.server.notified().isEmpty(); }, detection));
+    const uint deployNotification = fixture.server.notified().last().id;
+    std::optional<sync::AttentionPromptRecord> prompt;
+    ASSERT_TRUE(waitUntil([&] { return (prompt = fixture.openPrompt(coordinator, deploy)).has_value(); }, detection));
+    ASSERT_EQ(triage.shownSession(), &fixture.session);
+
+    ASSERT_TRUE(waitUntil([&] { return question() == u"Release tag:"_s; }, detection));
+    // Gone from the notifications, resolved as ended on the phone; the card asks the new question.
+    EXPECT_EQ(fixture.server.closedByCall(), QList<uint>{deployNotification});
+    const auto resolvedBy = [&]() -> std::optional<sync::AttentionPromptRecord::ResolvedBy> {
+        const auto fetched = QCoro::waitFor(fixture.database().fetch(
+            QString::fromLatin1(sync::AttentionPromptRecord::recordType), sync::RecordFields::uuidText(prompt->promptId)));
+        if (!fetched)
+            return std::nullopt;
+        const auto record = sync::AttentionPromptRecord::fromSyncRecord(*fetched);
+        return record ? record->resolvedBy : std::nullopt;
+    };
+    EXPECT_TRUE(waitUntil([&] { return resolvedBy() == sync::AttentionPromptRecord::ResolvedBy::sessionEnded; }, detection));
+    ASSERT_TRUE(waitUntil([&] { return fixture.server.notified().size() == 2; }, detection));
+    EXPECT_EQ(fixture.server.notified().last().replacesId, 0u);
+    EXPECT_EQ(triage.shownSession(), &fixture.session);
+
+    // Answers that still come for the question that ended are dropped.
+    fixture.server.sendActionInvoked(deployNotification, u"velk.action.yes"_s);
+    EXPECT_FALSE(TriageCardPresenter(fixture.session).answer(deploy, u"y"_s));
+    EXPECT_EQ(question(), u"Release tag:"_s);
+    EXPECT_TRUE(TriageCardPresenter(fixture.session).answer(fixture.session.attentionSignal()->id, u"v1"_s));
+    ASSERT_TRUE(fixture.answersShow(u"TAG="_s));
+    EXPECT_EQ(QString::fromUtf8(fixture.read(fixture.answers)), u"TAG=v1\n"_s);
 }

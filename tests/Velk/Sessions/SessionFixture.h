@@ -43,7 +43,9 @@ struct FixedBackendFactory : LLMBackendFactory {
 
 struct CountingNotifications : NotificationManager {
     int count = 0;
+    int withdrawn = 0;
     void notifyAttention(TerminalSession&) override { ++count; }
+    void withdrawAttention(const TerminalSession&, const QUuid&) override { ++withdrawn; }
 };
 
 // A temporary HOME with Velk's data folder, a policy store, a session-file store and a counting

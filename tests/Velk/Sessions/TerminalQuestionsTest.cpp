@@ -1,11 +1,15 @@
-// Which line of a terminal is its question, and whether a question on the screen is new or was
-// already answered: recorded screen sequences drawn into a session whose program only records its
-// input, then real programs on a pseudo-terminal answered the way a user answers them.
+// Which line of a terminal is its question, whether a question on the screen is new or was already
+// answered, and when the program has moved on from it: recorded screen sequences drawn into a session
+// whose program only records its input, then real programs on a pseudo-terminal answered the way a
+// user answers them, and a model on 127.0.0.1 that judges slowly.
 #include "SessionFixture.h"
 
+#include <Velk/Detection/OllamaLLM.h>
 #include <Velk/Sessions/FrontSession.h>
 #include <Velk/Sessions/QuestionHistory.h>
 #include <Velk/Triage/TriageCardPresenter.h>
+
+#include <support/FakeOllamaServer.h>
 
 #include <QFile>
 #include <QSignalSpy>
@@ -15,6 +19,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace velk;
+using velk::test::FakeOllamaServer;
+using velk::test::LoopbackHttpServer;
 using velk::test::ManualClock;
 using velk::test::readFile;
 using velk::test::SessionFixture;
@@ -23,9 +29,9 @@ using velk::test::waitUntil;
 namespace {
 
 // One step of a sequence and what is up after it: the question shown (empty for none) and how many
-// questions were raised since the sequence began.
+// questions were raised since the sequence began. A question the deferred check raises is waited for.
 struct Step {
-    enum class Act { draw, answer, type, dismiss, resize };
+    enum class Act { draw, answer, type, press, dismiss, resize, wait };
     Act act = Act::draw;
     QByteArray bytes; // draw: the program's output; type: the keys, echoed, then Enter
     QString answer;
@@ -34,6 +40,7 @@ struct Step {
     double seconds = 5; // how long after the step before it
     QString raised;
     int raises = 0;
+    QKeyCombination key = {}; // press: one key, not echoed
 };
 
 Step draw(const QByteArray& bytes, const QString& raised, int raises, double seconds = 5)
@@ -56,18 +63,30 @@ Step resize(int rows, int columns, const QString& raised, int raises)
 {
     return {Step::Act::resize, {}, {}, rows, columns, 5, raised, raises};
 }
+Step press(QKeyCombination key, int raises, double seconds = 1)
+{
+    return {Step::Act::press, {}, {}, 0, 0, seconds, {}, raises, key};
+}
+// Time passes and nothing is drawn.
+Step wait(double seconds, const QString& raised, int raises)
+{
+    return {Step::Act::wait, {}, {}, 0, 0, seconds, raised, raises};
+}
 
 struct Sequence {
-    Sequence(const char* name, QList<Step> steps, QString received = {})
+    Sequence(const char* name, QList<Step> steps, QString received = {}, int withdrawn = 0)
         : name(name)
         , steps(std::move(steps))
         , received(std::move(received))
+        , withdrawn(withdrawn)
     {
     }
     const char* name;
     QList<Step> steps;
     // What the program received from the answers and the keys, when the sequence checks it.
     QString received;
+    // How many raised questions ended because the program moved on from them.
+    int withdrawn = 0;
 };
 
 // A box as an agent draws it under its progress lines, the cursor hidden, ending below the box.
@@ -106,9 +125,44 @@ QList<Sequence> sequences()
          {draw(box({}), boxQuestion, 1), answer(u"1"_s, 1), draw("\x1b[6A\x1b[J\xe2\x8f\xba Working\r\n", {}, 1),
           draw("\x1b[1A\x1b[J" + box({}), boxQuestion, 2)}},
         {"AQuestionWrittenBelowTheRaisedOneReplacesItAtOnce",
-         {draw("\xe2\x97\x8f Editing 3 files\xe2\x80\xa6\r\n", u"\u25cf Editing 3 files\u2026"_s, 1),
-          draw("Overwrite config.json? [y/N] ", u"Overwrite config.json? [y/N]"_s, 2, 1), answer(u"n"_s, 2),
-          draw("n\r\n$ ", {}, 2)}},
+         {draw("Show the diff first? (y/n) ", u"Show the diff first? (y/n)"_s, 1),
+          draw("\r\nOverwrite config.json? [y/N] ", u"Overwrite config.json? [y/N]"_s, 2, 1), answer(u"n"_s, 2),
+          draw("n\r\n$ ", {}, 2)},
+         u"n\r"_s, 1},
+        {"AnAgentsProgressBulletIsNoQuestion",
+         {draw("\xe2\x97\x8f Editing 3 files\xe2\x80\xa6\r\n", {}, 0),
+          draw("\xe2\x97\x8f Now let me run the tests\r\n", {}, 0),
+          draw("Overwrite config.json? [y/N] ", u"Overwrite config.json? [y/N]"_s, 1, 1)}},
+        {"AQuestionTimedOutIsWithdrawnAndTheAnswerGoesToTheNextOne",
+         {draw("Deploy later? [y/N] ", u"Deploy later? [y/N]"_s, 1),
+          draw("\r\ntimed out\r\nRelease tag: ", u"Release tag:"_s, 2, 6), answer(u"v1"_s, 2),
+          draw("v1\r\n$ ", {}, 2)},
+         u"v1\r"_s, 1},
+        {"AQuestionWhoseProgramEndedIsWithdrawn",
+         {draw("Deploy later? [y/N] ", u"Deploy later? [y/N]"_s, 1), draw("\r\n$ ", {}, 1)}, {}, 1},
+        {"AQuestionRedrawnAsSomethingElseIsWithdrawn",
+         {draw(box({}), boxQuestion, 1), draw(eraseBox + "\xe2\x8f\xba Went on without asking\r\n", {}, 1)},
+         {},
+         1},
+        {"APromptLeftWithCtrlCIsNeverRaised",
+         {type("read -p \"$(printf 'Abort me? [y/%s] ' N)\" a", 0), draw("\r\nAbort me? [y/N] ", {}, 0, 1),
+          press(Qt::ControlModifier | Qt::Key_C, 0), draw("^C\r\n$ ", {}, 0, 10)}},
+        {"APromptLeftWithEscIsNeverRaised",
+         {type("./ask", 0), draw("\r\nKeep the changes? (y/n) ", {}, 0, 1), press(QKeyCombination(Qt::Key_Escape), 0),
+          draw("\r\ncancelled\r\n$ ", {}, 0, 10)}},
+        {"APromptLeftWithCtrlDIsNeverRaised",
+         {type("./ask", 0), draw("\r\nOverwrite? [y/N] ", {}, 0, 1), press(Qt::ControlModifier | Qt::Key_D, 0),
+          draw("\r\n$ ", {}, 0, 10)}},
+        {"AQuestionHeldAfterADismissalHidesNoQuestionBelowIt",
+         {draw("Deploy later? [y/N] ", u"Deploy later? [y/N]"_s, 1), dismiss(1),
+          draw("\r\nDeploy later? [y/N] ", {}, 1),
+          draw("\r\ntimed out\r\nRelease tag: ", u"Release tag:"_s, 2, 96), answer(u"v1"_s, 2),
+          // Ten minutes on, the question held back then is long gone past.
+          draw("v1\r\n$ ", {}, 2, 601)},
+         u"v1\r"_s},
+        {"AQuestionAskedInThePauseAfterADismissalIsRaisedWhenThePauseEnds",
+         {draw("Remove 3 files? [y/N] ", u"Remove 3 files? [y/N]"_s, 1), dismiss(1),
+          draw("\r\nName of the backup: ", {}, 1, 30), wait(61, u"Name of the backup:"_s, 2)}},
         {"AProgressLineTheBoxBelowWonOverIsNotAskedOnceTheBoxIsAnswered",
          {draw(box("\xe2\x97\x8f Editing 3 files\xe2\x80\xa6\r\n"), boxQuestion, 1), answer(u"1"_s, 1),
           draw(eraseBox + "\xe2\x8f\xba Done\r\n", {}, 1)},
@@ -184,8 +238,13 @@ public:
             show(step.bytes);
             QTest::keyClick(&view(), Qt::Key_Return);
             break;
+        case Step::Act::press:
+            QTest::keyClick(&view(), step.key.key(), step.key.keyboardModifiers());
+            break;
         case Step::Act::dismiss:
             session->dismiss();
+            break;
+        case Step::Act::wait:
             break;
         case Step::Act::resize:
             view().terminal().resize(step.rows, step.columns);
@@ -225,12 +284,14 @@ TEST_P(QuestionSequence, RaisesWhatTheProgramWaitsOnAndNothingElse)
         terminal.run(step);
         if (::testing::Test::HasFatalFailure())
             return;
+        const auto question = [&] {
+            const std::optional<AttentionSignal>& signal = terminal.session->attentionSignal();
+            return signal ? signal->question.value_or(u"(none)"_s) : QString();
+        };
         if (step.raised.isEmpty()) {
-            EXPECT_FALSE(terminal.session->needsAttention())
-                << terminal.session->attentionSignal().value_or(AttentionSignal{}).triggerLine.toStdString();
+            EXPECT_FALSE(terminal.session->needsAttention()) << question().toStdString();
         } else {
-            ASSERT_TRUE(terminal.session->attentionSignal().has_value());
-            EXPECT_EQ(terminal.session->attentionSignal()->question.value_or(QString()), step.raised);
+            EXPECT_TRUE(waitUntil([&] { return question() == step.raised; })) << question().toStdString();
         }
         EXPECT_EQ(terminal.fixture.notifications.count, step.raises);
     }
@@ -238,6 +299,7 @@ TEST_P(QuestionSequence, RaisesWhatTheProgramWaitsOnAndNothingElse)
         EXPECT_TRUE(waitUntil([&] { return terminal.received() == GetParam().received; }))
             << terminal.received().toStdString();
     }
+    EXPECT_EQ(terminal.fixture.notifications.withdrawn, GetParam().withdrawn);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, QuestionSequence, ::testing::ValuesIn(sequences()),
@@ -390,4 +452,124 @@ TEST(TerminalQuestionsOnAPty, AnAnsweredPromptLeftAboveTheShellPromptIsNotAskedA
     ASSERT_TRUE(terminal.shows(u"\nmarker\n$"_s)) << terminal.screen().toStdString();
     EXPECT_FALSE(terminal.session->needsAttention());
     EXPECT_EQ(terminal.fixture.notifications.count, 1);
+}
+
+namespace {
+
+constexpr auto readTimesOut = std::chrono::seconds(40);
+
+QString questionUp(const TerminalSession& session)
+{
+    return session.attentionSignal() ? session.attentionSignal()->question.value_or(QString()) : QString();
+}
+
+} // namespace
+
+TEST(TerminalQuestionsOnAPty, AQuestionWhoseReadTimedOutIsWithdrawnAndTheAnswerGoesToTheNextOne)
+{
+    ShellTerminal terminal;
+    TerminalSession& session = *terminal.session;
+    terminal.typeLine(u"clear; sleep 1; read -t 10 -p \"$(printf 'Deploy later? [y/%s] ' N)\" a; echo; echo timed out; "
+                      u"read -p 'Release tag: ' t; echo TAG=$t > tag.txt"_s);
+    ASSERT_TRUE(waitUntil([&] { return questionUp(session) == u"Deploy later? [y/N]"_s; }, readTimesOut));
+    const QUuid deploy = session.attentionSignal()->id;
+
+    ASSERT_TRUE(waitUntil([&] { return questionUp(session) == u"Release tag:"_s; }, readTimesOut));
+    EXPECT_EQ(terminal.fixture.notifications.withdrawn, 1);
+    EXPECT_EQ(terminal.fixture.notifications.count, 2);
+    // "Yes" from a card still showing the question that ended types nothing.
+    EXPECT_FALSE(TriageCardPresenter(session).answer(deploy, u"y"_s));
+    EXPECT_EQ(terminal.answerFromTriage(u"v1"_s), u"Release tag:"_s);
+    EXPECT_TRUE(waitUntil([&] { return readFile(terminal.fixture.home.filePath(u"tag.txt"_s)) == u"TAG=v1\n"_s; }));
+    EXPECT_TRUE(waitUntil([&] { return session.previewLines().last() == u"$"_s; }));
+    EXPECT_FALSE(session.needsAttention());
+}
+
+TEST(TerminalQuestionsOnAPty, APromptLeftWithCtrlCIsNeverRaised)
+{
+    ShellTerminal terminal;
+    TerminalSession& session = *terminal.session;
+    terminal.typeLine(u"clear; read -p \"$(printf 'Abort me? [y/%s] ' N)\" a"_s);
+    ASSERT_TRUE(terminal.shows(u"Abort me? [y/N]"_s));
+    QTest::keyClick(&session.terminalView(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(terminal.shows(u"Abort me? [y/N] ^C"_s));
+    // Printed once the typing no longer holds the rule pass back, while the prompt is still on the screen.
+    terminal.typeLine(u"sleep 5; echo mar\"\"ker"_s);
+    ASSERT_TRUE(waitUntil([&] { return session.previewLines().contains(u"marker"_s); }, readTimesOut));
+    EXPECT_FALSE(session.needsAttention()) << questionUp(session).toStdString();
+    EXPECT_EQ(terminal.fixture.notifications.count, 0);
+}
+
+TEST(TerminalQuestionsOnAPty, AQuestionHeldAfterADismissalHidesNoQuestionBelowIt)
+{
+    ManualClock clock;
+    ShellTerminal terminal;
+    TerminalSession& session = *terminal.session;
+    terminal.typeLine(u"clear; for t in 600 3; do read -t $t -p \"$(printf 'Deploy later? [y/%s] ' N)\" a; echo; done; "
+                      u"echo timed out; read -p 'Release tag: ' t; echo TAG=$t > tag.txt"_s);
+    clock.advance(5);
+    ASSERT_TRUE(waitUntil([&] { return questionUp(session) == u"Deploy later? [y/N]"_s; }));
+    // The notification is closed: the same question stays quiet for ten minutes.
+    session.dismiss();
+    // The program goes on (as if that read timed out) and asks again, on a new line.
+    session.terminalView().terminal().send("\r");
+    ASSERT_TRUE(waitUntil([&] { return session.previewLines().count(u"Deploy later? [y/N]"_s) == 2; }));
+    EXPECT_FALSE(session.needsAttention());
+    clock.advance(96);
+
+    // That read times out too, and the program waits on the next question.
+    ASSERT_TRUE(waitUntil([&] { return questionUp(session) == u"Release tag:"_s; }, readTimesOut));
+    EXPECT_EQ(terminal.answerFromTriage(u"v1"_s), u"Release tag:"_s);
+    EXPECT_TRUE(waitUntil([&] { return readFile(terminal.fixture.home.filePath(u"tag.txt"_s)) == u"TAG=v1\n"_s; }));
+
+    // Ten minutes on, the question held back then is long gone past.
+    clock.advance(601);
+    session.terminalView().terminal().send("echo mar\"\"ker\r");
+    ASSERT_TRUE(waitUntil([&] { return session.previewLines().contains(u"marker"_s); }));
+    EXPECT_FALSE(session.needsAttention()) << questionUp(session).toStdString();
+    EXPECT_EQ(terminal.fixture.notifications.count, 2);
+}
+
+TEST(TerminalQuestionsWithAModel, AScreenThatChangedWhileTheModelJudgedIsJudgedAgainAndNoOldVerdictIsRaised)
+{
+    struct Case {
+        const char* name;
+        QByteArray firstVerdict;
+    };
+    const Case cases[] = {
+        {"NoPromptOnTheOldScreen", R"({"isWaitingForInput":false})"},
+        {"AQuestionOnTheOldScreen",
+         R"({"isWaitingForInput":true,"kind":"generalInput","question":"Which build?","options":[]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionFixture fixture;
+        FakeOllamaServer server;
+        // Every verdict waits until the test gives it: the model is still judging while the screen changes.
+        server.route("POST", "/api/chat", LoopbackHttpServer::Reply::stall());
+        fixture.factory->backend = std::make_shared<OllamaLLM>(server.baseUrl(), u"llama3"_s);
+        fixture.preference.useOllama(u"llama3"_s);
+        fixture.localLLM.configure();
+        auto session = fixture.makeSession(fixture.home.path());
+        session->start();
+        const auto chats = [&] { return server.requests("POST", "/api/chat"); };
+        session->terminalView().terminal().send("clear; echo building\r");
+        ASSERT_TRUE(waitUntil([&] { return chats().size() == 1; }));
+
+        session->terminalView().terminal().send("clear; printf 'Pick a font\\n  mono\\n  serif\\nfont = '; read y\r");
+        ASSERT_TRUE(waitUntil([&] { return !session->previewLines().isEmpty() && session->previewLines().last() == u"font ="_s; }));
+        server.http().respond(chats().at(0).index, FakeOllamaServer::chatAnswer(QString::fromUtf8(c.firstVerdict)));
+
+        // The newest screen goes to the model once its verdict on the old one is in; that verdict is not raised.
+        ASSERT_TRUE(waitUntil([&] { return chats().size() == 2; }));
+        EXPECT_TRUE(chats().at(1).body.contains("serif")) << chats().at(1).body.toStdString();
+        EXPECT_FALSE(session->needsAttention()) << questionUp(*session).toStdString();
+        server.http().respond(chats().at(1).index,
+                              FakeOllamaServer::chatAnswer(
+                                  uR"({"isWaitingForInput":true,"kind":"generalInput","question":"Pick a font","options":["mono","serif"]})"_s));
+        ASSERT_TRUE(waitUntil([&] { return session->needsAttention(); }));
+        EXPECT_EQ(questionUp(*session), u"Pick a font"_s);
+        EXPECT_EQ(chats().size(), 2);
+        EXPECT_EQ(fixture.notifications.count, 1);
+    }
 }

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace velk {
@@ -97,7 +101,7 @@ TEST_F(SessionMirrorTest, ChangesWithinASecondGoOutAsOneBatchOfTheLastValues)
 
 TEST_F(SessionMirrorTest, AFailedBatchIsRetriedASecondLaterWithoutPuttingAnOlderRecordOverANewerOne)
 {
-    test::LogCapture log("velk.cloudsync");
+    test::LogCapture log("velk.sync", test::LogCapture::Tags::with);
     const QUuid session = QUuid::createUuid();
     const QUuid other = QUuid::createUuid();
     holdBatches = true;
@@ -120,7 +124,7 @@ TEST_F(SessionMirrorTest, AFailedBatchIsRetriedASecondLaterWithoutPuttingAnOlder
     EXPECT_GE(failedAt.msecsTo(QDateTime::currentDateTimeUtc()), 900);
     const QStringList lines = log.lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
-        return line.startsWith(u"SessionMirror flush failed: "_s) && line.size() > 28;
+        return line.startsWith(u"[Velk] SessionMirror flush failed: "_s) && line.size() > 35;
     })) << lines.join(u'\n').toStdString();
 
     const QByteArray retried = batches().last().body;
@@ -132,6 +136,51 @@ TEST_F(SessionMirrorTest, AFailedBatchIsRetriedASecondLaterWithoutPuttingAnOlder
     EXPECT_EQ(npm->snapshotLines, u"new"_s);
     // The other session's failed record went again with it.
     EXPECT_TRUE(stored(other));
+}
+
+TEST_F(SessionMirrorTest, WhileTheServerIsAwayTriesComeLessAndLessOftenAndTheFailureIsSaidOnce)
+{
+    test::LogCapture log("velk.sync", test::LogCapture::Tags::with);
+    bool away = true;
+    QList<QDateTime> tries;
+    proxy.setHandler([&](const LoopbackHttpServer::Request& request) {
+        if (request.path.endsWith("/_bulk_docs")) {
+            tries.append(QDateTime::currentDateTimeUtc());
+            if (away)
+                return LoopbackHttpServer::Reply::reset();
+        }
+        const auto answer = server.request(request.method, request.target, request.body);
+        return answer ? LoopbackHttpServer::Reply::json(answer->status, answer->body) : LoopbackHttpServer::Reply::reset();
+    });
+    // Once the first try failed, the terminal goes on printing: its changes do not hasten the next try.
+    const QUuid session = QUuid::createUuid();
+    int printed = 0;
+    QTimer printing;
+    QObject::connect(&printing, &QTimer::timeout, [&] {
+        mirror.upsert(session, u"npm"_s, u"running"_s, {u"line %1"_s.arg(++printed)});
+    });
+    mirror.upsert(session, u"npm"_s, u"running"_s, {u"line 0"_s});
+    ASSERT_TRUE(test::waitUntil([&] { return tries.size() == 1; }));
+    printing.start(100);
+    ASSERT_TRUE(test::waitUntil([&] { return tries.size() == 4; }));
+    // A second, two, four: each at least that long after the one before, give or take the timer's coarseness.
+    for (int i = 1; i < 4; ++i)
+        EXPECT_GE(tries.at(i - 1).msecsTo(tries.at(i)), (1000 << (i - 1)) - 100) << "try " << i;
+    const auto failures = [&] {
+        const QStringList lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const QString& line) { return line.startsWith(u"[Velk] SessionMirror flush failed: "_s); });
+    };
+    EXPECT_EQ(failures(), 1) << log.lines().join(u'\n').toStdString();
+
+    away = false;
+    ASSERT_TRUE(test::waitUntil([&] { return log.contains(u"[Velk] SessionMirror: the sync server answers again"_s); }));
+    printing.stop();
+    ASSERT_TRUE(test::waitUntil([&] { return !mirror.hasPending() && !mirror.isFlushing() && !mirror.isFlushScheduled(); }));
+    const auto stored = this->stored(session);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->snapshotLines, u"line %1"_s.arg(printed));
+    EXPECT_EQ(failures(), 1);
 }
 
 } // namespace
