@@ -39,6 +39,8 @@ LocalLLM::LocalLLM(LLMPreference& preference, std::unique_ptr<LLMBackendFactory>
     , m_appleBackend(std::move(appleBackend))
 {
     m_recheck.setSingleShot(true);
+    // A coarse timer may fire early, and the server is to be left alone for the whole interval.
+    m_recheck.setTimerType(Qt::PreciseTimer);
     m_recheck.setInterval(defaultRecheckInterval);
     connect(&m_recheck, &QTimer::timeout, this, [this] { [[maybe_unused]] const auto probe = m_backend->probe(); });
     connect(&m_preference, &LLMPreference::backendConfigurationChanged, this, &LocalLLM::configure);

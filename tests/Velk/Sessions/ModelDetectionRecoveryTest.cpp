@@ -110,6 +110,9 @@ protected:
             fixture.preference.usePemmican();
         session = fixture.makeSession(fixture.home.path());
         session->start();
+        // The shell runs commands: its arithmetic answers, which its echo of the command does not show.
+        session->terminalView().terminal().send("echo ready-$((6 * 7))\r");
+        ASSERT_TRUE(SessionFixture::screenShows(*session, u"ready-42"_s));
     }
 
     // A list of choices over a prompt: no rule of the table takes it, so the model is asked.
@@ -117,7 +120,7 @@ protected:
     {
         session->terminalView().terminal().send(
             u"clear; printf 'Choose the %1\\n  small\\n  large\\n%1 = '; read z\r"_s.arg(what).toUtf8());
-        ASSERT_TRUE(SessionFixture::screenShows(*session, what + u" = "_s));
+        ASSERT_TRUE(SessionFixture::screenShows(*session, u"Choose the "_s + what + u"\n"_s));
     }
 
     // The failed request took the server out of use; the recheck brought it back without a new
