@@ -99,6 +99,13 @@ void QuestionCardModel::loadSummary(const QStringList& previewLines)
         m_summary = text;
         Q_EMIT contentChanged();
     });
+    // A summary cut off midway says less than the question it was to sum up.
+    connect(m_summaryStream.get(), &LLMTextStream::finished, this, [this, stream = m_summaryStream.get()] {
+        if (!stream->hasFailed())
+            return;
+        m_summary = questionOnScreen(*m_signal);
+        Q_EMIT contentChanged();
+    });
 }
 
 void QuestionCardModel::loadSuggestions(const QStringList& previewLines)

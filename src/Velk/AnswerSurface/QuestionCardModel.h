@@ -19,10 +19,10 @@ class LLMTextStream;
 // own question is shown as asked, with its options as replies; for a question read from the
 // screen the language model summarises the last screen lines into the headline (streamed, each
 // element replacing the one before) and suggests replies, repeats dropped. Until the model gives
-// its own, or when there is none (as on Linux), the headline is the question read from the screen
-// and the replies are the answers the notification offers for the kind ("Yes" typing "y"). The
-// card hands every answer and the dismissal to its host; it never hides itself and never logs
-// what it sends. GUI thread.
+// its own, when there is none (as on Linux), or when its summary fails midway, the headline is the
+// question read from the screen and the replies are the answers the notification offers for the
+// kind ("Yes" typing "y"). The card hands every answer and the dismissal to its host; it never
+// hides itself and never logs what it sends. GUI thread.
 class QuestionCardModel : public QObject {
     Q_OBJECT
 

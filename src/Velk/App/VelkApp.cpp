@@ -247,7 +247,7 @@ void VelkApp::showSettings()
         };
         m_settingsWindow = std::make_unique<SettingsWindow>(SettingsWindow::Services{
             *m_preference, *m_keychain, *m_policyStore, SessionPersistence::shared(), std::move(chooseTheme), *m_yarrow,
-            m_cloudSync.get()});
+            m_cloudSync.get(), m_localLLM.get()});
         // After the commands' own handler has stored the choice.
         for (QAction* choice : {&m_commands->appearanceAuto, &m_commands->appearanceLight, &m_commands->appearanceDark})
             QObject::connect(choice, &QAction::triggered, m_settingsWindow.get(), &SettingsWindow::showStoredTheme);

@@ -146,7 +146,12 @@ std::unique_ptr<LLMTextStream> AppleFoundationLLM::summarizeQuestion(const QStri
         if (const QString trimmed = snapshot.trimmed(); !trimmed.isEmpty())
             summary->yieldText(trimmed);
     });
-    QObject::connect(snapshots.get(), &LLMTextStream::finished, summary, &LLMTextStream::finish);
+    QObject::connect(snapshots.get(), &LLMTextStream::finished, summary, [summary, model = snapshots.get()] {
+        if (model->hasFailed())
+            summary->fail();
+        else
+            summary->finish();
+    });
     stream->setOnTermination([snapshots, session] { snapshots->cancel(); });
     return stream;
 }

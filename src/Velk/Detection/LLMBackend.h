@@ -13,6 +13,8 @@
 
 namespace velk {
 
+class ServerReachability;
+
 // What Velk asks a language model about a terminal. The argument of every operation is one block of
 // terminal text (recent screen lines joined by line feeds). No operation reports an error: a backend
 // turns every failure into an ended stream, an empty list or an absent result. Used on the GUI
@@ -36,6 +38,12 @@ public:
     virtual QCoro::Task<std::optional<QString>> describeActivity(QString text) = 0;
     // Present only when the model judges that the bottom of the text is a prompt waiting for the user.
     virtual QCoro::Task<std::optional<AttentionDetectionResult>> detectAttention(QString text) = 0;
+
+    // Whether the server behind a backend that talks to one answers; null for a backend without one.
+    virtual ServerReachability* serverReachability() { return nullptr; }
+    // Asks the server whether it answers now and records the answer; a backend without a server
+    // answers from what it holds.
+    virtual QCoro::Task<bool> probe() { co_return isAvailable(); }
 };
 
 } // namespace velk

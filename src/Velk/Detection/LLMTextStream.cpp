@@ -41,6 +41,14 @@ void LLMTextStream::finish()
     scheduleDelivery();
 }
 
+void LLMTextStream::fail()
+{
+    if (m_state != State::open)
+        return;
+    m_failed = true;
+    finish();
+}
+
 void LLMTextStream::setOnTermination(std::function<void()> handler)
 {
     m_onTermination = std::move(handler);

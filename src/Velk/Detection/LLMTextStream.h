@@ -21,12 +21,16 @@ public:
 
     // True once finished has been emitted.
     bool isFinished() const { return m_state == State::finished; }
+    // The producer could not complete the text: the last element, if any, is only part of it.
+    bool hasFailed() const { return m_failed; }
     // Ends the stream without a finished signal; elements not yet delivered are dropped.
     void cancel();
 
     // The producer's side. Both do nothing once the stream has ended or was cancelled.
     void yieldText(const QString& text);
     void finish();
+    // Ends the stream as finish() does, marked as failed.
+    void fail();
     // Runs once when the stream ends, by finishing or from the consumer's side; at once when it has.
     void setOnTermination(std::function<void()> handler);
 
@@ -42,6 +46,7 @@ private:
     void terminate();
 
     State m_state = State::open;
+    bool m_failed = false;
     QStringList m_pending;
     bool m_deliveryScheduled = false;
     std::function<void()> m_onTermination;

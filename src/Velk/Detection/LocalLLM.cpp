@@ -2,6 +2,7 @@
 
 #include "LLMPreference.h"
 #include "Log.h"
+#include "ServerReachability.h"
 
 #include <cxxabi.h>
 
@@ -37,14 +38,15 @@ LocalLLM::LocalLLM(LLMPreference& preference, std::unique_ptr<LLMBackendFactory>
     , m_backend(appleBackend)
     , m_appleBackend(std::move(appleBackend))
 {
-    m_reconfigure = QObject::connect(&m_preference, &LLMPreference::backendConfigurationChanged, &m_preference,
-                                     [this] { configure(); });
+    m_recheck.setSingleShot(true);
+    // A coarse timer may fire early, and the server is to be left alone for the whole interval.
+    m_recheck.setTimerType(Qt::PreciseTimer);
+    m_recheck.setInterval(defaultRecheckInterval);
+    connect(&m_recheck, &QTimer::timeout, this, [this] { [[maybe_unused]] const auto probe = m_backend->probe(); });
+    connect(&m_preference, &LLMPreference::backendConfigurationChanged, this, &LocalLLM::configure);
 }
 
-LocalLLM::~LocalLLM()
-{
-    QObject::disconnect(m_reconfigure);
-}
+LocalLLM::~LocalLLM() = default;
 
 LocalLLM& LocalLLM::shared()
 {
@@ -81,6 +83,45 @@ void LocalLLM::configure()
         break;
     }
     Q_ASSERT(m_backend);
+    watchChosenServer();
+    Q_EMIT configured();
+}
+
+void LocalLLM::watchChosenServer()
+{
+    m_recheck.stop();
+    m_serverWatch = std::make_unique<QObject>();
+    ServerReachability* reachability = m_backend->serverReachability();
+    if (!reachability)
+        return;
+    connect(reachability, &ServerReachability::changed, m_serverWatch.get(), [this](bool reachable) {
+        if (reachable)
+            m_recheck.stop();
+        else
+            scheduleRecheck();
+        Q_EMIT chosenServerReachabilityChanged(reachable);
+    });
+    connect(reachability, &ServerReachability::probed, m_serverWatch.get(), [this](bool reachable) {
+        if (!reachable)
+            scheduleRecheck();
+        Q_EMIT chosenServerProbed(reachable);
+    });
+    if (!reachability->isReachable())
+        scheduleRecheck();
+}
+
+// A failure while a recheck waits does not push it further out: the server is asked at most once
+// per interval, and no later than one interval after it first failed.
+void LocalLLM::scheduleRecheck()
+{
+    if (!m_recheck.isActive())
+        m_recheck.start();
+}
+
+QCoro::Task<bool> LocalLLM::probeChosenBackend()
+{
+    const std::shared_ptr<LLMBackend> backend = m_backend;
+    co_return co_await backend->probe();
 }
 
 std::shared_ptr<LLMBackend> LocalLLM::effectiveBackend()
@@ -88,7 +129,7 @@ std::shared_ptr<LLMBackend> LocalLLM::effectiveBackend()
     if (m_backend->isAvailable())
         return m_backend;
     if (!isChosenBackendOnDevice() && !m_loggedFallback) {
-        qCInfo(lcDetection).noquote() << u"LLM falling back to Apple — chosen backend ("_s
+        qCInfo(lcDetection).noquote() << u"LLM falling back to the on-device model — chosen backend ("_s
                 + unqualifiedTypeName(*m_backend) + u") not available"_s;
         m_loggedFallback = true;
     }

@@ -4,8 +4,10 @@
 #include <Velk/Detection/LLMBackend.h>
 #include <Velk/Detection/LLMBackendFactory.h>
 
-#include <QMetaObject>
+#include <QObject>
+#include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 namespace velk {
@@ -14,10 +16,14 @@ class LLMPreference;
 
 // The one language-model backend the rest of Velk talks to: it builds the backend chosen in the
 // preference, rebuilds it whenever the preference asks, and serves each request from it while it
-// is available, else from the on-device backend (logging that once per configuration). The
-// application owns the one instance; GUI thread only.
-class LocalLLM final : public LLMBackend {
+// is available, else from the on-device backend (logging that once per configuration). A chosen
+// server that stops answering is probed again every recheck interval until it answers, so that it
+// serves again by itself once it is back. The application owns the one instance; GUI thread only.
+class LocalLLM final : public QObject, public LLMBackend {
+    Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds defaultRecheckInterval{30'000};
+
     // The on-device backend serves until configure() runs.
     LocalLLM(LLMPreference& preference, std::unique_ptr<LLMBackendFactory> factory,
              std::shared_ptr<AppleFoundationLLM> appleBackend = std::make_shared<AppleFoundationLLM>());
@@ -41,6 +47,12 @@ public:
 
     const std::shared_ptr<LLMBackend>& backend() const { return m_backend; }
     const std::shared_ptr<AppleFoundationLLM>& appleBackend() const { return m_appleBackend; }
+    // Asks the chosen backend's server whether it answers; the answer counts for detection at once.
+    QCoro::Task<bool> probeChosenBackend();
+    // Whether a recheck of the chosen server is scheduled (it did not answer).
+    bool isRecheckScheduled() const { return m_recheck.isActive(); }
+    // How long a chosen server that did not answer is left alone before it is asked again.
+    void setRecheckInterval(std::chrono::milliseconds interval) { m_recheck.setInterval(interval); }
 
     bool isAvailable() const override;
     // Warms the chosen backend, and the on-device one too when that is another.
@@ -50,13 +62,26 @@ public:
     QCoro::Task<std::optional<QString>> describeActivity(QString text) override;
     QCoro::Task<std::optional<AttentionDetectionResult>> detectAttention(QString text) override;
 
+Q_SIGNALS:
+    // configure() built a new chosen backend.
+    void configured();
+    // The chosen backend's server started or stopped answering.
+    void chosenServerReachabilityChanged(bool reachable);
+    // A probe of the chosen backend's server, from whoever asked, was answered.
+    void chosenServerProbed(bool reachable);
+
 private:
+    void watchChosenServer();
+    void scheduleRecheck();
+
     LLMPreference& m_preference;
     std::unique_ptr<LLMBackendFactory> m_factory;
     std::shared_ptr<LLMBackend> m_backend;
     std::shared_ptr<AppleFoundationLLM> m_appleBackend;
     bool m_loggedFallback = false;
-    QMetaObject::Connection m_reconfigure;
+    QTimer m_recheck;
+    // Holds the connections to the chosen backend's server state; replaced with the backend.
+    std::unique_ptr<QObject> m_serverWatch;
 };
 
 } // namespace velk

@@ -81,7 +81,7 @@ std::optional<QUrl> OllamaLLM::normalizedBaseURL(const QString& text)
 
 bool OllamaLLM::isAvailable() const
 {
-    return m_shared->lastReachable && !m_shared->model.isEmpty() && m_shared->baseURL.has_value();
+    return lastReachable() && !m_shared->model.isEmpty() && m_shared->baseURL.has_value();
 }
 
 QCoro::Task<bool> OllamaLLM::probe()
@@ -92,7 +92,7 @@ QCoro::Task<bool> OllamaLLM::probe()
 QCoro::Task<bool> OllamaLLM::probe(std::shared_ptr<Shared> shared)
 {
     if (!shared->baseURL) {
-        shared->lastReachable = false;
+        shared->reachability.recordProbe(false);
         co_return false;
     }
     const HttpLimits limits{shared->limits.probe, shared->limits.probe, shared->limits.chat.maxBodyBytes,
@@ -101,8 +101,9 @@ QCoro::Task<bool> OllamaLLM::probe(std::shared_ptr<Shared> shared)
     HttpRequest request{"GET", appendingPath(*shared->baseURL, u"api/tags"_s), {}, {}};
     const auto response = co_await LLMHttpTransfer::fetch(std::move(request), limits);
     // 200 only: another 2xx is not the model list.
-    shared->lastReachable = response && response->status == 200;
-    co_return shared->lastReachable;
+    const bool reachable = response && response->status == 200;
+    shared->reachability.recordProbe(reachable);
+    co_return reachable;
 }
 
 QCoro::Task<void> OllamaLLM::prewarm()
@@ -173,12 +174,16 @@ std::unique_ptr<LLMTextStream> OllamaLLM::summarizeQuestion(const QString& text)
     auto* transfer = new LLMHttpTransfer(request, limits, LLMHttpTransfer::Mode::lines);
     LLMTextStream* summary = stream.get();
 
-    // A failure marks the server unreachable unless it only reports that the request was cancelled.
+    // A failure marks the server unreachable unless it only reports that the request was cancelled; the
+    // summary then ends as failed, so that what it showed so far is not taken for the whole.
     const auto end = [summary, shared, transfer](bool failed) {
-        if (failed)
-            shared->lastReachable = false;
         transfer->stop();
-        summary->finish();
+        if (!failed) {
+            summary->finish();
+            return;
+        }
+        shared->reachability.recordFailure();
+        summary->fail();
     };
     QObject::connect(transfer, &LLMHttpTransfer::headReceived, summary, [transfer, end] {
         if (!isSuccess(transfer->status()))
@@ -200,9 +205,10 @@ std::unique_ptr<LLMTextStream> OllamaLLM::summarizeQuestion(const QString& text)
                          if (ollama::ErrorPayload::decode(line))
                              end(true);
                      });
+    // Reading stops at the line that says done, so a stream that ends by itself was cut before its end.
     QObject::connect(transfer, &LLMHttpTransfer::ended, summary, [transfer, end] {
         const std::optional<HttpFailure>& failure = transfer->failure();
-        end(failure && failure->kind != HttpFailure::Kind::cancelled);
+        end(!failure || failure->kind != HttpFailure::Kind::cancelled);
     });
     // Ending the stream from either side ends the request.
     stream->setOnTermination([guarded = QPointer<LLMHttpTransfer>(transfer)] {
@@ -223,7 +229,7 @@ QCoro::Task<QStringList> OllamaLLM::suggestReplies(QString text)
     const auto content = co_await exchange;
     if (!content) {
         if (!content.error().cancellation)
-            shared->lastReachable = false;
+            shared->reachability.recordFailure();
         co_return QStringList();
     }
     const auto payload = ollama::SuggestRepliesPayload::decode(content->toUtf8());
@@ -244,7 +250,7 @@ QCoro::Task<std::optional<QString>> OllamaLLM::describeActivity(QString text)
     const auto content = co_await exchange;
     if (!content) {
         if (!content.error().cancellation)
-            shared->lastReachable = false;
+            shared->reachability.recordFailure();
         co_return std::nullopt;
     }
     const auto payload = ollama::ActivityPayload::decode(content->toUtf8());
@@ -266,7 +272,7 @@ QCoro::Task<std::optional<AttentionDetectionResult>> OllamaLLM::detectAttention(
     const auto content = co_await exchange;
     if (!content) {
         if (!content.error().cancellation)
-            shared->lastReachable = false;
+            shared->reachability.recordFailure();
         co_return std::nullopt;
     }
     const auto payload = ollama::AttentionPayload::decode(content->toUtf8());

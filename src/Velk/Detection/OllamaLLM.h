@@ -3,6 +3,7 @@
 #include <Velk/Detection/LLMBackend.h>
 #include <Velk/Detection/LLMHttpTransfer.h>
 #include <Velk/Detection/OllamaPullStream.h>
+#include <Velk/Detection/ServerReachability.h>
 
 #include <QJsonObject>
 #include <QString>
@@ -25,10 +26,11 @@ struct OllamaLimits {
 };
 
 // The backend over an Ollama server: the four tasks run as chat requests carrying the shared prompts,
-// the summary streamed, the others shaped by a JSON schema. A failed request marks the server unreachable
-// until a probe answers 200 again. LocalLLM makes one per configuration; the settings pane makes its own
-// to probe, list models and download one. GUI thread; requests in flight keep what they need, so the
-// object may go before they end.
+// the summary streamed, the others shaped by a JSON schema. A failed request (an error status or object,
+// a time-out, a summary stream cut before its end) marks the server unreachable until a probe answers 200
+// again. LocalLLM makes one per configuration; the settings pane makes its own to list models, download
+// one and probe an address no chosen backend serves. GUI thread; requests in flight keep what they need,
+// so the object may go before they end.
 class OllamaLLM final : public LLMBackend {
 public:
     using Limits = OllamaLimits;
@@ -40,10 +42,11 @@ public:
 
     const std::optional<QUrl>& baseURL() const { return m_shared->baseURL; }
     const QString& model() const { return m_shared->model; }
-    bool lastReachable() const { return m_shared->lastReachable; }
+    bool lastReachable() const { return m_shared->reachability.isReachable(); }
+    ServerReachability* serverReachability() override { return &m_shared->reachability; }
 
     // Asks for the model list (status 200 only counts); sets and returns lastReachable.
-    QCoro::Task<bool> probe();
+    QCoro::Task<bool> probe() override;
     // The model names in the server's order; empty on any failure. Leaves lastReachable alone.
     QCoro::Task<QStringList> listModels();
     // Has the server download `model`; the stream reports its progress.
@@ -66,7 +69,7 @@ private:
     struct Shared {
         std::optional<QUrl> baseURL;
         QString model;
-        bool lastReachable = true;
+        ServerReachability reachability;
         Limits limits;
     };
 

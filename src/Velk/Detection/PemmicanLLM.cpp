@@ -103,7 +103,7 @@ struct PemmicanLLM::Shared {
     std::optional<QUrl> baseURL;
     Runners runners;
     Limits limits;
-    bool lastReachable = true;
+    ServerReachability reachability;
 
     // Whether the key may be sent at all; when not, nothing is sent, as without a key.
     bool canSend() const
@@ -148,12 +148,17 @@ const std::optional<QUrl>& PemmicanLLM::baseURL() const
 
 bool PemmicanLLM::lastReachable() const
 {
-    return m_shared->lastReachable;
+    return m_shared->reachability.isReachable();
+}
+
+ServerReachability* PemmicanLLM::serverReachability()
+{
+    return &m_shared->reachability;
 }
 
 bool PemmicanLLM::isAvailable() const
 {
-    return m_shared->canSend() && m_shared->lastReachable && !m_shared->runners.detect.isEmpty();
+    return m_shared->canSend() && lastReachable() && !m_shared->runners.detect.isEmpty();
 }
 
 QCoro::Task<bool> PemmicanLLM::probe()
@@ -164,7 +169,7 @@ QCoro::Task<bool> PemmicanLLM::probe()
 QCoro::Task<bool> PemmicanLLM::probe(std::shared_ptr<Shared> shared)
 {
     if (!shared->canSend()) {
-        shared->lastReachable = false;
+        shared->reachability.recordProbe(false);
         co_return false;
     }
     HttpLimits limits = shared->limits.request;
@@ -174,8 +179,9 @@ QCoro::Task<bool> PemmicanLLM::probe(std::shared_ptr<Shared> shared)
     HttpRequest request = shared->request("GET", u"api/runners"_s);
     const auto response = co_await LLMHttpTransfer::fetch(std::move(request), limits);
     // Redirects are not followed, and a redirect still shows that the service answers.
-    shared->lastReachable = response && response->status && *response->status >= 200 && *response->status <= 399;
-    co_return shared->lastReachable;
+    const bool reachable = response && response->status && *response->status >= 200 && *response->status <= 399;
+    shared->reachability.recordProbe(reachable);
+    co_return reachable;
 }
 
 QCoro::Task<void> PemmicanLLM::prewarm()
@@ -281,7 +287,7 @@ QCoro::Task<std::optional<Output>> PemmicanLLM::runTask(std::shared_ptr<Shared> 
     if (output.error().isCancellation() || (cancellation && cancellation->isCancelled()))
         co_return std::nullopt;
     qCWarning(lcDetection).noquote() << u"pemmican runner "_s + runnerId + u" failed: "_s + textualForm(output.error());
-    shared->lastReachable = false;
+    shared->reachability.recordFailure();
     co_return std::nullopt;
 }
 
@@ -306,10 +312,12 @@ QCoro::Task<void> PemmicanLLM::summarize(std::shared_ptr<Shared> shared, QString
     const auto output = co_await runTask<TextOutput>(shared, shared->runners.summarize, std::move(text), cancellation);
     if (!stream)
         co_return;
-    if (output) {
-        if (const QString summary = output->text.trimmed(); !summary.isEmpty())
-            stream->yieldText(summary);
+    if (!output) {
+        stream->fail();
+        co_return;
     }
+    if (const QString summary = output->text.trimmed(); !summary.isEmpty())
+        stream->yieldText(summary);
     stream->finish();
 }
 

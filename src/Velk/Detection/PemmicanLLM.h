@@ -3,6 +3,7 @@
 #include <Velk/Detection/LLMBackend.h>
 #include <Velk/Detection/LLMHttpTransfer.h>
 #include <Velk/Detection/PemmicanError.h>
+#include <Velk/Detection/ServerReachability.h>
 
 #include <QString>
 #include <QUrl>
@@ -45,9 +46,10 @@ public:
 
     const std::optional<QUrl>& baseURL() const;
     bool lastReachable() const;
+    ServerReachability* serverReachability() override;
 
     // Asks for the runner list (200 to 399 counts); sets and returns lastReachable.
-    QCoro::Task<bool> probe();
+    QCoro::Task<bool> probe() override;
 
     bool isAvailable() const override;
     // Probes the service.

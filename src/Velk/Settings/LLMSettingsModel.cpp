@@ -4,6 +4,7 @@
 
 #include <Velk/Detection/Keychain.h>
 #include <Velk/Detection/LLMPreference.h>
+#include <Velk/Detection/LocalLLM.h>
 #include <Velk/Detection/OllamaPullStream.h>
 
 #include <QPointer>
@@ -32,19 +33,34 @@ QList<LLMSettingsModel::BackendRow> LLMSettingsModel::backendRows()
     };
 }
 
-LLMSettingsModel::LLMSettingsModel(LLMPreference& preference, Keychain& keychain, OllamaLimits limits, QObject* parent)
+LLMSettingsModel::LLMSettingsModel(LLMPreference& preference, Keychain& keychain, LocalLLM* front, OllamaLimits limits,
+                                   QObject* parent)
     : QObject(parent)
     , m_preference(preference)
     , m_keychain(keychain)
+    , m_front(front)
     , m_limits(limits)
+    , m_ollamaAddressEdit(addressSettleDelay)
+    , m_pemmicanAddressEdit(addressSettleDelay)
 {
     connect(&m_preference, &LLMPreference::modeChanged, this, &LLMSettingsModel::changed);
     connect(&m_preference, &LLMPreference::ollamaModelChanged, this, &LLMSettingsModel::changed);
     connect(&m_preference, &LLMPreference::pemmicanBaseURLChanged, this, &LLMSettingsModel::changed);
     connect(&m_preference, &LLMPreference::debugDetectReasonChanged, this, &LLMSettingsModel::changed);
-    // Each edit of the address probes the new one; the probe of the address before no longer counts.
-    connect(&m_preference, &LLMPreference::ollamaBaseURLChanged, this, [this] {
-        probe();
+    if (!m_front) {
+        connect(&m_preference, &LLMPreference::ollamaBaseURLChanged, this, &LLMSettingsModel::probe);
+        return;
+    }
+    // A new address is probed once the backend for it is built, so that the probe asks that backend.
+    connect(m_front, &LocalLLM::configured, this, [this] {
+        if (m_preference.ollamaBaseURL() != m_probedURL)
+            probe();
+        Q_EMIT changed();
+    });
+    connect(m_front, &LocalLLM::chosenServerReachabilityChanged, this, [this](bool reachable) {
+        // A server that came back while the pane showed it unreachable has its models listed again.
+        if (reachable && !m_probing && m_lastProbeError)
+            probe();
         Q_EMIT changed();
     });
 }
@@ -58,14 +74,53 @@ void LLMSettingsModel::shown()
 
 void LLMSettingsModel::hidden()
 {
+    commitAddresses();
     ++m_probeGeneration;
+}
+
+void LLMSettingsModel::editOllamaBaseURL(const QString& text)
+{
+    m_ollamaAddressEdit.schedule([this, text] { m_preference.setOllamaBaseURL(text); });
+}
+
+void LLMSettingsModel::editPemmicanBaseURL(const QString& text)
+{
+    m_pemmicanAddressEdit.schedule([this, text] { m_preference.setPemmicanBaseURL(text); });
+}
+
+void LLMSettingsModel::commitAddresses()
+{
+    m_ollamaAddressEdit.fireNow();
+    m_pemmicanAddressEdit.fireNow();
+}
+
+OllamaLLM* LLMSettingsModel::chosenOllama() const
+{
+    return m_front ? dynamic_cast<OllamaLLM*>(m_front->backend().get()) : nullptr;
+}
+
+bool LLMSettingsModel::reachable() const
+{
+    if (const OllamaLLM* chosen = chosenOllama())
+        return chosen->lastReachable();
+    return m_reachable;
 }
 
 void LLMSettingsModel::probe()
 {
     const int generation = ++m_probeGeneration;
+    m_probedURL = m_preference.ollamaBaseURL();
     // The task runs on by itself; the generation tells it whether its answer still counts.
-    [[maybe_unused]] auto task = runProbe(generation, m_preference.ollamaBaseURL());
+    [[maybe_unused]] auto task = runProbe(generation, m_probedURL);
+}
+
+void LLMSettingsModel::testConnection()
+{
+    // Storing a new address already probes it.
+    const int generation = m_probeGeneration;
+    commitAddresses();
+    if (m_probeGeneration == generation)
+        probe();
 }
 
 bool LLMSettingsModel::probeStillCounts(int generation, const QString& url) const
@@ -82,7 +137,8 @@ QCoro::Task<void> LLMSettingsModel::runProbe(int generation, QString url)
     Q_EMIT changed();
 
     OllamaLLM client(url, m_preference.ollamaModel(), m_limits);
-    const bool ok = co_await client.probe();
+    // The chosen server is asked through its own backend, so that its answer counts for detection too.
+    const bool ok = chosenOllama() ? co_await m_front->probeChosenBackend() : co_await client.probe();
     if (!self || !probeStillCounts(generation, url))
         co_return;
     m_reachable = ok;
@@ -306,7 +362,7 @@ QList<LLMSettingsModel::ModelRow> LLMSettingsModel::modelRows() const
 
 LLMSettingsModel::Line LLMSettingsModel::status() const
 {
-    if (!m_reachable)
+    if (!reachable())
         return {u"Not reachable"_s, Tone::orange};
     if (m_preference.mode() == LLMPreferenceMode::automatic || !m_preference.ollamaModel().isEmpty())
         return {u"Reachable"_s, Tone::green};
@@ -317,7 +373,7 @@ std::optional<LLMSettingsModel::Line> LLMSettingsModel::notice() const
 {
     if (m_lastProbeError)
         return Line{*m_lastProbeError, Tone::red};
-    if (m_preference.mode() == LLMPreferenceMode::ollama && m_preference.ollamaModel().isEmpty() && m_reachable)
+    if (m_preference.mode() == LLMPreferenceMode::ollama && m_preference.ollamaModel().isEmpty() && reachable())
         return Line{u"Ollama is reachable but no model is selected. Detection is using the prompt heuristic until you pick one."_s,
                     Tone::orange};
     return std::nullopt;
@@ -325,7 +381,7 @@ std::optional<LLMSettingsModel::Line> LLMSettingsModel::notice() const
 
 bool LLMSettingsModel::showsDownloadBlock() const
 {
-    return m_reachable && !m_installedModels.contains(QString::fromLatin1(recommendedModel));
+    return reachable() && !m_installedModels.contains(QString::fromLatin1(recommendedModel));
 }
 
 QString LLMSettingsModel::pullButtonTitle() const

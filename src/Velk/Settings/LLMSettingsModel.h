@@ -2,6 +2,7 @@
 
 #include <Velk/Detection/LLMPreferenceMode.h>
 #include <Velk/Detection/OllamaLLM.h>
+#include <VelkSupport/Debouncer.h>
 
 #include <QList>
 #include <QObject>
@@ -15,18 +16,24 @@ namespace velk {
 
 class Keychain;
 class LLMPreference;
+class LocalLLM;
 class OllamaPullStream;
 
 // Everything the Detection settings pane shows and does, without widgets: which backend rows and
 // sections appear, the Pemmican key kept in the keyring, the Ollama server's state found by a probe
 // and the download of the recommended model. Every setting lives in LLMPreference or the keyring;
-// this object only holds what the server told it. Each probe and download talks to its own short-
-// lived client for the address set when it started, and a result that arrives after the address
-// changed, or after a newer probe started or the pane went away, changes nothing. GUI thread.
+// this object only holds what the server told it. While an Ollama server is the chosen backend, its
+// state is the chosen backend's own, which detection uses, and a probe asks through that backend;
+// otherwise a short-lived client of its own asks. The model list and a download use a client for the
+// address set when they started, and a result that arrives after the address changed, or after a
+// newer probe started or the pane went away, changes nothing. An address being typed is stored once
+// the typing settles, so that the backend is not rebuilt for every key. GUI thread.
 class LLMSettingsModel : public QObject {
     Q_OBJECT
 public:
     static constexpr auto recommendedModel = "qwen2.5:3b";
+    // How long an address field must rest before what was typed is stored.
+    static constexpr std::chrono::milliseconds addressSettleDelay{600};
 
     struct BackendRow {
         QString text;
@@ -48,23 +55,34 @@ public:
         friend bool operator==(const ModelRow&, const ModelRow&) = default;
     };
 
-    LLMSettingsModel(LLMPreference& preference, Keychain& keychain, OllamaLimits limits = {}, QObject* parent = nullptr);
+    // `front` is the shared language-model front; without it (a settings window on its own) every probe
+    // uses a client of the pane's own.
+    LLMSettingsModel(LLMPreference& preference, Keychain& keychain, LocalLLM* front = nullptr, OllamaLimits limits = {},
+                     QObject* parent = nullptr);
     ~LLMSettingsModel() override;
 
     LLMPreference& preference() const { return m_preference; }
 
     // The pane came on screen: probe whatever backend is chosen.
     void shown();
-    // The pane went away: the running probe no longer counts; a download goes on.
+    // The pane went away: an address being typed is stored, the running probe no longer counts; a
+    // download goes on.
     void hidden();
 
+    // The address fields as the user types in them; each is stored once typing settles, or at once
+    // when the user is done with the field.
+    void editOllamaBaseURL(const QString& text);
+    void editPemmicanBaseURL(const QString& text);
+    void commitAddresses();
+
     bool probing() const { return m_probing; }
-    bool reachable() const { return m_reachable; }
+    bool reachable() const;
     const QStringList& installedModels() const { return m_installedModels; }
     const std::optional<QString>& lastProbeError() const { return m_lastProbeError; }
     // Starts a probe of the current address; the one before it no longer counts.
     void probe();
-    void testConnection() { probe(); }
+    // Stores an address being typed, then probes it (once).
+    void testConnection();
 
     bool pulling() const { return m_pullStream != nullptr; }
     const std::optional<QString>& pullStatus() const { return m_pullStatus; }
@@ -116,6 +134,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The chosen backend when it is an Ollama server, else null.
+    OllamaLLM* chosenOllama() const;
     bool probeStillCounts(int generation, const QString& url) const;
     QCoro::Task<void> runProbe(int generation, QString url);
     void pullProgressed(const PullProgress& progress);
@@ -126,9 +146,13 @@ private:
 
     LLMPreference& m_preference;
     Keychain& m_keychain;
+    LocalLLM* m_front;
     OllamaLimits m_limits;
+    Debouncer m_ollamaAddressEdit;
+    Debouncer m_pemmicanAddressEdit;
 
     int m_probeGeneration = 0;
+    QString m_probedURL;
     bool m_probing = false;
     bool m_reachable = false;
     QStringList m_installedModels;

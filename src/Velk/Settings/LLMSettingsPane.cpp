@@ -95,7 +95,8 @@ LLMSettingsPane::LLMSettingsPane(LLMSettingsModel& model, QWidget* parent)
     m_pemmicanURL = monospacedField(m_model.pemmicanBaseURLPlaceholder());
     m_pemmicanURL->setAccessibleName(u"Pemmican Base URL"_s);
     pemmican->addWidget(m_pemmicanURL);
-    connect(m_pemmicanURL, &QLineEdit::textEdited, &preference, &LLMPreference::setPemmicanBaseURL);
+    connect(m_pemmicanURL, &QLineEdit::textEdited, &m_model, &LLMSettingsModel::editPemmicanBaseURL);
+    connect(m_pemmicanURL, &QLineEdit::editingFinished, &m_model, &LLMSettingsModel::commitAddresses);
     m_pemmicanFooter = addNote(*pemmican, {}, 10);
     pane->addWidget(m_pemmican);
 
@@ -115,7 +116,8 @@ LLMSettingsPane::LLMSettingsPane(LLMSettingsModel& model, QWidget* parent)
     m_ollamaURL = monospacedField(QString::fromLatin1(LLMPreference::defaultOllamaBaseURL));
     m_ollamaURL->setAccessibleName(u"Ollama Base URL"_s);
     ollama->addWidget(m_ollamaURL);
-    connect(m_ollamaURL, &QLineEdit::textEdited, &preference, &LLMPreference::setOllamaBaseURL);
+    connect(m_ollamaURL, &QLineEdit::textEdited, &m_model, &LLMSettingsModel::editOllamaBaseURL);
+    connect(m_ollamaURL, &QLineEdit::editingFinished, &m_model, &LLMSettingsModel::commitAddresses);
 
     auto* modelRow = new QHBoxLayout;
     modelRow->setSpacing(8);

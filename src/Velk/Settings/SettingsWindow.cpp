@@ -34,7 +34,7 @@ namespace velk {
 
 SettingsWindow::SettingsWindow(Services services, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , m_detection(std::make_unique<LLMSettingsModel>(services.preference, services.keychain))
+    , m_detection(std::make_unique<LLMSettingsModel>(services.preference, services.keychain, services.localLLM))
     , m_appearance(std::make_unique<AppearanceSettingsModel>(services.persistence, std::move(services.chooseTheme)))
     , m_yarrow(std::make_unique<YarrowSettingsModel>(services.yarrow, WindowStore::shared()))
     , m_cloudSync(services.cloudSync ? std::make_unique<CloudSyncSettingsModel>(*services.cloudSync) : nullptr)

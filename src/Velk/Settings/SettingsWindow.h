@@ -20,6 +20,7 @@ class CloudSyncSettingsModel;
 class Keychain;
 class LLMPreference;
 class LLMSettingsModel;
+class LocalLLM;
 class MonitoringPolicyStore;
 class SessionPersistence;
 class YarrowPreference;
@@ -42,6 +43,8 @@ public:
         YarrowPreference& yarrow;
         // The phone companion's page needs the application's sync; without it the page says so.
         CloudSyncCoordinator* cloudSync = nullptr;
+        // The shared language-model front, whose chosen server the Detection page shows and probes.
+        LocalLLM* localLLM = nullptr;
     };
 
     explicit SettingsWindow(Services services, QWidget* parent = nullptr);

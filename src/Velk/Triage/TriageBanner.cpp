@@ -8,7 +8,7 @@ TriageBanner chooseTriageBanner(LLMPreferenceMode mode, bool ollamaUnreachable, 
 {
     if (mode == LLMPreferenceMode::ollama && ollamaUnreachable)
         return TriageBanner::ollamaNotRunning;
-    if (mode != LLMPreferenceMode::unset && !llmAvailable)
+    if (mode == LLMPreferenceMode::apple && !llmAvailable)
         return TriageBanner::llmUnavailable;
     return TriageBanner::none;
 }

@@ -1,27 +1,27 @@
 #include "TriageBannerPresenter.h"
 
-#include <Velk/Detection/LLMBackend.h>
 #include <Velk/Detection/LLMPreference.h>
-
-#include <QPointer>
+#include <Velk/Detection/LocalLLM.h>
 
 namespace velk {
 
-TriageBannerPresenter::TriageBannerPresenter(LLMPreference& preference, const LLMBackend& front, OllamaLimits limits,
-                                             QObject* parent)
+TriageBannerPresenter::TriageBannerPresenter(LLMPreference& preference, LocalLLM& front, QObject* parent)
     : QObject(parent)
     , m_preference(preference)
     , m_front(front)
-    , m_limits(limits)
 {
-    connect(&m_preference, &LLMPreference::modeChanged, this, [this] {
-        refreshOllamaReachability();
+    // Only the backend chosen now reports here: an answer about one configured before counts for nothing.
+    connect(&m_front, &LocalLLM::chosenServerProbed, this, [this](bool reachable) {
+        if (m_preference.mode() == LLMPreferenceMode::ollama)
+            setOllamaUnreachable(!reachable);
+    });
+    connect(&m_front, &LocalLLM::chosenServerReachabilityChanged, this, &TriageBannerPresenter::changed);
+    // The new backend's own probe, started as it was built, decides whether its server answers.
+    connect(&m_front, &LocalLLM::configured, this, [this] {
+        if (m_preference.mode() != LLMPreferenceMode::ollama)
+            setOllamaUnreachable(false);
         Q_EMIT changed();
     });
-    connect(&m_preference, &LLMPreference::ollamaBaseURLChanged, this,
-            &TriageBannerPresenter::refreshOllamaReachability);
-    // The shared front rebuilds its backend on the same announcement, before this runs.
-    connect(&m_preference, &LLMPreference::backendConfigurationChanged, this, &TriageBannerPresenter::changed);
 }
 
 TriageBanner TriageBannerPresenter::banner() const
@@ -31,22 +31,12 @@ TriageBanner TriageBannerPresenter::banner() const
 
 void TriageBannerPresenter::refreshOllamaReachability()
 {
-    const int generation = ++m_probeGeneration;
     if (m_preference.mode() != LLMPreferenceMode::ollama) {
         setOllamaUnreachable(false);
         return;
     }
-    // The task runs on by itself; the generation tells it whether its answer still counts.
-    [[maybe_unused]] auto task = probe(generation);
-}
-
-QCoro::Task<void> TriageBannerPresenter::probe(int generation)
-{
-    const QPointer<TriageBannerPresenter> self(this);
-    OllamaLLM server(m_preference.ollamaBaseURL(), m_preference.ollamaModel(), m_limits);
-    const bool reachable = co_await server.probe();
-    if (self && generation == m_probeGeneration)
-        setOllamaUnreachable(!reachable);
+    // The answer comes back through chosenServerProbed; the task runs on by itself.
+    [[maybe_unused]] const QCoro::Task<bool> probe = m_front.probeChosenBackend();
 }
 
 void TriageBannerPresenter::setOllamaUnreachable(bool unreachable)

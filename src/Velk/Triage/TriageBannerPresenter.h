@@ -2,27 +2,25 @@
 
 #include "TriageBanner.h"
 
-#include <Velk/Detection/OllamaLLM.h>
-
 #include <QObject>
 
 #include <QCoro/QCoroTask>
 
 namespace velk {
 
-class LLMBackend;
 class LLMPreference;
+class LocalLLM;
 
-// Which backend note the triage screen shows. While Ollama is the chosen backend its server is
-// probed when the screen appears, when the mode or the server's address changes and on "Retry";
-// only the newest probe counts, so an answer about an address no longer chosen changes nothing.
-// GUI thread.
+// Which backend note the triage screen shows. While Ollama is chosen, the Ollama note follows the
+// answers to the probes of the chosen backend itself: the one made when it was configured, the ones
+// LocalLLM makes while the server does not answer, and the one this presenter asks for when the
+// screen appears or on "Retry". A probe that brings the server back also brings the model's
+// verdicts back, and the note goes. GUI thread.
 class TriageBannerPresenter : public QObject {
     Q_OBJECT
 public:
-    // `front` is the shared language-model front whose availability decides the general note.
-    TriageBannerPresenter(LLMPreference& preference, const LLMBackend& front, OllamaLimits limits = {},
-                          QObject* parent = nullptr);
+    // `front` is the shared language-model front, whose chosen backend is probed.
+    TriageBannerPresenter(LLMPreference& preference, LocalLLM& front, QObject* parent = nullptr);
 
     TriageBanner banner() const;
     bool ollamaUnreachable() const { return m_ollamaUnreachable; }
@@ -33,14 +31,11 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<void> probe(int generation);
     void setOllamaUnreachable(bool unreachable);
 
     LLMPreference& m_preference;
-    const LLMBackend& m_front;
-    OllamaLimits m_limits;
+    LocalLLM& m_front;
     bool m_ollamaUnreachable = false;
-    int m_probeGeneration = 0;
 };
 
 } // namespace velk

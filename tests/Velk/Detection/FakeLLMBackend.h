@@ -2,6 +2,7 @@
 
 #include <Velk/Detection/LLMBackend.h>
 #include <Velk/Detection/LLMBackendFactory.h>
+#include <Velk/Detection/ServerReachability.h>
 
 #include <QCoro/QCoroTimer>
 
@@ -13,16 +14,30 @@
 
 namespace velk::test {
 
-// A network backend stand-in whose availability the test sets; it records the texts it was asked
-// about and answers with fixed values from the event loop, as a server's reply would come.
+// A network backend stand-in whose availability the test sets, and whose server's reachability it
+// records as a real one would; it records the texts it was asked about and answers with fixed values
+// from the event loop, as a server's reply would come.
 class FakeLLMBackend : public LLMBackend {
 public:
     bool available = true;
     int prewarms = 0;
     QStringList texts;
     std::optional<AttentionDetectionResult> detection;
+    ServerReachability reachability;
+    // What the probes answer, in turn; the server answers once they are used up.
+    QList<bool> probeAnswers;
+    int probes = 0;
 
-    bool isAvailable() const override { return available; }
+    bool isAvailable() const override { return available && reachability.isReachable(); }
+    ServerReachability* serverReachability() override { return &reachability; }
+    QCoro::Task<bool> probe() override
+    {
+        ++probes;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        const bool answered = probeAnswers.isEmpty() || probeAnswers.takeFirst();
+        reachability.recordProbe(answered);
+        co_return answered;
+    }
     QCoro::Task<void> prewarm() override
     {
         ++prewarms;

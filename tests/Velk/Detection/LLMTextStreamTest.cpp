@@ -29,7 +29,28 @@ TEST(LLMTextStream, DeliversElementsAndTheEndFromTheEventLoopInOrder)
     EXPECT_EQ(texts.at(1).at(0).toString(), u"Is it?"_s);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_TRUE(stream.isFinished());
+    EXPECT_FALSE(stream.hasFailed());
     EXPECT_EQ(terminations, 1);
+}
+
+TEST(LLMTextStream, AFailureEndsItLikeAFinishMarkedAsFailed)
+{
+    LLMTextStream stream;
+    QSignalSpy texts(&stream, &LLMTextStream::textReceived);
+    QSignalSpy finished(&stream, &LLMTextStream::finished);
+    stream.yieldText(u"The build"_s);
+    stream.fail();
+    stream.finish();
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(texts.count(), 1);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(stream.hasFailed());
+
+    // A stream that has ended cannot fail any more.
+    LLMTextStream ended;
+    ended.finish();
+    ended.fail();
+    EXPECT_FALSE(ended.hasFailed());
 }
 
 TEST(LLMTextStream, CancellingDropsPendingElementsAndTerminatesOnce)

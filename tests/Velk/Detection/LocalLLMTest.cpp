@@ -7,19 +7,23 @@
 #include <Velk/Detection/LLMPreference.h>
 #include <Velk/Detection/LocalLLM.h>
 
+#include <support/WaitUntil.h>
+
 #include <QJsonArray>
 #include <QSettings>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace velk {
 namespace {
 
 using test::FakeBackendFactory;
 
-const QString fallbackLine = u"LLM falling back to Apple — chosen backend (FakeOllamaBackend) not available"_s;
+const QString fallbackLine = u"LLM falling back to the on-device model — chosen backend (FakeOllamaBackend) not available"_s;
 
 class LocalLLMTest : public ::testing::Test {
 protected:
@@ -145,6 +149,40 @@ TEST_F(LocalLLMTest, AChosenBackendThatBecomesReachableIsUsedAgainWithoutAConfig
     EXPECT_EQ(localLLM->effectiveBackend(), localLLM->appleBackend());
     ollama->available = true;
     EXPECT_EQ(localLLM->effectiveBackend(), ollama);
+}
+
+TEST_F(LocalLLMTest, AChosenServerThatStopsAnsweringIsAskedAgainEachIntervalUntilItAnswers)
+{
+    start(u"ollama"_s);
+    localLLM->setRecheckInterval(50ms);
+    const auto ollama = factory->lastMade;
+    ollama->probeAnswers = {false};
+    QSignalSpy reachability(localLLM.get(), &LocalLLM::chosenServerReachabilityChanged);
+
+    ollama->reachability.recordFailure(); // a request it did not serve
+    EXPECT_FALSE(localLLM->isChosenBackendAvailable());
+    EXPECT_TRUE(localLLM->isRecheckScheduled());
+    // The first recheck finds the server still down, the next one finds it back.
+    ASSERT_TRUE(test::waitUntil([&] { return localLLM->isChosenBackendAvailable(); }));
+    EXPECT_EQ(ollama->probes, 2);
+    EXPECT_FALSE(localLLM->isRecheckScheduled());
+    EXPECT_EQ(localLLM->effectiveBackend(), ollama);
+    ASSERT_EQ(reachability.size(), 2);
+    EXPECT_FALSE(reachability.at(0).at(0).toBool());
+    EXPECT_TRUE(reachability.at(1).at(0).toBool());
+
+    // Failures in a row do not ask it sooner than one interval after the first.
+    localLLM->setRecheckInterval(1h);
+    ollama->reachability.recordFailure();
+    ollama->reachability.recordFailure();
+    EXPECT_FALSE(test::waitUntil([&] { return ollama->probes > 2; }, 200ms));
+    EXPECT_TRUE(localLLM->isRecheckScheduled());
+
+    // Another configuration drops the recheck of the backend it replaces; the on-device model has none.
+    preference->useApple();
+    EXPECT_FALSE(localLLM->isRecheckScheduled());
+    ollama->reachability.recordFailure();
+    EXPECT_FALSE(localLLM->isRecheckScheduled());
 }
 
 TEST_F(LocalLLMTest, UnsetBehavesAsTheOnDeviceModelAndNeverLogsAFallback)

@@ -55,7 +55,7 @@ TEST(NetworkLLMBackendFactory, LocalLLMFallsBackWhenTheOllamaServerDoesNotAnswer
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests().at(0).path, QByteArray("/api/tags"));
     EXPECT_EQ(localLLM.effectiveBackend(), localLLM.appleBackend());
-    EXPECT_EQ(log.count(u"LLM falling back to Apple — chosen backend (OllamaLLM) not available"_s), 1);
+    EXPECT_EQ(log.count(u"LLM falling back to the on-device model — chosen backend (OllamaLLM) not available"_s), 1);
 
     // Warming probes again and loads the model even so.
     server.route("GET", "/api/tags", FakeOllamaServer::Reply::json(200, R"({"models":[{"name":"qwen2.5:3b"}]})"));

@@ -66,6 +66,7 @@ QJsonObject onlyChatRequest(const FakeOllamaServer& server)
 struct Summary {
     QStringList elements;
     bool finished = false;
+    bool failed = false;
 };
 
 Summary collect(std::unique_ptr<LLMTextStream> stream)
@@ -75,6 +76,7 @@ Summary collect(std::unique_ptr<LLMTextStream> stream)
                      [&summary](const QString& text) { summary.elements.append(text); });
     QSignalSpy finished(stream.get(), &LLMTextStream::finished);
     summary.finished = finished.wait(10000);
+    summary.failed = stream->hasFailed();
     return summary;
 }
 
@@ -357,6 +359,7 @@ TEST_F(OllamaLLMTest, SummaryGrowsWithEachPieceWhateverTheChunking)
     const Summary summary = collect(backend.summarizeQuestion(u"Continue? [y/N]"_s));
 
     EXPECT_TRUE(summary.finished);
+    EXPECT_FALSE(summary.failed);
     EXPECT_EQ(summary.elements,
               (QStringList{u"The program"_s, u"The program asks to"_s, u"The program asks to continue."_s}));
     const QJsonObject body = onlyChatRequest(server);
@@ -384,14 +387,17 @@ TEST_F(OllamaLLMTest, SummaryStreamEndsAtDoneAndSkipsStrangeLines)
     const Summary summary = collect(backend.summarizeQuestion(u"Continue?"_s));
 
     EXPECT_TRUE(summary.finished);
+    EXPECT_FALSE(summary.failed);
     EXPECT_EQ(summary.elements, QStringList{u"Asks"_s});
     EXPECT_TRUE(backend.isAvailable());
     // Reading stopped at the done line: the rest of the reply was not waited for.
     EXPECT_TRUE(test::waitUntil([this] { return !server.http().isConnectionOpen(0); }));
 }
 
-TEST_F(OllamaLLMTest, ABrokenSummaryStreamEndsAndMarksTheServerUnreachable)
+TEST_F(OllamaLLMTest, ABrokenSummaryStreamEndsAsFailedAndMarksTheServerUnreachable)
 {
+    QByteArray withoutItsEnd = FakeOllamaServer::chatStream({u"The "_s, u"build "_s, u"script "_s});
+    withoutItsEnd.truncate(withoutItsEnd.lastIndexOf('\n', withoutItsEnd.size() - 2) + 1);
     Reply endless = Reply::json(200, FakeOllamaServer::chatStream({u"x"_s}).replace("true", "false").repeated(4000));
     endless.trickleBytes = 4096;
     endless.interval = 1ms;
@@ -404,6 +410,7 @@ TEST_F(OllamaLLMTest, ABrokenSummaryStreamEndsAndMarksTheServerUnreachable)
         {"endless stream", endless},
         {"line without end", Reply::json(200, QByteArray(2 * 1024 * 1024, '{'))},
         {"connection cut mid-line", cutShort},
+        {"closed before the line that ends it", Reply::json(200, withoutItsEnd)},
         {"never answers", Reply::stall()},
     };
     for (const auto& [name, reply] : cases) {
@@ -412,6 +419,7 @@ TEST_F(OllamaLLMTest, ABrokenSummaryStreamEndsAndMarksTheServerUnreachable)
         EXPECT_TRUE(QCoro::waitFor(backend.probe()));
         const Summary summary = collect(backend.summarizeQuestion(u"Continue?"_s));
         EXPECT_TRUE(summary.finished);
+        EXPECT_TRUE(summary.failed);
         EXPECT_FALSE(backend.lastReachable());
     }
 }

@@ -346,6 +346,14 @@ TEST_F(PemmicanLLMTest, RepliesActivityAndSummaryComeFromTheirRunners)
     EXPECT_EQ(summaryOf(backend.summarizeQuestion(u""_s)), QStringList());
     EXPECT_EQ(server.requests().size(), sent);
     EXPECT_TRUE(log.lines().isEmpty());
+
+    // A failed run ends the summary marked as failed.
+    server.setReadReply(summarizeRunner, Reply::json(200, R"({"status":"failed","error":"quota"})"));
+    const std::unique_ptr<LLMTextStream> failed = backend.summarizeQuestion(u"Continue?"_s);
+    QSignalSpy finished(failed.get(), &LLMTextStream::finished);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(failed->hasFailed());
+    EXPECT_FALSE(backend.isAvailable());
 }
 
 TEST_F(PemmicanLLMTest, CancellingASummaryHangsUpWithoutALogLine)

@@ -2,6 +2,8 @@
 
 #include <Velk/Detection/Keychain.h>
 #include <Velk/Detection/LLMPreference.h>
+#include <Velk/Detection/LocalLLM.h>
+#include <Velk/Detection/NetworkLLMBackendFactory.h>
 #include <Velk/Settings/ByteCountText.h>
 #include <Velk/Settings/LLMSettingsModel.h>
 
@@ -10,6 +12,7 @@
 
 #include <QJsonObject>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -47,8 +50,10 @@ QString refusingAddress()
 
 class LLMSettingsModelTest : public ::testing::Test {
 protected:
-    // The pane as a user opens it, with the settings already chosen.
-    void open(LLMPreferenceMode mode, const QString& ollamaModel = {}, const QString& address = {})
+    // The pane as a user opens it, with the settings already chosen; on its own, or in the application
+    // beside the shared front that has configured the chosen backend.
+    void open(LLMPreferenceMode mode, const QString& ollamaModel = {}, const QString& address = {},
+              bool inTheApplication = false)
     {
         QSettings settings;
         settings.setValue(LLMPreference::modeKey, toString(mode));
@@ -56,8 +61,13 @@ protected:
         settings.setValue(LLMPreference::ollamaBaseURLKey, address.isEmpty() ? server.baseUrl() : address);
         settings.sync();
         model.reset();
+        front.reset();
         preference = std::make_unique<LLMPreference>(keychain, LLMPreference::Deployment{});
-        model = std::make_unique<LLMSettingsModel>(*preference, keychain);
+        if (inTheApplication) {
+            front = std::make_unique<LocalLLM>(*preference, std::make_unique<NetworkLLMBackendFactory>());
+            front->configure();
+        }
+        model = std::make_unique<LLMSettingsModel>(*preference, keychain, front.get());
         model->shown();
     }
 
@@ -75,6 +85,7 @@ protected:
     FakeOllamaServer server;
     Keychain keychain;
     std::unique_ptr<LLMPreference> preference;
+    std::unique_ptr<LocalLLM> front;
     std::unique_ptr<LLMSettingsModel> model;
 };
 
@@ -187,6 +198,71 @@ TEST_F(LLMSettingsModelTest, ThreeQuickAddressEditsLeaveOnlyTheLastResult)
     QCoreApplication::processEvents();
     EXPECT_FALSE(model->probing());
     EXPECT_EQ(model->installedModels(), QStringList{u"qwen2.5:3b"_s});
+}
+
+TEST_F(LLMSettingsModelTest, TypingAnAddressRebuildsTheBackendOnceTheTypingSettles)
+{
+    server.setModels({u"qwen2.5:3b"_s});
+    FakeOllamaServer typed;
+    typed.setModels({u"qwen2.5:3b"_s});
+    open(LLMPreferenceMode::ollama, u"qwen2.5:3b"_s, {}, true);
+    waitForProbe();
+    QSignalSpy rebuilds(front.get(), &LocalLLM::configured);
+
+    const QString address = typed.baseUrl();
+    for (qsizetype length = 1; length <= address.size(); ++length)
+        model->editOllamaBaseURL(address.left(length));
+    EXPECT_EQ(preference->ollamaBaseURL(), server.baseUrl());
+    EXPECT_EQ(rebuilds.size(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return preference->ollamaBaseURL() == address; }));
+    waitForProbe();
+    EXPECT_EQ(rebuilds.size(), 1);
+    EXPECT_EQ(model->status(), (Line{u"Reachable"_s, Tone::green}));
+    EXPECT_EQ(model->installedModels(), QStringList{u"qwen2.5:3b"_s});
+    // The new backend's own check, the pane's probe through it and the model list.
+    EXPECT_EQ(typed.requests("GET", "/api/tags").size(), 3);
+
+    // Leaving the field stores what was typed at once; so does Test connection.
+    model->editOllamaBaseURL(server.baseUrl());
+    model->commitAddresses();
+    EXPECT_EQ(preference->ollamaBaseURL(), server.baseUrl());
+    model->editOllamaBaseURL(address);
+    model->testConnection();
+    EXPECT_EQ(preference->ollamaBaseURL(), address);
+    EXPECT_EQ(rebuilds.size(), 3);
+
+    // The Pemmican address waits for the typing to settle too.
+    model->editPemmicanBaseURL(u"https://pemmican.example"_s);
+    EXPECT_NE(preference->pemmicanBaseURL(), u"https://pemmican.example"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return preference->pemmicanBaseURL() == u"https://pemmican.example"_s; }));
+    EXPECT_EQ(rebuilds.size(), 4);
+}
+
+TEST_F(LLMSettingsModelTest, ReachableAndTestConnectionAreTheChosenBackendsOwn)
+{
+    server.setModels({u"qwen2.5:3b"_s});
+    open(LLMPreferenceMode::ollama, u"qwen2.5:3b"_s, {}, true);
+    waitForProbe();
+    EXPECT_EQ(model->status(), (Line{u"Reachable"_s, Tone::green}));
+
+    // A request the server fails takes the chosen backend out of use, and the pane says so.
+    server.route("POST", "/api/chat", Reply::json(500, R"({"error":"llama runner process has terminated"})"));
+    EXPECT_EQ(QCoro::waitFor(front->detectAttention(u"Deploy? [y/N]"_s)), std::nullopt);
+    EXPECT_FALSE(front->isChosenBackendAvailable());
+    EXPECT_EQ(model->status(), (Line{u"Not reachable"_s, Tone::orange}));
+
+    // Test connection asks through that backend, so detection uses the model again at once.
+    server.route("POST", "/api/chat",
+                 FakeOllamaServer::chatAnswer(uR"({"reasoning":"r","isWaitingForInput":true,"kind":"yesNo","question":"Deploy?"})"_s));
+    const qsizetype asked = server.requests("GET", "/api/tags").size();
+    model->testConnection();
+    waitForProbe();
+    EXPECT_EQ(server.requests("GET", "/api/tags").size(), asked + 2); // the probe, then the model list
+    EXPECT_TRUE(front->isChosenBackendAvailable());
+    EXPECT_EQ(model->status(), (Line{u"Reachable"_s, Tone::green}));
+    const auto verdict = QCoro::waitFor(front->detectAttention(u"Deploy? [y/N]"_s));
+    ASSERT_TRUE(verdict.has_value());
+    EXPECT_EQ(verdict->question, u"Deploy?"_s);
 }
 
 TEST_F(LLMSettingsModelTest, APullStreamsItsProgressSkipsGarbageAndAdoptsTheModelOnSuccess)

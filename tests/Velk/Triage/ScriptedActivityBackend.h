@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Velk/Detection/LLMBackend.h>
+#include <Velk/Detection/ServerReachability.h>
 
 #include <QStringList>
 
@@ -8,15 +9,24 @@
 
 namespace velk::test {
 
-// A language model whose availability and activity descriptions the test sets; records the texts
-// it was asked to describe.
+// A language model whose availability, server and activity descriptions the test sets; records the
+// texts it was asked to describe.
 class ScriptedActivityBackend : public LLMBackend {
 public:
     bool available = true;
+    // Whether its server answers a probe.
+    bool serverAnswers = true;
     std::optional<QString> description;
     QStringList describedTexts;
+    ServerReachability reachability;
 
-    bool isAvailable() const override { return available; }
+    bool isAvailable() const override { return available && reachability.isReachable(); }
+    ServerReachability* serverReachability() override { return &reachability; }
+    QCoro::Task<bool> probe() override
+    {
+        reachability.recordProbe(serverAnswers);
+        co_return serverAnswers;
+    }
     QCoro::Task<void> prewarm() override { co_return; }
     std::unique_ptr<LLMTextStream> summarizeQuestion(const QString&) override
     {

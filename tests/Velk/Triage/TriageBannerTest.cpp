@@ -1,11 +1,12 @@
 #include "../Detection/SettingsHome.h"
-#include "ScriptedActivityBackend.h"
 
 #include <Velk/Detection/Keychain.h>
 #include <Velk/Detection/LLMPreference.h>
+#include <Velk/Detection/LocalLLM.h>
+#include <Velk/Detection/NetworkLLMBackendFactory.h>
 #include <Velk/Triage/TriageBannerPresenter.h>
 
-#include <support/LoopbackHttpServer.h>
+#include <support/FakeOllamaServer.h>
 #include <support/WaitUntil.h>
 
 #include <QSettings>
@@ -15,12 +16,14 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace velk {
 namespace {
 
 using Mode = LLMPreferenceMode;
 using Reply = test::LoopbackHttpServer::Reply;
+using test::FakeOllamaServer;
 
 TEST(TriageBanner, OllamaNoteWinsAndUnsetShowsNothing)
 {
@@ -32,11 +35,14 @@ TEST(TriageBanner, OllamaNoteWinsAndUnsetShowsNothing)
     } cases[] = {
         {Mode::ollama, true, false, TriageBanner::ollamaNotRunning},
         {Mode::ollama, true, true, TriageBanner::ollamaNotRunning},
-        {Mode::ollama, false, false, TriageBanner::llmUnavailable},
-        {Mode::automatic, true, false, TriageBanner::llmUnavailable},
+        // A chosen server is never asked to be chosen: it comes back by itself.
+        {Mode::ollama, false, false, TriageBanner::none},
+        {Mode::automatic, true, false, TriageBanner::none},
         {Mode::automatic, false, true, TriageBanner::none},
-        {Mode::apple, false, false, TriageBanner::llmUnavailable},
+        {Mode::pemmican, false, false, TriageBanner::none},
         {Mode::pemmican, false, true, TriageBanner::none},
+        {Mode::apple, false, false, TriageBanner::llmUnavailable},
+        {Mode::apple, false, true, TriageBanner::none},
         {Mode::unset, true, false, TriageBanner::none},
     };
     for (const auto& c : cases)
@@ -45,77 +51,105 @@ TEST(TriageBanner, OllamaNoteWinsAndUnsetShowsNothing)
 
 class TriageBannerProbeTest : public ::testing::Test {
 protected:
-    void open(Mode mode)
+    // The application's order: the preference, the shared front configured from it, then the screen.
+    void open(Mode mode, std::chrono::milliseconds recheck = 1h)
     {
         QSettings settings;
         settings.setValue(LLMPreference::modeKey, toString(mode));
         settings.setValue(LLMPreference::ollamaModelKey, u"llama3.2"_s);
-        settings.setValue(LLMPreference::ollamaBaseURLKey, server->url().toString());
+        settings.setValue(LLMPreference::ollamaBaseURLKey, server->baseUrl());
         settings.sync();
         preference = std::make_unique<LLMPreference>(keychain, LLMPreference::Deployment{});
-        presenter = std::make_unique<TriageBannerPresenter>(*preference, front);
+        OllamaLimits limits;
+        limits.probe = 1s;
+        front = std::make_unique<LocalLLM>(*preference, std::make_unique<NetworkLLMBackendFactory>(
+                                                            PemmicanLLM::Runners{}, limits));
+        front->setRecheckInterval(recheck);
+        front->configure();
+        presenter = std::make_unique<TriageBannerPresenter>(*preference, *front);
     }
-    // Probes again and waits for the server to see it and the answer to count.
-    bool probeShows(TriageBanner expected)
+    void serve(int status)
     {
-        presenter->refreshOllamaReachability();
-        return test::waitUntil([&] { return presenter->banner() == expected; });
+        server->route("GET", "/api/tags", Reply::json(status, R"({"models":[{"name":"llama3.2"}]})"));
+    }
+    // The model's verdict reaches whoever asks through the shared front.
+    bool modelAnswers()
+    {
+        server->route("POST", "/api/chat",
+                      FakeOllamaServer::chatAnswer(uR"({"reasoning":"r","isWaitingForInput":true,"kind":"yesNo","question":"Deploy?"})"_s));
+        const auto verdict = QCoro::waitFor(front->detectAttention(u"Deploy? [y/N]"_s));
+        return verdict && verdict->question == u"Deploy?"_s;
     }
 
     test::SettingsHome home;
-    std::unique_ptr<test::LoopbackHttpServer> server = std::make_unique<test::LoopbackHttpServer>();
+    std::unique_ptr<FakeOllamaServer> server = std::make_unique<FakeOllamaServer>();
     Keychain keychain;
-    test::ScriptedActivityBackend front;
     std::unique_ptr<LLMPreference> preference;
+    std::unique_ptr<LocalLLM> front;
     std::unique_ptr<TriageBannerPresenter> presenter;
-    int status = 200;
 };
 
-TEST_F(TriageBannerProbeTest, FollowsTheServerThroughSuccessErrorAndClosedPort)
+TEST_F(TriageBannerProbeTest, RetryProbesTheChosenBackendAndBringsTheModelBack)
 {
-    server->setHandler([this](const test::LoopbackHttpServer::Request&) {
-        return Reply::json(status, R"({"models":[{"name":"llama3.2"}]})");
-    });
+    serve(500);
     open(Mode::ollama);
-    front.available = true;
+    // The screen appears while the server is down: the probe made at configuration and its own fail.
+    presenter->refreshOllamaReachability();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return server->requests().size() == 2 && presenter->banner() == TriageBanner::ollamaNotRunning;
+    }));
+    EXPECT_FALSE(front->isChosenBackendAvailable());
 
-    // Each step changes what shows, so the answer of that step's own probe is seen.
-    status = 500;
-    ASSERT_TRUE(probeShows(TriageBanner::ollamaNotRunning));
-    ASSERT_EQ(server->requests().size(), 1);
+    serve(200);
+    const qsizetype before = server->requests().size();
+    presenter->refreshOllamaReachability(); // "Retry"
+    ASSERT_TRUE(test::waitUntil([&] { return presenter->banner() == TriageBanner::none; }));
+    // One probe, of the chosen backend's own address, and detection uses the model again.
+    ASSERT_EQ(server->requests().size(), before + 1);
     EXPECT_EQ(server->requests().last().path, "/api/tags");
-
-    status = 200;
-    ASSERT_TRUE(probeShows(TriageBanner::none)); // "Retry" once the server is back
-    EXPECT_EQ(server->requests().size(), 2);
+    EXPECT_TRUE(front->isChosenBackendAvailable());
+    EXPECT_TRUE(modelAnswers());
+    EXPECT_EQ(presenter->banner(), TriageBanner::none);
 
     server.reset(); // the port is closed now
-    ASSERT_TRUE(probeShows(TriageBanner::ollamaNotRunning));
+    presenter->refreshOllamaReachability();
+    ASSERT_TRUE(test::waitUntil([&] { return presenter->banner() == TriageBanner::ollamaNotRunning; }));
 
     // Choosing the on-device model drops the Ollama note at once; on Linux nothing serves then.
-    front.available = false;
     preference->useApple();
     EXPECT_FALSE(presenter->ollamaUnreachable());
     EXPECT_EQ(presenter->banner(), TriageBanner::llmUnavailable);
 }
 
+TEST_F(TriageBannerProbeTest, AServerStartedLaterIsFoundWithoutRetryAndTheNoteGoes)
+{
+    serve(500);
+    open(Mode::ollama, 200ms);
+    ASSERT_TRUE(test::waitUntil([&] { return presenter->banner() == TriageBanner::ollamaNotRunning; }));
+
+    serve(200);
+    ASSERT_TRUE(test::waitUntil([&] { return presenter->banner() == TriageBanner::none; }));
+    EXPECT_TRUE(front->isChosenBackendAvailable());
+    EXPECT_FALSE(front->isRecheckScheduled());
+    EXPECT_TRUE(modelAnswers());
+}
+
 TEST_F(TriageBannerProbeTest, AnAnswerAboutAnAddressNoLongerChosenCountsForNothing)
 {
-    server->replyWith(Reply::stall());
+    server->http().replyWith(Reply::stall());
     open(Mode::ollama);
-    presenter->refreshOllamaReachability();
     ASSERT_TRUE(test::waitUntil([&] { return server->requests().size() == 1; }));
 
-    test::LoopbackHttpServer working;
-    working.replyWith(Reply::json(200, R"({"models":[]})"));
-    preference->setOllamaBaseURL(working.url().toString());
+    FakeOllamaServer working;
+    preference->setOllamaBaseURL(working.baseUrl());
     ASSERT_TRUE(test::waitUntil([&] { return working.requests().size() == 1; }));
-    ASSERT_TRUE(test::waitUntil([&] { return !presenter->ollamaUnreachable(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return front->isChosenBackendAvailable(); }));
 
     // The stalled probe of the old address fails only now.
-    server->respond(0, Reply::json(500, "{}"));
-    ASSERT_TRUE(test::waitUntil([&] { return !server->isConnectionOpen(0); }));
+    server->http().respond(0, Reply::json(500, "{}"));
+    ASSERT_TRUE(test::waitUntil([&] { return !server->http().isConnectionOpen(0); }));
     EXPECT_FALSE(test::waitUntil([&] { return presenter->ollamaUnreachable(); }, std::chrono::milliseconds(300)));
+    EXPECT_TRUE(front->isChosenBackendAvailable());
 }
 
 } // namespace

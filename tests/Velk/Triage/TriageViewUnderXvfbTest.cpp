@@ -76,6 +76,7 @@ protected:
 
 TEST_F(TriageViewUnderXvfb, ArrowsMoveEscapeDismissesAndSwipesOpenOrSkip)
 {
+    backend->serverAnswers = false;
     VelkWindow& window = openWindow();
     const QList<TerminalSession*> shells = threeWaitingShells(window);
     window.model().setViewMode(ViewMode::triage());
@@ -161,6 +162,7 @@ TEST_F(TriageViewUnderXvfb, ArrowsMoveEscapeDismissesAndSwipesOpenOrSkip)
 
 TEST_F(TriageViewUnderXvfb, TheOrbsTheEmptyViewAndTheNotesOverThem)
 {
+    backend->serverAnswers = false;
     VelkWindow& window = openWindow();
     TriageView& view = triage(window);
     ASSERT_TRUE(test::waitUntil([&] { return view.emptyView().isVisible(); }));
@@ -176,6 +178,15 @@ TEST_F(TriageViewUnderXvfb, TheOrbsTheEmptyViewAndTheNotesOverThem)
     auto* onDevice = view.banner()->findChildren<GlassButton*>().last();
     EXPECT_EQ(onDevice->text(), u"Use on-device model"_s);
     EXPECT_FALSE(onDevice->isEnabled()) << "Linux has no on-device model";
+    // The server starts: Retry finds it through the chosen backend itself, the note goes, and the
+    // model serves again.
+    EXPECT_FALSE(localLLM.isChosenBackendAvailable());
+    backend->serverAnswers = true;
+    auto* retry = view.banner()->findChildren<GlassButton*>().first();
+    ASSERT_EQ(retry->text(), u"Retry"_s);
+    retry->click();
+    ASSERT_TRUE(test::waitUntil([&] { return view.banner() == nullptr; }));
+    EXPECT_TRUE(localLLM.isChosenBackendAvailable());
     // Twenty seconds on, the orbs have drifted two thirds of the way out, and each has asked the model
     // what its terminal does.
     TerminalSession::setClock([] { return QDateTime::currentDateTimeUtc().addSecs(20); });

@@ -82,6 +82,28 @@ TEST_F(QuestionCardModelTest, AScreenQuestionStreamsItsSummaryAndDropsRepeatedRe
     EXPECT_EQ(backend->suggestionTexts, QStringList{expected});
 }
 
+TEST_F(QuestionCardModelTest, ASummaryThatBreaksOffGivesTheHeadlineBackToTheQuestion)
+{
+    backend->summaryElements = {u"The"_s, u"The build"_s, u"The build script"_s};
+    backend->summaryFails = true;
+    QStringList headlines;
+    QObject::connect(&model, &QuestionCardModel::contentChanged, [&] {
+        if (model.summary() && (headlines.isEmpty() || headlines.last() != *model.summary()))
+            headlines.append(*model.summary());
+    });
+    model.show(signalFrom(Source::llm, u"Choose the size"_s), {u"size = "_s});
+    ASSERT_TRUE(test::waitUntil([&] { return headlines.size() == 5; })) << headlines.join(u" / "_s).toStdString();
+    EXPECT_EQ(headlines, (QStringList{u"Choose the size"_s, u"The"_s, u"The build"_s, u"The build script"_s,
+                                      u"Choose the size"_s}));
+
+    // Without a question line, what the signal waits for.
+    AttentionSignal unnamed = signalFrom(Source::llm);
+    unnamed.description = u"Waiting for input"_s;
+    model.show(unnamed, {u"> "_s});
+    EXPECT_TRUE(test::waitUntil([&] { return headlines.last() == u"Waiting for input"_s && headlines.size() == 10; }))
+        << headlines.join(u" / "_s).toStdString();
+}
+
 TEST_F(QuestionCardModelTest, WithoutAModelTheCardStatesTheScreensQuestionAndOffersTheNotificationsAnswers)
 {
     struct Case {

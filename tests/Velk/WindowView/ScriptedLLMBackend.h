@@ -11,10 +11,12 @@
 namespace velk::test {
 
 // A language model whose answers the test writes: the summary arrives as the listed elements, one
-// per turn of the event loop, and the suggestions after a turn. Records what it was asked.
+// per turn of the event loop, and then ends or breaks off, and the suggestions after a turn. Records what it was asked.
 class ScriptedLLMBackend : public LLMBackend {
 public:
     QStringList summaryElements;
+    // The summary breaks off after its elements.
+    bool summaryFails = false;
     QStringList replies;
     QStringList summaryTexts;
     QStringList suggestionTexts;
@@ -29,7 +31,10 @@ public:
         auto stream = std::make_unique<LLMTextStream>();
         for (const QString& element : summaryElements)
             stream->yieldText(element);
-        stream->finish();
+        if (summaryFails)
+            stream->fail();
+        else
+            stream->finish();
         return stream;
     }
     QCoro::Task<QStringList> suggestReplies(QString text) override

@@ -1,0 +1,252 @@
+// A model server that stumbles once (an error status, a time-out, a stream cut short, a failed run)
+// is asked again after the recheck interval and then judges the next prompt of a real shell, whose
+// card shows the model's question, summary and replies.
+#include "SessionFixture.h"
+
+#include <Velk/AnswerSurface/QuestionCardModel.h>
+#include <Velk/Detection/OllamaLLM.h>
+#include <Velk/Detection/PemmicanLLM.h>
+
+#include <support/FakeOllamaServer.h>
+#include <support/FakePemmicanServer.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace velk;
+using velk::test::FakeOllamaServer;
+using velk::test::FakePemmicanServer;
+using velk::test::SessionFixture;
+using velk::test::waitUntil;
+using Reply = velk::test::LoopbackHttpServer::Reply;
+
+namespace {
+
+constexpr auto recheckInterval = 300ms;
+const QString ollamaModel = u"qwen2.5:3b"_s;
+const QString summary = u"The script asks which colour to use."_s;
+const QStringList replies{u"red"_s, u"blue"_s};
+
+OllamaLimits shortOllamaLimits()
+{
+    OllamaLimits limits;
+    limits.probe = 2s;
+    limits.chat.idle = 1s;
+    limits.chat.total = 5s;
+    return limits;
+}
+
+QJsonObject verdict(const QString& question)
+{
+    return QJsonObject{
+        {u"reasoning"_s, u"a list of choices above a prompt"_s},
+        {u"isWaitingForInput"_s, true},
+        {u"kind"_s, u"interactiveMenu"_s},
+        {u"question"_s, question},
+        {u"options"_s, QJsonArray{u"small"_s, u"large"_s}},
+    };
+}
+
+QString compact(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// An Ollama server whose chat endpoint answers each task by what it asks for: the streamed summary,
+// the replies or the detection, each scripted apart. Requests are recorded by the fake.
+class OllamaScript {
+public:
+    Reply detection = FakeOllamaServer::chatAnswer(compact(verdict(u"Choose the colour"_s)));
+    Reply summaryStream = Reply::json(200, FakeOllamaServer::chatStream({u"The script "_s, u"asks which "_s,
+                                                                         u"colour to use."_s}));
+    Reply suggestions = FakeOllamaServer::chatAnswer(compact(QJsonObject{{u"replies"_s, QJsonArray{u"red"_s, u"blue"_s}}}));
+
+    explicit OllamaScript(FakeOllamaServer& server)
+        : m_server(server)
+    {
+        const Reply tags = Reply::json(200, R"({"models":[{"name":"qwen2.5:3b"}]})");
+        server.http().setHandler([this, tags](const FakeOllamaServer::Request& request) {
+            if (request.path == "/api/tags")
+                return tags;
+            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+            if (body.value(u"stream"_s).toBool())
+                return summaryStream;
+            const QJsonObject asked = body.value(u"format"_s).toObject().value(u"properties"_s).toObject();
+            return asked.contains(u"replies"_s) ? suggestions : detection;
+        });
+    }
+
+    int detections() const { return count(u"isWaitingForInput"_s); }
+    int summaries() const { return count(u"\"stream\":true"_s); }
+    int probes() const { return int(m_server.requests("GET", "/api/tags").size()); }
+
+private:
+    int count(const QString& mark) const
+    {
+        int found = 0;
+        for (const auto& request : m_server.requests("POST", "/api/chat"))
+            found += QString::fromUtf8(request.body).contains(mark) ? 1 : 0;
+        return found;
+    }
+
+    FakeOllamaServer& m_server;
+};
+
+class ModelDetectionRecoveryTest : public ::testing::Test {
+protected:
+    void choose(std::shared_ptr<LLMBackend> backend, LLMPreferenceMode mode)
+    {
+        fixture.localLLM.setRecheckInterval(recheckInterval);
+        reachability.clear();
+        fixture.factory->backend = std::move(backend);
+        if (mode == LLMPreferenceMode::ollama)
+            fixture.preference.useOllama(ollamaModel);
+        else
+            fixture.preference.usePemmican();
+        session = fixture.makeSession(fixture.home.path());
+        session->start();
+        // The shell runs commands: its arithmetic answers, which its echo of the command does not show.
+        session->terminalView().terminal().send("echo ready-$((6 * 7))\r");
+        ASSERT_TRUE(SessionFixture::screenShows(*session, u"ready-42"_s));
+    }
+
+    // A list of choices over a prompt: no rule of the table takes it, so the model is asked.
+    void ask(const QString& what)
+    {
+        session->terminalView().terminal().send(
+            u"clear; printf 'Choose the %1\\n  small\\n  large\\n%1 = '; read z\r"_s.arg(what).toUtf8());
+        ASSERT_TRUE(SessionFixture::screenShows(*session, u"Choose the "_s + what + u"\n"_s));
+    }
+
+    // The failed request took the server out of use; the recheck brought it back without a new
+    // configuration.
+    void expectTakenOutThenAskedAgain()
+    {
+        ASSERT_TRUE(waitUntil([&] { return reachability.size() >= 2; }));
+        EXPECT_FALSE(reachability.at(0).at(0).toBool());
+        EXPECT_TRUE(reachability.at(1).at(0).toBool());
+        EXPECT_TRUE(fixture.localLLM.isChosenBackendAvailable());
+        EXPECT_FALSE(fixture.localLLM.isRecheckScheduled());
+    }
+
+    // The card of the prompt the model found, filled by the model.
+    void expectTheModelsCard()
+    {
+        ASSERT_TRUE(waitUntil([&] {
+            return session->needsAttention() && session->attentionSignal()->source == AttentionSignal::Source::llm;
+        }));
+        EXPECT_EQ(session->attentionSignal()->question, u"Choose the colour"_s);
+        QuestionCardModel card([this] { return fixture.localLLM.effectiveBackend(); });
+        card.show(*session->attentionSignal(), session->previewLines());
+        EXPECT_TRUE(waitUntil([&] { return card.summary() == summary && card.suggestions() == replies; }))
+            << card.summary().value_or(QString()).toStdString();
+    }
+
+    SessionFixture fixture;
+    QSignalSpy reachability{&fixture.localLLM, &LocalLLM::chosenServerReachabilityChanged};
+    std::unique_ptr<TerminalSession> session;
+};
+
+} // namespace
+
+TEST_F(ModelDetectionRecoveryTest, AfterAFailedOllamaRequestTheNextPromptGetsTheModelsVerdict)
+{
+    Reply stalled = Reply::stall();
+    const std::pair<const char*, Reply> failures[] = {
+        {"HTTP 500", Reply::json(500, R"({"error":"llama runner process has terminated"})")},
+        {"no answer within the time-out", stalled},
+        {"connection reset", Reply::reset()},
+    };
+    for (const auto& [name, failure] : failures) {
+        SCOPED_TRACE(name);
+        FakeOllamaServer server;
+        OllamaScript script(server);
+        script.detection = failure;
+        choose(std::make_shared<OllamaLLM>(server.baseUrl(), ollamaModel, shortOllamaLimits()), LLMPreferenceMode::ollama);
+
+        ask(u"size"_s);
+        ASSERT_TRUE(waitUntil([&] { return script.detections() == 1; }));
+        expectTakenOutThenAskedAgain();
+        EXPECT_FALSE(session->needsAttention());
+        EXPECT_EQ(script.probes(), 1);
+
+        // The server answers normally again.
+        script.detection = FakeOllamaServer::chatAnswer(compact(verdict(u"Choose the colour"_s)));
+        session->terminalView().terminal().send("small\r");
+        ask(u"colour"_s);
+        expectTheModelsCard();
+        EXPECT_EQ(script.detections(), 2);
+    }
+}
+
+TEST_F(ModelDetectionRecoveryTest, ASummaryCutAfterThreeWordsShowsTheQuestionAndTheModelComesBack)
+{
+    FakeOllamaServer server;
+    OllamaScript script(server);
+    script.detection = FakeOllamaServer::chatAnswer(compact(verdict(u"Choose the size"_s)));
+    // Three words, then the server goes away in the middle of the reply, before the line that ends it.
+    QByteArray threeWords = FakeOllamaServer::chatStream({u"The "_s, u"build "_s, u"script "_s});
+    threeWords.truncate(threeWords.lastIndexOf('\n', threeWords.size() - 2) + 1);
+    Reply cut = Reply::json(200, threeWords.append(R"({"model":"fake","mess)"));
+    cut.headers.emplaceBack("Content-Length", "4000");
+    script.summaryStream = cut;
+    choose(std::make_shared<OllamaLLM>(server.baseUrl(), ollamaModel, shortOllamaLimits()), LLMPreferenceMode::ollama);
+
+    ask(u"size"_s);
+    ASSERT_TRUE(waitUntil([&] { return session->needsAttention(); }));
+    ASSERT_EQ(session->attentionSignal()->question, u"Choose the size"_s);
+    QuestionCardModel card([this] { return fixture.localLLM.effectiveBackend(); });
+    QStringList headlines;
+    QObject::connect(&card, &QuestionCardModel::contentChanged, [&] { headlines.append(card.summary().value_or(QString())); });
+    card.show(*session->attentionSignal(), session->previewLines());
+    // The cut words showed while they came, and the question took their place when the stream broke.
+    EXPECT_TRUE(waitUntil([&] { return headlines.contains(u"The build script"_s) && card.summary() == u"Choose the size"_s; }))
+        << headlines.join(u" / "_s).toStdString();
+    expectTakenOutThenAskedAgain();
+    EXPECT_EQ(script.summaries(), 1);
+
+    script.detection = FakeOllamaServer::chatAnswer(compact(verdict(u"Choose the colour"_s)));
+    script.summaryStream = Reply::json(200, FakeOllamaServer::chatStream({u"The script "_s, u"asks which "_s,
+                                                                          u"colour to use."_s}));
+    session->deliverAnswer(u"small"_s);
+    ask(u"colour"_s);
+    expectTheModelsCard();
+}
+
+TEST_F(ModelDetectionRecoveryTest, AfterAFailedPemmicanRunTheNextPromptGetsTheModelsVerdict)
+{
+    const PemmicanLLM::Runners runners{u"detect-1"_s, u"summarize-1"_s, u"suggest-1"_s, u"describe-1"_s};
+    FakePemmicanServer server("pmk_recovery");
+    server.setReadReply(runners.detect, FakePemmicanServer::runDocument(QJsonObject{
+                                            {u"id"_s, u"run-1"_s}, {u"status"_s, u"failed"_s}, {u"error"_s, u"quota"_s}}));
+    server.setOutput(runners.summarize, QJsonObject{{u"text"_s, summary}});
+    server.setOutput(runners.suggest, QJsonObject{{u"replies"_s, QJsonArray{u"red"_s, u"blue"_s}}});
+    const auto probes = [&] {
+        int count = 0;
+        for (const auto& request : server.requests())
+            count += request.method == "GET" && request.path.endsWith("/api/runners") ? 1 : 0;
+        return count;
+    };
+    PemmicanLimits limits;
+    limits.probe = 2s;
+    choose(std::make_shared<PemmicanLLM>(u"pmk_recovery"_s, server.baseUrl(), runners, limits),
+           LLMPreferenceMode::pemmican);
+
+    ask(u"size"_s);
+    expectTakenOutThenAskedAgain();
+    EXPECT_FALSE(session->needsAttention());
+    EXPECT_EQ(probes(), 1);
+
+    server.setReadReply(runners.detect, FakePemmicanServer::runDocument(QJsonObject{
+                                            {u"id"_s, u"run-2"_s},
+                                            {u"status"_s, u"completed"_s},
+                                            {u"output"_s, verdict(u"Choose the colour"_s)}}));
+    session->terminalView().terminal().send("small\r");
+    ask(u"colour"_s);
+    expectTheModelsCard();
+}
