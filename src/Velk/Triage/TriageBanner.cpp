@@ -8,7 +8,8 @@ TriageBanner chooseTriageBanner(LLMPreferenceMode mode, bool ollamaUnreachable, 
 {
     if (mode == LLMPreferenceMode::ollama && ollamaUnreachable)
         return TriageBanner::ollamaNotRunning;
-    if (mode == LLMPreferenceMode::apple && !llmAvailable)
+    // Auto names no backend: with no Ollama running and no on-device model, the user has one to choose.
+    if ((mode == LLMPreferenceMode::apple || mode == LLMPreferenceMode::automatic) && !llmAvailable)
         return TriageBanner::llmUnavailable;
     return TriageBanner::none;
 }

@@ -37,7 +37,7 @@ TEST(TriageBanner, OllamaNoteWinsAndUnsetShowsNothing)
         {Mode::ollama, true, true, TriageBanner::ollamaNotRunning},
         // A chosen server is never asked to be chosen: it comes back by itself.
         {Mode::ollama, false, false, TriageBanner::none},
-        {Mode::automatic, true, false, TriageBanner::none},
+        {Mode::automatic, false, false, TriageBanner::llmUnavailable},
         {Mode::automatic, false, true, TriageBanner::none},
         {Mode::pemmican, false, false, TriageBanner::none},
         {Mode::pemmican, false, true, TriageBanner::none},
