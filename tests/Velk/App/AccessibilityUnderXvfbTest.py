@@ -303,13 +303,13 @@ class Screens:
             raise Failure(f"after {after}: " + "; ".join(self.off_screen))
         return node
 
-    def tab_round(self, screen, presses=14):
-        """Presses Tab again and again; every control it stops at must have a name."""
+    def tab_round(self, screen, presses=14, key="Tab"):
+        """Presses Tab (or Shift+Tab) again and again; every control it stops at must have a name."""
         stops = []
         for _ in range(presses):
             self.events()
             self.focus_moves.clear()
-            xdotool("key", "Tab")
+            xdotool("key", key)
 
             def moved():
                 self.events()
@@ -583,8 +583,9 @@ def walk_screens(velk, out):
     check_tab(tab, title, waiting=True, selected=True)
     screens.dump("terminal-question")
     # The card over the terminal: Tab goes through its named controls, never a nameless row.
-    screens.focus(screens.control("Reply"))
-    screens.tab_round("the question card over the terminal", 6)
+    for key in ("Tab", "shift+Tab"):
+        screens.focus(screens.control("Reply"))
+        screens.tab_round("the question card over the terminal", 5, key)
 
     screens.focus(screens.control("Assistant (Ctrl+Shift+R)"))
     xdotool("key", "Return")
@@ -596,7 +597,9 @@ def walk_screens(velk, out):
     if not header.description:
         raise Failure(f"the card's header {describe(header)} does not say the terminal's folder")
     screens.dump("triage")
-    screens.tab_round("triage", 10)
+    for key in ("Tab", "shift+Tab"):
+        screens.focus(screens.control("Reply"))
+        screens.tab_round("triage", 8, key)
 
     # A second terminal, which the agent tool pins to the background tray. The title its program
     # sets names the tab, the terminal and the window at once.
