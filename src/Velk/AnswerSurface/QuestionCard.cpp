@@ -120,6 +120,8 @@ QuestionCard::QuestionCard(QuestionCardModel& model, QWidget* parent)
     m_chipStrip->setFrameShape(QFrame::NoFrame);
     m_chipStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes through the chips themselves; the strip scrolls to show the one the keyboard is on.
+    m_chipStrip->setFocusPolicy(Qt::NoFocus);
     m_chipStrip->setWidgetResizable(true);
     m_chipStrip->viewport()->setAutoFillBackground(false);
     m_chipRow = new QWidget(m_chipStrip);
@@ -271,6 +273,9 @@ void QuestionCard::paintEvent(QPaintEvent*)
     const Appearance appearance = appearanceOf(palette());
     const QRectF bounds = QRectF(rect());
     const LiquidGlassModifier glass = GlassButton::glass(GlassShape::rect(cornerRadius));
+    // Over a terminal the glass alone lets the terminal's text show through the chips and the
+    // reply field: a nearly opaque card colour goes under it.
+    painter.fillPath(glass.path(bounds), withOpacity(Palette::cardBackground().resolve(appearance), 0.94));
     glass.paint(painter, bounds, appearance);
     painter.strokePath(glass.path(bounds.adjusted(0.5, 0.5, -0.5, -0.5)),
                        QPen(QColor(255, 255, 255, int(255 * 0.08)), 1));

@@ -24,6 +24,7 @@
 #include <Velk/Shell/ComposeTableWarmUp.h>
 #include <Velk/Shell/ContextMenuKey.h>
 #include <Velk/Shell/HelpTextNames.h>
+#include <Velk/Shell/ReturnPress.h>
 #include <Velk/Sync/CloudSyncCoordinator.h>
 #include <Velk/Sync/SyncAccountStore.h>
 #include <Velk/Windows/WindowSessionModel.h>
@@ -118,6 +119,7 @@ VelkApp::VelkApp()
     // Before any widget exists, so that every button's help text is seen as it is set.
     m_helpTextNames = std::make_unique<HelpTextNames>();
     m_contextMenuKey = std::make_unique<ContextMenuKey>();
+    pressFocusedButtonsWithReturn();
     m_sessionStore = std::make_unique<SessionStore>();
     SessionStore::setShared(m_sessionStore.get());
     QObject::connect(m_sessionStore.get(), &SessionStore::frontRequested, m_sessionStore.get(), &bringTerminalToFront);

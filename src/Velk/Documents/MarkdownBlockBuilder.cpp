@@ -130,6 +130,8 @@ QWidget* code(const BlockView& view, const LinkHandler& onLink, QWidget* parent,
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No Tab stop of its own: the keyboard reads and scrolls the document as a whole.
+    scroller->setFocusPolicy(Qt::NoFocus);
     scroller->viewport()->setAutoFillBackground(false);
     scroller->setWidget(text);
     text->setAutoFillBackground(false);

@@ -1,8 +1,14 @@
 #include "MarkdownBlockList.h"
 
 #include "MarkdownBlockBuilder.h"
+#include "MarkdownReading.h"
+
+#include <Velk/Shell/FocusRing.h>
+#include <Velk/Shell/NodeTreeAccessible.h>
 
 #include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -39,6 +45,8 @@ MarkdownBlockList::MarkdownBlockList(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setSingleStep(estimatedLineHeight * 2);
+    setFocusPolicy(Qt::StrongFocus);
+    NodeTreeAccessible::install(*this, QAccessible::Document);
 }
 
 MarkdownBlockList::~MarkdownBlockList() = default;
@@ -62,6 +70,7 @@ void MarkdownBlockList::setBlocks(QList<MarkdownRenderer::Block> blocks)
     m_blocks = std::move(blocks);
     m_entries = std::move(entries);
     relayout();
+    NodeTreeAccessible::contentChanged(*this);
 }
 
 qsizetype MarkdownBlockList::builtBlockCount() const
@@ -83,6 +92,30 @@ int MarkdownBlockList::contentHeight() const
     for (const Entry& entry : m_entries)
         total += entry.height;
     return total + blockSpacing * std::max(0, int(m_entries.size()) - 1);
+}
+
+std::vector<int> MarkdownBlockList::blockTops() const
+{
+    std::vector<int> tops(m_entries.size());
+    int y = endPadding;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        tops[i] = y;
+        y += m_entries[i].height + blockSpacing;
+    }
+    return tops;
+}
+
+std::vector<AccessibleNode> MarkdownBlockList::accessibleNodes() const
+{
+    return markdownReading::nodes(m_blocks);
+}
+
+QRect MarkdownBlockList::accessibleNodeRect(int index) const
+{
+    if (index < 0 || size_t(index) >= m_entries.size())
+        return {};
+    const int top = blockTops()[size_t(index)] - verticalScrollBar()->value();
+    return QRect(viewport()->mapTo(this, QPoint(sidePadding, top)), QSize(contentWidth(), m_entries[size_t(index)].height));
 }
 
 int MarkdownBlockList::contentWidth() const
@@ -166,12 +199,7 @@ void MarkdownBlockList::relayout()
         reach += m_entries[size_t(i)].height + blockSpacing;
     }
 
-    std::vector<int> tops(m_entries.size());
-    int y = endPadding;
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        tops[i] = y;
-        y += m_entries[i].height + blockSpacing;
-    }
+    const std::vector<int> tops = blockTops();
     const int total = contentHeight();
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(viewHeight);
@@ -193,6 +221,29 @@ void MarkdownBlockList::relayout()
         }
     }
     m_inLayout = false;
+}
+
+void MarkdownBlockList::paintEvent(QPaintEvent*)
+{
+    if (!hasFocus())
+        return;
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath ring;
+    ring.addRoundedRect(QRectF(viewport()->rect()).adjusted(3, 3, -3, -3), 8, 8);
+    paintFocusRing(painter, ring, appearanceOf(palette()));
+}
+
+void MarkdownBlockList::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void MarkdownBlockList::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 void MarkdownBlockList::resizeEvent(QResizeEvent* event)

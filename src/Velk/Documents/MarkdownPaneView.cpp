@@ -67,6 +67,8 @@ MarkdownPaneView::MarkdownPaneView(MarkdownController& controller, std::function
 void MarkdownPaneView::showState()
 {
     m_title->setText(m_presenter->title());
+    // The document is a Tab stop of its own, named as the file it shows.
+    m_blocks->setAccessibleName(m_presenter->title());
     m_copy->setVisible(m_presenter->showsCopyButton());
     const bool ticked = m_presenter->justCopied();
     m_copy->setSymbol(ticked ? u"checkmark"_s : u"doc.on.doc"_s);

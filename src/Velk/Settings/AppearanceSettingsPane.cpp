@@ -31,6 +31,7 @@ AppearanceSettingsPane::AppearanceSettingsPane(AppearanceSettingsModel& model, Q
         m_theme->addButton(button, int(choice));
         theme->addWidget(button);
     }
+    enterAtChosen(*m_theme);
     // Follows the buttons' state, which a screen reader may change without a click.
     connect(m_theme, &QButtonGroup::idToggled, this, [this](int choice, bool checked) {
         if (checked)

@@ -59,20 +59,22 @@ LLMSettingsPane::LLMSettingsPane(LLMSettingsModel& model, QWidget* parent)
 
     QVBoxLayout* detection = addSection(*pane, u"Detection model"_s);
     detection->addWidget(new QLabel(u"Backend"_s));
+    // Exclusive, so that the arrows move the choice as in any group of radio buttons; refresh()
+    // lifts that while it shows the stored mode, so that no row shows chosen before the first choice.
     m_backend = new QButtonGroup(this);
-    // Not exclusive, so that no row shows chosen before the user's first choice.
-    m_backend->setExclusive(false);
     for (const auto& row : LLMSettingsModel::backendRows()) {
         auto* button = new QRadioButton(row.text);
         button->setEnabled(row.enabled);
         m_backend->addButton(button, int(row.mode));
         detection->addWidget(button);
     }
-    // Follows the buttons' state, which a screen reader may change without a click; one it turns
-    // off is shown chosen again, as a click would leave it.
+    enterAtChosen(*m_backend);
+    // Follows the buttons' state, which a screen reader may change without a click. The group
+    // turns the former choice off on its own, which needs nothing more.
     connect(m_backend, &QButtonGroup::idToggled, this, [this, &preference](int mode, bool checked) {
-        if (checked)
-            preference.setModeSelection(LLMPreferenceMode(mode));
+        if (!checked)
+            return;
+        preference.setModeSelection(LLMPreferenceMode(mode));
         refresh();
     });
     m_description = addNote(*detection, {}, 11);
@@ -231,8 +233,14 @@ void LLMSettingsPane::refresh()
     const LLMPreference& preference = m_model.preference();
     {
         const QSignalBlocker blocker(m_backend);
-        for (QAbstractButton* button : m_backend->buttons())
-            button->setChecked(m_backend->id(button) == int(preference.mode()));
+        if (QAbstractButton* chosen = m_backend->button(int(preference.mode()))) {
+            chosen->setChecked(true);
+        } else if (QAbstractButton* checked = m_backend->checkedButton()) {
+            // An exclusive group keeps its choice: it is let go only to show none.
+            m_backend->setExclusive(false);
+            checked->setChecked(false);
+            m_backend->setExclusive(true);
+        }
     }
     m_description->setText(m_model.modeDescription());
     m_description->setVisible(!m_model.modeDescription().isEmpty());

@@ -30,6 +30,7 @@ MonitoringSettingsView::MonitoringSettingsView(MonitoringPolicyStore& store, QWi
         m_mode->addButton(button, int(mode));
         modes->addWidget(button);
     }
+    enterAtChosen(*m_mode);
     // Follows the buttons' state, which a screen reader may change without a click.
     connect(m_mode, &QButtonGroup::idToggled, this, [this](int mode, bool checked) {
         if (checked)

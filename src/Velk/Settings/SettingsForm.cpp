@@ -3,10 +3,14 @@
 #include <Velk/Shell/Appearance.h>
 #include <Velk/Shell/Palette.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -61,7 +65,26 @@ QWidget* scrolling(QWidget* pane)
     area->setWidget(pane);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);
     return area;
+}
+
+void enterAtChosen(QButtonGroup& group)
+{
+    const auto placeTabStop = [&group] {
+        const QList<QAbstractButton*> buttons = group.buttons();
+        const bool anyChosen = std::any_of(buttons.begin(), buttons.end(),
+                                           [](const QAbstractButton* button) { return button->isChecked(); });
+        for (QAbstractButton* button : group.buttons()) {
+            const bool stop = !anyChosen || button->isChecked();
+            button->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+        }
+    };
+    // The buttons' own signals, which a pane blocking the group's while it shows the stored choice
+    // still sends.
+    for (QAbstractButton* button : group.buttons())
+        QObject::connect(button, &QAbstractButton::toggled, &group, placeTabStop);
+    placeTabStop();
 }
 
 } // namespace velk::settingsForm

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QBoxLayout;
+class QButtonGroup;
 class QColor;
 class QLabel;
 class QVBoxLayout;
@@ -22,8 +23,13 @@ QVBoxLayout* addSection(QBoxLayout& pane, const QString& header);
 QLabel* addNote(QBoxLayout& layout, const QString& text, int pointSize);
 // Recolours a label's text; an invalid colour goes back to the palette's.
 void setTextColour(QLabel& label, const QColor& colour);
-// The pane's widgets in a scroll area, top-aligned.
+// The pane's widgets in a scroll area, top-aligned. The area is no Tab stop of its own: Tab goes
+// through the pane's controls, and the area scrolls to show the one the keyboard is on.
 QWidget* scrolling(QWidget* pane);
+// Makes Tab enter the group of radio buttons at its chosen option (at the first while none is
+// chosen), as it leaves the group at once: the arrows move the choice within it. Call once the
+// group holds its buttons.
+void enterAtChosen(QButtonGroup& group);
 
 } // namespace settingsForm
 } // namespace velk

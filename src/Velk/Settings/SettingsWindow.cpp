@@ -15,6 +15,7 @@
 #include "YarrowSettingsModel.h"
 #include "YarrowSettingsPane.h"
 
+#include <Velk/Shell/AccessibleRole.h>
 #include <Velk/Shell/Appearance.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
@@ -39,13 +40,18 @@ SettingsWindow::SettingsWindow(Services services, QWidget* parent)
     , m_yarrow(std::make_unique<YarrowSettingsModel>(services.yarrow, WindowStore::shared()))
     , m_cloudSync(services.cloudSync ? std::make_unique<CloudSyncSettingsModel>(*services.cloudSync) : nullptr)
 {
+    // Before any child is added, which has screen readers read this window already.
+    accessibleRole::set(*this, QAccessible::Dialog);
     setWindowTitle(u"Settings"_s);
     setFixedSize(520, 460);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 6, 0, 0);
     layout->setSpacing(0);
     // A row of buttons with the symbol above the label, so all six tabs fit the fixed width.
-    auto* bar = new QHBoxLayout;
+    auto* tabList = new QWidget;
+    accessibleRole::set(*tabList, QAccessible::PageTabList);
+    auto* bar = new QHBoxLayout(tabList);
+    bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(2);
     bar->addStretch(1);
     m_buttons = new QButtonGroup(this);
@@ -74,7 +80,8 @@ SettingsWindow::SettingsWindow(Services services, QWidget* parent)
         bar->addWidget(button);
     }
     bar->addStretch(1);
-    layout->addLayout(bar);
+    settingsForm::enterAtChosen(*m_buttons);
+    layout->addWidget(tabList);
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
@@ -115,6 +122,9 @@ void SettingsWindow::present(const QWidget* over)
         const QRect around = over ? over->frameGeometry() : screen()->availableGeometry();
         move(around.center() - QPoint(width() / 2, height() / 2));
     }
+    // Opened again, the window gives the keyboard back to the control that had it, whose ring must
+    // show at once: a window opened from the keyboard is used from the keyboard.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     show();
     raise();
     activateWindow();

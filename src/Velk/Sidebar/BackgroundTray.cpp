@@ -6,8 +6,12 @@
 #include "SidebarRow.h"
 #include "TrayHeader.h"
 
+#include <Velk/Shell/AccessibleRole.h>
+
 #include <QDropEvent>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 namespace velk {
 
@@ -30,6 +34,8 @@ BackgroundTray::BackgroundTray(std::function<bool(const QStringList&)> onDrop, Q
     // The rows sit in a box whose height follows the openness, so they slide in and out below the
     // header rather than squeezing.
     m_rowsBox = new QWidget(this);
+    accessibleRole::set(*m_rowsBox, QAccessible::PageTabList);
+    m_rowsBox->setAccessibleName(u"Background"_s);
     m_rowsLayout = new QVBoxLayout(m_rowsBox);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(4);

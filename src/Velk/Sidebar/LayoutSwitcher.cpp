@@ -30,8 +30,10 @@ LayoutSwitcher::LayoutSwitcher(WindowSessionModel& window, QWidget* parent)
     connect(m_horizontal, &QAbstractButton::clicked, this, [this] { choose(false); });
     connect(m_vertical, &QAbstractButton::clicked, this, [this] { choose(true); });
     connect(&window, &WindowSessionModel::verticalTabsChanged, this, [this] {
-        m_horizontal->update();
-        m_vertical->update();
+        for (QAbstractButton* button : {m_horizontal, m_vertical}) {
+            AccessibleChoice::announce(*button);
+            button->update();
+        }
     });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

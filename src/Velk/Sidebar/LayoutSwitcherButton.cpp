@@ -14,6 +14,8 @@ LayoutSwitcherButton::LayoutSwitcherButton(QString symbolName, std::function<boo
     , m_symbolName(std::move(symbolName))
     , m_selected(std::move(selected))
 {
+    // First: a name or help text set below has screen readers read the widget already.
+    AccessibleChoice::install();
     setFixedSize(22, 18);
     // Reached with Tab, never taken by a click: a click leaves the keyboard where it was.
     setFocusPolicy(Qt::TabFocus);

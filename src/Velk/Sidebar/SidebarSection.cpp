@@ -4,6 +4,8 @@
 #include "SectionHeader.h"
 #include "SidebarRow.h"
 
+#include <Velk/Shell/AccessibleRole.h>
+
 #include <QDropEvent>
 #include <QVBoxLayout>
 
@@ -14,6 +16,9 @@ SidebarSection::SidebarSection(const QString& title, std::function<bool(const QS
     , m_onPin(std::move(onPin))
 {
     setAcceptDrops(true);
+    // The section's rows are page tabs: they sit in a list of them named as the section.
+    accessibleRole::set(*this, QAccessible::PageTabList);
+    setAccessibleName(title);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(4);

@@ -9,6 +9,7 @@
 #include "SidebarRowSlides.h"
 #include "SidebarSection.h"
 #include "SidebarYarrowPills.h"
+#include "TrayHeader.h"
 
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
@@ -234,6 +235,8 @@ void SidebarView::regroup()
             row->deleteLater();
         m_retired.clear();
     }
+    // A row pinned to the tray or taken out of it is a new row there: the keyboard follows its tab.
+    const auto [focusedTab, focusedRow] = rowWithKeyboard();
     const SidebarGroups groups = m_model.bucketedTabs();
     const SidebarRowSlides::Places before = m_slides->placesOf(m_rows.values());
     QSet<QUuid> kept;
@@ -285,9 +288,30 @@ void SidebarView::regroup()
     };
     dropStale(m_rows, kept);
     dropStale(m_trayRows, inTray);
+    SidebarRow* moved = m_trayRows.value(focusedTab, m_rows.value(focusedTab));
+    if (focusedRow && moved != focusedRow) {
+        if (moved && moved->isVisibleTo(this))
+            moved->setFocus(Qt::OtherFocusReason);
+        else if (m_trayRows.contains(focusedTab))
+            m_tray->header().setFocus(Qt::OtherFocusReason);
+    }
     m_slides->slideFrom(before, review + active + idle);
     updateTicker();
     update();
+}
+
+std::pair<QUuid, SidebarRow*> SidebarView::rowWithKeyboard() const
+{
+    const QWidget* focused = window()->focusWidget();
+    if (!focused || !focused->isVisible())
+        return {};
+    for (const QHash<QUuid, SidebarRow*>* rows : {&m_rows, &m_trayRows}) {
+        for (auto entry = rows->cbegin(); entry != rows->cend(); ++entry) {
+            if (entry.value() == focused || entry.value()->isAncestorOf(focused))
+                return {entry.key(), entry.value()};
+        }
+    }
+    return {};
 }
 
 void SidebarView::showEvent(QShowEvent* event)

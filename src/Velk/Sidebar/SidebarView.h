@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QScrollArea;
 
@@ -49,6 +50,8 @@ public:
 
     // Sorts the tabs into their groups now.
     void regroup();
+    // The tab whose row has the keyboard, and that row; none when no row has it.
+    std::pair<QUuid, SidebarRow*> rowWithKeyboard() const;
     // Moves the reference time to the session clock's now and regroups, as each tick does.
     void tick();
     // The top and bottom colours of the background as painted now, partway through a fade.

@@ -28,10 +28,11 @@ QFont sized(QFont font, int pixels, QFont::Weight weight)
 TrayHeader::TrayHeader(QWidget* parent)
     : QAbstractButton(parent)
 {
+    // First: a name or help text set below has screen readers read the widget already.
+    AccessibleChoice::install();
     // Reached with Tab only, where Space opens and closes the tray; a click leaves the keyboard where it is.
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(u"Background"_s);
-    setAccessibleDescription(u"heading"_s);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_turn = new EasedValue(*this, std::chrono::milliseconds(150));
 }
@@ -49,6 +50,7 @@ void TrayHeader::setExpanded(bool expanded, bool animated)
     if (expanded == m_expanded)
         return;
     m_expanded = expanded;
+    AccessibleChoice::announce(*this);
     if (animated)
         m_turn->setTarget(expanded ? 1 : 0);
     else

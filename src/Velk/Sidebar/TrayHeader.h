@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Velk/Shell/AccessibleChoice.h>
+
 #include <QAbstractButton>
 
 namespace velk {
@@ -8,7 +10,8 @@ class EasedValue;
 
 // The background tray's header line: a chevron (right when collapsed, down when expanded),
 // "Background", and the number of terminals in a small capsule. The whole line takes clicks.
-class TrayHeader : public QAbstractButton {
+// Screen readers hear a button that is expanded or collapsed with the tray.
+class TrayHeader : public QAbstractButton, public AccessibleChoice {
     Q_OBJECT
 
 public:
@@ -20,6 +23,9 @@ public:
     void setExpanded(bool expanded, bool animated = false);
     const EasedValue& chevronTurn() const { return *m_turn; }
     bool expanded() const { return m_expanded; }
+
+    Kind choiceKind() const override { return Kind::disclosure; }
+    bool isChosen() const override { return m_expanded; }
 
     QSize sizeHint() const override;
 

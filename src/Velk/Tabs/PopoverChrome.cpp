@@ -183,7 +183,6 @@ void ringSwatches(const QList<QAbstractButton*>& buttons, const QList<TintSwatch
     for (qsizetype index = 0; index < buttons.size() && index < swatches.size(); ++index) {
         auto* button = static_cast<TintSwatchButton*>(buttons.at(index));
         button->setRinged(swatches.at(index).selected);
-        button->setAccessibleDescription(swatches.at(index).selected ? u"Selected"_s : QString());
     }
 }
 

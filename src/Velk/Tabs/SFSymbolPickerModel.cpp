@@ -116,4 +116,11 @@ int SFSymbolPickerModel::steppedCell(int cell, Step step, int count, int columns
     return wanted >= 0 && wanted < count ? wanted : cell;
 }
 
+QString SFSymbolPickerModel::spokenName(const std::optional<QString>& symbol)
+{
+    if (!symbol)
+        return u"No icon"_s;
+    return QString(*symbol).replace(u'.', u' ');
+}
+
 } // namespace velk

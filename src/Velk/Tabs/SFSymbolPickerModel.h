@@ -30,6 +30,10 @@ public:
     // Which cell is highlighted: -1 for "No icon", the index in shown(), or none.
     static std::optional<qsizetype> currentCell(const QStringList& shown, const std::optional<QString>& selected);
 
+    // What a screen reader says for a cell: "No icon", or the symbol's name in words
+    // ("arrow.up.circle" is "arrow up circle").
+    static QString spokenName(const std::optional<QString>& symbol);
+
     // A move of the keyboard's cell in the grid.
     enum class Step { left, right, up, down, first, last };
     // Where the keyboard's cell goes from `cell` (counted with "No icon" as 0) in a grid of `count`

@@ -3,6 +3,7 @@
 #include "SFSymbolPickerModel.h"
 
 #include <Velk/Shell/FocusRing.h>
+#include <Velk/Shell/NodeTreeAccessible.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
 
@@ -30,6 +31,8 @@ SymbolGrid::SymbolGrid(std::function<void(const std::optional<QString>&)> onPick
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // Reached with Tab; a click picks without moving the keyboard.
     setFocusPolicy(Qt::TabFocus);
+    // Before the name, whose change has screen readers read the grid already.
+    NodeTreeAccessible::install(*this, QAccessible::List);
     setAccessibleName(u"Icons"_s);
 }
 
@@ -41,8 +44,22 @@ void SymbolGrid::setSymbols(QStringList shown, const std::optional<QString>& sel
     // Another search starts the keyboard on the choice again, or on the first cell.
     if (!hasFocus() || m_focused >= cellCount())
         m_focused = currentCell().value_or(0);
-    setAccessibleDescription(symbolAt(m_focused).value_or(u"No icon"_s));
+    NodeTreeAccessible::contentChanged(*this);
     update();
+}
+
+std::vector<AccessibleNode> SymbolGrid::accessibleNodes() const
+{
+    std::vector<AccessibleNode> cells;
+    cells.reserve(size_t(cellCount()));
+    for (int cell = 0; cell < cellCount(); ++cell) {
+        AccessibleNode item;
+        item.role = QAccessible::ListItem;
+        item.text = SFSymbolPickerModel::spokenName(symbolAt(cell));
+        item.selected = currentCell() == cell;
+        cells.push_back(std::move(item));
+    }
+    return cells;
 }
 
 std::optional<QString> SymbolGrid::symbolAt(int cell) const
@@ -164,7 +181,7 @@ void SymbolGrid::focusCell(int cell)
 {
     const QRect before = cellRect(m_focused);
     m_focused = cell;
-    setAccessibleDescription(symbolAt(cell).value_or(u"No icon"_s));
+    NodeTreeAccessible::focusMoved(*this);
     update(before);
     update(cellRect(cell));
     Q_EMIT focusedCellMoved(cellRect(cell));

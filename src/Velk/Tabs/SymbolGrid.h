@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Velk/Shell/AccessibleNode.h>
+
 #include <QHash>
 #include <QImage>
 #include <QStringList>
@@ -13,8 +15,9 @@ namespace velk {
 // The symbol picker's grid: the "No icon" cell, then one cell per shown symbol, in fixed columns.
 // Cells are painted, not widgets, and only those in view, so a full grid costs no more than the
 // part the scroll area shows. The keyboard reaches it with Tab: the arrows, Home and End move a
-// focused cell, Space or Enter picks it; screen readers hear the focused cell's name.
-class SymbolGrid : public QWidget {
+// focused cell, Space or Enter picks it. Screen readers read the grid as a list whose items are the
+// cells, named in words, the chosen one selected, and hear the focused cell's name.
+class SymbolGrid : public QWidget, public AccessibleNodeSource {
     Q_OBJECT
 
 public:
@@ -37,6 +40,10 @@ public:
     int cellAt(QPoint point) const;
 
     QSize sizeHint() const override;
+
+    std::vector<AccessibleNode> accessibleNodes() const override;
+    QRect accessibleNodeRect(int index) const override { return cellRect(index); }
+    int focusedNode() const override { return m_focused; }
 
 Q_SIGNALS:
     // The keyboard's cell moved to `frame`, which the scroll area around should bring into view.

@@ -6,6 +6,7 @@
 
 #include <Velk/Browser/BrowserSession.h>
 #include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Shell/AccessibleRole.h>
 #include <Velk/Shell/PopoverPlacement.h>
 
 #include <QAbstractButton>
@@ -34,6 +35,8 @@ TabCustomizePopover::TabCustomizePopover(const TabCustomizePopoverModel& model, 
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
     , m_model(model)
 {
+    // Before any child is added, which has screen readers read this window already.
+    accessibleRole::set(*this, QAccessible::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(popoverWidth);

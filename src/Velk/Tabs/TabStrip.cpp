@@ -10,6 +10,7 @@
 #include <Velk/Browser/BrowserTabContent.h>
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Shell/AccessibleRole.h>
 #include <Velk/Welcome/WelcomeTabButton.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
@@ -51,6 +52,8 @@ TabStrip::TabStrip(WindowSessionModel& window, std::function<void(const QUuid&)>
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
     m_row = new QWidget(m_scroll);
+    // The tabs' own row is the list of page tabs they sit in.
+    accessibleRole::set(*m_row, QAccessible::PageTabList);
     // A tab that grows (a longer title, its close button shown) asks the bar for more room.
     m_row->installEventFilter(this);
     m_layout = new QHBoxLayout(m_row);

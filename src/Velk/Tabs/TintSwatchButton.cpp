@@ -26,6 +26,8 @@ TintSwatchButton::TintSwatchButton(std::optional<sync::TabTint> tint, QWidget* p
     : QAbstractButton(parent)
     , m_tint(tint)
 {
+    // First: a name or help text set below has screen readers read the widget already.
+    AccessibleChoice::install();
     setFixedSize(side, side);
     // Reached with Tab, picked with Space; a click leaves the keyboard in the name field.
     setFocusPolicy(Qt::TabFocus);
@@ -36,6 +38,7 @@ void TintSwatchButton::setRinged(bool ringed)
     if (ringed == m_ringed)
         return;
     m_ringed = ringed;
+    AccessibleChoice::announce(*this);
     update();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Velk/Shell/AccessibleChoice.h>
 #include <VelkSync/TabTint.h>
 
 #include <QAbstractButton>
@@ -10,8 +11,8 @@ namespace velk {
 
 // One colour of the customization popover: a dot of the tint's colour, or a faint dot with a slash
 // for "No colour", ringed while it is the tab's colour, and with the focus ring outside that while
-// the keyboard is on it.
-class TintSwatchButton : public QAbstractButton {
+// the keyboard is on it. Screen readers hear an option, checked while it is the tab's colour.
+class TintSwatchButton : public QAbstractButton, public AccessibleChoice {
     Q_OBJECT
 
 public:
@@ -21,6 +22,9 @@ public:
 
     bool isRinged() const { return m_ringed; }
     void setRinged(bool ringed);
+
+    Kind choiceKind() const override { return Kind::option; }
+    bool isChosen() const override { return m_ringed; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

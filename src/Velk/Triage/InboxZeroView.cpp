@@ -7,6 +7,8 @@
 
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Shell/Appearance.h>
+#include <Velk/Shell/Palette.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
 #include <QEasingCurve>
@@ -20,6 +22,7 @@
 #include <cmath>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace velk {
 
@@ -92,6 +95,10 @@ InboxZeroView::InboxZeroView(WindowSessionModel& windowModel, QWidget* parent)
     , m_windowModel(windowModel)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Where the keyboard rests while nothing waits, so that it is never on nothing: a screen reader
+    // says that nothing waits.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(u"No terminal is waiting"_s);
     m_frames.setInterval(frameInterval);
     m_places.setInterval(placeInterval);
     connect(&m_frames, &QTimer::timeout, this, &InboxZeroView::nextFrame);
@@ -311,15 +318,21 @@ void InboxZeroView::paintOrb(QPainter& painter, const TerminalSession& session, 
             painter.setFont(font);
             painter.setOpacity(*opacity);
             const QString text = ActivityLabel::shownText(*description);
+            // White letters over a dark halo on the dark canvas; on the light canvas, where white
+            // would all but vanish, the primary text colour over a light halo.
+            const Appearance appearance = appearanceOf(palette());
+            const bool light = appearance == Appearance::light;
+            const QColor ink = light ? Palette::textPrimary().resolve(appearance) : QColor(Qt::white);
+            const QColor halo = light ? QColor(255, 255, 255, 200) : QColor(0, 0, 0, 128);
             for (const auto& glyph : ActivityLabel::layOut(text, ActivityLabel::radius,
                                                           ActivityLabel::preferredAnglePerChar, ActivityLabel::maxArcSpan)) {
                 painter.save();
                 painter.translate(glyph.offset);
                 painter.rotate(glyph.angle + 90);
                 const QRectF box(-10, -8, 20, 16);
-                painter.setPen(QColor(0, 0, 0, 128));
+                painter.setPen(halo);
                 painter.drawText(box.translated(0, 1), Qt::AlignCenter, glyph.cluster);
-                painter.setPen(Qt::white);
+                painter.setPen(ink);
                 painter.drawText(box, Qt::AlignCenter, glyph.cluster);
                 painter.restore();
             }

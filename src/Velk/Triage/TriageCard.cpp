@@ -6,6 +6,7 @@
 #include <Velk/AnswerSurface/QuestionCard.h>
 #include <Velk/AnswerSurface/QuestionCardModel.h>
 #include <Velk/Detection/LocalLLM.h>
+#include <Velk/Shell/AccessibleRole.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
 
@@ -54,12 +55,16 @@ public:
     {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setFixedHeight(sizeHint().height());
+        accessibleRole::set(*this, QAccessible::Heading);
     }
 
     void setTexts(const QString& title, const QString& folder)
     {
         m_title = title;
         m_folder = folder;
+        // Which terminal asks, for screen readers: the title as a heading, the folder as its description.
+        setAccessibleName(title);
+        setAccessibleDescription(folder);
         update();
     }
 

@@ -17,11 +17,15 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSpacerItem>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 namespace velk {
 
@@ -30,6 +34,7 @@ namespace {
 constexpr int bannerTop = 8;
 constexpr int bannerSide = 16;
 constexpr int cardSide = 32;
+constexpr int columnTop = 28;
 
 } // namespace
 
@@ -51,6 +56,9 @@ TriageView::TriageView(WindowSessionModel& windowModel, LLMPreference& preferenc
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFocusPolicy(Qt::StrongFocus);
+    // A Tab stop of its own, where the arrows move between the cards and Esc dismisses one.
+    m_scroll->setAccessibleName(u"Waiting terminals"_s);
+    m_scroll->setAccessibleDescription(u"Left and Right arrows move between the cards; Esc dismisses one"_s);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->installEventFilter(this);
@@ -60,7 +68,8 @@ TriageView::TriageView(WindowSessionModel& windowModel, LLMPreference& preferenc
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     m_position = new PositionLabel(column);
-    rows->addSpacing(28);
+    m_columnTop = new QSpacerItem(0, columnTop, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    rows->addSpacerItem(m_columnTop);
     rows->addWidget(m_position, 0, Qt::AlignHCenter);
     // The space above and below the card belongs to its slot, where a dragged card turning about
     // its bottom centre may draw.
@@ -122,13 +131,39 @@ void TriageView::takeKeyboardSoon()
                 return;
             QWidget* focused = self->window()->focusWidget();
             if (!focused || !self->isAncestorOf(focused))
-                self->m_scroll->setFocus(Qt::OtherFocusReason);
+                if (QWidget* home = self->keyboardHome())
+                    home->setFocus(Qt::OtherFocusReason);
         },
         Qt::QueuedConnection);
 }
 
+QWidget* TriageView::keyboardHome() const
+{
+    switch (m_presenter->content()) {
+    case TriagePresenter::Content::emptyTriage:
+        for (QWidget* control : m_empty->findChildren<QWidget*>()) {
+            if (control->isVisibleTo(m_empty) && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus))
+                return control;
+        }
+        return nullptr;
+    case TriagePresenter::Content::inboxZero:
+        return m_inboxZero;
+    case TriagePresenter::Content::cards:
+        if (m_card) {
+            if (auto* reply = m_card->findChild<QLineEdit*>(); reply && reply->isVisibleTo(m_card))
+                return reply;
+        }
+        return m_scroll;
+    }
+    return nullptr;
+}
+
 void TriageView::showState()
 {
+    // A card answered or dismissed, or the last one gone, takes the control the keyboard was on
+    // with it: the keyboard then goes to what this screen shows next, never to nothing.
+    QWidget* focused = window()->focusWidget();
+    const bool hadKeyboard = isVisible() && (!focused || isAncestorOf(focused));
     switch (m_presenter->content()) {
     case TriagePresenter::Content::emptyTriage:
         m_stack->setCurrentWidget(m_empty);
@@ -147,6 +182,13 @@ void TriageView::showState()
     m_position->setText(m_presenter->positionText());
     m_footer->setCanNavigate(m_presenter->canNavigate());
     showBanner();
+    if (hadKeyboard) {
+        QWidget* now = window()->focusWidget();
+        const bool kept = now && now->isVisible() && isAncestorOf(now);
+        if (!kept)
+            if (QWidget* home = keyboardHome())
+                home->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TriageView::showCard()
@@ -186,7 +228,8 @@ void TriageView::showCard()
     m_card = new TriageCard(*shown, std::move(actions), m_cardSlot);
     static_cast<QHBoxLayout*>(m_cardSlot->layout())->insertWidget(1, m_card);
     if (hadKeyboard && isVisible())
-        m_scroll->setFocus(Qt::OtherFocusReason);
+        if (QWidget* home = keyboardHome())
+            home->setFocus(Qt::OtherFocusReason);
 }
 
 void TriageView::showBanner()
@@ -218,6 +261,8 @@ void TriageView::showBanner()
         placeBanner();
         m_banner->show();
         m_banner->raise();
+    } else {
+        placeColumn();
     }
 }
 
@@ -234,6 +279,17 @@ void TriageView::placeBanner()
     const int height = m_banner->layout()->hasHeightForWidth() ? m_banner->layout()->totalHeightForWidth(width)
                                                                : m_banner->sizeHint().height();
     m_banner->setGeometry((this->width() - width) / 2, bannerTop, width, height);
+    placeColumn();
+}
+
+void TriageView::placeColumn()
+{
+    // The banner lies over the content: the counter under it moves down to stay readable.
+    const int top = m_banner ? std::max(columnTop, m_banner->geometry().bottom() + 1 + bannerTop) : columnTop;
+    if (m_columnTop->sizeHint().height() == top)
+        return;
+    m_columnTop->changeSize(0, top, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_scroll->widget()->layout()->invalidate();
 }
 
 void TriageView::resizeEvent(QResizeEvent* event)

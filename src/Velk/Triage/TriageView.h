@@ -7,6 +7,7 @@
 #include <memory>
 
 class QScrollArea;
+class QSpacerItem;
 class QStackedLayout;
 
 namespace velk {
@@ -58,6 +59,10 @@ private:
     void showBanner();
     void placeBanner();
     void takeKeyboardSoon();
+    // Where the keyboard goes on this screen: the card's reply field, else the cards' area, the
+    // inbox-zero view or the empty view's first control.
+    QWidget* keyboardHome() const;
+    void placeColumn();
 
     WindowSessionModel& m_windowModel;
     LLMPreference& m_preference;
@@ -75,6 +80,7 @@ private:
     TriageFooter* m_footer = nullptr;
     QPointer<QWidget> m_banner;
     int m_shownBanner = -1;
+    QSpacerItem* m_columnTop = nullptr;
 };
 
 } // namespace velk

@@ -20,6 +20,8 @@ WelcomeCard::WelcomeCard(Tint tint, bool emphasizeOnHover, qreal cornerRadius, Q
     , m_cornerRadius(cornerRadius)
     , m_content(new QVBoxLayout(this))
 {
+    // First: a name or help text set below has screen readers read the widget already.
+    AccessibleChoice::install();
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     m_content->setContentsMargins(0, 0, 0, 0);
@@ -27,9 +29,11 @@ WelcomeCard::WelcomeCard(Tint tint, bool emphasizeOnHover, qreal cornerRadius, Q
 
 void WelcomeCard::setSelected(bool selected)
 {
+    m_choosable = true;
     if (selected == m_selected)
         return;
     m_selected = selected;
+    AccessibleChoice::announce(*this);
     update();
 }
 

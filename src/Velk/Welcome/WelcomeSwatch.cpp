@@ -18,6 +18,8 @@ WelcomeSwatch::WelcomeSwatch(std::optional<sync::TabTint> tint, QWidget* parent)
     : QAbstractButton(parent)
     , m_tint(tint)
 {
+    // First: a name or help text set below has screen readers read the widget already.
+    AccessibleChoice::install();
     setFixedSize(36, 36);
     setCursor(Qt::PointingHandCursor);
     setToolTip(tint ? sync::displayName(*tint) : u"None"_s);
@@ -29,6 +31,7 @@ void WelcomeSwatch::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
+    AccessibleChoice::announce(*this);
     update();
 }
 

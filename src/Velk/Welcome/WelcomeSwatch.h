@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Velk/Shell/AccessibleChoice.h>
 #include <VelkSync/TabTint.h>
 
 #include <QAbstractButton>
@@ -9,8 +10,9 @@
 namespace velk {
 
 // One colour of the theme page: a 26 px disc in the tab colour (or the neutral fill with a slash for
-// no colour), ringed while chosen; only the circle takes clicks.
-class WelcomeSwatch : public QAbstractButton {
+// no colour), ringed while chosen; only the circle takes clicks. Screen readers hear an option,
+// checked while chosen.
+class WelcomeSwatch : public QAbstractButton, public AccessibleChoice {
     Q_OBJECT
 
 public:
@@ -19,6 +21,9 @@ public:
     std::optional<sync::TabTint> tint() const { return m_tint; }
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
+
+    Kind choiceKind() const override { return Kind::option; }
+    bool isChosen() const override { return m_selected; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

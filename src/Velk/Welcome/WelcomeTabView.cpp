@@ -26,6 +26,7 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -104,7 +105,7 @@ WelcomeTabView::WelcomeTabView(WindowSessionModel& window, WelcomeTabModel& mode
     , m_wheelEnd(new QTimer(this))
 {
     // Scrolls, by wheel or with the keyboard's moves, only when the window is shorter than the content, and shows no bar.
-    auto* outer = bareScrollArea(this);
+    auto* outer = m_outer = bareScrollArea(this);
     outer->setWidgetResizable(true);
     auto* column = new QWidget;
     column->setAutoFillBackground(false);
@@ -150,7 +151,20 @@ WelcomeTabView::WelcomeTabView(WindowSessionModel& window, WelcomeTabModel& mode
     pressWithReturn(*m_primary);
     connect(m_back, &QAbstractButton::clicked, this, &WelcomeTabView::goBack);
     connect(&model, &WelcomeTabModel::stepChanged, this, &WelcomeTabView::followModel);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_outer->widget()->isAncestorOf(now))
+            showFocusedControlSoon();
+    });
     showControls();
+}
+
+void WelcomeTabView::showFocusedControlSoon()
+{
+    QTimer::singleShot(0, this, [this] {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && focused->isVisible() && m_outer->widget()->isAncestorOf(focused))
+            m_outer->ensureWidgetVisible(focused, 0, 16);
+    });
 }
 
 WelcomeTabView::~WelcomeTabView() = default;
@@ -267,6 +281,7 @@ QWidget* WelcomeTabView::buildPage(WelcomeStep step)
 void WelcomeTabView::followModel()
 {
     showControls();
+    showFocusedControlSoon();
     if (m_model && m_visibleStep != m_model->step())
         scrollTo(m_model->step(), true);
 }
@@ -414,6 +429,7 @@ void WelcomeTabView::resizeEvent(QResizeEvent* event)
             return;
         m_laidOutWidth = width;
         layOutPages();
+        showFocusedControlSoon();
         buildVisiblePages();
         // A resized window stays on its page without sliding.
         scrollTo(m_model->step(), false);

@@ -65,11 +65,15 @@ private:
     void rest(WelcomeStep step);
     void showAllPages();
     void showControls();
+    // Scrolls the window's column so that the control the keyboard is on shows, once the layout
+    // has settled: a short window would leave Continue below its edge.
+    void showFocusedControlSoon();
 
     WindowSessionModel& m_window;
     QPointer<WelcomeTabModel> m_model;
     QList<WelcomeStep> m_steps;
     std::optional<WelcomeStep> m_visibleStep;
+    QScrollArea* m_outer = nullptr;
     QScrollArea* m_pager;
     QWidget* m_strip;
     std::array<QWidget*, allWelcomeSteps.size()> m_slots{};

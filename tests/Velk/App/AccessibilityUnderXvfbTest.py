@@ -12,7 +12,16 @@ every control. A tab capsule (the welcome tab's too) and a sidebar row say their
 they wait and whether they are selected, and their menus open from the keyboard (the Menu key and
 Shift+F10), as do the new-session menus. The terminal is named as its tab, and with the window's
 title follows the program's title at once; Esc closes the settings window. A tab's customization
-popover opened from the keyboard is one of the application's windows.
+popover opened from the keyboard is one of the application's windows, a dialog as the settings
+window is, its icons a list of items named in words.
+
+Every chooser says its chosen state (the welcome's colours and layouts, the layout switcher, the
+popover's colours as radio buttons, the background tray's header as expanded or collapsed); every
+control Tab stops at has a name; after each action that takes away the control the keyboard was on
+(the triage screen opened or emptied, a card answered or dismissed, a row pinned to the tray, the
+welcome's steps in a short window, the settings window opened again) the keyboard is on a named
+control on screen. The detection backend is chosen with the arrows alone, and the Markdown pane's
+document is a named Tab stop whose heading and words a screen reader reads.
 
 Usage: AccessibilityUnderXvfbTest.py VELK_APP YARROW_FIXTURES OUT
 """
@@ -28,7 +37,7 @@ from gi.repository import Atspi, GLib
 
 sys.path.insert(0, os.path.dirname(__file__))
 from FakeYarrowService import FakeYarrowService  # noqa: E402
-from velkapp import Failure, VelkApp, WindowManager, wait_for, xdotool  # noqa: E402
+from velkapp import Failure, VelkApp, WindowManager, geometry, wait_for, xdotool  # noqa: E402
 
 # Roles of the things a user acts on. Scroll bars are left out: screen readers move through the
 # content, not its scroll bars, which Qt leaves without names.
@@ -95,12 +104,14 @@ class Screens:
         # Menu items the keyboard moves onto, as a screen reader follows them; and every place the
         # keyboard lands, which must lie inside its window.
         self.focused_items = []
+        self.focus_moves = []
         pyatspi.Registry.registerEventListener(self.note_focus, "object:state-changed:focused")
 
     def note_focus(self, event):
         if not event.detail1 or event.source is None:
             return
         try:
+            self.focus_moves.append(event.source)
             if event.source.getRole() == pyatspi.ROLE_MENU_ITEM:
                 self.focused_items.append(event.source.name)
             self.check_on_screen(event.source)
@@ -272,11 +283,91 @@ class Screens:
                 return
         raise Failure(f"no item {item!r} in the menu that {key} opened")
 
+    def focused(self):
+        """The shown node the keyboard is on, or None."""
+        return self.find(lambda node: node.getState().contains(pyatspi.STATE_FOCUSED))
+
+    def keyboard_on_something(self, after):
+        """Fails unless, soon after the action, the keyboard is on a named node inside its window."""
+        def named():
+            node = self.focused()
+            return node if node is not None and (node.name or "").strip() else None
+        try:
+            node = wait_for(named, f"the keyboard on a named control after {after}", timeout=10)
+        except Failure:
+            node = self.focused()
+            raise Failure(f"after {after} the keyboard is on {describe(node) if node else 'nothing'}"
+                          + (" under " + " > ".join(ancestry(node)) if node else ""))
+        self.check_on_screen(node)
+        if self.off_screen:
+            raise Failure(f"after {after}: " + "; ".join(self.off_screen))
+        return node
+
+    def tab_round(self, screen, presses=14, key="Tab"):
+        """Presses Tab (or Shift+Tab) again and again; every control it stops at must have a name."""
+        stops = []
+        for _ in range(presses):
+            self.events()
+            self.focus_moves.clear()
+            xdotool("key", key)
+
+            def moved():
+                self.events()
+                return [node for node in self.focus_moves if _focused_now(node)]
+            try:
+                landed = wait_for(moved, "Tab moving the keyboard", timeout=5)[-1]
+            except Failure:
+                continue  # the keyboard stayed where it was: a window with one stop
+            try:
+                name = (landed.name or "").strip()
+                text = describe(landed)
+            except GLib.GError:
+                continue
+            stops.append(text)
+            if not name:
+                raise Failure(f"on {screen} Tab stops at an unnamed {text} under {' > '.join(ancestry(landed))};"
+                              f" stops so far: {stops}")
+        return stops
+
+    def check_choosers(self, names, screen, root=None):
+        """The shown controls of those names are radio buttons, exactly one of them checked."""
+        found = [node for window in ([root] if root else self.windows()) for node in shown_nodes(window)
+                 if node.name in names and node.getRole() != pyatspi.ROLE_LABEL]
+        if not found:
+            raise Failure(f"no chooser of {sorted(names)} on {screen}")
+        for node in found:
+            if node.getRole() != pyatspi.ROLE_RADIO_BUTTON:
+                raise Failure(f"on {screen} the chooser {describe(node)} is no radio button")
+        checked = [node.name for node in found if node.getState().contains(pyatspi.STATE_CHECKED)]
+        if len(checked) != 1:
+            raise Failure(f"on {screen} the choosers {[describe(node) for node in found]} say {len(checked)} chosen")
+        return checked[0]
+
     def type_into_terminal(self, line):
         """Types a command line into the terminal on screen."""
         self.focus(wait_for(lambda: self.find(lambda node: node.getRole() == pyatspi.ROLE_TERMINAL), "a terminal"))
         xdotool("type", "--delay", "10", line)
         xdotool("key", "Return")
+
+
+def read_text(node):
+    """What the node says through its text interface; empty without one."""
+    try:
+        return node.queryText().getText(0, -1)
+    except (NotImplementedError, GLib.GError):
+        return ""
+
+
+def _focused_now(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_FOCUSED)
+    except GLib.GError:
+        return False
+
+
+# The names of the welcome's and the popover's colours, and of the welcome's layout cards.
+COLOURS = {"No color", "No colour", "Slate", "Aqua", "Mint", "Citrus", "Amber", "Coral", "Rose", "Lilac"}
+LAYOUTS = {"Horizontal", "Vertical"}
 
 
 def ancestry(node):
@@ -305,21 +396,111 @@ def check_tab(node, title, waiting, selected):
         raise Failure(f"{text} does not say whether it is selected ({selected})")
 
 
+def choose_backends_with_keys(screens, settings, stored):
+    """From the Detection tab, Tab reaches the backend group and the arrows choose Ollama, then
+    Pemmican, each stored and showing its own fields."""
+    screens.focus(screens.control("Detection", pyatspi.ROLE_PAGE_TAB, settings))
+    for _ in range(10):
+        xdotool("key", "Tab")
+        node = wait_for(screens.focused, "the keyboard somewhere")
+        if node.getRole() == pyatspi.ROLE_RADIO_BUTTON:
+            break
+    else:
+        raise Failure("Tab never reaches the backend group")
+    if not node.getState().contains(pyatspi.STATE_CHECKED):
+        xdotool("key", "space")
+        wait_for(lambda: node.getState().contains(pyatspi.STATE_CHECKED), f"Space choosing {describe(node)}")
+    for backend, mode, field in (("Ollama", "ollama", "Ollama Base URL"),
+                                 ("Pemmican (cloud · gpt-5.4-nano)", "pemmican", "Pemmican API key")):
+        for _ in range(4):
+            node = wait_for(screens.focused, "the keyboard on the backend group")
+            if node.name == backend:
+                break
+            before = node.name
+            xdotool("key", "Down")
+            wait_for(lambda: (screens.focused() or node).name != before, f"Down moving on from {before!r}")
+        node = wait_for(lambda: screens.find(lambda found: found.name == backend and found.getState().contains(
+            pyatspi.STATE_FOCUSED)), f"the arrows reaching {backend}")
+        wait_for(lambda: node.getState().contains(pyatspi.STATE_CHECKED), f"the arrows choosing {backend}")
+        wait_for(lambda: stored(f"llm.mode={mode}"), f"{backend} stored")
+        screens.control(field, root=settings)
+        screens.dump(f"settings-detection-{mode}")
+
+
+def read_markdown_pane(screens, velk, tool):
+    """A document shown in the Markdown pane: its heading and words on the bus, the view a named
+    Tab stop."""
+    screens.new_terminal()
+    document = os.path.join(velk.home, "release-plan.md")
+    with open(document, "w") as file:
+        file.write("# Release plan\n\nShip the *checkout* retries on Friday.\n\n- first step\n- second step\n")
+    screens.type_into_terminal(f"'{tool}' md '{document}'")
+    heading = wait_for(lambda: screens.find(lambda node: node.getRole() == pyatspi.ROLE_HEADING
+                                            and node.name == "Release plan"), "the Markdown pane's heading")
+    if read_text(heading) != "Release plan":
+        raise Failure(f"the heading {describe(heading)} reads {read_text(heading)!r}")
+    wait_for(lambda: screens.find(lambda node: node.getRole() == pyatspi.ROLE_PARAGRAPH
+                                   and "checkout retries" in read_text(node)),
+                     "the Markdown pane's paragraph read through its text")
+    items = [node.name for node in shown_nodes(heading.parent) if node.getRole() == pyatspi.ROLE_LIST_ITEM]
+    if not any("second step" in item for item in items):
+        raise Failure(f"the list items read {items}")
+    view = heading.parent
+    if not (view.name or "").strip() or not view.getState().contains(pyatspi.STATE_FOCUSABLE):
+        raise Failure(f"the document {describe(view)} is no named Tab stop")
+    screens.dump("markdown-pane")
+    screens.focus(view)
+    screens.tab_round("the Markdown pane", 6)
+
+
+def answer_and_dismiss_from_triage(screens, tool, title):
+    """Answers the waiting card with Space on a chip and dismisses the next one with Return: the
+    keyboard never stays on nothing."""
+    xdotool("key", "--clearmodifiers", "ctrl+shift+r")
+    screens.keyboard_on_something("Ctrl+Shift+R with a question waiting")
+    screens.focus(screens.control("No", pyatspi.ROLE_PUSH_BUTTON))
+    xdotool("key", "space")
+    wait_for(lambda: not screens.find(lambda node: node.getRole() == pyatspi.ROLE_HEADING and node.name == title),
+             "the answered card gone")
+    screens.keyboard_on_something("Space on the last card's No")
+    screens.press(title, pyatspi.ROLE_PAGE_TAB)
+    screens.type_into_terminal(f"'{tool}' ask --question='Ship it?' --options=Yes,No")
+    xdotool("key", "--clearmodifiers", "ctrl+shift+r")
+    screens.focus(screens.control("Dismiss (Esc)"))
+    xdotool("key", "Return")
+    wait_for(lambda: not screens.find(lambda node: node.getRole() == pyatspi.ROLE_HEADING and node.name == title),
+             "the dismissed card gone")
+    screens.keyboard_on_something("Return on the card's Dismiss")
+
+
 def walk_welcome(screens):
+    """Goes through the tour with Return alone, in a window too short for it: the keyboard stays on
+    Continue, which must show on each step. Back goes back on Return."""
     steps = re.compile(r"Step (\d+) of (\d+)")
+    went_back = False
     while True:
         dots = steps.fullmatch(screens.node(steps).name)
         step, last = dots.group(1), dots.group(2)
         screens.dump(f"welcome-{step}")
-        # Round the controls with Tab, from the button under the page; each must be on screen.
-        screens.focus(screens.control("Done" if step == last else "Continue"))
-        for _ in range(12):
-            xdotool("key", "Tab")
-        screens.events()
+        primary = "Done" if step == last else "Continue"
+        screens.keyboard_on_something(f"step {step} of the tour")
+        if screens.find(lambda node: node.name in COLOURS and node.getRole() != pyatspi.ROLE_LABEL):
+            screens.check_choosers(COLOURS, f"welcome step {step}")
+        if screens.find(lambda node: node.name in LAYOUTS and node.getRole() != pyatspi.ROLE_LABEL):
+            screens.check_choosers(LAYOUTS, f"welcome step {step}")
+        # Round the controls with Tab, from the button under the page; each must be on screen and named.
+        screens.focus(screens.control(primary))
+        screens.tab_round(f"welcome step {step}", 12)
+        screens.focus(screens.control(primary))
+        if step == "2" and not went_back:
+            went_back = True
+            screens.focus(screens.control("Back"))
+            xdotool("key", "Return")
+            screens.node(re.compile(f"Step 1 of {last}"))
+            continue
+        xdotool("key", "Return")
         if step == last:
-            screens.press("Done")
             return
-        screens.press("Continue")
         screens.node(re.compile(f"Step {int(step) + 1} of {last}"))
 
 
@@ -345,8 +526,16 @@ def walk_screens(velk, out):
     screens = Screens(velk, out)
 
     # The welcome tab's capsule is a page tab as every other tab is, selected while its page shows.
-    check_tab(screens.control("Welcome", pyatspi.ROLE_PAGE_TAB), "Welcome", waiting=False, selected=True)
+    welcome = screens.control("Welcome", pyatspi.ROLE_PAGE_TAB)
+    check_tab(welcome, "Welcome", waiting=False, selected=True)
+    if welcome.parent.getRole() != pyatspi.ROLE_PAGE_TAB_LIST:
+        raise Failure(f"the tab {describe(welcome)} sits in {describe(welcome.parent)}, not in a page tab list")
+    # The tour in a window too short for it, then the window as it was.
+    window = velk.window()
+    x, y, width, height = geometry(window)
+    xdotool("windowsize", "--sync", window, "800", "500")
     walk_welcome(screens)
+    xdotool("windowsize", "--sync", window, str(width), str(height))
 
     tab = screens.new_terminal()
     title = tab.name
@@ -364,9 +553,27 @@ def walk_screens(velk, out):
                                     None), "the customization popover in the application's tree")
     for name in ("Name", "No colour", "Coral", "Search icons", "Reset to default"):
         screens.control(name, root=popover)
+    if popover.getRole() != pyatspi.ROLE_DIALOG:
+        raise Failure(f"the popover is {describe(popover)}, no dialog")
+    screens.check_choosers(COLOURS, "the customization popover", popover)
+    icons = screens.node(re.compile("Icons"))
+    cells = children(icons)
+    if icons.getRole() != pyatspi.ROLE_LIST or not cells or cells[0].name != "No icon" \
+            or any(cell.getRole() != pyatspi.ROLE_LIST_ITEM or "." in cell.name or not cell.name for cell in cells[:40]):
+        raise Failure(f"the icon grid {describe(icons)} is no list of items named in words: "
+                      f"{[describe(cell) for cell in cells[:5]]}")
+    screens.focus(screens.control("Name", root=popover))
+    screens.tab_round("the customization popover", 16)
     screens.dump("customize-popover")
     xdotool("key", "Escape")
     wait_for(lambda: not is_shown(popover), "the popover closing on Escape")
+
+    # With nothing waiting, the triage screen from the keyboard still holds the keyboard.
+    screens.type_into_terminal("true")
+    xdotool("key", "--clearmodifiers", "ctrl+shift+r")
+    wait_for(lambda: not tab.getState().contains(pyatspi.STATE_SELECTED), "the tab unselected by triage")
+    screens.keyboard_on_something("Ctrl+Shift+R with nothing waiting")
+    screens.press(title, pyatspi.ROLE_PAGE_TAB)
 
     # An agent's question: the tab says that its terminal waits.
     tool = f"{velk.home}/.local/share/Velk/bin/velk"
@@ -375,10 +582,24 @@ def walk_screens(velk, out):
     wait_for(lambda: "Waiting" in (tab.description or ""), "the tab saying its terminal waits")
     check_tab(tab, title, waiting=True, selected=True)
     screens.dump("terminal-question")
+    # The card over the terminal: Tab goes through its named controls, never a nameless row.
+    for key in ("Tab", "shift+Tab"):
+        screens.focus(screens.control("Reply"))
+        screens.tab_round("the question card over the terminal", 5, key)
 
-    screens.press("Assistant (Ctrl+Shift+R)")
+    screens.focus(screens.control("Assistant (Ctrl+Shift+R)"))
+    xdotool("key", "Return")
     wait_for(lambda: not tab.getState().contains(pyatspi.STATE_SELECTED), "the tab unselected by triage")
+    screens.keyboard_on_something("Return on the Assistant pill")
+    # The card says which terminal asks.
+    header = wait_for(lambda: screens.find(lambda node: node.getRole() == pyatspi.ROLE_HEADING and node.name == title),
+                      "the card's header naming the terminal")
+    if not header.description:
+        raise Failure(f"the card's header {describe(header)} does not say the terminal's folder")
     screens.dump("triage")
+    for key in ("Tab", "shift+Tab"):
+        screens.focus(screens.control("Reply"))
+        screens.tab_round("triage", 8, key)
 
     # A second terminal, which the agent tool pins to the background tray. The title its program
     # sets names the tab, the terminal and the window at once.
@@ -390,20 +611,30 @@ def walk_screens(velk, out):
     screens.type_into_terminal(f"'{tool}' pin background")
 
     screens.press("Vertical Tabs (Ctrl+Shift+O)")
+    switcher = {"Horizontal Tabs (Ctrl+Shift+O)", "Vertical Tabs (Ctrl+Shift+O)"}
+    wait_for(lambda: screens.check_choosers(switcher, "the layout switcher") == "Vertical Tabs (Ctrl+Shift+O)",
+             "the layout switcher saying the vertical layout is chosen")
     row = screens.control(title, pyatspi.ROLE_PAGE_TAB)
     check_tab(row, title, waiting=True, selected=False)
     tray = screens.control("Background")
     screens.control(pinned, pyatspi.ROLE_PAGE_TAB)
     screens.dump("sidebar")
     screens.keyboard_menu(row, "Move to New Window")
-    # The tray closes and opens from the keyboard.
+    # The tray closes and opens from the keyboard, and says which it is.
     for shown in (False, True):
         screens.focus(tray)
         xdotool("key", "space")
         wait_for(lambda: bool(screens.find(lambda node: node.getRole() == pyatspi.ROLE_PAGE_TAB
                                            and node.name == pinned)) == shown,
                  f"the tray {'opening' if shown else 'closing'} on Space")
+        states = tray.getState()
+        if not states.contains(pyatspi.STATE_EXPANDABLE) or states.contains(pyatspi.STATE_EXPANDED) != shown:
+            raise Failure(f"the tray's header {describe(tray)} does not say it is {'open' if shown else 'closed'}")
     screens.press("Horizontal Tabs (Ctrl+Shift+O)")
+    wait_for(lambda: screens.check_choosers(switcher, "the layout switcher") == "Horizontal Tabs (Ctrl+Shift+O)",
+             "the layout switcher saying the horizontal layout is chosen")
+
+    answer_and_dismiss_from_triage(screens, tool, title)
 
     screens.press("Changes")
     screens.control(re.compile(".*Retry declined cards once.*"))
@@ -434,6 +665,8 @@ def walk_screens(velk, out):
     screens.node(re.compile("Checkout"))
     screens.dump("updates")
 
+    read_markdown_pane(screens, velk, tool)
+
     # A browser tab from the keyboard: its start prompt, and its toolbar over the page.
     xdotool("key", "--clearmodifiers", "ctrl+shift+b")
     screens.control("Search or enter address")
@@ -442,6 +675,13 @@ def walk_screens(velk, out):
     xdotool("key", "--clearmodifiers", "ctrl+comma")
     settings = wait_for(lambda: next((window for window in screens.windows() if window.name == "Settings"), None),
                         "the settings window")
+    if settings.getRole() != pyatspi.ROLE_DIALOG:
+        raise Failure(f"the settings window is {describe(settings)}, no dialog")
+    conf = os.path.join(velk.home, ".config", "Velk", "Velk.conf")
+
+    def stored(line):
+        with open(conf) as file:
+            return line in file.read().splitlines()
     # Each pane, and something only that pane shows.
     panes = {"Detection": "Ollama", "Phone": ".*[Pp]hone.*", "Triage": "LLM detection", "Yarrow": "Enable Yarrow",
              "Browser": "Allow agents.*", "Appearance": "Reopen tabs.*"}
@@ -450,19 +690,14 @@ def walk_screens(velk, out):
         wait_for(lambda: screens.find(lambda node: bool(re.fullmatch(mark, node.name or "")), settings),
                  f"the {pane} pane")
         screens.dump(f"settings-{pane.lower()}")
+        page_tab = screens.control(pane, pyatspi.ROLE_PAGE_TAB, settings)
+        if page_tab.parent.getRole() != pyatspi.ROLE_PAGE_TAB_LIST:
+            raise Failure(f"the settings tab {describe(page_tab)} sits in {describe(page_tab.parent)}")
+        # Tab through the pane from its tab: every stop named.
+        screens.focus(screens.control(pane, pyatspi.ROLE_PAGE_TAB, settings))
+        screens.tab_round(f"the {pane} settings pane", 12)
         if pane == "Detection":
-            # Each backend with fields of its own.
-            for backend, field in (("Ollama", "Ollama Base URL"), ("Pemmican (cloud · gpt-5.4-nano)", "Pemmican API key")):
-                screens.press(backend, pyatspi.ROLE_RADIO_BUTTON, settings)
-                screens.control(field, root=settings)
-                screens.dump(f"settings-detection-{backend.split()[0].lower()}")
-
-    # A screen reader toggles a control without a click: what it then says is what is stored.
-    conf = os.path.join(velk.home, ".config", "Velk", "Velk.conf")
-
-    def stored(line):
-        with open(conf) as file:
-            return line in file.read().splitlines()
+            choose_backends_with_keys(screens, settings, stored)
 
     restore = screens.control("Reopen tabs when Velk launches", pyatspi.ROLE_CHECK_BOX, settings)
     reopens = not restore.getState().contains(pyatspi.STATE_CHECKED)
@@ -475,6 +710,20 @@ def walk_screens(velk, out):
     screens.focus(screens.control("Dark", pyatspi.ROLE_RADIO_BUTTON, settings))
     xdotool("key", "Escape")
     wait_for(lambda: not any(window.name == "Settings" for window in screens.windows()), "the settings window closing on Esc")
+    # Opened again, it gives the keyboard back at once.
+    xdotool("key", "--clearmodifiers", "ctrl+comma")
+    wait_for(lambda: any(window.name == "Settings" for window in screens.windows()), "the settings window again")
+    screens.keyboard_on_something("the settings window opened again")
+    xdotool("key", "Escape")
+    wait_for(lambda: not any(window.name == "Settings" for window in screens.windows()), "the settings window closing")
+
+    # A row pinned to the background tray from its menu keeps the keyboard.
+    screens.press("Vertical Tabs (Ctrl+Shift+O)")
+    screens.choose_from_menu(screens.control(title, pyatspi.ROLE_PAGE_TAB), "Pin to Background")
+    landed = screens.keyboard_on_something("Pin to Background from a row's menu")
+    if landed.name not in (title, "Background"):
+        raise Failure(f"Pin to Background sent the keyboard to {describe(landed)}, away from the pinned row")
+    screens.press("Horizontal Tabs (Ctrl+Shift+O)")
 
     if screens.off_screen:
         raise Failure("the keyboard landed off screen:\n  " + "\n  ".join(screens.off_screen))

@@ -3,6 +3,7 @@
 #include <Velk/Shell/StockWidgetPalette.h>
 #include <VelkDocuments/MarkdownRenderer.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
@@ -12,6 +13,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -228,6 +232,62 @@ TEST(MarkdownBlockList, NestedListsIndentByTheirMarkerColumns)
     EXPECT_EQ(left(u"outer"_s), 16 + 22 + 8);
     EXPECT_EQ(left(u"•"_s), 16 + 22 + 8 + 16);
     EXPECT_EQ(left(u"inner"_s), 16 + 22 + 8 + 16 + 14 + 8);
+}
+
+// What a screen reader finds: every block, built or not, with its role and its words, readable
+// through the text interface; the parts inside lists, tables and quotes under their block.
+TEST(MarkdownBlockList, AScreenReaderReadsEveryBlockWithItsRoleAndWords)
+{
+    MarkdownBlockList list;
+    list.resize(560, 120);
+    list.show();
+    list.setBlocks(render(fixture));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_LT(list.builtBlockCount(), list.blocks().size()) << "the reading must not wait for widgets";
+
+    QAccessibleInterface* document = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->role(), QAccessible::Document);
+    EXPECT_TRUE(list.focusPolicy() & Qt::TabFocus);
+    ASSERT_EQ(document->childCount(), list.blocks().size());
+
+    const auto read = [](QAccessibleInterface* part) {
+        QAccessibleTextInterface* text = part->textInterface();
+        return text ? text->text(0, text->characterCount()) : QString();
+    };
+    // Depth first, each part as "role: words".
+    QStringList parts;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* part) {
+        EXPECT_EQ(part->text(QAccessible::Name), read(part)) << "the name and the text say the same";
+        parts.append(QString::number(int(part->role()), 16) + u": "_s + read(part).simplified());
+        for (int index = 0; index < part->childCount(); ++index) {
+            EXPECT_EQ(part->child(index)->parent(), part);
+            walk(part->child(index));
+        }
+    };
+    for (int index = 0; index < document->childCount(); ++index)
+        walk(document->child(index));
+    const auto has = [&](QAccessible::Role role, const QString& words) {
+        return parts.contains(QString::number(int(role), 16) + u": "_s + words);
+    };
+    EXPECT_TRUE(has(QAccessible::Heading, u"Release notes with emphasis"_s)) << parts.join(u'\n').toStdString();
+    EXPECT_EQ(document->child(0)->text(QAccessible::Description), u"Heading level 1"_s);
+    EXPECT_TRUE(has(QAccessible::ListItem, u"2. second"_s)) << parts.join(u'\n').toStdString();
+    EXPECT_TRUE(has(QAccessible::ColumnHeader, u"Centre"_s));
+    EXPECT_TRUE(has(QAccessible::Cell, u"longer cell"_s));
+    EXPECT_TRUE(has(QAccessible::Paragraph, u"A quoted remark with a bold word."_s));
+    EXPECT_TRUE(has(QAccessible::Paragraph, u"Last paragraph."_s));
+    EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [](const QString& part) {
+        return part.startsWith(QString::number(int(QAccessible::Section), 16)) && part.contains(u"func greet"_s);
+    })) << "the code block's text";
+    // The nested list is a list inside its item.
+    EXPECT_TRUE(has(QAccessible::List, QString()));
+
+    // New text: the reading follows.
+    list.setBlocks(render("## Only this\n"));
+    ASSERT_EQ(document->childCount(), 1);
+    EXPECT_EQ(read(document->child(0)), u"Only this"_s);
+    EXPECT_EQ(document->child(0)->text(QAccessible::Description), u"Heading level 2"_s);
 }
 
 } // namespace

@@ -180,6 +180,52 @@ TEST_F(SettingsWindowTest, AScreenReadersToggleIsStoredAsAClickWouldBe)
     EXPECT_EQ(QSettings().value(u"settings.selectedTab"_s).toString(), u"browser"_s);
 }
 
+// The keyboard alone chooses a detection backend, as in any group of radio buttons: the arrows
+// move the choice, which is stored; Tab enters each group at its chosen option, the only stop of
+// the group.
+TEST_F(SettingsWindowTest, ArrowsMoveTheChoiceAndTabEntersEachGroupAtItsChosenOption)
+{
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto tabStops = [&] {
+        QStringList stops;
+        for (QRadioButton* button : window->currentPane()->findChildren<QRadioButton*>())
+            if (button->isVisibleTo(window.get()) && (button->focusPolicy() & Qt::TabFocus))
+                stops.append(button->text());
+        return stops;
+    };
+    const auto radio = [&](const QString& text) -> QRadioButton* {
+        for (QRadioButton* button : window->currentPane()->findChildren<QRadioButton*>())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    };
+    SettingsTabs::shared().select(u"detection"_s);
+    EXPECT_EQ(tabStops(), QStringList{u"Ollama"_s});
+    QRadioButton* ollama = radio(u"Ollama"_s);
+    ASSERT_NE(ollama, nullptr);
+    ollama->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ollama, Qt::Key_Down);
+    EXPECT_EQ(preference->mode(), LLMPreferenceMode::pemmican);
+    EXPECT_EQ(QApplication::focusWidget(), radio(u"Pemmican (cloud · gpt-5.4-nano)"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(preference->mode(), LLMPreferenceMode::automatic);
+    EXPECT_EQ(QSettings().value(LLMPreference::modeKey).toString(), u"auto"_s);
+    EXPECT_EQ(tabStops(), QStringList{u"Auto (prefer Ollama if running)"_s});
+    for (const QString& checked : tabStops())
+        EXPECT_TRUE(radio(checked)->isChecked());
+
+    for (const QString& tab : {u"triage"_s, u"appearance"_s}) {
+        SCOPED_TRACE(tab.toStdString());
+        SettingsTabs::shared().select(tab);
+        const QStringList stops = tabStops();
+        ASSERT_EQ(stops.size(), 1) << stops.join(u", "_s).toStdString();
+        EXPECT_TRUE(radio(stops.first())->isChecked());
+    }
+}
+
 TEST_F(SettingsWindowTest, EscAndTheCloseKeysCloseIt)
 {
     for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), Qt::ControlModifier | Qt::Key_W,

@@ -97,4 +97,12 @@ TEST(SFSymbolPickerModel, TheListIsTheBundledIconTableSortedByName)
 }
 
 } // namespace
+
+TEST(SFSymbolPickerModel, ACellIsSpokenInWords)
+{
+    EXPECT_EQ(SFSymbolPickerModel::spokenName(std::nullopt), u"No icon"_s);
+    EXPECT_EQ(SFSymbolPickerModel::spokenName(u"arrow.up.circle.fill"_s), u"arrow up circle fill"_s);
+    EXPECT_EQ(SFSymbolPickerModel::spokenName(u"terminal"_s), u"terminal"_s);
+}
+
 } // namespace velk

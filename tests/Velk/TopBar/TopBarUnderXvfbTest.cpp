@@ -14,6 +14,7 @@
 #include <Velk/Shell/Palette.h>
 #include <Velk/Tabs/EdgeFade.h>
 #include <Velk/Tabs/SFSymbolPicker.h>
+#include <Velk/Tabs/SFSymbolPickerModel.h>
 #include <Velk/Tabs/SymbolGrid.h>
 #include <Velk/Tabs/TabButton.h>
 #include <Velk/Tabs/TabCustomizePopover.h>
@@ -404,7 +405,10 @@ TEST_F(TopBarUnderXvfb, ThePopoverIsWorkedByTheKeyboardAndReadByScreenReaders)
         }
     }
     EXPECT_EQ(session.tintColorID(), sync::TabTint::coral);
-    EXPECT_EQ(coral.accessibleDescription(), u"Selected"_s);
+    QAccessibleInterface* coralReading = QAccessible::queryAccessibleInterface(&coral);
+    ASSERT_NE(coralReading, nullptr);
+    EXPECT_EQ(coralReading->role(), QAccessible::RadioButton);
+    EXPECT_TRUE(coralReading->state().checked) << "screen readers hear the chosen colour";
 
     // Then the search field, then the icons: arrows move the focused cell, Space picks it.
     tab();
@@ -417,7 +421,10 @@ TEST_F(TopBarUnderXvfb, ThePopoverIsWorkedByTheKeyboardAndReadByScreenReaders)
         QTest::keyClick(&icons, key);
     const int cell = SymbolGrid::columns + 1;
     EXPECT_EQ(icons.focusedCell(), cell);
-    EXPECT_EQ(icons.accessibleDescription(), *icons.symbolAt(cell)) << "screen readers hear the focused cell";
+    QAccessibleInterface* focusedCell = QAccessible::queryAccessibleInterface(&icons)->focusChild();
+    ASSERT_NE(focusedCell, nullptr);
+    EXPECT_EQ(focusedCell->text(QAccessible::Name), SFSymbolPickerModel::spokenName(icons.symbolAt(cell)))
+        << "screen readers hear the focused cell, in words";
     const QImage grid = icons.grab(icons.cellRect(cell).adjusted(-1, -1, 1, 1)).toImage();
     EXPECT_TRUE(test::shows(grid, ring)) << "the focused cell shows the focus ring";
     QTest::keyClick(&icons, Qt::Key_Space);

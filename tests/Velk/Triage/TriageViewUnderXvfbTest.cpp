@@ -145,6 +145,10 @@ TEST_F(TriageViewUnderXvfb, ArrowsMoveEscapeDismissesAndSwipesOpenOrSkip)
     ASSERT_NE(view.banner(), nullptr);
     QWidget* onTop = view.childAt(view.banner()->geometry().center());
     EXPECT_TRUE(onTop == view.banner() || view.banner()->isAncestorOf(onTop));
+    // The counter moves down from under it.
+    const auto counter = [&] { return QRect(view.positionLabel().mapTo(&view, QPoint(0, 0)), view.positionLabel().size()); };
+    EXPECT_TRUE(test::waitUntil([&] { return !view.banner()->geometry().intersects(counter()); }))
+        << "the note hides the counter";
     screenshots(window, u"card"_s);
 
     // The last cards go with Escape; with one left the arrows leave the footer.
@@ -158,6 +162,9 @@ TEST_F(TriageViewUnderXvfb, ArrowsMoveEscapeDismissesAndSwipesOpenOrSkip)
     EXPECT_FALSE(shells[0]->needsAttention());
     ASSERT_TRUE(test::waitUntil([&] { return view.inboxZeroView().isAnimating(); }));
     EXPECT_EQ(view.card(), nullptr);
+    // The keyboard goes with the last card to what the screen shows next, never to nothing.
+    EXPECT_TRUE(test::waitUntil([&] { return window.focusWidget() == &view.inboxZeroView(); }));
+    EXPECT_FALSE(view.inboxZeroView().accessibleName().isEmpty());
 }
 
 TEST_F(TriageViewUnderXvfb, TheOrbsTheEmptyViewAndTheNotesOverThem)
