@@ -4,6 +4,7 @@
 #include "BrowserController.h"
 #include "BrowserSession.h"
 #include "BrowserTabToolbar.h"
+#include "PageHaltNotice.h"
 #include "WebEngine.h"
 #include "WebPage.h"
 
@@ -73,6 +74,9 @@ BrowserTabView::BrowserTabView(BrowserSession& session, BrowserSurfaceContext co
     m_unavailable->setTextInteractionFlags(Qt::TextSelectableByMouse);
     showUnavailableColour();
 
+    m_halted = new PageHaltNotice(this);
+    connect(m_halted, &PageHaltNotice::reloadRequested, m_presenter, &BrowserTabPresenter::reload);
+
     m_toolbar = new BrowserTabToolbar(*m_presenter, std::move(onClose), std::move(onNewTab), this);
 
     connect(m_presenter, &BrowserTabPresenter::changed, this, &BrowserTabView::showState);
@@ -123,6 +127,8 @@ void BrowserTabView::showState()
     m_prompt->setVisible(prompt);
     m_promptField->showState();
     m_unavailable->setVisible(m_presenter->content() == BrowserTabPresenter::Content::Unavailable);
+    m_halted->setTexts(m_presenter->haltTitle(), m_presenter->haltDetail());
+    m_halted->setVisible(m_presenter->content() == BrowserTabPresenter::Content::Halted);
     adoptPageView();
     m_toolbar->setVisible(m_presenter->showsToolbar());
     m_toolbar->showState();
@@ -184,6 +190,7 @@ void BrowserTabView::layoutLayers()
     const QRect area = rect();
     m_prompt->setGeometry(area);
     m_unavailable->setGeometry(area);
+    m_halted->setGeometry(area);
     if (m_pageView)
         m_pageView->setGeometry(area);
     const int height = m_toolbar->sizeHint().height();
