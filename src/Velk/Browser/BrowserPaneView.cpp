@@ -2,10 +2,10 @@
 
 #include "BrowserTabView.h"
 
+#include <QBitmap>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegion>
 #include <QVBoxLayout>
 
 namespace velk {
@@ -19,6 +19,21 @@ QPainterPath pageShape(const QRect& area)
     const qreal radius = SidePaneCard::cornerRadius - 1;
     inside.addRoundedRect(QRectF(area), radius, radius);
     return inside;
+}
+
+// Every pixel the page's rounded edge touches, and none beyond: the corners blend that edge into the
+// card, and cover the pixels just outside it.
+QBitmap pageMask(const QSize& size)
+{
+    QBitmap mask(size);
+    mask.fill(Qt::color0);
+    QPainter painter(&mask);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::color1);
+    constexpr qreal reach = 0.7;
+    const qreal radius = SidePaneCard::cornerRadius - 1 + reach;
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(-reach, -reach, reach, reach), radius, radius);
+    return mask;
 }
 
 // One corner of the card laid over the page: the page is drawn apart from the card and can only
@@ -83,7 +98,7 @@ bool BrowserPaneView::eventFilter(QObject* watched, QEvent* event)
     // The page is drawn apart from the card, so only a mask keeps it inside the rounded corners.
     // Its hard edge lies under the corners.
     if (watched == m_tabView && event->type() == QEvent::Resize) {
-        m_tabView->setMask(QRegion(pageShape(m_tabView->rect()).toFillPolygon().toPolygon()));
+        m_tabView->setMask(pageMask(m_tabView->size()));
         placeCorners();
     }
     return SidePaneCard::eventFilter(watched, event);

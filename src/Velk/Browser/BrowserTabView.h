@@ -55,6 +55,7 @@ private:
     void releasePageView();
     void layoutLayers();
     void showUnavailableColour();
+    bool holdsPage(const QWidget* widget) const;
 
     QPointer<BrowserSession> m_session;
     BrowserTabPresenter* m_presenter = nullptr;
@@ -67,6 +68,8 @@ private:
     // A tab's own view of its page; a pane's view belongs to its controller.
     bool m_ownsPageView = false;
     bool m_refocusWhenActive = false;
+    // The keyboard was last in the page.
+    bool m_pageHadFocus = false;
 };
 
 } // namespace velk

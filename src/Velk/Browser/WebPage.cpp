@@ -1,5 +1,6 @@
 #include "WebPage.h"
 
+#include <QPointer>
 #include <QTimer>
 
 using namespace std::chrono_literals;
@@ -22,6 +23,8 @@ WebPage::WebPage(QObject* parent)
 {
     m_loadTimer->setSingleShot(true);
     connect(m_loadTimer, &QTimer::timeout, this, &WebPage::giveUpLoad);
+    // Scripts in flight are answered while the page goes, when it may no longer be asked anything.
+    connect(this, &WebPage::closing, this, [this] { m_closing = true; });
 }
 
 WebPage::~WebPage() = default;
@@ -60,15 +63,23 @@ void WebPage::clearHalt()
     setHalt(Halt::none);
 }
 
-// The engine itself never gives up on a server that accepts and does not answer.
+// The engine itself never gives up on a server that accepts and does not answer. A document that
+// arrived and waits only for its parts (an image from such a server) stays, as complete as it got;
+// one that never arrived fails.
 void WebPage::giveUpLoad()
 {
     const QUrl url = m_loadingURL;
-    stop();
-    m_timedOutURL = url;
-    setHalt(Halt::loadTimedOut);
-    Q_EMIT loadFinished(false, QStringLiteral("%1 did not load within %2 s")
-                                   .arg(url.toString(), QString::number(loadTimeout().count() / 1000.0)));
+    runJavaScript(QStringLiteral("location.href"), [self = QPointer<WebPage>(this), url](const QVariant& shown) {
+        if (!self || self->m_closing || !self->isLoading() || self->m_loadingURL != url)
+            return;
+        self->stop();
+        if (QUrl(shown.toString()) == url)
+            return;
+        self->m_timedOutURL = url;
+        self->setHalt(Halt::loadTimedOut);
+        Q_EMIT self->loadFinished(false, QStringLiteral("%1 did not load within %2 s")
+                                             .arg(url.toString(), QString::number(loadTimeout().count() / 1000.0)));
+    });
 }
 
 void WebPage::setHalt(Halt halt)

@@ -107,6 +107,7 @@ private:
     QUrl m_loadingURL;
     QUrl m_timedOutURL;
     QTimer* m_loadTimer = nullptr;
+    bool m_closing = false;
     quint64 m_consoleErrorCount = 0;
     QString m_lastConsoleError;
 };

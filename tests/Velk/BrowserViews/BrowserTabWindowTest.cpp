@@ -425,14 +425,20 @@ TEST_F(BrowserTabWindow, APaneAndATabWhoseRendererEndedSaySoAndReloadBringsThePa
     BrowserSession& tab = model.newBrowserTab(server.url(u"/tab"_s));
     BrowserTabView& view = *window.contentView().browserTabs().view(tab.id());
     ASSERT_TRUE(test::waitUntil([&] { return tab.title() == u"tab"_s && view.pageView() && view.pageView()->isVisible(); }));
+    // With the keyboard in the page: it goes to Reload, and back into the page that Reload brings.
+    view.pageView()->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return view.pageView()->isAncestorOf(QApplication::focusWidget()) || view.pageView()->hasFocus(); }));
     ASSERT_GT(test::killRenderers(), 0);
     ASSERT_TRUE(test::waitUntil([&] { return view.haltNotice().isVisible(); }));
     EXPECT_EQ(view.haltNotice().titleLabel().text(), u"The page stopped"_s);
     EXPECT_TRUE(view.toolbar().isVisible());
+    EXPECT_TRUE(view.haltNotice().reloadButton().hasFocus());
     save(window, u"tab-stopped"_s);
-    QTest::mouseClick(&view.haltNotice().reloadButton(), Qt::LeftButton);
+    QTest::keyClick(&view.haltNotice().reloadButton(), Qt::Key_Space);
     EXPECT_TRUE(test::waitUntil([&] { return view.pageView() && view.pageView()->isVisible() && !view.haltNotice().isVisible(); }));
     EXPECT_EQ(tab.halt(), WebPage::Halt::none);
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused && (focused == view.pageView() || view.pageView()->isAncestorOf(focused)));
 }
 
 TEST_F(BrowserTabWindow, AsRootWithTheSandboxOnTabsAndPanesShowWhyTheyHoldNoPage)

@@ -73,6 +73,9 @@ protected:
             test::LoopbackHttpServer::Reply reply;
             reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
             reply.body = "<html><head><title>Fixture " + request.path + "</title></head><body>Hello</body></html>";
+            // A document that arrives while one of its parts never does.
+            if (request.path == "/slow-image")
+                reply.body.replace("Hello", "Hello<img src='/slow'>");
             return reply;
         });
     }
@@ -255,6 +258,11 @@ TEST_F(RightPaneDispatcherTest, ALoadThatNeverFinishesFailsAtItsTimeOutAndReadsT
     // Asked again, the page is loaded whatever came before.
     EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
     EXPECT_EQ(send(&terminal, read(u"title"_s)), answered("Fixture /a"));
+
+    // A document that came, with a part that never does, is read as it is once its load is given up.
+    EXPECT_EQ(send(&terminal, open(server.url(u"/slow-image"_s))), answered());
+    EXPECT_EQ(send(&terminal, read(u"text"_s)), answered("Hello"));
+    EXPECT_EQ(terminal.browserController().page()->halt(), WebPage::Halt::none);
 }
 
 TEST_F(RightPaneDispatcherTest, AnAddressThePageWouldRefuseEndsTheRequestNamingIt)
