@@ -22,8 +22,8 @@ namespace {
 constexpr int cornerRadius = 10;
 constexpr int gap = 6;
 
-// The popover's frame: the card colour in a rounded rectangle with a hairline (square where the
-// display cannot show transparent corners), closing when the user clicks elsewhere, without handing
+// The popover's frame: the card colour in a rounded rectangle with a hairline (square, filling the
+// whole window, where no compositor shows transparent corners), closing when the user clicks elsewhere, without handing
 // that click on (so a click on the button only closes it). It stays beside its button on the side
 // it opened on, and within the screen: the list scrolls sooner rather than grow past either.
 class DownloadsPopover : public QWidget {
@@ -34,7 +34,9 @@ public:
         , m_rounded(translucentWindowsWork(anchor))
     {
         setAttribute(Qt::WA_DeleteOnClose);
-        setAttribute(Qt::WA_TranslucentBackground, m_rounded);
+        // A window with an alpha channel either way: an opaque one showed only black under an X
+        // window manager without a compositor.
+        setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_NoMouseReplay);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(1, cornerRadius / 2, 1, cornerRadius / 2);
