@@ -19,12 +19,18 @@ void EngineWebPage::setEnginePage(QWebEnginePage* page)
     connect(m_page, &QWebEnginePage::titleChanged, this, &WebPage::titleChanged);
     connect(m_page, &QWebEnginePage::urlChanged, this, &WebPage::urlChanged);
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            loadBegan(info.url());
+        else
+            loadEnded();
         Q_EMIT loadingChanged();
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
             Q_EMIT loadFinished(true, QString());
         else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
             Q_EMIT loadFinished(false, info.errorString());
     });
+    // Nothing answers for the page any more: no script, no frame, no load until one is asked for.
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] { rendererEnded(); });
 }
 
 EngineWebPage::~EngineWebPage()
@@ -43,6 +49,7 @@ QWebEnginePage& EngineWebPage::enginePage() const
 
 void EngineWebPage::load(const QUrl& url)
 {
+    clearHalt();
     m_page->load(url);
 }
 
@@ -68,7 +75,13 @@ void EngineWebPage::stop()
 
 void EngineWebPage::reload()
 {
-    m_page->triggerAction(QWebEnginePage::Reload);
+    // A load given up before anything arrived left nothing in the history to reload.
+    const QUrl givenUp = timedOutURL();
+    clearHalt();
+    if (!givenUp.isEmpty())
+        m_page->load(givenUp);
+    else
+        m_page->triggerAction(QWebEnginePage::Reload);
 }
 
 bool EngineWebPage::canGoBack() const
@@ -83,11 +96,13 @@ bool EngineWebPage::canGoForward() const
 
 void EngineWebPage::back()
 {
+    clearHalt();
     m_page->history()->back();
 }
 
 void EngineWebPage::forward()
 {
+    clearHalt();
     m_page->history()->forward();
 }
 

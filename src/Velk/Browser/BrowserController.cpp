@@ -2,6 +2,7 @@
 
 #include "BrowserAvailability.h"
 #include "BrowserSession.h"
+#include "PageHaltText.h"
 #include "PageScript.h"
 #include "WebEngine.h"
 #include "WebPage.h"
@@ -79,13 +80,27 @@ QString viewportIs(QSizeF css)
 QCoro::Task<> waitUntilPageSays(QPointer<QWidget> view, QPointer<WebPage> page, QString script,
                                 std::chrono::steady_clock::time_point deadline)
 {
-    while (view && page && std::chrono::steady_clock::now() < deadline) {
+    while (view && page && page->halt() == WebPage::Halt::none && std::chrono::steady_clock::now() < deadline) {
         QCoro::Task<PageScriptResult> asking = runPageScript(page, script);
         const PageScriptResult answer = co_await asking;
         if (answer.succeeded() && answer.value->toBool())
             co_return;
         co_await QCoro::sleepFor(framePollInterval);
     }
+}
+
+// The sibling drawn right over `widget`, if any.
+QWidget* nextSiblingAbove(QWidget& widget)
+{
+    const QWidget* owner = widget.parentWidget();
+    if (!owner)
+        return nullptr;
+    const QObjectList& siblings = owner->children();
+    for (qsizetype i = siblings.indexOf(&widget) + 1; i > 0 && i < siblings.size(); ++i) {
+        if (auto* sibling = qobject_cast<QWidget*>(siblings.at(i)); sibling && !sibling->isWindow())
+            return sibling;
+    }
+    return nullptr;
 }
 
 bool isOneColour(const QImage& image)
@@ -162,6 +177,14 @@ bool BrowserController::usesSharedProfile() const
     return m_webView && !m_privateProfile;
 }
 
+std::optional<QString> BrowserController::haltReason() const
+{
+    const WebPage* shown = page();
+    if (!shown)
+        return std::nullopt;
+    return PageHaltText::agentError(shown->halt(), shown->timedOutURL());
+}
+
 void BrowserController::closeOtherPane()
 {
     if (!m_session)
@@ -218,6 +241,11 @@ void BrowserController::replaceWebView(bool fresh)
     page->setParent(view);
     m_privateProfile = fresh;
     m_page = page;
+    // A load that ended, however, leaves no empty document still waiting for its page.
+    connect(page, &WebPage::loadFinished, this, [this, page] {
+        if (page == m_page)
+            m_requestedURL.clear();
+    });
     m_webView = view;
     Q_EMIT webViewChanged();
     if (m_session)
@@ -273,6 +301,8 @@ QCoro::Task<bool> BrowserController::waitForLoad(std::optional<QString> selector
         if (!self || std::chrono::steady_clock::now() >= deadline || !self->m_webView)
             co_return false;
         QPointer<WebPage> current = self->page();
+        if (current->halt() != WebPage::Halt::none)
+            co_return false;
         // A view that is still loading shows the document it is about to leave. A new view shows
         // an empty document, complete as well, until its first page arrives.
         const bool navigating = current->isLoading();
@@ -336,6 +366,8 @@ QCoro::Task<std::optional<QByteArray>> BrowserController::offscreenScreenshot()
     QPointer<QWidget> owner = view->parentWidget();
     const QRect placed = view->geometry();
     const bool shownInOwner = !view->isHidden();
+    // Whatever lies over the view in its owner (a toolbar) must lie over it again when it comes back.
+    QPointer<QWidget> above = nextSiblingAbove(*view);
     QSize size = owner ? owner->size() : placed.size();
     if (size.width() < smallestLaidOutSide || size.height() < smallestLaidOutSide) {
         const double paneWidth = m_session && m_session->browserPaneWidth() > 0 ? m_session->browserPaneWidth()
@@ -369,7 +401,8 @@ QCoro::Task<std::optional<QByteArray>> BrowserController::offscreenScreenshot()
     QImage image;
     while (view) {
         image = view->grab().toImage();
-        if (!isOneColour(image) || std::chrono::steady_clock::now() >= deadline)
+        const bool halted = !page || page->halt() != WebPage::Halt::none;
+        if (halted || !isOneColour(image) || std::chrono::steady_clock::now() >= deadline)
             break;
         co_await QCoro::sleepFor(framePollInterval);
     }
@@ -379,6 +412,8 @@ QCoro::Task<std::optional<QByteArray>> BrowserController::offscreenScreenshot()
     if (view && self && view == self->m_webView) {
         view->setParent(owner);
         view->setGeometry(placed);
+        if (above && above->parentWidget() == owner)
+            view->stackUnder(above);
         view->setVisible(shownInOwner && owner);
     }
     co_return png;

@@ -45,6 +45,9 @@ public:
     WebPage* page() const;
     // Whether the current view's profile is the shared one.
     bool usesSharedProfile() const;
+    // Why the current page can be neither read nor scripted: its renderer ended or its load was
+    // given up. None without a view.
+    std::optional<QString> haltReason() const;
 
     // Opens the pane (closing the other side pane) and loads `url`, in a new private view when
     // `fresh` asks for one and the pane is not private already. Where the web engine may not start,
@@ -59,7 +62,7 @@ public:
     void load(const QUrl& url);
 
     // Until the page is complete and, when given, `selector` matches: true when that happened within
-    // 30 s. Follows whatever view is current in each round.
+    // 30 s; false at once when the page halts. Follows whatever view is current in each round.
     QCoro::Task<bool> waitForLoad(std::optional<QString> selector);
     QString currentURLString() const;
     QCoro::Task<QString> pageTitle();

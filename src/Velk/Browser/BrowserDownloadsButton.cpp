@@ -5,9 +5,12 @@
 
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/PopoverPlacement.h>
+#include <Velk/Shell/WindowTranslucency.h>
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -19,14 +22,20 @@ namespace {
 constexpr int cornerRadius = 10;
 constexpr int gap = 6;
 
-// The popover's frame: the card colour in a rounded rectangle with a hairline, closing when the
-// user clicks elsewhere, without handing that click on (so a click on the button only closes it).
+// The popover's frame: the card colour in a rounded rectangle with a hairline (square, filling the
+// whole window, where no compositor shows transparent corners), closing when the user clicks elsewhere, without handing
+// that click on (so a click on the button only closes it). It stays beside its button on the side
+// it opened on, and within the screen: the list scrolls sooner rather than grow past either.
 class DownloadsPopover : public QWidget {
 public:
-    DownloadsPopover(DownloadManager& manager, QWidget* parent)
-        : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
+    DownloadsPopover(DownloadManager& manager, QWidget& anchor)
+        : QWidget(&anchor, Qt::Popup | Qt::FramelessWindowHint)
+        , m_anchor(&anchor)
+        , m_rounded(translucentWindowsWork(anchor))
     {
         setAttribute(Qt::WA_DeleteOnClose);
+        // A window with an alpha channel either way: an opaque one showed only black under an X
+        // window manager without a compositor.
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_NoMouseReplay);
         auto* layout = new QVBoxLayout(this);
@@ -38,20 +47,58 @@ public:
 
     BrowserDownloadsList* list() const { return m_list; }
 
+    // Under the button when there is room on its screen, else above it; moved sideways as far as the
+    // screen's edge asks.
+    void place()
+    {
+        m_placement.place(*this, *m_anchor);
+        const QRect anchorRect(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
+        m_placement.side = y() < anchorRect.top() ? PopoverPlacement::Side::above : PopoverPlacement::Side::below;
+        fitOnScreen();
+    }
+
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        // Rows added while it is open: the popover grows away from its button, never over it.
+        if (m_anchor && isVisible())
+            fitOnScreen();
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const Appearance appearance = appearanceOf(palette());
+        const qreal radius = m_rounded ? cornerRadius : 0;
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
         painter.fillPath(shape, Palette::cardBackground().resolve(appearance));
         painter.setPen(QPen(Palette::separator().resolve(appearance), 1));
         painter.drawPath(shape);
     }
 
 private:
+    void fitOnScreen()
+    {
+        const QScreen* screen = m_anchor->screen();
+        if (!screen)
+            return;
+        const QRect available = screen->availableGeometry();
+        const QRect anchorRect(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
+        const int room = m_placement.side == PopoverPlacement::Side::above
+            ? anchorRect.top() - m_placement.gap - available.top()
+            : available.bottom() - anchorRect.bottom() - m_placement.gap;
+        const int margins = layout()->contentsMargins().top() + layout()->contentsMargins().bottom();
+        m_list->fitWithin(room - margins);
+        adjustSize();
+        move(m_placement.position(anchorRect, size(), available));
+    }
+
+    QPointer<QWidget> m_anchor;
+    bool m_rounded;
+    PopoverPlacement m_placement{PopoverPlacement::Side::below, PopoverPlacement::Alignment::centre, gap};
     BrowserDownloadsList* m_list = nullptr;
 };
 
@@ -82,11 +129,9 @@ void BrowserDownloadsButton::setShowPopover(bool show)
         m_popover->close();
         return;
     }
-    auto* popover = new DownloadsPopover(m_manager, this);
+    auto* popover = new DownloadsPopover(m_manager, *this);
     m_popover = popover;
-    // Under the button when there is room on its screen, else above it; moved sideways as far as
-    // the screen's edge asks.
-    PopoverPlacement{PopoverPlacement::Side::below, PopoverPlacement::Alignment::centre, gap}.place(*popover, *this);
+    popover->place();
     popover->show();
 }
 

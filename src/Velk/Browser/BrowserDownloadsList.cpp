@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace velk {
@@ -28,6 +30,8 @@ void colourText(QWidget& widget, const DynamicColor& colour)
     widget.setPalette(palette);
 }
 
+} // namespace
+
 // Exactly as tall as its rows up to the limit, then it scrolls; a row that comes, goes or changes
 // its height asks the popover around it to follow.
 class DownloadsScrollArea : public QScrollArea {
@@ -37,8 +41,10 @@ public:
     QSize sizeHint() const override
     {
         const int rows = widget() ? widget()->sizeHint().height() : 0;
-        return {BrowserDownloadsList::listWidth, std::min(rows, BrowserDownloadsList::maxListHeight)};
+        return {BrowserDownloadsList::listWidth, std::min(rows, limit)};
     }
+
+    int limit = BrowserDownloadsList::maxListHeight;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -48,8 +54,6 @@ protected:
         return QScrollArea::eventFilter(watched, event);
     }
 };
-
-} // namespace
 
 BrowserDownloadsList::BrowserDownloadsList(DownloadManager& manager, QWidget* parent)
     : QWidget(parent)
@@ -87,7 +91,7 @@ BrowserDownloadsList::BrowserDownloadsList(DownloadManager& manager, QWidget* pa
     line->setForegroundRole(QPalette::Mid);
     column->addWidget(line);
 
-    auto* scroll = new DownloadsScrollArea(this);
+    auto* scroll = m_scroll = new DownloadsScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -104,6 +108,18 @@ BrowserDownloadsList::BrowserDownloadsList(DownloadManager& manager, QWidget* pa
     connect(m_clear, &QToolButton::clicked, &manager, &DownloadManager::clearFinished);
     connect(&manager, &DownloadManager::changed, this, &BrowserDownloadsList::showItems);
     showItems();
+}
+
+void BrowserDownloadsList::fitWithin(int height)
+{
+    const int chrome = sizeHint().height() - m_scroll->sizeHint().height();
+    // At least one row stays in sight, whatever the screen.
+    const int oneRow = m_rows.isEmpty() ? 0 : m_rows.first()->sizeHint().height();
+    const int limit = std::clamp(height - chrome, std::min(oneRow, maxListHeight), maxListHeight);
+    if (limit == m_scroll->limit)
+        return;
+    m_scroll->limit = limit;
+    m_scroll->updateGeometry();
 }
 
 void BrowserDownloadsList::showItems()

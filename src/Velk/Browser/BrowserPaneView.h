@@ -26,8 +26,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeCorners();
+
     BrowserSession& m_pane;
     BrowserTabView* m_tabView = nullptr;
+    QList<QWidget*> m_corners;
 };
 
 } // namespace velk

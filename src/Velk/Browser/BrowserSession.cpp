@@ -136,6 +136,15 @@ void BrowserSession::setPageThemeColor(const std::optional<QColor>& color)
     Q_EMIT pageThemeColorChanged();
 }
 
+void BrowserSession::setHalt(WebPage::Halt halt, const QUrl& timedOutURL)
+{
+    if (halt == m_halt && timedOutURL == m_timedOutURL)
+        return;
+    m_halt = halt;
+    m_timedOutURL = timedOutURL;
+    Q_EMIT haltChanged();
+}
+
 void BrowserSession::clearDecoration()
 {
     setFavicon(QImage());
@@ -193,7 +202,9 @@ void BrowserSession::goForward()
 void BrowserSession::reload()
 {
     if (WebPage* page = webPage()) {
-        if (page->hasHistory() && !page->currentHistoryURL().isEmpty())
+        if (page->halt() != WebPage::Halt::none)
+            page->reload();
+        else if (page->hasHistory() && !page->currentHistoryURL().isEmpty())
             page->load(page->currentHistoryURL());
     } else if (WebPage* pane = m_controller->page()) {
         pane->reload();
@@ -224,6 +235,7 @@ void BrowserSession::bind(WebPage* page)
     if (!page) {
         setLoading(false);
         setHistory(false, false);
+        setHalt(WebPage::Halt::none, QUrl());
         return;
     }
     QObject* context = m_observations.get();
@@ -255,10 +267,15 @@ void BrowserSession::bind(WebPage* page)
     };
     connect(page, &WebPage::titleChanged, context, title);
     connect(page, &WebPage::urlChanged, context, address);
+    auto halt = [this, later, page] {
+        later([this, halt = page->halt(), url = page->timedOutURL()] { setHalt(halt, url); });
+    };
     connect(page, &WebPage::loadingChanged, context, loading);
+    connect(page, &WebPage::haltChanged, context, halt);
     title();
     address();
     loading();
+    halt();
 }
 
 void BrowserSession::applyPaneURL(const QUrl& reported)
@@ -278,6 +295,7 @@ void BrowserSession::trackWebPage(WebPage& page)
     connect(&page, &WebPage::titleChanged, this, sync);
     connect(&page, &WebPage::urlChanged, this, sync);
     connect(&page, &WebPage::loadingChanged, this, sync);
+    connect(&page, &WebPage::haltChanged, this, sync);
 }
 
 void BrowserSession::syncFromWebPage()
@@ -293,6 +311,7 @@ void BrowserSession::syncFromWebPage()
         clearDecoration();
     }
     setHistory(page.canGoBack(), page.canGoForward());
+    setHalt(page.halt(), page.timedOutURL());
     if (!m_isLoading && m_url)
         refreshFaviconAndThemeColor();
 }

@@ -2,6 +2,8 @@
 
 #include <VelkSync/TabTint.h>
 
+#include "WebPage.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QColor>
@@ -17,7 +19,6 @@
 namespace velk {
 
 class BrowserController;
-class WebPage;
 
 // The state of one browser surface, a standalone tab or the pane beside a terminal, copied from
 // the page behind it: title, address, loading and history flags, favicon and theme colour. A pane
@@ -61,6 +62,9 @@ public:
     QImage favicon() const { return m_favicon; }
     std::optional<QColor> pageThemeColor() const { return m_pageThemeColor; }
     int focusAddressToken() const { return m_focusAddressToken; }
+    // Whether the page behind the surface halted (see WebPage), and the address given up on.
+    WebPage::Halt halt() const { return m_halt; }
+    QUrl timedOutURL() const { return m_timedOutURL; }
     // Asks the tab's toolbar to focus its address field.
     void requestAddressFocus();
 
@@ -71,6 +75,7 @@ public:
     void navigate(const QString& text);
     void goBack();
     void goForward();
+    // Loads the page again; a page that halted gets a new renderer, or its address asked for again.
     void reload();
     void loadCurrentURL();
 
@@ -92,6 +97,7 @@ Q_SIGNALS:
     void faviconChanged();
     void pageThemeColorChanged();
     void focusAddressTokenChanged();
+    void haltChanged();
 
 private:
     // The tab's own page, or the pane's controller's.
@@ -103,6 +109,7 @@ private:
     void setHistory(bool canGoBack, bool canGoForward);
     void setFavicon(const QImage& favicon);
     void setPageThemeColor(const std::optional<QColor>& color);
+    void setHalt(WebPage::Halt halt, const QUrl& timedOutURL);
     void clearDecoration();
     QCoro::Task<> refreshDecoration(QPointer<WebPage> page);
     QCoro::Task<> updateFavicon(QPointer<WebPage> page);
@@ -120,6 +127,8 @@ private:
     QImage m_favicon;
     std::optional<QColor> m_pageThemeColor;
     int m_focusAddressToken = 0;
+    WebPage::Halt m_halt = WebPage::Halt::none;
+    QUrl m_timedOutURL;
     BrowserController* m_controller;
     bool m_standalone = false;
     QPointer<WebPage> m_webPage;

@@ -3,6 +3,7 @@
 #include "BrowserAvailability.h"
 #include "BrowserController.h"
 #include "BrowserSession.h"
+#include "PageHaltText.h"
 #include "WebPage.h"
 
 #include <Velk/Shell/Palette.h>
@@ -48,6 +49,7 @@ BrowserTabPresenter::BrowserTabPresenter(BrowserSession& session, BrowserSurface
 {
     connect(&session, &BrowserSession::urlChanged, this, &BrowserTabPresenter::onURLChanged);
     connect(&session, &BrowserSession::historyChanged, this, &BrowserTabPresenter::changed);
+    connect(&session, &BrowserSession::haltChanged, this, &BrowserTabPresenter::changed);
     connect(&session, &BrowserSession::focusAddressTokenChanged, this, &BrowserTabPresenter::onFocusToken);
     if (BrowserController* controller = session.controller())
         connect(controller, &BrowserController::webViewChanged, this, &BrowserTabPresenter::changed);
@@ -79,10 +81,23 @@ BrowserTabPresenter::Content BrowserTabPresenter::content() const
         return Content::Unavailable;
     if (!m_session || !m_session->url())
         return Content::StartPrompt;
+    if (m_session->halt() != WebPage::Halt::none)
+        return Content::Halted;
     if (m_session->isStandalone())
         return Content::Page;
     BrowserController* controller = m_session->controller();
     return controller && controller->webView() ? Content::Page : Content::Filler;
+}
+
+QString BrowserTabPresenter::haltTitle() const
+{
+    return content() == Content::Halted ? PageHaltText::noticeTitle(m_session->halt()) : QString();
+}
+
+QString BrowserTabPresenter::haltDetail() const
+{
+    return content() == Content::Halted ? PageHaltText::noticeDetail(m_session->halt(), m_session->timedOutURL())
+                                         : QString();
 }
 
 bool BrowserTabPresenter::showsToolbar() const

@@ -35,7 +35,8 @@ class BrowserTabPresenter : public QObject {
     Q_OBJECT
 
 public:
-    enum class Content { StartPrompt, Page, Filler, Unavailable };
+    // `Halted`: the page stopped or did not load, which the surface says in its place, with Reload.
+    enum class Content { StartPrompt, Page, Filler, Unavailable, Halted };
 
     static constexpr auto placeholder = QLatin1StringView("Search or enter address");
     static constexpr auto backHelp = QLatin1StringView("Back");
@@ -74,6 +75,9 @@ public:
     Content content() const;
     // Why no page can be shown; empty unless the content is unavailable.
     QString unavailableText() const { return m_refusal.value_or(QString()); }
+    // What stopped the page and what it means; empty unless the content is halted.
+    QString haltTitle() const;
+    QString haltDetail() const;
     bool showsToolbar() const;
     bool showsToolbarAddressField() const;
     bool backEnabled() const;

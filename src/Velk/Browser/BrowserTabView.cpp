@@ -4,12 +4,16 @@
 #include "BrowserController.h"
 #include "BrowserSession.h"
 #include "BrowserTabToolbar.h"
+#include "PageHaltNotice.h"
+
+#include <Velk/AnswerSurface/GlassButton.h>
 #include "WebEngine.h"
 #include "WebPage.h"
 
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -73,8 +77,15 @@ BrowserTabView::BrowserTabView(BrowserSession& session, BrowserSurfaceContext co
     m_unavailable->setTextInteractionFlags(Qt::TextSelectableByMouse);
     showUnavailableColour();
 
+    m_halted = new PageHaltNotice(this);
+    connect(m_halted, &PageHaltNotice::reloadRequested, m_presenter, &BrowserTabPresenter::reload);
+
     m_toolbar = new BrowserTabToolbar(*m_presenter, std::move(onClose), std::move(onNewTab), this);
 
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now)
+            m_pageHadFocus = holdsPage(now);
+    });
     connect(m_presenter, &BrowserTabPresenter::changed, this, &BrowserTabView::showState);
     connect(m_presenter, &BrowserTabPresenter::focusRequested, this, &BrowserTabView::focusAddressField);
     showState();
@@ -123,11 +134,28 @@ void BrowserTabView::showState()
     m_prompt->setVisible(prompt);
     m_promptField->showState();
     m_unavailable->setVisible(m_presenter->content() == BrowserTabPresenter::Content::Unavailable);
+    // The keyboard the page had goes to Reload when the page halts, and back to the page after it. A
+    // page whose renderer ended has lost its inner view, and the keyboard with it, by now.
+    QWidget* focused = QApplication::focusWidget();
+    const bool pageHadFocus = m_pageHadFocus && (!focused || holdsPage(focused));
+    const bool reloadHadFocus = m_halted->reloadButton().hasFocus();
+    const bool halted = m_presenter->content() == BrowserTabPresenter::Content::Halted;
+    m_halted->setTexts(m_presenter->haltTitle(), m_presenter->haltDetail());
+    m_halted->setVisible(halted);
     adoptPageView();
+    if (halted && pageHadFocus)
+        m_halted->reloadButton().setFocus(Qt::OtherFocusReason);
+    else if (!halted && reloadHadFocus && m_pageView)
+        m_pageView->setFocus(Qt::OtherFocusReason);
     m_toolbar->setVisible(m_presenter->showsToolbar());
     m_toolbar->showState();
     m_toolbar->raise();
     layoutLayers();
+}
+
+bool BrowserTabView::holdsPage(const QWidget* widget) const
+{
+    return m_pageView && (widget == m_pageView || m_pageView->isAncestorOf(widget));
 }
 
 void BrowserTabView::focusAddressField()
@@ -184,6 +212,7 @@ void BrowserTabView::layoutLayers()
     const QRect area = rect();
     m_prompt->setGeometry(area);
     m_unavailable->setGeometry(area);
+    m_halted->setGeometry(area);
     if (m_pageView)
         m_pageView->setGeometry(area);
     const int height = m_toolbar->sizeHint().height();

@@ -13,10 +13,11 @@ namespace velk {
 
 class BrowserAddressField;
 class BrowserTabToolbar;
+class PageHaltNotice;
 
 // Everything of one browser surface: the page, or the start prompt (a globe over the large address
-// field) while the session has no address, or why there can be no page, with the toolbar floating
-// over the bottom edge. A pane
+// field) while the session has no address, or why there can be no page, or what stopped the page,
+// with the toolbar floating over the bottom edge. A pane
 // borrows its controller's web view and hands it back when it goes; a tab shows its own page.
 class BrowserTabView : public QWidget {
     Q_OBJECT
@@ -33,6 +34,8 @@ public:
     QWidget& startPrompt() const { return *m_prompt; }
     // Why the surface holds no page, where the web engine may not start.
     QLabel& unavailableNotice() const { return *m_unavailable; }
+    // What stopped the page, with Reload, in the page's place.
+    PageHaltNotice& haltNotice() const { return *m_halted; }
     // The page's view while one is shown.
     QWidget* pageView() const;
     void setThemeTint(std::optional<sync::TabTint> tint);
@@ -52,17 +55,21 @@ private:
     void releasePageView();
     void layoutLayers();
     void showUnavailableColour();
+    bool holdsPage(const QWidget* widget) const;
 
     QPointer<BrowserSession> m_session;
     BrowserTabPresenter* m_presenter = nullptr;
     QWidget* m_prompt = nullptr;
     BrowserAddressField* m_promptField = nullptr;
     QLabel* m_unavailable = nullptr;
+    PageHaltNotice* m_halted = nullptr;
     BrowserTabToolbar* m_toolbar = nullptr;
     QPointer<QWidget> m_pageView;
     // A tab's own view of its page; a pane's view belongs to its controller.
     bool m_ownsPageView = false;
     bool m_refocusWhenActive = false;
+    // The keyboard was last in the page.
+    bool m_pageHadFocus = false;
 };
 
 } // namespace velk

@@ -17,12 +17,15 @@ namespace {
 
 // A script with no value at all, not even undefined, never compiled or the page went away.
 const auto noValue = u"the script did not run"_s;
+// A renderer that ended never answers a script, neither one in flight nor one asked for later.
+const auto rendererGone = u"the page stopped"_s;
 
 struct PendingScript {
     std::coroutine_handle<> waiter;
     PageScriptResult result;
     bool settled = false;
     QMetaObject::Connection pageGone;
+    QMetaObject::Connection rendererEnded;
 };
 
 class PageScriptAwaiter {
@@ -34,7 +37,7 @@ public:
     {
     }
 
-    bool await_ready() const { return !m_page; }
+    bool await_ready() const { return !m_page || m_page->halt() == WebPage::Halt::rendererEnded; }
 
     void await_suspend(std::coroutine_handle<> waiter)
     {
@@ -47,6 +50,11 @@ public:
         pending->pageGone = QObject::connect(m_page, &WebPage::closing, QCoreApplication::instance(), [pending] {
             settle(pending, PageScriptResult{std::nullopt, noValue});
         });
+        pending->rendererEnded = QObject::connect(m_page, &WebPage::haltChanged, QCoreApplication::instance(),
+                                                  [pending, page] {
+                                                      if (page && page->halt() == WebPage::Halt::rendererEnded)
+                                                          settle(pending, PageScriptResult{std::nullopt, rendererGone});
+                                                  });
         m_page->runJavaScript(m_source, [pending, page, errorsBefore](const QVariant& value) {
             if (pending->settled)
                 return;
@@ -62,8 +70,8 @@ public:
 
     PageScriptResult await_resume() const
     {
-        if (!m_page && !m_pending->settled)
-            return PageScriptResult{std::nullopt, noValue};
+        if (!m_pending->settled)
+            return PageScriptResult{std::nullopt, m_page ? rendererGone : noValue};
         return m_pending->result;
     }
 
@@ -75,6 +83,7 @@ private:
             return;
         pending->settled = true;
         QObject::disconnect(pending->pageGone);
+        QObject::disconnect(pending->rendererEnded);
         pending->result = std::move(result);
         QMetaObject::invokeMethod(QCoreApplication::instance(), [pending] { pending->waiter.resume(); }, Qt::QueuedConnection);
     }

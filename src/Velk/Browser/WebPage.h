@@ -6,9 +6,11 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
 
 class QColor;
+class QTimer;
 
 namespace velk {
 
@@ -22,7 +24,21 @@ class WebPage : public QObject {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    // Why the page has nothing to read, to draw or to run a script in: the process that drew it ended
+    // (a crash, out of memory, killed), or its load did not finish in time and was given up. The
+    // next load clears it.
+    enum class Halt { none, rendererEnded, loadTimedOut };
+
+    explicit WebPage(QObject* parent = nullptr);
+    ~WebPage() override;
+
+    Halt halt() const { return m_halt; }
+    // The address whose load was given up; empty unless the halt is loadTimedOut.
+    QUrl timedOutURL() const { return m_timedOutURL; }
+
+    // How long a load may run before it fails; every page in the process takes the same.
+    static std::chrono::milliseconds loadTimeout();
+    static void setLoadTimeout(std::chrono::milliseconds timeout);
 
     virtual void load(const QUrl& url) = 0;
     virtual QUrl url() const = 0;
@@ -67,8 +83,16 @@ Q_SIGNALS:
     // The page has begun to go: the engine still answers scripts in flight after this, when nothing
     // of the page may be read any more.
     void closing();
+    void haltChanged();
 
 protected:
+    // The engine reports the life of its loads and of its renderer through these.
+    void loadBegan(const QUrl& url);
+    void loadEnded();
+    void rendererEnded();
+    // A new load is asked for: whatever stopped the page before no longer holds.
+    void clearHalt();
+
     void recordConsoleError(const QString& message)
     {
         ++m_consoleErrorCount;
@@ -76,6 +100,14 @@ protected:
     }
 
 private:
+    void giveUpLoad();
+    void setHalt(Halt halt);
+
+    Halt m_halt = Halt::none;
+    QUrl m_loadingURL;
+    QUrl m_timedOutURL;
+    QTimer* m_loadTimer = nullptr;
+    bool m_closing = false;
     quint64 m_consoleErrorCount = 0;
     QString m_lastConsoleError;
 };

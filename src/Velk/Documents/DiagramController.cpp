@@ -68,6 +68,12 @@ WebPage* DiagramController::page() const
     return m_webView ? m_page.data() : nullptr;
 }
 
+bool DiagramController::pageStopped() const
+{
+    const WebPage* shown = page();
+    return shown && shown->halt() == WebPage::Halt::rendererEnded;
+}
+
 void DiagramController::show(const QString& dsl)
 {
     closeOtherPanes();
@@ -131,6 +137,17 @@ void DiagramController::makeWebView()
         if (view == m_webView)
             templateFinished(succeeded, error);
     });
+    // What the page drew is gone with its renderer: the text waits for the page to load again.
+    connect(page, &WebPage::haltChanged, this, [this, view] {
+        if (view != m_webView)
+            return;
+        if (pageStopped()) {
+            setTemplateLoaded(false);
+            if (m_currentDSL && !m_pendingDSL)
+                m_pendingDSL = m_currentDSL;
+        }
+        Q_EMIT pageStoppedChanged();
+    });
     m_page = page;
     m_webView = view;
     Q_EMIT webViewChanged();
@@ -163,6 +180,8 @@ void DiagramController::render(const QString& dsl)
 {
     if (!m_isTemplateLoaded || !m_webView) {
         m_pendingDSL = dsl;
+        if (pageStopped())
+            loadTemplate();
         return;
     }
     // The page's own world, where its script defined the function; the text goes in as a string
@@ -172,6 +191,16 @@ void DiagramController::render(const QString& dsl)
         + (isDarkAppearance() ? u"true"_s : u"false"_s) + u")"_s;
     m_page->runJavaScript(script);
     setRenderError(std::nullopt);
+}
+
+void DiagramController::reload()
+{
+    if (!m_webView)
+        return;
+    if (m_currentDSL && !m_pendingDSL)
+        m_pendingDSL = m_currentDSL;
+    setTemplateLoaded(false);
+    loadTemplate();
 }
 
 void DiagramController::loadFile(const QUrl& fileURL)

@@ -45,6 +45,8 @@ public:
     // Why the diagram file could not be read; cleared by the next drawing and by close().
     const std::optional<QString>& renderError() const { return m_renderError; }
     bool isTemplateLoaded() const { return m_isTemplateLoaded; }
+    // The process that drew the page ended; the next drawing, or reload(), starts a new one.
+    bool pageStopped() const;
 
     // Draws diagram text sent inline.
     void show(const QString& dsl);
@@ -53,14 +55,18 @@ public:
     void close();
     // Shows the diagram file selected in the file manager, when the pane shows a file that exists.
     void revealInFinder() const;
-    // Hands the text to the page, or keeps it until the page has loaded.
+    // Hands the text to the page, or keeps it until the page has loaded (loading it again when it
+    // stopped).
     void render(const QString& dsl);
+    // Loads the page again and draws the current text on it.
+    void reload();
 
 Q_SIGNALS:
     void webViewChanged();
     void currentDSLChanged();
     void renderErrorChanged();
     void templateLoadedChanged();
+    void pageStoppedChanged();
 
 private:
     void closeOtherPanes();

@@ -3,6 +3,7 @@
 #include "DiagramController.h"
 
 #include <Velk/Browser/BrowserAvailability.h>
+#include <Velk/Browser/PageHaltText.h>
 #include <Velk/Sessions/TerminalSession.h>
 
 namespace velk {
@@ -15,6 +16,7 @@ DiagramPanePresenter::DiagramPanePresenter(TerminalSession& session, DiagramCont
     connect(&session, &TerminalSession::paneChanged, this, &DiagramPanePresenter::changed);
     connect(&controller, &DiagramController::webViewChanged, this, &DiagramPanePresenter::changed);
     connect(&controller, &DiagramController::renderErrorChanged, this, &DiagramPanePresenter::changed);
+    connect(&controller, &DiagramController::pageStoppedChanged, this, &DiagramPanePresenter::changed);
 }
 
 QString DiagramPanePresenter::title() const
@@ -34,6 +36,21 @@ bool DiagramPanePresenter::showsProgress() const
 {
     // Where the web engine may not start no page is coming; the error strip says why.
     return (!m_controller || !m_controller->webView()) && !BrowserAvailability::refusal();
+}
+
+bool DiagramPanePresenter::showsStopped() const
+{
+    return m_controller && m_controller->pageStopped();
+}
+
+QString DiagramPanePresenter::stoppedTitle() const
+{
+    return showsStopped() ? PageHaltText::noticeTitle(WebPage::Halt::rendererEnded) : QString();
+}
+
+QString DiagramPanePresenter::stoppedDetail() const
+{
+    return showsStopped() ? PageHaltText::noticeDetail(WebPage::Halt::rendererEnded, QUrl()) : QString();
 }
 
 QString DiagramPanePresenter::errorText() const

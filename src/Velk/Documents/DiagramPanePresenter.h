@@ -10,8 +10,8 @@ class DiagramController;
 class TerminalSession;
 
 // What a terminal's diagram pane shows, decided without widgets: the title, whether the reveal
-// button is there (for a file only), whether the page or the waiting indicator fills the pane, and
-// the error strip's text. GUI thread; changed() after anything shown changes.
+// button is there (for a file only), whether the page, the waiting indicator or the notice of a page
+// that stopped fills the pane, and the error strip's text. GUI thread; changed() after anything shown changes.
 class DiagramPanePresenter : public QObject {
     Q_OBJECT
 
@@ -28,6 +28,10 @@ public:
     bool showsProgress() const;
     // Empty when there is no error to show.
     QString errorText() const;
+    // The page's renderer ended: the pane says so in the page's place, with Reload.
+    bool showsStopped() const;
+    QString stoppedTitle() const;
+    QString stoppedDetail() const;
 
 Q_SIGNALS:
     void changed();

@@ -8,6 +8,7 @@
 #include "ProgressSpinner.h"
 
 #include <Velk/AnswerSurface/GlassButton.h>
+#include <Velk/Browser/PageHaltNotice.h>
 #include <Velk/Shell/Palette.h>
 
 #include <QEvent>
@@ -37,6 +38,7 @@ DiagramPaneView::DiagramPaneView(TerminalSession& session, DiagramController& co
     m_content = new QWidget(this);
     m_content->installEventFilter(this);
     m_spinner = new ProgressSpinner(m_content);
+    m_stopped = new PageHaltNotice(m_content);
     m_strip = new DiagramErrorStrip(m_content);
     column->addWidget(m_content, 1);
 
@@ -47,6 +49,10 @@ DiagramPaneView::DiagramPaneView(TerminalSession& session, DiagramController& co
     connect(m_close, &QAbstractButton::clicked, this, [onClose = std::move(onClose)] {
         if (onClose)
             onClose();
+    });
+    connect(m_stopped, &PageHaltNotice::reloadRequested, this, [this] {
+        if (m_controller)
+            m_controller->reload();
     });
     connect(m_presenter, &DiagramPanePresenter::changed, this, &DiagramPaneView::showState);
     showState();
@@ -68,6 +74,10 @@ void DiagramPaneView::showState()
     m_reveal->setVisible(m_presenter->showsRevealButton());
     adoptWebView();
     m_spinner->setVisible(m_presenter->showsProgress());
+    m_stopped->setTexts(m_presenter->stoppedTitle(), m_presenter->stoppedDetail());
+    m_stopped->setVisible(m_presenter->showsStopped());
+    if (m_webView)
+        m_webView->setVisible(!m_presenter->showsStopped());
     const QString error = m_presenter->errorText();
     m_strip->setText(error);
     m_strip->setVisible(!error.isEmpty());
@@ -85,6 +95,7 @@ void DiagramPaneView::adoptWebView()
         return;
     wanted->setParent(m_content);
     wanted->show();
+    m_stopped->raise();
     m_strip->raise();
 }
 
@@ -103,6 +114,7 @@ void DiagramPaneView::layoutContent()
     if (m_webView)
         m_webView->setGeometry(area);
     m_spinner->setGeometry(area);
+    m_stopped->setGeometry(area);
     if (m_strip->isVisibleTo(m_content)) {
         const int height = m_strip->heightForWidth(area.width()) > 0 ? m_strip->heightForWidth(area.width())
                                                                       : m_strip->sizeHint().height();

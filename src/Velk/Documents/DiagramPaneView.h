@@ -13,6 +13,7 @@ class DiagramErrorStrip;
 class DiagramPanePresenter;
 class GlassButton;
 class MiddleElidedLabel;
+class PageHaltNotice;
 class ProgressSpinner;
 class TerminalSession;
 
@@ -34,6 +35,7 @@ public:
     GlassButton& closeButton() const { return *m_close; }
     DiagramErrorStrip& errorStrip() const { return *m_strip; }
     ProgressSpinner& spinner() const { return *m_spinner; }
+    PageHaltNotice& stoppedNotice() const { return *m_stopped; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,6 +53,7 @@ private:
     GlassButton* m_close = nullptr;
     QWidget* m_content = nullptr;
     ProgressSpinner* m_spinner = nullptr;
+    PageHaltNotice* m_stopped = nullptr;
     DiagramErrorStrip* m_strip = nullptr;
     QPointer<QWidget> m_webView;
 };

@@ -21,18 +21,40 @@ void SidePaneCard::setTint(const DynamicColor* tint)
     update();
 }
 
+namespace {
+
+QLinearGradient backgroundGradient(int height, Appearance appearance)
+{
+    QLinearGradient background(0, 0, 0, height);
+    background.setColorAt(0, Palette::chromeBackground().resolve(appearance));
+    background.setColorAt(1, Palette::chromeBackgroundAlt().resolve(appearance));
+    return background;
+}
+
+} // namespace
+
 void SidePaneCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Appearance appearance = appearanceOf(palette());
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    QLinearGradient background(0, 0, 0, height());
-    background.setColorAt(0, Palette::chromeBackground().resolve(appearance));
-    background.setColorAt(1, Palette::chromeBackgroundAlt().resolve(appearance));
-    painter.fillPath(card, background);
+    painter.fillPath(card, backgroundGradient(height(), appearanceOf(palette())));
+    paintBorder(painter);
+}
 
+void SidePaneCard::paintAround(QPainter& painter, const QPainterPath& inner) const
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.fillPath(card.subtracted(inner), backgroundGradient(height(), appearanceOf(palette())));
+    paintBorder(painter);
+}
+
+void SidePaneCard::paintBorder(QPainter& painter) const
+{
+    const Appearance appearance = appearanceOf(palette());
     // Strokes drawn half a pixel in, so the 1 px line lies inside the edge.
     QPainterPath edge;
     edge.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QPainterPath;
+
 namespace velk {
 
 class DynamicColor;
@@ -19,11 +21,16 @@ public:
 
     // The tint border's colour; none for no tint border.
     void setTint(const DynamicColor* tint);
+    // Paints, in the card's coordinates, the card's background and border where they lie outside
+    // `inner`: what covers the corners of content that may not be drawn with smooth edges of its own.
+    void paintAround(QPainter& painter, const QPainterPath& inner) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintBorder(QPainter& painter) const;
+
     const DynamicColor* m_tint = nullptr;
 };
 

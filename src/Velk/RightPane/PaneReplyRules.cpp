@@ -1,5 +1,6 @@
 #include "PaneReplyRules.h"
 
+#include <Velk/Browser/WebPage.h>
 #include <VelkSupport/Overloaded.h>
 
 using namespace Qt::StringLiterals;
@@ -13,6 +14,19 @@ QString noPaneOpen()
     return u"browse: no pane open — open one with `velk browse <url>` first"_s;
 }
 
+// The address goes to the page as the agent wrote it, so one the page would refuse ends the request
+// here, before any page waits for it.
+std::optional<QString> addressRefusal(const QUrl& url)
+{
+    const QString address = url.toString();
+    if (url.scheme().isEmpty())
+        return u"browse: cannot open %1: the address has no scheme (such as http:// or https://)"_s.arg(address);
+    if (!WebPage::isLoadableScheme(url.scheme()))
+        return u"browse: cannot open %1: only http, https, file, about, data and blob addresses open in the browser"_s
+            .arg(address);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<QString> browseRefusal(const sync::BrowseRequest::Kind& kind, const std::optional<QString>& engineRefusal,
@@ -21,6 +35,10 @@ std::optional<QString> browseRefusal(const sync::BrowseRequest::Kind& kind, cons
     // Closing needs no engine, and leaves no pane showing the reason.
     if (engineRefusal && !std::holds_alternative<sync::BrowseRequest::Close>(kind))
         return engineRefusal;
+    if (const auto* open = std::get_if<sync::BrowseRequest::Open>(&kind))
+        return addressRefusal(open->url);
+    if (const auto* nav = std::get_if<sync::BrowseRequest::Nav>(&kind))
+        return addressRefusal(nav->url);
     if (const auto* read = std::get_if<sync::BrowseRequest::Read>(&kind)) {
         if (!allowAgentReads)
             return u"browse: agent reads disabled in Settings"_s;

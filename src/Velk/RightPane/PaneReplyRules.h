@@ -17,8 +17,9 @@ namespace velk {
 // What the pane dispatcher answers, decided from plain values so that no pane is needed to know it.
 
 // Why a browse request may not touch the pane: where the web engine may not start (`engineRefusal`)
-// only closing goes on; reads and scripts need the setting that lets agents read browser content,
-// and every read but the address needs a web view. None when it may go on.
+// only closing goes on; an address is opened only when it names a scheme a page loads; reads and
+// scripts need the setting that lets agents read browser content, and every read but the address
+// needs a web view. None when it may go on.
 std::optional<QString> browseRefusal(const sync::BrowseRequest::Kind& kind, const std::optional<QString>& engineRefusal,
                                      bool allowAgentReads, bool hasWebView);
 // The snapshot as standard Base64 without line breaks, or the error when there is none.

@@ -36,44 +36,72 @@ PaneReply sessionGone()
     return PaneReply::error(agentReplyText(AgentReplyError::noSuchSession));
 }
 
+// A page that halted answers every request at once with why; one that halts while a request waits
+// ends that request the same way.
+std::optional<PaneReply> haltReply(const BrowserController& pane)
+{
+    if (const std::optional<QString> reason = pane.haltReason())
+        return PaneReply::error(*reason);
+    return std::nullopt;
+}
+
 // Reads one field after the page has loaded (or the wait has given up). The controller may go with
 // its terminal while the page is awaited.
 QCoro::Task<PaneReply> readPage(QPointer<BrowserController> pane, BrowseRequest::Read read)
 {
+    if (std::optional<PaneReply> halted = haltReply(*pane))
+        co_return *halted;
     QCoro::Task<bool> loading = pane->waitForLoad(read.waitFor);
     co_await loading;
     if (!pane)
         co_return sessionGone();
+    if (std::optional<PaneReply> halted = haltReply(*pane))
+        co_return *halted;
+    PaneReply reply = PaneReply::answer();
     switch (read.field) {
     case BrowseRequest::ReadField::url:
-        co_return PaneReply::answer(pane->currentURLString());
+        reply = PaneReply::answer(pane->currentURLString());
+        break;
     case BrowseRequest::ReadField::title: {
         QCoro::Task<QString> reading = pane->pageTitle();
-        QString title = co_await reading;
-        co_return PaneReply::answer(std::move(title));
+        reply = PaneReply::answer(co_await reading);
+        break;
     }
     case BrowseRequest::ReadField::text: {
         QCoro::Task<QString> reading = pane->pageText();
-        QString text = co_await reading;
-        co_return PaneReply::answer(std::move(text));
+        reply = PaneReply::answer(co_await reading);
+        break;
     }
     case BrowseRequest::ReadField::screenshot: {
         QCoro::Task<std::optional<QByteArray>> shooting = pane->screenshotPNG();
         const std::optional<QByteArray> png = co_await shooting;
-        co_return screenshotReply(png);
+        reply = screenshotReply(png);
+        break;
     }
     }
-    co_return PaneReply::answer();
+    if (!pane)
+        co_return sessionGone();
+    if (std::optional<PaneReply> halted = haltReply(*pane))
+        co_return *halted;
+    co_return reply;
 }
 
 QCoro::Task<PaneReply> evaluateInPage(QPointer<BrowserController> pane, QString js)
 {
+    if (std::optional<PaneReply> halted = haltReply(*pane))
+        co_return *halted;
     QCoro::Task<bool> loading = pane->waitForLoad(std::nullopt);
     co_await loading;
     if (!pane)
         co_return sessionGone();
+    if (std::optional<PaneReply> halted = haltReply(*pane))
+        co_return *halted;
     QCoro::Task<BrowserController::Evaluation> evaluation = pane->evaluate(std::move(js));
     const BrowserController::Evaluation result = co_await evaluation;
+    if (!pane)
+        co_return sessionGone();
+    if (std::optional<PaneReply> halted = haltReply(*pane))
+        co_return *halted;
     co_return evaluationReply(result.isError, result.text);
 }
 

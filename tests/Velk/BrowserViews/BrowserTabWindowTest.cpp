@@ -10,6 +10,8 @@
 #include <Velk/Browser/BrowserSession.h>
 #include <Velk/Browser/BrowserTabToolbar.h>
 #include <Velk/Browser/BrowserTabView.h>
+#include <Velk/Browser/WebPage.h>
+#include <Velk/Browser/PageHaltNotice.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Sessions/VelkTerminalView.h>
 #include <Velk/Tabs/TabStrip.h>
@@ -19,6 +21,7 @@
 #include <Velk/WindowView/RightPaneSlot.h>
 #include <Velk/WindowView/TerminalContainerView.h>
 
+#include <support/RendererKill.h>
 #include <support/ScopedEnvironment.h>
 #include <support/WaitUntil.h>
 #include <support/WindowManager.h>
@@ -382,6 +385,60 @@ TEST_F(BrowserTabWindow, AScreenshotOfAPaneInAMinimisedWindowShowsThePage)
     window.showNormal();
     ASSERT_TRUE(test::waitUntil([&] { return window.windowHandle()->isExposed(); }));
     EXPECT_TRUE(test::waitUntil([&] { return showsTheBox(QCoro::waitFor(controller.screenshotPNG()), paneSize); }));
+    // The page is back under its toolbar, whose buttons take clicks again.
+    for (QWidget* control : {static_cast<QWidget*>(&pane.toolbar().reloadButton()),
+                             static_cast<QWidget*>(&pane.toolbar().closeButton())}) {
+        const QPoint centre = control->mapTo(&pane, control->rect().center());
+        QWidget* hit = pane.childAt(centre);
+        EXPECT_TRUE(hit == control || control->isAncestorOf(hit)) << (hit ? hit->metaObject()->className() : "nothing");
+    }
+}
+
+TEST_F(BrowserTabWindow, APaneAndATabWhoseRendererEndedSaySoAndReloadBringsThePageBack)
+{
+    VelkWindow& window = openWindow(Appearance::light);
+    WindowSessionModel& model = window.model();
+    TerminalSession& terminal = model.newTerminal();
+    terminal.browserController().open(server.url(u"/pane"_s), false);
+    RightPaneSlot& slot = window.contentView().container(terminal.id())->rightPane();
+    ASSERT_TRUE(test::waitUntil([&] { return slot.browserPane() && terminal.paneBrowser()->title() == u"pane"_s; }));
+    BrowserTabView& pane = slot.browserPane()->tabView();
+    ASSERT_TRUE(test::waitUntil([&] { return pane.pageView() && pane.pageView()->isVisible(); }));
+
+    ASSERT_GT(test::killRenderers(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return pane.haltNotice().isVisible(); }));
+    EXPECT_EQ(pane.haltNotice().titleLabel().text(), u"The page stopped"_s);
+    EXPECT_TRUE(pane.haltNotice().reloadButton().isVisible());
+    EXPECT_EQ(pane.pageView(), nullptr) << "the dead page is not shown";
+    EXPECT_TRUE(pane.toolbar().isVisible());
+    EXPECT_EQ(terminal.paneBrowser()->url(), server.url(u"/pane"_s)) << "the address stays, to reload";
+    save(window, u"pane-stopped"_s);
+
+    pane.haltNotice().reloadButton().click();
+    ASSERT_TRUE(test::waitUntil([&] { return pane.pageView() && pane.pageView()->isVisible(); }));
+    EXPECT_FALSE(pane.haltNotice().isVisible());
+    ASSERT_TRUE(QCoro::waitFor(terminal.browserController().waitForLoad(std::nullopt)));
+    const BrowserController::Evaluation title = QCoro::waitFor(terminal.browserController().evaluate(u"document.title"_s));
+    EXPECT_EQ(title.text, u"\"pane\""_s) << "the page answers again";
+
+    // A standalone tab, shown in front, the same.
+    BrowserSession& tab = model.newBrowserTab(server.url(u"/tab"_s));
+    BrowserTabView& view = *window.contentView().browserTabs().view(tab.id());
+    ASSERT_TRUE(test::waitUntil([&] { return tab.title() == u"tab"_s && view.pageView() && view.pageView()->isVisible(); }));
+    // With the keyboard in the page: it goes to Reload, and back into the page that Reload brings.
+    view.pageView()->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return view.pageView()->isAncestorOf(QApplication::focusWidget()) || view.pageView()->hasFocus(); }));
+    ASSERT_GT(test::killRenderers(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return view.haltNotice().isVisible(); }));
+    EXPECT_EQ(view.haltNotice().titleLabel().text(), u"The page stopped"_s);
+    EXPECT_TRUE(view.toolbar().isVisible());
+    EXPECT_TRUE(view.haltNotice().reloadButton().hasFocus());
+    save(window, u"tab-stopped"_s);
+    QTest::keyClick(&view.haltNotice().reloadButton(), Qt::Key_Space);
+    EXPECT_TRUE(test::waitUntil([&] { return view.pageView() && view.pageView()->isVisible() && !view.haltNotice().isVisible(); }));
+    EXPECT_EQ(tab.halt(), WebPage::Halt::none);
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused && (focused == view.pageView() || view.pageView()->isAncestorOf(focused)));
 }
 
 TEST_F(BrowserTabWindow, AsRootWithTheSandboxOnTabsAndPanesShowWhyTheyHoldNoPage)

@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
@@ -133,6 +135,26 @@ TEST_P(DownloadsPopoverWindow, ADownloadShowsItsProgressAndIsShownInTheFileManag
     })) << list.window()->height() << " after " << oneRow;
     list.window()->grab().save(picturePath(u"downloads-popover-two"_s));
     ASSERT_TRUE(test::waitUntil([&] { return !manager.hasActiveDownloads(); }));
+
+    // More rows than fit: the popover grows away from its button, never over it or off the screen,
+    // and its rows scroll.
+    const auto clearOfTheButton = [&] {
+        const QRect popover = list.window()->geometry();
+        const QRect anchor(button.mapToGlobal(QPoint(0, 0)), button.size());
+        return !popover.intersects(anchor) && screen.contains(popover);
+    };
+    EXPECT_TRUE(clearOfTheButton()) << "two rows";
+    for (int more = 0; more < 6; ++more) {
+        tab.navigate(server.url(u"/report.pdf"_s).toString());
+        ASSERT_TRUE(test::waitUntil([&] { return manager.items().size() == 3 + more && !manager.hasActiveDownloads(); }));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return list.rows().size() == 8; }));
+    EXPECT_TRUE(test::waitUntil(clearOfTheButton)) << "eight rows";
+    const QScrollArea* scroll = list.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->height(), BrowserDownloadsList::maxListHeight);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the rows scroll";
+    list.window()->grab().save(picturePath(u"downloads-popover-many"_s));
 
     QTest::mouseClick(&list.clearButton(), Qt::LeftButton);
     EXPECT_TRUE(manager.items().isEmpty());

@@ -11,8 +11,12 @@
 #include <Velk/Documents/MarkdownController.h>
 #include <Velk/Documents/MiddleElidedLabel.h>
 #include <Velk/Documents/ProgressSpinner.h>
+#include <Velk/Browser/PageHaltNotice.h>
 
+#include <support/RendererKill.h>
 #include <support/WaitUntil.h>
+
+#include <QLabel>
 
 #include <QFile>
 #include <QImage>
@@ -126,6 +130,36 @@ TEST_F(DiagramControllerTest, EditingTheWatchedFileRedrawsIt)
     replace(u"flow.mmd"_s, secondDiagram.toUtf8());
     EXPECT_TRUE(draws(u"Gamma"_s));
     EXPECT_EQ(controller().currentDSL(), secondDiagram);
+}
+
+TEST_F(DiagramControllerTest, APageWhoseRendererEndedSaysSoAndTheNextDrawingStartsANewOne)
+{
+    replace(u"flow.mmd"_s, firstDiagram.toUtf8());
+    controller().open(QUrl::fromLocalFile(path(u"flow.mmd"_s)));
+    ASSERT_TRUE(draws(u"Alpha"_s));
+    const auto stops = [&] {
+        if (test::killRenderers() == 0)
+            return false;
+        return test::waitUntil([&] { return controller().pageStopped() && pane.stoppedNotice().isVisible(); });
+    };
+
+    ASSERT_TRUE(stops());
+    EXPECT_EQ(pane.stoppedNotice().titleLabel().text(), u"The page stopped"_s);
+    EXPECT_TRUE(pane.stoppedNotice().reloadButton().isVisible());
+    EXPECT_FALSE(controller().webView()->isVisible()) << "the notice takes the dead page's place";
+    replace(u"flow.mmd"_s, secondDiagram.toUtf8());
+    EXPECT_TRUE(draws(u"Gamma"_s)) << "the next edit draws on a new renderer";
+    EXPECT_FALSE(pane.stoppedNotice().isVisible());
+    EXPECT_TRUE(controller().webView()->isVisible());
+
+    ASSERT_TRUE(stops());
+    pane.stoppedNotice().reloadButton().click();
+    EXPECT_TRUE(draws(u"Gamma"_s)) << "Reload draws the current text again";
+
+    ASSERT_TRUE(stops());
+    controller().show(firstDiagram);
+    EXPECT_TRUE(draws(u"Alpha"_s)) << "so does text sent inline";
+    EXPECT_FALSE(controller().pageStopped());
 }
 
 TEST_F(DiagramControllerTest, AFileThatIsNotUtf8ShowsTheStripOverTheLastDrawing)

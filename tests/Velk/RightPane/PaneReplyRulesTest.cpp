@@ -2,6 +2,7 @@
 #include "../AgentChannel/Printers.h"
 
 #include <Velk/RightPane/PaneReplyRules.h>
+#include <VelkSync/PaneRequestText.h>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,37 @@ TEST(PaneReplyRules, ReadsAndScriptsNeedTheSettingAndAPageOtherRequestsNeither)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(browseRefusal(c.kind, c.engineRefusal, c.allowAgentReads, c.hasWebView), c.refusal);
+    }
+}
+
+TEST(PaneReplyRules, AnAddressThePageWouldRefuseEndsTheRequestNamingIt)
+{
+    const QString noScheme = u": the address has no scheme (such as http:// or https://)"_s;
+    const QString otherScheme = u": only http, https, file, about, data and blob addresses open in the browser"_s;
+    struct Case {
+        QString address;
+        std::optional<QString> refusal;
+    };
+    const Case cases[] = {
+        {u"localhost:8751/index.html"_s, u"browse: cannot open localhost:8751/index.html"_s + otherScheme},
+        {u"javascript:alert(1)"_s, u"browse: cannot open javascript:alert(1)"_s + otherScheme},
+        {u"example.com"_s, u"browse: cannot open example.com"_s + noScheme},
+        {u"/index.html"_s, u"browse: cannot open /index.html"_s + noScheme},
+        {u"chrome://settings"_s, u"browse: cannot open chrome://settings"_s + otherScheme},
+        {u"http://localhost:8751/index.html"_s, std::nullopt},
+        {u"HTTPS://example.com/"_s, std::nullopt},
+        {u"file:///tmp/page.html"_s, std::nullopt},
+        {u"about:blank"_s, std::nullopt},
+        {u"data:text/html,<p>hi</p>"_s, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        // Parsed as the request grammar parses it, never given a scheme it did not have.
+        const std::optional<QUrl> parsed = sync::parseUriReference(c.address);
+        ASSERT_TRUE(parsed);
+        const QUrl url = *parsed;
+        EXPECT_EQ(browseRefusal(BrowseRequest::Open{url, false}, std::nullopt, true, false), c.refusal);
+        EXPECT_EQ(browseRefusal(BrowseRequest::Nav{url}, std::nullopt, false, true), c.refusal);
     }
 }
 

@@ -6,11 +6,13 @@
 #include <Velk/AgentChannel/VelkAskRequest.h>
 #include <Velk/Browser/BrowserController.h>
 #include <Velk/Browser/BrowserPreference.h>
+#include <Velk/Browser/WebPage.h>
 #include <Velk/Documents/DiagramController.h>
 #include <Velk/Documents/MarkdownController.h>
 #include <Velk/RightPane/RightPaneDispatcher.h>
 
 #include <support/LoopbackHttpServer.h>
+#include <support/RendererKill.h>
 #include <support/ScopedEnvironment.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <unistd.h>
@@ -70,6 +73,9 @@ protected:
             test::LoopbackHttpServer::Reply reply;
             reply.headers = {{"Content-Type", "text/html; charset=utf-8"}};
             reply.body = "<html><head><title>Fixture " + request.path + "</title></head><body>Hello</body></html>";
+            // A document that arrives while one of its parts never does.
+            if (request.path == "/slow-image")
+                reply.body.replace("Hello", "Hello<img src='/slow'>");
             return reply;
         });
     }
@@ -197,6 +203,89 @@ TEST_F(RightPaneDispatcherTest, OpenIsAnsweredBeforeThePageLoadsAndAReadWaitsFor
     server.respond(received.first().first().toInt(), page);
     QCoro::waitFor(reading);
     EXPECT_EQ(replyTo(title.id), answered("Late page"));
+}
+
+TEST_F(RightPaneDispatcherTest, APageWhoseRendererEndedAnswersEveryRequestAtOnceUntilItLoadsAgain)
+{
+    const QString stopped = u"the page stopped: reload it or open an address"_s;
+    TerminalSession& terminal = looseTerminal();
+    EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
+    EXPECT_EQ(send(&terminal, read(u"title"_s)), answered("Fixture /a"));
+
+    // A read waiting for an element that never comes is waiting when the renderer goes: it is
+    // answered then, with why, and never later.
+    VelkAskRequest waiting = read(u"text"_s);
+    waiting.selector = u"#never"_s;
+    waiting.id = nextId();
+    QCoro::Task<> reading = dispatchRightPaneRequest(waiting, &terminal);
+    ASSERT_GT(test::killRenderers(), 0);
+    QCoro::waitFor(reading);
+    EXPECT_EQ(replyTo(waiting.id), refused(stopped));
+
+    for (const QString& field : {u"url"_s, u"title"_s, u"text"_s, u"screenshot"_s})
+        EXPECT_EQ(send(&terminal, read(field)), refused(stopped)) << field.toStdString();
+    VelkAskRequest script = request(u"browse.eval"_s);
+    script.js = u"document.title"_s;
+    EXPECT_EQ(send(&terminal, script), refused(stopped));
+
+    // Reload starts a new renderer on the same page; so does a new address.
+    EXPECT_EQ(send(&terminal, request(u"browse.reload"_s)), answered());
+    EXPECT_EQ(send(&terminal, read(u"title"_s)), answered("Fixture /a"));
+    EXPECT_EQ(send(&terminal, script), answered("\"Fixture /a\""));
+    ASSERT_GT(test::killRenderers(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return send(&terminal, read(u"title"_s)) == refused(stopped); }));
+    EXPECT_EQ(send(&terminal, open(server.url(u"/b"_s))), answered());
+    EXPECT_EQ(send(&terminal, read(u"title"_s)), answered("Fixture /b"));
+    EXPECT_EQ(send(&terminal, read(u"url"_s)), answered(server.url(u"/b"_s).toString().toUtf8()));
+}
+
+TEST_F(RightPaneDispatcherTest, ALoadThatNeverFinishesFailsAtItsTimeOutAndReadsThenAnswerAtOnce)
+{
+    // The application gives a load 60 s; the test as little as a loaded machine allows.
+    const auto applicationTimeout = WebPage::loadTimeout();
+    WebPage::setLoadTimeout(std::chrono::seconds(3));
+    const auto restore = qScopeGuard([&] { WebPage::setLoadTimeout(applicationTimeout); });
+    const QUrl never = server.url(u"/slow"_s);
+    const QString failed = u"browse: the page did not load: "_s + never.toString() + u" did not answer within 3 s"_s;
+
+    TerminalSession& terminal = looseTerminal();
+    EXPECT_EQ(send(&terminal, open(never)), answered());
+    EXPECT_EQ(send(&terminal, read(u"title"_s)), refused(failed)) << "the read waiting for it ends with the load";
+    EXPECT_EQ(terminal.browserController().page()->halt(), WebPage::Halt::loadTimedOut);
+    EXPECT_FALSE(terminal.browserController().page()->isLoading());
+    EXPECT_EQ(send(&terminal, read(u"url"_s)), refused(failed));
+
+    // Asked again, the page is loaded whatever came before.
+    EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
+    EXPECT_EQ(send(&terminal, read(u"title"_s)), answered("Fixture /a"));
+
+    // A document that came, with a part that never does, is read as it is once its load is given up.
+    EXPECT_EQ(send(&terminal, open(server.url(u"/slow-image"_s))), answered());
+    EXPECT_EQ(send(&terminal, read(u"text"_s)), answered("Hello"));
+    EXPECT_EQ(terminal.browserController().page()->halt(), WebPage::Halt::none);
+}
+
+TEST_F(RightPaneDispatcherTest, AnAddressThePageWouldRefuseEndsTheRequestNamingIt)
+{
+    TerminalSession& terminal = looseTerminal();
+    const auto openText = [](const QString& address) {
+        VelkAskRequest made = request(u"browse.open"_s);
+        made.url = address;
+        return made;
+    };
+    for (const QString& address : {u"localhost:8751/index.html"_s, u"javascript:alert(1)"_s, u"example.com"_s}) {
+        const Reply reply = send(&terminal, openText(address));
+        ASSERT_TRUE(reply.error) << address.toStdString();
+        EXPECT_TRUE(reply.error->startsWith(QByteArray("browse: cannot open " + address.toUtf8() + ": "))) << reply.error->toStdString();
+        EXPECT_EQ(terminal.paneBrowser(), nullptr) << "no pane opens on an address that never loads";
+    }
+
+    // With a page shown, a refused address leaves it there to read at once.
+    EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
+    VelkAskRequest nav = request(u"browse.nav"_s);
+    nav.url = u"example.com"_s;
+    EXPECT_TRUE(send(&terminal, nav).error);
+    EXPECT_EQ(send(&terminal, read(u"title"_s)), answered("Fixture /a"));
 }
 
 TEST_F(RightPaneDispatcherTest, ReadsAndScriptsAreRefusedWhileTheSettingIsOff)
