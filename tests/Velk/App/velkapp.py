@@ -74,8 +74,11 @@ class VelkApp:
     def pid(self):
         return self.process.pid
 
-    def windows(self, name=".+"):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid), "--name", name],
+    def windows(self, name=None):
+        """Its visible windows, those whose title matches `name` when given (a menu has none)."""
+        # --all: without it xdotool matches a window of the process OR one with the name.
+        matching = ["--name", name] if name else []
+        found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.pid), *matching],
                                capture_output=True, text=True).stdout
         return found.split()
 
