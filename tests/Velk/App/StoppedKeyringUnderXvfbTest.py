@@ -4,8 +4,9 @@ and private session bus tests/run-under-dbus-xvfb made.
 The Secret Service is a gnome-keyring-daemon stopped with SIGSTOP, as one waiting on an unlock prompt
 is; velk-app launches with the Pemmican backend chosen, a sync account set up and no Yarrow login file,
 so that its launch asks the keyring for the Pemmican key, the pasted Yarrow token and the sync login.
-A command typed as soon as the launch is done runs before any of those reads has given up on the
-keyring (it logs when it does), and SIGTERM then ends velk-app while they still wait. Prints how long
+A command typed as soon as the launch is done runs, and the settings window opens, before any of those
+reads has given up on the keyring (it logs when it does); SIGTERM then ends velk-app while they still
+wait. Prints how long
 the command and the ending took.
 
 Usage: StoppedKeyringUnderXvfbTest.py VELK_APP
@@ -51,6 +52,13 @@ def main(app):
             failed = gave_up(velk)
             if failed:
                 raise Failure(f"the command waited for a read of the keyring to give up: {failed}")
+
+            # The settings show the keys and the sync password: the window opens without them.
+            xdotool("key", "--clearmodifiers", "ctrl+comma")
+            velk.window("^Settings$")
+            failed = gave_up(velk)
+            if failed:
+                raise Failure(f"the settings waited for a read of the keyring to give up: {failed}")
 
             sent = time.monotonic()
             velk.process.terminate()
