@@ -20,6 +20,7 @@ struct DesktopServices {
                                                   const QString& account, const QByteArray& secret);
     Expected<void, SecretStoreError> (*removeSecret)(const QString& service, std::chrono::milliseconds timeout,
                                                      const QString& account);
+    void (*endSecretCalls)();
 };
 
 // Loads the library once, from whichever thread asks first, and keeps it until the process ends;

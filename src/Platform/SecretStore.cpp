@@ -45,4 +45,10 @@ Expected<void, SecretStoreError> SecretStore::remove(const QString& account) con
     return services().and_then([&](const DesktopServices* loaded) { return loaded->removeSecret(m_service, m_timeout, account); });
 }
 
+void SecretStore::endAllCalls()
+{
+    if (const auto loaded = desktopServices())
+        (*loaded)->endSecretCalls();
+}
+
 } // namespace velk::platform

@@ -46,6 +46,11 @@ public:
     // Deleting a missing item succeeds.
     Expected<void, SecretStoreError> remove(const QString& account) const;
 
+    // Ends the calls in flight on every thread, and every later call, at once with a failure. For the
+    // end of the process, which waits for its worker threads: a keyring that does not answer must not
+    // hold a quit for the store's time-out.
+    static void endAllCalls();
+
 private:
     QString m_service;
     std::chrono::milliseconds m_timeout;

@@ -8,6 +8,6 @@ extern "C" Q_DECL_EXPORT const velk::platform::DesktopServices* velkDesktopServi
 {
     using namespace velk::platform;
     static const DesktopServices services{&EdsTaskList::openDefault, &lookupSecret, &updateSecret, &addSecret,
-                                          &removeSecret};
+                                          &removeSecret, &endSecretCalls};
     return &services;
 }

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace velk::platform {
@@ -28,14 +29,36 @@ const SecretSchema* genericPasswordSchema()
     return &schema;
 }
 
-// Cancels the call in flight when the time-out passes. libsecret's synchronous calls run a private
-// main loop that watches the cancellable, so a call blocked on a prompt or on a service that stopped
-// answering returns as soon as the watchdog thread cancels it.
+class Deadline;
+
+// The calls in flight, so that ending them all ends each one; after that, every call ends as it starts.
+struct CallsInFlight {
+    std::mutex mutex;
+    std::set<Deadline*> deadlines;
+    bool ended = false;
+};
+
+CallsInFlight& callsInFlight()
+{
+    static CallsInFlight calls;
+    return calls;
+}
+
+// Cancels the call in flight when the time-out passes, or when every call is ended. libsecret's
+// synchronous calls run a private main loop that watches the cancellable, so a call blocked on a
+// prompt or on a service that stopped answering returns as soon as it is cancelled.
 class Deadline {
 public:
     explicit Deadline(std::chrono::milliseconds timeout)
         : m_cancellable(g_cancellable_new())
     {
+        {
+            CallsInFlight& calls = callsInFlight();
+            const std::lock_guard lock(calls.mutex);
+            calls.deadlines.insert(this);
+            if (calls.ended)
+                end();
+        }
         m_watchdog = std::thread([this, timeout] {
             std::unique_lock lock(m_mutex);
             if (!m_wake.wait_for(lock, timeout, [this] { return m_callReturned; })) {
@@ -48,12 +71,27 @@ public:
     ~Deadline()
     {
         {
+            CallsInFlight& calls = callsInFlight();
+            const std::lock_guard lock(calls.mutex);
+            calls.deadlines.erase(this);
+        }
+        {
             std::lock_guard lock(m_mutex);
             m_callReturned = true;
         }
         m_wake.notify_one();
         m_watchdog.join();
         g_object_unref(m_cancellable);
+    }
+
+    // Called with the calls in flight locked.
+    void end()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_ended = true;
+        }
+        g_cancellable_cancel(m_cancellable);
     }
 
     Deadline(const Deadline&) = delete;
@@ -67,12 +105,19 @@ public:
         return m_expired;
     }
 
+    bool ended() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_ended;
+    }
+
 private:
     GCancellable* m_cancellable;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_callReturned = false;
     bool m_expired = false;
+    bool m_ended = false;
     std::thread m_watchdog;
 };
 
@@ -135,6 +180,8 @@ SecretStoreError errorFrom(const ErrorPtr& error, const Deadline& deadline)
 {
     const int code = error ? error->code : 0;
     QString message = error ? QString::fromUtf8(error->message) : QString();
+    if (deadline.ended())
+        return makeError(SecretStoreError::Kind::failed, code, QStringLiteral("the call was ended as the application quits"));
     if (deadline.expired())
         return makeError(SecretStoreError::Kind::timedOut, code, std::move(message));
     if (error && error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
@@ -262,6 +309,15 @@ Expected<void, SecretStoreError> removeSecret(const QString& service, std::chron
     if (error || deadline.expired())
         return unexpected(errorFrom(error, deadline));
     return {};
+}
+
+void endSecretCalls()
+{
+    CallsInFlight& calls = callsInFlight();
+    const std::lock_guard lock(calls.mutex);
+    calls.ended = true;
+    for (Deadline* deadline : calls.deadlines)
+        deadline->end();
 }
 
 } // namespace velk::platform

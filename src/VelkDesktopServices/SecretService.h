@@ -12,5 +12,7 @@ Expected<void, SecretStoreError> updateSecret(const QString& service, std::chron
 Expected<void, SecretStoreError> addSecret(const QString& service, std::chrono::milliseconds timeout, const QString& account,
                                            const QByteArray& secret);
 Expected<void, SecretStoreError> removeSecret(const QString& service, std::chrono::milliseconds timeout, const QString& account);
+// Cancels the calls in flight and every later one (SecretStore::endAllCalls).
+void endSecretCalls();
 
 } // namespace velk::platform

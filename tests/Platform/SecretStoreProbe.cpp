@@ -1,7 +1,8 @@
 // One SecretStore call in a process of its own, for tests that need a bus other than their own:
 // libsecret keeps one connection to one bus for the life of a process.
-//   secret-store-probe TIMEOUT_MS lookup|update|add|remove ACCOUNT [SECRET_HEX]
-// Prints "absent", "value HEX", "ok" or "error KIND CODE".
+//   secret-store-probe TIMEOUT_MS lookup|update|add|remove|lookup-ending-all ACCOUNT [SECRET_HEX]
+// Prints "absent", "value HEX", "ok" or "error KIND CODE". lookup-ending-all looks up on a thread of
+// its own while the main thread ends every call, as a quit does.
 
 #include <Platform/SecretStore.h>
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using velk::platform::SecretStore;
@@ -51,8 +53,15 @@ int main(int argc, char** argv)
     const QString& account = arguments[3];
     const QByteArray secret = QByteArray::fromHex(arguments.value(4).toLatin1());
 
-    if (operation == u"lookup") {
-        const auto found = store.lookup(account);
+    if (operation == u"lookup" || operation == u"lookup-ending-all") {
+        velk::Expected<std::optional<QByteArray>, SecretStoreError> found;
+        if (operation == u"lookup") {
+            found = store.lookup(account);
+        } else {
+            std::thread looking([&] { found = store.lookup(account); });
+            SecretStore::endAllCalls();
+            looking.join();
+        }
         if (!found)
             return report(found.error());
         if (!*found)

@@ -95,5 +95,15 @@ TEST_F(SecretStoreTest, AServiceThatStopsAnsweringTimesOut)
     keyring.resume();
 }
 
+TEST_F(SecretStoreTest, EndingAllCallsEndsACallWaitingOnAServiceThatStoppedAnswering)
+{
+    test::KeyringDaemon keyring(bus.address());
+    ASSERT_TRUE(keyring.isReady());
+    keyring.suspend();
+    // The call's own time-out is far beyond the probe's wait: only the end of all calls ends it.
+    EXPECT_TRUE(probe({u"lookup-ending-all"_s, u"pemmican.apiKey"_s}, 3'600'000).startsWith(u"error failed "_s));
+    keyring.resume();
+}
+
 } // namespace
 } // namespace velk::platform

@@ -5,6 +5,7 @@
 #include <Velk/Sessions/SessionPersistence.h>
 #include <Velk/Sync/CloudSyncCoordinator.h>
 #include <Velk/Windows/WindowStore.h>
+#include <Platform/SecretStore.h>
 #include <Platform/TerminationSignals.h>
 
 #include <QCoreApplication>
@@ -27,6 +28,9 @@ void finishQuit(CloudSyncCoordinator& sync)
 {
     SessionPersistence::shared().flushNow();
     sync.resolveOpenPromptsAtQuit(promptsAtQuitLimit);
+    // The process waits for its worker threads on the way out; those still waiting on the keyring
+    // would hold it for the keyring's whole time-out.
+    platform::SecretStore::endAllCalls();
 }
 
 } // namespace velk

@@ -22,7 +22,8 @@ inline constexpr std::chrono::milliseconds promptsAtQuitLimit{1500};
 void quitOnTerminationSignals(platform::TerminationSignals& signals, WindowStore& windows);
 
 // Once the event loop has ended: the session files are written, then the prompts still open on
-// the phone are resolved as their sessions end. The terminals end afterwards, with the process.
+// the phone are resolved as their sessions end, and the keyring calls still waiting end. The
+// terminals end afterwards, with the process.
 void finishQuit(CloudSyncCoordinator& sync);
 
 } // namespace velk

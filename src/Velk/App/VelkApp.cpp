@@ -36,6 +36,7 @@
 #include <Velk/Yarrow/Pins/PinsStore.h>
 #include <Platform/DesktopNotifier.h>
 #include <Platform/TerminationSignals.h>
+#include <VelkSupport/AfterFinished.h>
 
 #include <QApplication>
 #include <QPointer>
@@ -43,6 +44,7 @@
 #include <QDBusConnection>
 #include <QTimer>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 #include <functional>
@@ -273,8 +275,11 @@ void VelkApp::finishLaunching()
     m_fileWatcher = std::make_unique<VelkAskFileWatcher>(*m_sessionStore, m_policyStore.get(), runDirectoryPath());
     m_fileWatcher->start();
 
-    // Reading the keyring may take a moment; the first window is on screen by now.
-    m_cloudSync->setAccount(SyncAccountStore().loadWithKey());
+    // The keyring may take seconds to answer, or not answer at all: it is read on a worker thread.
+    afterFinished(QtConcurrent::run([] { return SyncAccountStore().loadWithKey(); }), m_cloudSync.get(),
+                  [coordinator = m_cloudSync.get()](const std::optional<sync::SyncAccount>& account) {
+                      coordinator->setAccount(account);
+                  });
     m_yarrow->allowKeyringReads();
     // The apps first, then the selected app's pins; a new selection brings its own pins.
     QObject::connect(m_yarrow.get(), &YarrowPreference::selectedAppIdChanged, m_pins.get(),

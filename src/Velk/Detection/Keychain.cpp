@@ -40,33 +40,55 @@ std::optional<QString> Keychain::read(Account account) const
 {
     if (const auto cached = m_cache.find(account); cached != m_cache.end())
         return cached->second;
-    const auto now = std::chrono::steady_clock::now();
     if (const auto failed = m_failedAt.find(account); failed != m_failedAt.end()) {
-        if (now - failed->second < m_failureMemory)
+        if (std::chrono::steady_clock::now() - failed->second < m_failureMemory)
             return std::nullopt;
         m_failedAt.erase(failed);
     }
+    if (!m_lookingUp.contains(account))
+        lookUp(account);
+    return std::nullopt;
+}
 
+void Keychain::lookUp(Account account) const
+{
+    m_lookingUp.insert(account);
+    const int generation = m_changeGeneration[account];
+    QFuture<Lookup> looking =
+        QtConcurrent::run([store = m_store, name = accountName(account)] { return store.lookup(name); });
+    // The keychain stays the same object for its readers; only its memory is filled in.
+    afterFinished(looking, const_cast<Keychain*>(this), [this, account, generation](const Lookup& found) {
+        m_lookingUp.erase(account);
+        // A save or removal started meanwhile, or one that ended meanwhile, tells what the keyring
+        // holds now.
+        if (generation != m_changeGeneration[account] || m_cache.contains(account))
+            return;
+        remember(account, found);
+        Q_EMIT const_cast<Keychain*>(this)->answered(account);
+    });
+}
+
+void Keychain::remember(Account account, const Lookup& found) const
+{
     const QString name = accountName(account);
-    const auto found = m_store.lookup(name);
     if (!found) {
         qCWarning(lcDetection).noquote() << u"keychain read status %1 for %2"_s.arg(found.error().code).arg(name);
         // Measured from the end of the attempt, which may itself have waited out the store's time-out.
         m_failedAt[account] = std::chrono::steady_clock::now();
-        return std::nullopt;
+        return;
     }
     if (!*found) {
         m_cache[account] = std::nullopt;
-        return std::nullopt;
+        return;
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(**found);
     if (decoder.hasError()) {
         qCWarning(lcDetection).noquote() << u"keychain read status 0 for %1"_s.arg(name);
-        return std::nullopt;
+        m_failedAt[account] = std::chrono::steady_clock::now();
+        return;
     }
     m_cache[account] = text;
-    return text;
 }
 
 std::optional<platform::SecretStoreError> Keychain::write(const platform::SecretStore& store, const QString& name,
@@ -101,6 +123,7 @@ void Keychain::save(const QString& key, Account account)
         remove(account);
         return;
     }
+    ++m_changeGeneration[account];
     m_cache.erase(account);
     m_failedAt.erase(account);
     if (!write(m_store, accountName(account), key))
@@ -109,12 +132,12 @@ void Keychain::save(const QString& key, Account account)
 
 void Keychain::saveInBackground(const QString& key, Account account, QObject* context, SaveDone done)
 {
-    const int generation = ++m_saveGeneration[account];
+    const int generation = ++m_changeGeneration[account];
     QFuture<std::optional<platform::SecretStoreError>> writing =
         QtConcurrent::run([store = m_store, name = accountName(account), key] { return write(store, name, key); });
     afterFinished(writing, context, [this, key, account, generation, done = std::move(done)](
                                         const std::optional<platform::SecretStoreError>& failure) {
-        if (generation == m_saveGeneration[account]) {
+        if (generation == m_changeGeneration[account]) {
             // A failed write leaves the memory as it was: the keyring holds what it held before.
             if (!failure) {
                 m_failedAt.erase(account);
@@ -142,6 +165,7 @@ QString Keychain::describeSaveFailure(const platform::SecretStoreError& error)
 
 void Keychain::remove(Account account)
 {
+    ++m_changeGeneration[account];
     m_failedAt.erase(account);
     if (m_store.remove(accountName(account)))
         m_cache[account] = std::nullopt;

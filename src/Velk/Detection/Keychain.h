@@ -2,24 +2,26 @@
 
 #include <Platform/SecretStore.h>
 
+#include <QObject>
 #include <QString>
 
 #include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
-
-class QObject;
+#include <set>
 
 namespace velk {
 
 // The API keys the user pastes, kept in the desktop's keyring (the Secret Service), never in the
-// settings or in files. Reads are answered from memory after the first, so views may read often. A
-// failed read is remembered too, for `failureMemory`: a keyring that does not answer costs its whole
-// time-out on the GUI thread, so it is not asked again on every use; saving or removing the account's
-// key asks it again at once. Used on the GUI thread; nothing here throws or returns an error, and no key
-// ever reaches a log line.
-class Keychain {
+// settings or in files. The keyring is asked on a worker thread, since a locked keyring, or one that
+// does not answer, keeps its caller waiting up to the store's time-out: read() answers from memory
+// at once, and the first read of an account starts the lookup, whose answer comes with `answered`.
+// A failed read is remembered too, for `failureMemory`, so that a keyring that does not answer is
+// not asked again on every use; saving or removing the account's key asks it again at once. Used on
+// the GUI thread; nothing here throws or returns an error, and no key ever reaches a log line.
+class Keychain : public QObject {
+    Q_OBJECT
 public:
     enum class Account {
         pemmican,
@@ -36,7 +38,9 @@ public:
     Keychain();
     explicit Keychain(platform::SecretStore store, std::chrono::milliseconds failureMemory = defaultFailureMemory);
 
-    // Absent when there is no item or it cannot be read; possibly the empty text.
+    // What the keyring is known to hold; possibly the empty text. Absent when there is no item, when it
+    // cannot be read, and while the keyring is being asked: the lookup starts here when nothing is
+    // known, and its end is told by `answered`.
     std::optional<QString> read(Account account) const;
     // The empty text deletes the item.
     void save(const QString& key, Account account);
@@ -52,7 +56,16 @@ public:
     // Deleting a missing item is not an error.
     void remove(Account account);
 
+Q_SIGNALS:
+    // A lookup of the account ended, found, missing or failed: what read() answers may have changed.
+    void answered(velk::Keychain::Account account);
+
 private:
+    using Lookup = Expected<std::optional<QByteArray>, platform::SecretStoreError>;
+    void lookUp(Account account) const;
+    // Keeps what a lookup found in memory, or the time of its failure.
+    void remember(Account account, const Lookup& found) const;
+
     // Replaces or creates the item, or deletes it for the empty text; callable from any thread.
     static std::optional<platform::SecretStoreError> write(const platform::SecretStore& store, const QString& name,
                                                            const QString& key);
@@ -63,8 +76,11 @@ private:
     mutable std::map<Account, std::optional<QString>> m_cache;
     // When each account's last failed read happened; read() answers "absent" until failureMemory has passed.
     mutable std::map<Account, std::chrono::steady_clock::time_point> m_failedAt;
-    // Counts the background saves of each account, so that an older one ending late changes nothing.
-    std::map<Account, int> m_saveGeneration;
+    // Counts the saves and removals of each account, so that an older one, or a lookup started before
+    // one, ending late changes nothing.
+    mutable std::map<Account, int> m_changeGeneration;
+    // The accounts whose lookup is under way, so that reads meanwhile start no other.
+    mutable std::set<Account> m_lookingUp;
 };
 
 } // namespace velk

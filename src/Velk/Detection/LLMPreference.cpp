@@ -48,6 +48,11 @@ LLMPreference::LLMPreference(const Keychain& keychain, Deployment deployment, QO
     , m_debugDetectReason(settingBoolean(storedValue(debugDetectReasonKey)).value_or(true))
     , m_ollamaBaseURL(readText(ollamaBaseURLKey, QString::fromLatin1(defaultOllamaBaseURL)))
 {
+    // The backend was built with the shared key while the keyring was being asked for the user's.
+    connect(&m_keychain, &Keychain::answered, this, [this](Keychain::Account account) {
+        if (account == Keychain::Account::pemmican && m_mode == LLMPreferenceMode::pemmican)
+            Q_EMIT backendConfigurationChanged();
+    });
 }
 
 LLMPreference& LLMPreference::shared()

@@ -70,7 +70,9 @@ public:
     void setOllamaBaseURL(const QString& address);
     void setPemmicanBaseURL(const QString& address);
 
-    // The user's key from the keyring when it is present and not empty, else the installation's shared key.
+    // The user's key from the keyring when it is present and not empty, else the installation's shared
+    // key. The keyring answers later (Keychain::read); while the mode is pemmican, its answer rebuilds
+    // the backend.
     QString pemmicanAPIKey() const;
     bool usesSharedPemmicanKey() const;
 

@@ -1,10 +1,12 @@
 #include "CloudSyncSettingsModel.h"
 
 #include <Velk/Sync/CloudSyncCoordinator.h>
+#include <VelkSupport/AfterFinished.h>
 #include <VelkSync/SyncDatabase.h>
 
 #include <QPointer>
 #include <QSettings>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -15,10 +17,18 @@ CloudSyncSettingsModel::CloudSyncSettingsModel(CloudSyncCoordinator& coordinator
     : QObject(parent)
     , m_coordinator(coordinator)
     , m_store(std::move(store))
-    , m_password(m_store.password())
 {
     connect(&m_coordinator, &CloudSyncCoordinator::enabledChanged, this, &CloudSyncSettingsModel::changed);
     connect(&m_coordinator, &CloudSyncCoordinator::availabilityChanged, this, &CloudSyncSettingsModel::changed);
+    // The page is shown at once; the keyring may take seconds to answer, or not answer at all.
+    afterFinished(QtConcurrent::run([store = m_store] { return store.password(); }), this,
+                  [this](const QString& password) {
+                      // A password stored meanwhile is the one that counts.
+                      if (m_passwordTyped)
+                          return;
+                      m_password = password;
+                      Q_EMIT changed();
+                  });
 }
 
 QString CloudSyncSettingsModel::caption()
@@ -90,6 +100,7 @@ void CloudSyncSettingsModel::setPassword(const QString& text)
         return;
     if (!m_store.storePassword(text))
         return;
+    m_passwordTyped = true;
     m_password = text;
     apply();
 }

@@ -47,6 +47,7 @@ public:
     QString serverURL() const;
     QString database() const;
     QString login() const;
+    // Empty until the keyring has answered, which the page does not wait for.
     QString password() const { return m_password; }
     void setServerURL(const QString& text);
     void setDatabase(const QString& text);
@@ -75,6 +76,7 @@ private:
     CloudSyncCoordinator& m_coordinator;
     SyncAccountStore m_store;
     QString m_password;
+    bool m_passwordTyped = false;
     int m_testGeneration = 0;
     bool m_testing = false;
     std::optional<Status> m_status;

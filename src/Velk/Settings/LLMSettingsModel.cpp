@@ -63,6 +63,11 @@ LLMSettingsModel::LLMSettingsModel(LLMPreference& preference, Keychain& keychain
             probe();
         Q_EMIT changed();
     });
+    // The key field shows what the keyring holds once it has answered.
+    connect(&m_keychain, &Keychain::answered, this, [this](Keychain::Account account) {
+        if (account == Keychain::Account::pemmican)
+            Q_EMIT changed();
+    });
 }
 
 LLMSettingsModel::~LLMSettingsModel() = default;

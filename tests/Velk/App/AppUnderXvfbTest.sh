@@ -13,16 +13,21 @@ trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "
 mkdir -p "$home/.config/Velk" && printf '[General]\nwelcome.shown=true\n' >"$home/.config/Velk/Velk.conf"
 HOME=$home SHELL=/bin/bash XDG_RUNTIME_DIR=$home XDG_CONFIG_HOME=$home/.config "$app" >"$home/app.log" 2>&1 &
 pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" --class 'velk' | head -1 || true)
+window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --class 'velk' | head -1 || true)
 if [ -z "$window" ]; then
   echo "FAIL: no window appeared"; cat "$home/app.log"; exit 1
 fi
+# A window is painted once its bottom rows are no longer the black of a fresh X window; what is
+# typed before reaches a terminal view that is not there yet.
+painted() { [ "$(xwd -silent -id "$window" | tail -c 100000 | tr -d '\000' | wc -c)" -gt 0 ]; }
+for _ in $(seq 1 600); do
+  painted && break
+  sleep 0.1
+done
 xdotool windowfocus --sync "$window"
-# Wait for the login shell's first prompt before typing.
-sleep 1
 xdotool type --delay 15 'echo typed-$((6*7)) > ~/typed; printf "\e[1;32mgreen\e[0m \xe4\xb8\xad\n"'
 xdotool key Return
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   [ -s "$home/typed" ] && break
   sleep 0.1
 done

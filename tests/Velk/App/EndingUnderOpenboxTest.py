@@ -20,43 +20,9 @@ import time
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(__file__))
-from velkapp import Failure, VelkApp, WindowManager, wait_for, xdotool  # noqa: E402
+from velkapp import Failure, Keyring, VelkApp, WindowManager, wait_for, xdotool  # noqa: E402
 
 LOGIN, PASSWORD, DATABASE = "velk", "sync-secret", "velk-zone"
-
-
-class Keyring:
-    """gnome-keyring-daemon on the test's private bus, its login keyring made unlocked."""
-
-    def __enter__(self):
-        self.dir = tempfile.mkdtemp(prefix="velk-keyring-")
-        for sub in ("data", "run"):
-            os.makedirs(f"{self.dir}/{sub}", mode=0o700)
-        env = dict(os.environ, XDG_DATA_HOME=f"{self.dir}/data", XDG_RUNTIME_DIR=f"{self.dir}/run")
-        # No prompter can reach a screen: the keyring is never locked here.
-        env.pop("DISPLAY", None)
-        self.process = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
-                                        env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
-        # One line feed is the empty password.
-        self.process.stdin.write(b"\n")
-        self.process.stdin.close()
-
-        # Asked before the daemon holds its name, the bus would start another one of its own.
-        def owned():
-            reply = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                                    "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                                    "string:org.freedesktop.secrets"], capture_output=True, text=True).stdout
-            return "boolean true" in reply
-
-        wait_for(owned, "the keyring daemon on the bus")
-        return self
-
-    def __exit__(self, *exc):
-        self.process.terminate()
-        self.process.wait()
-        shutil.rmtree(self.dir, ignore_errors=True)
-        return False
 
 
 class PouchServer:

@@ -73,7 +73,7 @@ keys ctrl+shift+j Right Escape
 line 'touch ~/back-from-tabs'
 wait_for test -e "$home/back-from-tabs" || fail "Esc on the tabs did not give the keyboard back to the terminal"
 has_window '^Terminal 1$' || fail "moving along the tabs showed another tab"
-keys ctrl+shift+pagedown
+keys ctrl+Next
 wait_for has_window '^Terminal 2$' || fail "Ctrl+PgDown did not show Terminal 2"
 
 # An idle shell's tab closes at once: its shell goes and no question comes.

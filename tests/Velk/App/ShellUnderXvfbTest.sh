@@ -26,7 +26,8 @@ wait_for() {
   for _ in $(seq 1 600); do "$@" && return 0; sleep 0.1; done
   return 1
 }
-visible() { xdotool search --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true; }
+# --all: without it xdotool matches a window of the process OR one with the name.
+visible() { xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true; }
 has_window() { [ -n "$(visible "$1" "$2")" ]; }
 window_count() { visible "$1" '.+' | wc -l; }
 count_is() { [ "$(window_count "$1")" = "$2" ]; }
@@ -76,6 +77,11 @@ keys Tab space
 wait_for has_window "$pid" '^Terminal 3$' || fail "Ctrl+Shift+W did not close Terminal 1 and select the last tab"
 shot "$first" window-1
 
+# The keyboard goes back to the window once the question has gone, which a busy machine may not
+# have done yet: keys typed before would reach no window.
+question_gone() { ! has_window "$pid" '^Close this tab\?$'; }
+wait_for question_gone || fail "the question did not go"
+focus "$first"
 keys ctrl+shift+n
 wait_for count_is "$pid" 2 || fail "Ctrl+Shift+N did not open a second window"
 second=$(visible "$pid" '.+' | grep -vx "$first" | head -1)

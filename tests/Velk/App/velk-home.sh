@@ -18,7 +18,8 @@ wait_for() {
   for _ in $(seq 1 600); do "$@" && return 0; sleep 0.1; done
   return 1
 }
-visible() { xdotool search --onlyvisible --pid "$pid" --name "$1" 2>/dev/null || true; }
+# --all: without it xdotool matches a window of the process OR one with the name.
+visible() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null || true; }
 has_window() { [ -n "$(visible "$1")" ]; }
 # Starts velk-app ($1) as $pid, logging to $home/app.log, and returns once its first window shows
 # Terminal 1 with the keyboard; $window is that window.

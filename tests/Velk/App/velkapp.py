@@ -4,6 +4,7 @@ Shared by the Python tests of this folder; they run with Debian's /usr/bin/pytho
 """
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -73,8 +74,11 @@ class VelkApp:
     def pid(self):
         return self.process.pid
 
-    def windows(self, name=".+"):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.pid), "--name", name],
+    def windows(self, name=None):
+        """Its visible windows, those whose title matches `name` when given (a menu has none)."""
+        # --all: without it xdotool matches a window of the process OR one with the name.
+        matching = ["--name", name] if name else []
+        found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.pid), *matching],
                                capture_output=True, text=True).stdout
         return found.split()
 
@@ -110,3 +114,45 @@ def geometry(window):
     """(x, y, width, height) of a window on the screen."""
     values = dict(line.split("=", 1) for line in xdotool("getwindowgeometry", "--shell", window).split())
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+class Keyring:
+    """gnome-keyring-daemon on the test's private bus, its login keyring made unlocked."""
+
+    def __enter__(self):
+        self.dir = tempfile.mkdtemp(prefix="velk-keyring-")
+        for sub in ("data", "run"):
+            os.makedirs(f"{self.dir}/{sub}", mode=0o700)
+        env = dict(os.environ, XDG_DATA_HOME=f"{self.dir}/data", XDG_RUNTIME_DIR=f"{self.dir}/run")
+        # No prompter can reach a screen: the keyring is never locked here.
+        env.pop("DISPLAY", None)
+        self.process = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                                        env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        # One line feed is the empty password.
+        self.process.stdin.write(b"\n")
+        self.process.stdin.close()
+
+        # Asked before the daemon holds its name, the bus would start another one of its own.
+        def owned():
+            reply = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                    "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                                    "string:org.freedesktop.secrets"], capture_output=True, text=True).stdout
+            return "boolean true" in reply
+
+        wait_for(owned, "the keyring daemon on the bus")
+        return self
+
+    def suspend(self):
+        """SIGSTOP: a Secret Service that no longer answers, as one waiting on an unlock prompt."""
+        self.process.send_signal(signal.SIGSTOP)
+
+    def resume(self):
+        self.process.send_signal(signal.SIGCONT)
+
+    def __exit__(self, *exc):
+        self.resume()
+        self.process.terminate()
+        self.process.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+        return False

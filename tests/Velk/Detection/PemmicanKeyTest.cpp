@@ -2,6 +2,7 @@
 #include "SettingsHome.h"
 
 #include <support/KeyringDaemon.h>
+#include <support/WaitUntil.h>
 
 #include <Velk/Detection/Keychain.h>
 #include <Velk/Detection/LLMPreference.h>
@@ -74,6 +75,28 @@ TEST_F(PemmicanKeyTest, ThePemmicanBackendGetsTheTrimmedKeyAndTheDefaultEndpoint
     ASSERT_EQ(made->pemmicanCalls.size(), 2);
     EXPECT_EQ(made->pemmicanCalls[1].baseURL, u"https://eu.runner.example/api"_s);
     EXPECT_TRUE(made->ollamaCalls.isEmpty());
+}
+
+TEST_F(PemmicanKeyTest, AtLaunchTheBackendIsBuiltAgainWithTheUsersKeyOnceTheKeyringHasAnswered)
+{
+    keychain.save(u"user-key"_s, Keychain::Account::pemmican);
+    QSettings().setValue(QString::fromLatin1(LLMPreference::modeKey), u"pemmican"_s);
+    Keychain launching; // nothing in memory yet, as at a launch
+    LLMPreference preference(launching, LLMPreference::Deployment{u"https://runner.example/api"_s, u"shared-key"_s});
+    auto factory = std::make_unique<test::FakeBackendFactory>();
+    test::FakeBackendFactory* made = factory.get();
+    LocalLLM localLLM(preference, std::move(factory));
+    keyring->suspend();
+
+    // Nothing waits for the keyring: the shared key serves until it answers.
+    localLLM.configure();
+    ASSERT_EQ(made->pemmicanCalls.size(), 1);
+    EXPECT_EQ(made->pemmicanCalls[0].apiKey, u"shared-key"_s);
+    keyring->resume();
+
+    ASSERT_TRUE(test::waitUntil([&] { return made->pemmicanCalls.size() == 2; }));
+    EXPECT_EQ(made->pemmicanCalls[1].apiKey, u"user-key"_s);
+    EXPECT_FALSE(preference.usesSharedPemmicanKey());
 }
 
 } // namespace

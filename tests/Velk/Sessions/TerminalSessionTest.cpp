@@ -416,7 +416,7 @@ TEST(TerminalSession, TheDeferredModelPassRunsOnceAndCarriesItsReason)
     session->start();
     // Output that no rule matches, changing for a while: one check, 1.5 s after the first change.
     session->terminalView().terminal().send("for i in 1 2 3 4 5; do echo step $i; sleep 0.1; done; printf 'branch> '\r");
-    ASSERT_TRUE(waitUntil([&] { return session->needsAttention(); }, std::chrono::seconds(8)));
+    ASSERT_TRUE(waitUntil([&] { return session->needsAttention(); }));
     EXPECT_EQ(backend->detectCalls, 1);
     EXPECT_LE(backend->lastPrompt.count(u'\n'), 11);
     ASSERT_TRUE(session->attentionSignal().has_value());

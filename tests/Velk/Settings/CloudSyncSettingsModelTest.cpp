@@ -131,5 +131,16 @@ TEST_F(CloudSyncSettingsModelTest, TheConnectionTestSaysWhetherTheServerTakesThe
     EXPECT_EQ(model.connectionStatus()->text, u"Connected"_s);
 }
 
+TEST_F(CloudSyncSettingsModelTest, ThePageIsMadeWithoutWaitingForTheKeyringAndShowsThePasswordOnceItAnswers)
+{
+    ASSERT_TRUE(secrets.add(QString::fromLatin1(SyncAccountStore::passwordAccount), "sync-secret"));
+    keyring->suspend();
+    CloudSyncSettingsModel model(coordinator);
+    // A model that waited would have been made only once the keyring answered.
+    EXPECT_EQ(model.password(), QString());
+    keyring->resume();
+    EXPECT_TRUE(test::waitUntil([&] { return model.password() == u"sync-secret"_s; }));
+}
+
 } // namespace
 } // namespace velk

@@ -3,6 +3,8 @@
 #include <support/KeyringDaemon.h>
 #include <support/WaitUntil.h>
 
+#include "../Detection/KeyringItem.h"
+
 #include <Velk/Detection/Keychain.h>
 #include <Velk/Detection/LLMPreference.h>
 #include <Velk/Settings/LLMSettingsModel.h>
@@ -65,7 +67,7 @@ TEST_F(PemmicanKeyFieldTest, ATypedKeyLandsTrimmedInTheKeyringOnceEditingEndsAnd
 
     QLineEdit& field = keyField(pane);
     QTest::keyClicks(&field, u"  pk-user-secret-42 "_s);
-    EXPECT_EQ(Keychain().read(Keychain::Account::pemmican), std::nullopt) << "nothing is written while typing";
+    EXPECT_EQ(test::keyringItem(Keychain::Account::pemmican), std::nullopt) << "nothing is written while typing";
     EXPECT_EQ(rebuilds.count(), 0);
     finishEditing(field, model);
     EXPECT_EQ(rebuilds.count(), 1);
@@ -74,8 +76,7 @@ TEST_F(PemmicanKeyFieldTest, ATypedKeyLandsTrimmedInTheKeyringOnceEditingEndsAnd
     EXPECT_EQ(preference.pemmicanAPIKey(), u"pk-user-secret-42"_s);
     EXPECT_EQ(field.text(), u"pk-user-secret-42"_s) << "the field shows what the keyring holds";
 
-    // A keychain with nothing in memory asks the keyring itself.
-    EXPECT_EQ(Keychain().read(Keychain::Account::pemmican), u"pk-user-secret-42"_s);
+    EXPECT_EQ(test::keyringItem(Keychain::Account::pemmican), u"pk-user-secret-42"_s);
     QSettings().sync();
     QFile conf(home.filePath(u".config/Velk/Velk.conf"_s));
     ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
@@ -88,7 +89,7 @@ TEST_F(PemmicanKeyFieldTest, ATypedKeyLandsTrimmedInTheKeyringOnceEditingEndsAnd
     field.selectAll();
     QTest::keyClick(&field, Qt::Key_Backspace);
     finishEditing(field, model);
-    EXPECT_EQ(Keychain().read(Keychain::Account::pemmican), std::nullopt) << "an empty field deletes the item";
+    EXPECT_EQ(test::keyringItem(Keychain::Account::pemmican), std::nullopt) << "an empty field deletes the item";
     EXPECT_TRUE(model.apiKeyNotice().has_value());
 }
 
@@ -105,6 +106,25 @@ TEST_F(PemmicanKeyFieldTest, AKeyringThatDoesNotAnswerNeverHoldsUpTheWindow)
     EXPECT_TRUE(model.savingAPIKey());
     keyring->resume();
     EXPECT_TRUE(test::waitUntil([&] { return !model.savingAPIKey(); }));
+}
+
+TEST_F(PemmicanKeyFieldTest, AKeyInTheKeyringShowsInTheFieldOnceASlowKeyringAnswers)
+{
+    keychain.save(u"pk-stored"_s, Keychain::Account::pemmican);
+    Keychain launching; // nothing in memory yet, as at a launch
+    LLMPreference preference(launching, LLMPreference::Deployment{u"https://runner.example/api"_s, {}});
+    LLMSettingsModel model(preference, launching);
+    keyring->suspend();
+    LLMSettingsPane pane(model);
+    QLineEdit& field = keyField(pane);
+    // The pane is made and drawn without waiting for the keyring.
+    EXPECT_EQ(field.text(), QString());
+    EXPECT_TRUE(model.apiKeyNotice().has_value());
+    keyring->resume();
+
+    ASSERT_TRUE(test::waitUntil([&] { return field.text() == u"pk-stored"_s; }));
+    EXPECT_EQ(model.apiKeyNotice(), std::nullopt);
+    EXPECT_EQ(field.placeholderText(), u"your key is saved in the keyring"_s);
 }
 
 // A suite of its own, so the keyring it locks is a fresh one that no other test uses afterwards.

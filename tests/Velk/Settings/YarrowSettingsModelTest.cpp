@@ -1,6 +1,8 @@
 #include "../Yarrow/YarrowNotificationFixtures.h"
 #include "../Yarrow/YarrowTestHome.h"
 
+#include "../Detection/KeyringItem.h"
+
 #include <Velk/Detection/Keychain.h>
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Settings/YarrowSettingsModel.h>
@@ -177,7 +179,7 @@ TEST_F(YarrowSettingsModelTest, TypingATokenStoresItTrimmedAndDropsTheApps)
     preference.setSelectedAppId(test::appId(1));
     ASSERT_TRUE(model.showsAppPicker());
     saveToken(u" yrw_typed\n"_s);
-    EXPECT_EQ(Keychain().read(Keychain::Account::yarrow), u"yrw_typed"_s);
+    EXPECT_EQ(test::keyringItem(Keychain::Account::yarrow), u"yrw_typed"_s);
     EXPECT_FALSE(model.showsAppPicker());
     EXPECT_EQ(preference.selectedAppId(), std::nullopt);
     EXPECT_EQ(model.tokenSource(), YarrowTokenSource::pastedToken());

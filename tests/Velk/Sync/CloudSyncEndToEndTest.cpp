@@ -144,6 +144,9 @@ TEST_F(CloudSyncEndToEndTest, ClosingASessionEndsItsOpenPromptAndAnAnswerToItTyp
 
     // An answer that comes anyway is dropped: the prompt was resolved.
     type(other, u"read -p 'Name: ' n; echo \"name:$n\" > %1\r"_s.arg(answers));
+    // The Return below must reach read itself: typed while the shell's line editor still holds the
+    // terminal, it would be read as a carriage return, not as the end of the line.
+    ASSERT_TRUE(waitUntil([&] { return other.terminalView().visibleLines().contains(u"Name:"_s); }));
     ASSERT_TRUE(answer(*open, u"yes"_s));
     ASSERT_TRUE(waitUntil([&] { return !coordinator->answerSubscriber()->isPumping(); }));
     coordinator->answerSubscriber()->pump();

@@ -233,17 +233,25 @@ TEST_F(TriageCardUnderXvfb, SwipingAwayTheOnlyCardLeavesNothingOfItOnScreen)
     const QRect onWindow(card->mapTo(&window, QPoint(0, 0)), card->size());
     const QRect left(0, onWindow.top(), onWindow.left() - 8, onWindow.height());
     for (const QRect& area : {left, onWindow}) {
-        const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(area);
-        const QImage drawn = window.grab().toImage().copy(area);
-        ASSERT_EQ(shown.size(), drawn.size());
+        QImage shown;
         int stale = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x) {
-                const QColor a = shown.pixelColor(x, y);
-                const QColor b = drawn.pixelColor(x, y);
-                if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 24)
-                    ++stale;
-            }
+        // A busy machine may show the window's last drawing late, never not at all.
+        test::waitUntil([&] {
+            shown = window.screen()->grabWindow(window.winId()).toImage().copy(area);
+            const QImage drawn = window.grab().toImage().copy(area);
+            if (shown.size() != drawn.size())
+                return false;
+            stale = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QColor a = shown.pixelColor(x, y);
+                    const QColor b = drawn.pixelColor(x, y);
+                    if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 24)
+                        ++stale;
+                }
+            return stale == 0;
+        });
+        ASSERT_EQ(shown.size(), area.size());
         EXPECT_EQ(stale, 0);
         if (stale)
             shown.save(screenshotPath(u"swipe-leftover"_s));

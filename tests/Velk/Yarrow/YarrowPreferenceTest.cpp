@@ -1,5 +1,7 @@
 #include "YarrowTestHome.h"
 
+#include "../Detection/KeyringItem.h"
+
 #include <Velk/Detection/Keychain.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <VelkYarrow/UuidText.h>
@@ -250,7 +252,7 @@ TEST_F(YarrowPreferenceTest, APastedTokenIsKeptTrimmedInTheKeyringAndNeverInTheS
     preference.setSelectedAppId(test::appId(0));
 
     savePastedToken(preference, u"  yrw_secret-77\n"_s);
-    EXPECT_EQ(Keychain().read(Keychain::Account::yarrow), u"yrw_secret-77"_s) << "a keychain with nothing in memory asks the keyring";
+    EXPECT_EQ(test::keyringItem(Keychain::Account::yarrow), u"yrw_secret-77"_s);
     EXPECT_TRUE(preference.cachedApps().isEmpty()) << "a new token belongs to another account";
     EXPECT_EQ(preference.tokenSource(), YarrowTokenSource::pastedToken());
     QSettings().sync();
@@ -263,7 +265,7 @@ TEST_F(YarrowPreferenceTest, APastedTokenIsKeptTrimmedInTheKeyringAndNeverInTheS
     EXPECT_EQ(preference.cachedApps().size(), 1) << "the same token changes nothing";
 
     savePastedToken(preference, u""_s);
-    EXPECT_EQ(Keychain().read(Keychain::Account::yarrow), std::nullopt);
+    EXPECT_EQ(test::keyringItem(Keychain::Account::yarrow), std::nullopt);
     EXPECT_TRUE(preference.cachedApps().isEmpty());
     EXPECT_EQ(preference.tokenSource(), YarrowTokenSource::none());
 }
@@ -286,12 +288,37 @@ TEST_F(YarrowPreferenceTest, DeferredKeyringReadsCountThePastedTokenAsNoneAndAsk
     QSignalSpy credentials(&preference, &YarrowPreference::credentialsChanged);
     preference.allowKeyringReads();
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(credentials.count(), 1) << "the apps are fetched for the token now readable";
+    // The keyring answers on a worker thread, and its answer is news as a save is.
+    ASSERT_TRUE(test::waitUntil([&] { return credentials.count() == 1; }))
+        << "the apps are fetched for the token now readable";
     EXPECT_EQ(preference.selectedAppId(), test::appId(2)) << "the stored selection belongs to it";
     EXPECT_EQ(preference.tokenSource(), YarrowTokenSource::pastedToken());
     EXPECT_EQ(preference.pastedToken(), u"yrw_after"_s);
+    const qsizetype announced = changed.count();
     preference.allowKeyringReads();
-    EXPECT_EQ(changed.count(), 1) << "allowed already";
+    EXPECT_EQ(changed.count(), announced) << "allowed already";
+}
+
+TEST_F(YarrowPreferenceTest, AKeyringThatDoesNotAnswerCountsAsNoTokenUntilItDoes)
+{
+    keychain.save(u"yrw_stored"_s, Keychain::Account::yarrow);
+    Keychain launching; // nothing in memory yet, as at a launch
+    YarrowPreference preference(launching, deployment());
+    QSignalSpy changed(&preference, &YarrowPreference::tokenSourceChanged);
+    keyring->suspend();
+
+    // A read that waited would have returned only once the keyring answered.
+    EXPECT_EQ(preference.pastedToken(), QString());
+    EXPECT_EQ(preference.tokenSource(), YarrowTokenSource::none());
+    EXPECT_FALSE(preference.client().has_value());
+    EXPECT_EQ(changed.count(), 0);
+    keyring->resume();
+
+    ASSERT_TRUE(test::waitUntil([&] { return changed.count() > 0; }));
+    EXPECT_EQ(preference.tokenSource(), YarrowTokenSource::pastedToken());
+    EXPECT_EQ(preference.pastedToken(), u"yrw_stored"_s);
+    ASSERT_TRUE(preference.client().has_value());
+    EXPECT_EQ(preference.client()->apiKey(), u"yrw_stored"_s);
 }
 
 } // namespace

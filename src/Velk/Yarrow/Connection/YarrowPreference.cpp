@@ -73,6 +73,8 @@ YarrowPreference::YarrowPreference(Keychain& keychain, YarrowDeployment deployme
 
     m_lastSeenDigestDate = storedText(lastSeenDigestDateKey);
     store(lastSeenDigestDateKey, m_lastSeenDigestDate ? std::optional<QVariant>(*m_lastSeenDigestDate) : std::nullopt);
+
+    connect(&m_keychain, &Keychain::answered, this, &YarrowPreference::pastedTokenAnswered);
 }
 
 YarrowPreference& YarrowPreference::shared()
@@ -354,6 +356,15 @@ QString YarrowPreference::pastedToken() const
     if (m_keyringReadsDeferred)
         return {};
     return m_keychain.read(Keychain::Account::yarrow).value_or(QString());
+}
+
+void YarrowPreference::pastedTokenAnswered(Keychain::Account account)
+{
+    // Until the keyring answered, the token counted as none.
+    if (account != Keychain::Account::yarrow || m_keyringReadsDeferred)
+        return;
+    follow(credentials());
+    Q_EMIT tokenSourceChanged();
 }
 
 void YarrowPreference::savePastedToken(const QString& text, Keychain::SaveDone done)

@@ -112,13 +112,15 @@ public:
     // The login file may have been written or removed meanwhile: whatever shows the token source reads it again.
     void recheckTokenSource();
 
-    // Reading the pasted token is a D-Bus round trip to the keyring, which may take the secret
-    // store's whole time-out: a launch defers it until its first window is on screen, the token
-    // counting as none meanwhile. Allowing the reads again says the token source may have changed.
+    // Reading the pasted token loads the keyring's client and asks the keyring over D-Bus: a launch
+    // defers it until its first window is on screen, the token counting as none meanwhile. Allowing
+    // the reads again says the token source may have changed.
     void deferKeyringReads();
     void allowKeyringReads();
 
-    // The token kept in the keyring, the empty text when none (or while keyring reads are deferred).
+    // The token kept in the keyring, the empty text when none. The keyring is asked on a worker
+    // thread: until it answers (and while keyring reads are deferred) the token counts as none, and
+    // its answer says the token source may have changed, as a save does.
     QString pastedToken() const;
     // Stores the token trimmed (the empty text deletes it) on a worker thread, as the keyring may take
     // seconds to answer. Once stored, tokenSourceChanged fires, and a token other than the one before
@@ -157,6 +159,7 @@ private:
     void changeAccount(bool dropCachedState, bool keepSelection = false);
     void resetCachedState(bool keepSelection);
     void scheduleAppsRetry();
+    void pastedTokenAnswered(Keychain::Account account);
 
     Keychain& m_keychain;
     YarrowDeployment m_deployment;

@@ -1,0 +1,86 @@
+"""A keyring that does not answer holds up neither typing nor quitting, under openbox on the display
+and private session bus tests/run-under-dbus-xvfb made.
+
+The Secret Service is a gnome-keyring-daemon stopped with SIGSTOP, as one waiting on an unlock prompt
+is; velk-app launches with the Pemmican backend chosen, a sync account set up and no Yarrow login file,
+so that its launch asks the keyring for the Pemmican key, the pasted Yarrow token and the sync login.
+A command typed as soon as the launch is done runs, and the settings window opens, before any of those
+reads has given up on the keyring (it logs when it does); SIGTERM then ends velk-app while they still
+wait. Prints how long
+the command and the ending took.
+
+Usage: StoppedKeyringUnderXvfbTest.py VELK_APP
+"""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from velkapp import Failure, Keyring, VelkApp, WindowManager, wait_for, xdotool  # noqa: E402
+
+# What velk-app logs when a read of the keyring failed, the time-out included; a read ended by the quit
+# says so.
+GAVE_UP = ("keychain read status", "cannot read the keyring item")
+ENDED_BY_QUIT = "ended as the application quits"
+
+
+def gave_up(velk):
+    with open(velk.log_path) as log:
+        return [line for line in log if any(words in line for words in GAVE_UP) and ENDED_BY_QUIT not in line]
+
+
+def main(app):
+    settings = {"welcome.shown": "true", "llm.mode": "pemmican", "sync.serverURL": "http://127.0.0.1:9",
+                "sync.database": "velk-zone", "sync.login": "velk"}
+    with WindowManager(), Keyring() as keyring:
+        keyring.suspend()
+        with VelkApp(app, settings, {"VELK_PEMMICAN_BASE_URL": "http://127.0.0.1:9"}) as velk:
+            started = time.monotonic()
+            window = velk.window("^Terminal 1$")
+            # Installed by the step of the launch that then reads the keyring.
+            tool = f"{velk.home}/.local/share/Velk/bin/velk"
+            wait_for(lambda: os.access(tool, os.X_OK), "the launch finishing")
+            xdotool("windowactivate", "--sync", window)
+            typed = time.monotonic()
+            xdotool("type", "--delay", "10", "touch ~/ran")
+            xdotool("key", "--clearmodifiers", "Return")
+            wait_for(lambda: os.path.exists(f"{velk.home}/ran"), "the typed command running")
+            ran = time.monotonic()
+            print(f"the command ran {(ran - typed) * 1000:.0f} ms after it was typed, "
+                  f"{(ran - started) * 1000:.0f} ms after launch")
+            failed = gave_up(velk)
+            if failed:
+                raise Failure(f"the command waited for a read of the keyring to give up: {failed}")
+
+            # The settings show the keys and the sync password: the window opens without them.
+            xdotool("key", "--clearmodifiers", "ctrl+comma")
+            velk.window("^Settings$")
+            failed = gave_up(velk)
+            if failed:
+                raise Failure(f"the settings waited for a read of the keyring to give up: {failed}")
+
+            sent = time.monotonic()
+            velk.process.terminate()
+            try:
+                status = velk.process.wait(60)
+            except subprocess.TimeoutExpired:
+                raise Failure("velk-app did not end within 60 s of SIGTERM")
+            ended = time.monotonic() - sent
+            print(f"SIGTERM: velk-app ended {ended * 1000:.0f} ms after the signal, status {status}")
+            if status != 0:
+                raise Failure(f"velk-app ended with status {status}")
+            failed = gave_up(velk)
+            if failed:
+                raise Failure(f"the quit waited for a read of the keyring to give up: {failed}")
+            if ended >= 2.0:
+                raise Failure(f"velk-app took {ended:.1f} s to end: a signal must end it within 2 s")
+    print("PASS: with the keyring stopped, a typed command runs and SIGTERM ends velk-app at once")
+
+
+if __name__ == "__main__":
+    try:
+        main(*sys.argv[1:2])
+    except Failure as failure:
+        print(f"FAIL: {failure}")
+        sys.exit(1)
