@@ -47,6 +47,11 @@ LLMSettingsModel::LLMSettingsModel(LLMPreference& preference, Keychain& keychain
     connect(&m_preference, &LLMPreference::ollamaModelChanged, this, &LLMSettingsModel::changed);
     connect(&m_preference, &LLMPreference::pemmicanBaseURLChanged, this, &LLMSettingsModel::changed);
     connect(&m_preference, &LLMPreference::debugDetectReasonChanged, this, &LLMSettingsModel::changed);
+    // The key field shows what the keyring holds once it has answered.
+    connect(&m_keychain, &Keychain::answered, this, [this](Keychain::Account account) {
+        if (account == Keychain::Account::pemmican)
+            Q_EMIT changed();
+    });
     if (!m_front) {
         connect(&m_preference, &LLMPreference::ollamaBaseURLChanged, this, &LLMSettingsModel::probe);
         return;
@@ -62,11 +67,6 @@ LLMSettingsModel::LLMSettingsModel(LLMPreference& preference, Keychain& keychain
         if (reachable && !m_probing && m_lastProbeError)
             probe();
         Q_EMIT changed();
-    });
-    // The key field shows what the keyring holds once it has answered.
-    connect(&m_keychain, &Keychain::answered, this, [this](Keychain::Account account) {
-        if (account == Keychain::Account::pemmican)
-            Q_EMIT changed();
     });
 }
 

@@ -44,9 +44,6 @@ TEST(NotificationClickUnderOpenbox, AMinimisedWindowComesBackToShowTheQuestion)
     velk::test::WindowFixture fixture;
     FakeNotificationServer server({u"actions"_s, u"body"_s});
     ASSERT_TRUE(server.start());
-    velk::test::WindowManager manager;
-    ASSERT_TRUE(manager.isManaging());
-
     WindowSessionModel& model = fixture.makeWindow();
     TerminalSession& session = model.newTerminal();
     // The window the model is shown in, known by its identity as a Velk window is.
@@ -54,6 +51,11 @@ TEST(NotificationClickUnderOpenbox, AMinimisedWindowComesBackToShowTheQuestion)
     window.setProperty(VelkWindow::idProperty.data(), model.id().value.toString(QUuid::WithoutBraces).toUpper());
     window.resize(480, 320);
     window.show();
+    ASSERT_TRUE(waitUntil([&] { return inFront(window); }));
+    // Started once the window is on the screen, the window manager takes it over as it begins, as in
+    // the browser's window tests; a window shown while openbox started stayed unseen on a busy machine.
+    velk::test::WindowManager manager;
+    ASSERT_TRUE(manager.isManaging());
     window.activateWindow();
     ASSERT_TRUE(waitUntil([&] { return inFront(window); }));
 

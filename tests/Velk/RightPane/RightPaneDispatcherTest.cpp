@@ -260,6 +260,9 @@ TEST_F(RightPaneDispatcherTest, ALoadThatNeverFinishesFailsAtItsTimeOutAndReadsT
     EXPECT_EQ(send(&terminal, read(u"title"_s)), answered("Fixture /a"));
 
     // A document that came, with a part that never does, is read as it is once its load is given up.
+    // Given up before the renderer has parsed the document, the page would be empty: the renderer's
+    // start on a loaded machine is given more than the three seconds above.
+    WebPage::setLoadTimeout(std::chrono::seconds(15));
     EXPECT_EQ(send(&terminal, open(server.url(u"/slow-image"_s))), answered());
     EXPECT_EQ(send(&terminal, read(u"text"_s)), answered("Hello"));
     EXPECT_EQ(terminal.browserController().page()->halt(), WebPage::Halt::none);

@@ -493,6 +493,8 @@ TEST(TerminalQuestionsOnAPty, APromptLeftWithCtrlCIsNeverRaised)
     ASSERT_TRUE(terminal.shows(u"Abort me? [y/N]"_s));
     QTest::keyClick(&session.terminalView(), Qt::Key_C, Qt::ControlModifier);
     ASSERT_TRUE(terminal.shows(u"Abort me? [y/N] ^C"_s));
+    // Typed before the shell's prompt is back, the command would be echoed onto the abandoned line.
+    ASSERT_TRUE(waitUntil([&] { return !session.previewLines().isEmpty() && session.previewLines().last() == u"$"_s; }));
     // Printed once the typing no longer holds the rule pass back, while the prompt is still on the screen.
     terminal.typeLine(u"sleep 5; echo mar\"\"ker"_s);
     ASSERT_TRUE(waitUntil([&] { return session.previewLines().contains(u"marker"_s); }, readTimesOut));
