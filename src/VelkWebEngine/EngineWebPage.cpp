@@ -17,7 +17,10 @@ void EngineWebPage::setEnginePage(QWebEnginePage* page)
 {
     m_page = page;
     connect(m_page, &QWebEnginePage::titleChanged, this, &WebPage::titleChanged);
-    connect(m_page, &QWebEnginePage::urlChanged, this, &WebPage::urlChanged);
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this] {
+        addressChanged();
+        Q_EMIT urlChanged();
+    });
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
             loadBegan(info.url());
@@ -51,6 +54,7 @@ void EngineWebPage::load(const QUrl& url)
 {
     clearHalt();
     m_page->load(url);
+    noteLoadAsked(url);
 }
 
 QUrl EngineWebPage::url() const

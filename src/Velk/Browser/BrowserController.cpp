@@ -303,9 +303,10 @@ QCoro::Task<bool> BrowserController::waitForLoad(std::optional<QString> selector
         QPointer<WebPage> current = self->page();
         if (current->halt() != WebPage::Halt::none)
             co_return false;
-        // A view that is still loading shows the document it is about to leave. A new view shows
-        // an empty document, complete as well, until its first page arrives.
-        const bool navigating = current->isLoading();
+        // A view that is still loading, or whose load the engine has not begun yet, shows the
+        // document it is about to leave. A new view shows an empty document, complete as well, until
+        // its first page arrives.
+        const bool navigating = current->isLoading() || current->loadAsked();
         const PageScriptResult state = co_await runPageScript(current, readyStateProbe(self->m_requestedURL));
         if (!navigating && state.text() == u"complete") {
             if (!selector)

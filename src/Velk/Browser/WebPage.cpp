@@ -42,17 +42,20 @@ void WebPage::setLoadTimeout(std::chrono::milliseconds timeout)
 void WebPage::loadBegan(const QUrl& url)
 {
     clearHalt();
+    m_loadAsked = false;
     m_loadingURL = url;
     m_loadTimer->start(loadTimeout());
 }
 
 void WebPage::loadEnded()
 {
+    m_loadAsked = false;
     m_loadTimer->stop();
 }
 
 void WebPage::rendererEnded()
 {
+    m_loadAsked = false;
     m_loadTimer->stop();
     setHalt(Halt::rendererEnded);
 }

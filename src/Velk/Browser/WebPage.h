@@ -33,6 +33,9 @@ public:
     ~WebPage() override;
 
     Halt halt() const { return m_halt; }
+    // A load was asked for and the engine has not said yet that it began: the document on show is
+    // still the one it replaces.
+    bool loadAsked() const { return m_loadAsked; }
     // The address whose load was given up; empty unless the halt is loadTimedOut.
     QUrl timedOutURL() const { return m_timedOutURL; }
 
@@ -92,6 +95,9 @@ protected:
     void rendererEnded();
     // A new load is asked for: whatever stopped the page before no longer holds.
     void clearHalt();
+    void noteLoadAsked(const QUrl& url) { m_loadAsked = isLoadableScheme(url.scheme()); }
+    // A move within the document (to an anchor) begins no load; it only changes the address.
+    void addressChanged() { m_loadAsked = false; }
 
     void recordConsoleError(const QString& message)
     {
@@ -108,6 +114,7 @@ private:
     QUrl m_timedOutURL;
     QTimer* m_loadTimer = nullptr;
     bool m_closing = false;
+    bool m_loadAsked = false;
     quint64 m_consoleErrorCount = 0;
     QString m_lastConsoleError;
 };
