@@ -163,9 +163,10 @@ TEST_F(SessionMirrorTest, WhileTheServerIsAwayTriesComeLessAndLessOftenAndTheFai
     ASSERT_TRUE(test::waitUntil([&] { return tries.size() == 1; }));
     printing.start(100);
     ASSERT_TRUE(test::waitUntil([&] { return tries.size() == 4; }));
-    // A second, two, four: each at least that long after the one before, give or take the timer's coarseness.
+    // A second, two, four: each about that long after the one before. A coarse timer may fire up to 5 %
+    // early, and the tries are seen here, at the server, not where the mirror started its wait.
     for (int i = 1; i < 4; ++i)
-        EXPECT_GE(tries.at(i - 1).msecsTo(tries.at(i)), (1000 << (i - 1)) - 100) << "try " << i;
+        EXPECT_GE(tries.at(i - 1).msecsTo(tries.at(i)), (1000 << (i - 1)) * 9 / 10) << "try " << i;
     const auto failures = [&] {
         const QStringList lines = log.lines();
         return std::count_if(lines.begin(), lines.end(),
