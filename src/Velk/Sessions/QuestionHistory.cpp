@@ -188,7 +188,14 @@ std::optional<qint64> QuestionHistory::raisedLine() const
 void QuestionHistory::settle(qint64 line, State state, const std::optional<QString>& text)
 {
     passLinesAbove(line);
-    if (Entry* entry = entryAt(line)) {
+    Entry* entry = entryAt(line);
+    // The line was written anew (a clear that emptied the history numbers lines from the top again)
+    // since the history last looked: what it remembered there is another line's.
+    if (entry && text && !text->isEmpty() && !standsUnchanged(entry->text, *text)) {
+        *entry = Entry{line, *text, state};
+        return;
+    }
+    if (entry) {
         const bool wasRaised = entry->state == State::raised && !entry->continuation;
         entry->state = state;
         // The rows a resize wrapped the question onto end with it.
