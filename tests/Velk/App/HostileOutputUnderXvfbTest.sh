@@ -8,25 +8,8 @@ set -euo pipefail
 app=$1
 out=$2
 mkdir -p "$out"
-home=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
-  rm -rf "$home" 2>/dev/null || { sleep 1; rm -rf "$home"; }
-}
-trap cleanup EXIT
-export HOME=$home SHELL=/bin/bash XDG_RUNTIME_DIR=$home XDG_CONFIG_HOME=$home/.config \
-  XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache LANG=C.UTF-8
-mkdir -p "$home/.config/Velk" && printf '[General]\nwelcome.shown=true\n' >"$home/.config/Velk/Velk.conf"
-
-fail() { echo "FAIL: $*"; cat "$home"/app*.log 2>/dev/null | tail -50 || true; exit 1; }
-# Polls (every 0.1 s, up to 60 s) until the command succeeds.
-wait_for() {
-  for _ in $(seq 1 600); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-visible() { xdotool search --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true; }
-has_window() { [ -n "$(visible "$1" "$2")" ]; }
+source "$(dirname "$0")/velk-home.sh"
+export LANG=C.UTF-8
 keys() { xdotool key --clearmodifiers "$@"; }
 painted() { [ "$(xwd -silent -id "$1" | tail -c 100000 | tr -d '\000' | wc -c)" -gt 0 ]; }
 alive() { kill -0 "$pid" 2>/dev/null || fail "velk-app ended after $1"; }
@@ -39,13 +22,8 @@ run() {
   wait_for test -e "$home/$marker" || { alive "$*"; fail "the shell did not run: $*"; }
 }
 
-"$app" >"$home/app1.log" 2>&1 &
-pid=$!
-pids+=("$pid")
-wait_for has_window "$pid" '^Terminal 1$' || fail "the first window does not show Terminal 1"
-window=$(visible "$pid" '^Terminal 1$' | head -1)
+start_app "$app"
 wait_for painted "$window" || fail "the window was never painted"
-xdotool windowfocus --sync "$window"
 
 run letters "clear; printf 'Malayalam \\u0d05 Khmer \\u1780 Thaana \\u0780 Syriac \\u0710 private \\U000F0000\\n'"
 alive "characters no font has"
@@ -63,14 +41,14 @@ run next-2 true
 
 # A background tab takes the same output while another is shown, and paints it when shown.
 keys ctrl+shift+t
-wait_for has_window "$pid" '^Terminal 2$' || fail "Ctrl+Shift+T did not add Terminal 2"
+wait_for has_window '^Terminal 2$' || fail "Ctrl+Shift+T did not add Terminal 2"
 xdotool type --delay 5 "sleep 1; printf '\\u0d05\\u1780\\u0780\\u0710\\n'; head -c 3000 /usr/bin/htop; printf '\\033c'; touch ~/background"
 keys Return
 keys ctrl+Prior
-wait_for has_window "$pid" '^Terminal 1$' || fail "Ctrl+PgUp did not select Terminal 1"
+wait_for has_window '^Terminal 1$' || fail "Ctrl+PgUp did not select Terminal 1"
 wait_for test -e "$home/background" || { alive "output in a background tab"; fail "the background tab's command did not run"; }
 keys ctrl+Next
-wait_for has_window "$pid" '^Terminal 2$' || fail "Ctrl+PgDown did not show Terminal 2 again"
+wait_for has_window '^Terminal 2$' || fail "Ctrl+PgDown did not show Terminal 2 again"
 keys ctrl+c
 run next-3 true
 alive "showing the background tab"
