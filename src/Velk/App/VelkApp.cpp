@@ -44,7 +44,6 @@
 #include <QDBusConnection>
 #include <QTimer>
 #include <QWidget>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 #include <functional>
@@ -276,7 +275,7 @@ void VelkApp::finishLaunching()
     m_fileWatcher->start();
 
     // The keyring may take seconds to answer, or not answer at all: it is read on a worker thread.
-    afterFinished(QtConcurrent::run([] { return SyncAccountStore().loadWithKey(); }), m_cloudSync.get(),
+    afterFinished(SyncAccountStore().loadWithKeyInBackground(), m_cloudSync.get(),
                   [coordinator = m_cloudSync.get()](const std::optional<sync::SyncAccount>& account) {
                       coordinator->setAccount(account);
                   });

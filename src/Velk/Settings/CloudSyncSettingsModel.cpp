@@ -6,7 +6,6 @@
 
 #include <QPointer>
 #include <QSettings>
-#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -21,7 +20,7 @@ CloudSyncSettingsModel::CloudSyncSettingsModel(CloudSyncCoordinator& coordinator
     connect(&m_coordinator, &CloudSyncCoordinator::enabledChanged, this, &CloudSyncSettingsModel::changed);
     connect(&m_coordinator, &CloudSyncCoordinator::availabilityChanged, this, &CloudSyncSettingsModel::changed);
     // The page is shown at once; the keyring may take seconds to answer, or not answer at all.
-    afterFinished(QtConcurrent::run([store = m_store] { return store.password(); }), this,
+    afterFinished(m_store.passwordInBackground(), this,
                   [this](const QString& password) {
                       // A password stored meanwhile is the one that counts.
                       if (m_passwordTyped)
@@ -98,10 +97,17 @@ void CloudSyncSettingsModel::setPassword(const QString& text)
 {
     if (text == m_password)
         return;
-    if (!m_store.storePassword(text))
-        return;
+    const QString before = m_password;
     m_passwordTyped = true;
     m_password = text;
+    afterFinished(m_store.storePasswordInBackground(text), this, [this, text, before](bool stored) {
+        // The keyring keeps what it held, and the field shows it again, unless another one was typed since.
+        if (!stored && m_password == text) {
+            m_password = before;
+            Q_EMIT changed();
+        }
+    });
+    // Queued behind the password on the keyring's thread, so it reads what was just stored.
     apply();
 }
 
@@ -115,22 +121,37 @@ void CloudSyncSettingsModel::storeField(const char* key, const QString& text)
 
 void CloudSyncSettingsModel::apply()
 {
-    std::optional<sync::SyncAccount> account = m_store.loadWithKey();
+    const int generation = ++m_accountGeneration;
+    m_accountPending = true;
+    dropTest();
+    afterFinished(m_store.loadWithKeyInBackground(), this,
+                  [this, generation](const std::optional<sync::SyncAccount>& account) {
+                      if (generation != m_accountGeneration)
+                          return;
+                      m_accountPending = false;
+                      // A test started meanwhile tested the account this one replaces.
+                      dropTest();
+                      m_coordinator.setAccount(account);
+                      Q_EMIT changed();
+                  });
+    Q_EMIT changed();
+}
+
+void CloudSyncSettingsModel::dropTest()
+{
     ++m_testGeneration;
     m_testing = false;
     m_status.reset();
-    m_coordinator.setAccount(std::move(account));
-    Q_EMIT changed();
 }
 
 bool CloudSyncSettingsModel::canTestConnection() const
 {
-    return !m_testing && m_coordinator.account().has_value();
+    return !m_testing && !m_accountPending && m_coordinator.account().has_value();
 }
 
 void CloudSyncSettingsModel::testConnection()
 {
-    if (!m_coordinator.account())
+    if (m_accountPending || !m_coordinator.account())
         return;
     m_testing = true;
     m_status = Status{u"Testing…"_s, Tone::secondary};

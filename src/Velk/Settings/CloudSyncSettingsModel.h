@@ -17,8 +17,10 @@ class CloudSyncCoordinator;
 // Everything the phone companion's settings page shows and does, without widgets: the "Sync to phone"
 // switch, usable only once a sync server is set up; the server, database, user and password, each
 // stored when committed and handed to the coordinator at once; a connection test of what is stored;
-// and the sync key a companion is paired with, made when the account is first complete. A test result
-// that arrives after the account changed or another test started is dropped. GUI thread.
+// and the sync key a companion is paired with, made when the account is first complete. The keyring is
+// asked in the background, never while the page waits: the coordinator gets the account once the
+// keyring has answered for the latest change, and a test result that arrives after the account changed
+// or another test started is dropped. GUI thread.
 class CloudSyncSettingsModel : public QObject {
     Q_OBJECT
 public:
@@ -69,8 +71,10 @@ Q_SIGNALS:
 
 private:
     void storeField(const char* key, const QString& text);
-    // Hands what is stored to the coordinator.
+    // Hands what is stored to the coordinator once the keyring has answered; of several changes in
+    // a row, the last one's account is the one handed over.
     void apply();
+    void dropTest();
     QCoro::Task<void> runTest(int generation, sync::SyncAccount account);
 
     CloudSyncCoordinator& m_coordinator;
@@ -78,6 +82,8 @@ private:
     QString m_password;
     bool m_passwordTyped = false;
     int m_testGeneration = 0;
+    int m_accountGeneration = 0;
+    bool m_accountPending = false;
     bool m_testing = false;
     std::optional<Status> m_status;
 };

@@ -3,6 +3,8 @@
 #include <VelkSync/Log.h>
 
 #include <QSettings>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +34,19 @@ bool store(const platform::SecretStore& secrets, const char* account, const QByt
     if (!written)
         qCWarning(sync::lcSync).noquote() << u"cannot write the keyring item "_s + name + u": "_s + written.error().message;
     return bool(written);
+}
+
+// One thread: its queue is the order in which the keyring is asked. Destroyed at the process's end,
+// which waits for the call in flight (ended at once by then on the way out of the application).
+class KeyringLane : public QThreadPool {
+public:
+    KeyringLane() { setMaxThreadCount(1); }
+};
+
+QThreadPool& keyringLane()
+{
+    static KeyringLane lane;
+    return lane;
 }
 
 std::optional<sync::SyncKey> keyFrom(const QByteArray& text)
@@ -130,6 +145,21 @@ std::optional<sync::SyncKey> SyncAccountStore::ensureKey() const
     if (!store(m_store, keyAccount, key.bytes().toBase64()))
         return std::nullopt;
     return key;
+}
+
+QFuture<std::optional<sync::SyncAccount>> SyncAccountStore::loadWithKeyInBackground() const
+{
+    return QtConcurrent::run(&keyringLane(), [store = *this] { return store.loadWithKey(); });
+}
+
+QFuture<bool> SyncAccountStore::storePasswordInBackground(const QString& password) const
+{
+    return QtConcurrent::run(&keyringLane(), [store = *this, password] { return store.storePassword(password); });
+}
+
+QFuture<QString> SyncAccountStore::passwordInBackground() const
+{
+    return QtConcurrent::run(&keyringLane(), [store = *this] { return store.password(); });
 }
 
 } // namespace velk

@@ -3,6 +3,8 @@
 #include <Platform/SecretStore.h>
 #include <VelkSync/SyncAccount.h>
 
+#include <QFuture>
+
 #include <optional>
 
 namespace velk {
@@ -10,7 +12,10 @@ namespace velk {
 // The sync account as the user set it up: the server, the database and the login name in Velk's
 // settings; the login's password and the sync key in the keyring, never in the settings file. Sync
 // stays off (no account) until all of them but the key are there. The key is kept as base64 text, the
-// form it is shown in for pairing a companion. Reads the keyring synchronously, within its time-out.
+// form it is shown in for pairing a companion. The plain calls read the keyring synchronously, within
+// its time-out; the background ones run on one worker thread shared by every store, in the order they
+// were asked for, so that two loads never both make a key (a phone paired with the first would no
+// longer open what the second seals) and passwords reach the keyring in the order they were committed.
 class SyncAccountStore {
 public:
     static constexpr auto serviceName = "com.velk.app";
@@ -39,6 +44,11 @@ public:
     QString password() const;
     // The key a companion is paired with, made and kept in the keyring when there is none yet.
     std::optional<sync::SyncKey> ensureKey() const;
+
+    // loadWithKey(), storePassword() and password() on the keyring's worker thread.
+    QFuture<std::optional<sync::SyncAccount>> loadWithKeyInBackground() const;
+    QFuture<bool> storePasswordInBackground(const QString& password) const;
+    QFuture<QString> passwordInBackground() const;
 
 private:
     platform::SecretStore m_store;

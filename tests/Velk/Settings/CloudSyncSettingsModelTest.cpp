@@ -68,7 +68,8 @@ TEST_F(CloudSyncSettingsModelTest, TheSwitchWaitsForAServerAndTheKeyIsMadeWhenTh
     EXPECT_TRUE(model.caption().startsWith(u"When on, sessions and attention prompts sync to the Velk app on your phone"_s));
 
     fillIn(model, u"sync-secret"_s);
-    ASSERT_TRUE(coordinator.isAvailable());
+    EXPECT_FALSE(model.canTestConnection());
+    ASSERT_TRUE(test::waitUntil([&] { return coordinator.isAvailable(); }));
     EXPECT_TRUE(model.switchEnabled());
     EXPECT_TRUE(model.switchOn());
     EXPECT_FALSE(model.switchDisabledReason());
@@ -95,10 +96,11 @@ TEST_F(CloudSyncSettingsModelTest, TheSwitchWaitsForAServerAndTheKeyIsMadeWhenTh
     // A later change of the account keeps the key a phone was paired with.
     const QString key = model.syncKey();
     model.setDatabase(u"velk-other"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return coordinator.account()->database == u"velk-other"_s; }));
     EXPECT_EQ(model.syncKey(), key);
     // Taking the login away turns the sync off again.
     model.setLogin(QString());
-    EXPECT_FALSE(coordinator.isAvailable());
+    ASSERT_TRUE(test::waitUntil([&] { return !coordinator.isAvailable(); }));
     EXPECT_FALSE(model.switchEnabled());
 }
 
@@ -106,7 +108,7 @@ TEST_F(CloudSyncSettingsModelTest, TheConnectionTestSaysWhetherTheServerTakesThe
 {
     CloudSyncSettingsModel model(coordinator);
     fillIn(model, u"wrong"_s);
-    ASSERT_TRUE(model.canTestConnection());
+    ASSERT_TRUE(test::waitUntil([&] { return model.canTestConnection(); }));
     model.testConnection();
     EXPECT_TRUE(model.testing());
     EXPECT_EQ(model.connectionStatus(), (CloudSyncSettingsModel::Status{u"Testing…"_s, Tone::secondary}));
@@ -140,6 +142,29 @@ TEST_F(CloudSyncSettingsModelTest, ThePageIsMadeWithoutWaitingForTheKeyringAndSh
     EXPECT_EQ(model.password(), QString());
     keyring->resume();
     EXPECT_TRUE(test::waitUntil([&] { return model.password() == u"sync-secret"_s; }));
+}
+
+TEST_F(CloudSyncSettingsModelTest, EditsWhileTheKeyringDoesNotAnswerWaitForNothingAndMakeOneKey)
+{
+    CloudSyncSettingsModel model(coordinator);
+    keyring->suspend();
+    // Had any of these waited for the keyring, it would have run into the keyring's time-out and
+    // stored nothing.
+    fillIn(model, u"sync-secret"_s);
+    EXPECT_EQ(model.password(), u"sync-secret"_s);
+    EXPECT_FALSE(model.canTestConnection());
+    // Each change loads the account again, and each load would make a key if it found none.
+    for (const QString& database : {u"velk-a"_s, u"velk-b"_s, u"velk-last"_s})
+        model.setDatabase(database);
+    keyring->resume();
+
+    ASSERT_TRUE(test::waitUntil([&] { return coordinator.account() && coordinator.account()->database == u"velk-last"_s; }));
+    EXPECT_EQ(coordinator.account()->password, u"sync-secret"_s);
+    // The key handed over is the one kept for pairing, not one that another load replaced.
+    const auto storedKey = secrets.lookup(QString::fromLatin1(SyncAccountStore::keyAccount));
+    ASSERT_TRUE(storedKey && *storedKey);
+    EXPECT_EQ(model.syncKey().toLatin1(), **storedKey);
+    EXPECT_TRUE(model.canTestConnection());
 }
 
 } // namespace
