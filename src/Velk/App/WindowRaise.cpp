@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 namespace velk {
 
@@ -15,7 +16,13 @@ void raiseWindow(const WindowID& id, const QString& activationToken)
         if (window->property(VelkWindow::idProperty.data()).toString() != identifier)
             continue;
         // show() and raise() leave a minimised window minimised: it is restored to the size it had,
-        // full screen or maximised as it was.
+        // full screen or maximised as it was. The window manager may have minimised it before Qt
+        // heard of it (a minimise that crossed another state change on the way), and Qt asks for the
+        // window back only when it leaves a state it knows as minimised: a window off the screen is
+        // told minimised first.
+        const QWindow* handle = window->windowHandle();
+        if (!window->isMinimized() && handle && !handle->isExposed())
+            window->setWindowState(window->windowState() | Qt::WindowMinimized);
         if (window->isMinimized())
             window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         window->show();
