@@ -352,10 +352,10 @@ void TriageCard::mouseReleaseEvent(QMouseEvent* event)
         return;
     switch (TriageCardPresenter::release(width)) {
     case TriageCardPresenter::Release::open:
-        commitSwipe(+1, m_actions.onOpen);
+        commitSwipe(TriageCardPresenter::Release::open, m_actions.onOpen);
         break;
     case TriageCardPresenter::Release::skip:
-        commitSwipe(-1, m_actions.onSkip);
+        commitSwipe(TriageCardPresenter::Release::skip, m_actions.onSkip);
         break;
     case TriageCardPresenter::Release::springBack: {
         const SpringCurve spring = TriageCardPresenter::springBack;
@@ -365,21 +365,24 @@ void TriageCard::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-void TriageCard::commitSwipe(int direction, std::function<void()> action)
+void TriageCard::commitSwipe(TriageCardPresenter::Release release, std::function<void()> action)
 {
+    const int direction = release == TriageCardPresenter::Release::open ? +1 : -1;
     const double seconds = std::chrono::duration<double>(TriageCardPresenter::flyOutDuration).count();
     animateDragX(direction * TriageCardPresenter::flyOutDistance,
                  [seconds](double elapsed) { return easeOut.valueForProgress(std::clamp(elapsed / seconds, 0.0, 1.0)); },
                  seconds);
     // The action runs even when the card has been replaced meanwhile.
     const QPointer<TriageCard> self(this);
-    QTimer::singleShot(TriageCardPresenter::flyOutDuration, [self, action = std::move(action)] {
+    QTimer::singleShot(TriageCardPresenter::flyOutDuration, [self, release, action = std::move(action)] {
         if (self) {
             self->m_motion.stop();
             self->setDragX(0);
         }
         if (action)
             action();
+        if (self)
+            Q_EMIT self->flewOut(release);
     });
 }
 

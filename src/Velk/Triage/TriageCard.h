@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TriageCardPresenter.h"
+
 #include <QGraphicsEffect>
 #include <QPointer>
 #include <QUuid>
@@ -20,7 +22,6 @@ class LightAttentionRow;
 class QuestionCard;
 class QuestionCardModel;
 class TerminalSession;
-class TriageCardPresenter;
 
 // The card of one waiting terminal on the triage screen: its title and folder, the agent-managed
 // badge, and its question (or the light row for a signal that asks nothing). Dragged sideways it
@@ -51,6 +52,11 @@ public:
     // As wide as it may be: the host narrows it to what it offers.
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    // A release beyond the threshold has carried the card out to the right (open) or the left
+    // (skip), the card stands in its place again and the swipe's action has run.
+    void flewOut(TriageCardPresenter::Release release);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -65,7 +71,7 @@ private:
     // Moves the offset to `target` along `progress`, a function of the seconds since the start
     // giving the fraction of the way, over `seconds`.
     void animateDragX(double target, std::function<double(double)> progress, double seconds);
-    void commitSwipe(int direction, std::function<void()> action);
+    void commitSwipe(TriageCardPresenter::Release release, std::function<void()> action);
 
     std::unique_ptr<TriageCardPresenter> m_presenter;
     Actions m_actions;

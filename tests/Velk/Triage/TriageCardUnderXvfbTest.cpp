@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QScreen>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace velk {
@@ -216,26 +218,13 @@ TEST_F(TriageCardUnderXvfb, SwipingAwayTheOnlyCardLeavesNothingOfItOnScreen)
     window.model().setViewMode(ViewMode::triage());
     ASSERT_NE(questionOf(window, asker), nullptr);
     TriageCard* card = triage(window).card();
+    std::optional<TriageCardPresenter::Release> flown;
+    QObject::connect(card, &TriageCard::flewOut, card, [&](TriageCardPresenter::Release release) { flown = release; });
 
-    // Past 110 px to the left: the card flies out and, as the only one, comes back as the next.
-    const QPoint start(60, 34);
-    QTest::mousePress(card, Qt::LeftButton, {}, start);
-    for (int step = 1; step <= 4; ++step)
-        QTest::mouseMove(card, start + QPoint(-150 * step / 4, 0));
-    QTest::mouseRelease(card, Qt::LeftButton, {}, start + QPoint(-150, 0));
-    ASSERT_TRUE(test::waitUntil([&] { return card->dragX() < -300; }));
-    ASSERT_TRUE(test::waitUntil([&] { return card->dragX() == 0 && !card->graphicsEffect(); }));
-    QTest::qWait(300);
-    EXPECT_EQ(triage(window).card(), card);
-
-    // What the display shows left of the card, and where the card is, is what the window draws
-    // there now: the canvas, not the image of the card that flew out, and the card itself again.
-    const QRect onWindow(card->mapTo(&window, QPoint(0, 0)), card->size());
-    const QRect left(0, onWindow.top(), onWindow.left() - 8, onWindow.height());
-    for (const QRect& area : {left, onWindow}) {
-        QImage shown;
+    // The pixels of `area` that the display shows otherwise than the window draws them now, once
+    // they agree: a busy machine may show the window's last drawing late, never not at all.
+    const auto staleOnDisplay = [&](const QRect& area, QImage& shown) {
         int stale = 0;
-        // A busy machine may show the window's last drawing late, never not at all.
         test::waitUntil([&] {
             shown = window.screen()->grabWindow(window.winId()).toImage().copy(area);
             const QImage drawn = window.grab().toImage().copy(area);
@@ -251,10 +240,42 @@ TEST_F(TriageCardUnderXvfb, SwipingAwayTheOnlyCardLeavesNothingOfItOnScreen)
                 }
             return stale == 0;
         });
+        return stale;
+    };
+    const QRect onWindow(card->mapTo(&window, QPoint(0, 0)), card->size());
+    const QRect left(0, onWindow.top(), onWindow.left() - 8, onWindow.height());
+
+    // Held 150 px to the left, the card shows on the display reaching into the area left of its
+    // place: whatever the swipe fails to paint over there stays in sight.
+    const QPoint start(60, 34);
+    QTest::mousePress(card, Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(card, start + QPoint(-150 * step / 4, 0));
+    ASSERT_TRUE(test::waitUntil([&] { return card->dragX() == -150; }));
+    QImage held;
+    ASSERT_EQ(staleOnDisplay(left, held), 0);
+    ASSERT_EQ(held.size(), left.size());
+
+    // Let go past 110 px to the left: the card flies out and, as the only one, comes back as the next.
+    QTest::mouseRelease(card, Qt::LeftButton, {}, start + QPoint(-150, 0));
+    ASSERT_TRUE(test::waitUntil([&] { return flown.has_value(); }));
+    EXPECT_EQ(flown, TriageCardPresenter::Release::skip);
+    EXPECT_EQ(card->dragX(), 0);
+    EXPECT_EQ(card->graphicsEffect(), nullptr);
+    EXPECT_EQ(triage(window).card(), card);
+
+    // What the display shows left of the card, and where the card is, is what the window draws
+    // there now: the canvas, not the image of the card that flew out, and the card itself again.
+    for (const QRect& area : {left, onWindow}) {
+        QImage shown;
+        const int stale = staleOnDisplay(area, shown);
         ASSERT_EQ(shown.size(), area.size());
         EXPECT_EQ(stale, 0);
         if (stale)
             shown.save(screenshotPath(u"swipe-leftover"_s));
+        if (area == left) {
+            EXPECT_NE(shown, held) << "the held card never reached left of its place";
+        }
     }
 }
 
@@ -272,18 +293,24 @@ TEST_F(TriageCardUnderXvfb, ALongMessageShowsWholeOnTheLightRowWithItsButton)
         row = triage(window).card() ? triage(window).card()->findChild<LightAttentionRow*>() : nullptr;
         return row && row->isVisible();
     }));
-    QTest::qWait(100);
     TriageCard* card = triage(window).card();
     auto* text = row->findChild<QLabel*>();
     auto* dismiss = row->findChild<GlassButton*>();
     ASSERT_NE(text, nullptr);
     ASSERT_NE(dismiss, nullptr);
     EXPECT_EQ(text->text(), message);
+    const auto buttonOnCard = [&] { return QRect(dismiss->mapTo(card, QPoint(0, 0)), dismiss->size()); };
+    // A busy machine lays the new row out late: the label as tall as its text, the card as tall
+    // as the row and the button in sight.
+    test::waitUntil([&] {
+        return text->height() >= text->heightForWidth(text->width()) && card->rect().contains(buttonOnCard()) &&
+               dismiss->visibleRegion() == QRegion(dismiss->rect());
+    });
     // Two lines or more, each whole: the label is as tall as its text at its width.
     EXPECT_GE(text->height(), text->heightForWidth(text->width()));
     EXPECT_GT(text->height(), 2 * text->fontMetrics().height() - 4);
     // The button sits whole inside the card, below the text.
-    const QRect button(dismiss->mapTo(card, QPoint(0, 0)), dismiss->size());
+    const QRect button = buttonOnCard();
     EXPECT_TRUE(card->rect().contains(button)) << button.y() << "+" << button.height() << " in " << card->height();
     EXPECT_GE(dismiss->mapTo(card, QPoint(0, 0)).y(), text->mapTo(card, QPoint(0, text->height())).y());
     EXPECT_EQ(dismiss->visibleRegion(), QRegion(dismiss->rect()));
