@@ -25,9 +25,12 @@ GAVE_UP = ("keychain read status", "cannot read the keyring item", "cannot write
 ENDED_BY_QUIT = "ended as the application quits"
 
 
-def gave_up(velk):
+def expect_no_give_up(velk, what):
+    """Fails when the log says a call to the keyring gave up (it waited out the time-out) so far."""
     with open(velk.log_path) as log:
-        return [line for line in log if any(words in line for words in GAVE_UP) and ENDED_BY_QUIT not in line]
+        failed = [line for line in log if any(words in line for words in GAVE_UP) and ENDED_BY_QUIT not in line]
+    if failed:
+        raise Failure(f"{what} until a call to the keyring gave up: {failed}")
 
 
 def run_command(velk, window, marker):
@@ -54,16 +57,12 @@ def main(app):
             typed = run_command(velk, window, "ran")
             print(f"the command ran {(time.monotonic() - typed) * 1000:.0f} ms after it was typed, "
                   f"{(time.monotonic() - started) * 1000:.0f} ms after launch")
-            failed = gave_up(velk)
-            if failed:
-                raise Failure(f"the command waited for a read of the keyring to give up: {failed}")
+            expect_no_give_up(velk, "the command waited")
 
             # The settings show the keys and the sync password: the window opens without them.
             xdotool("key", "--clearmodifiers", "ctrl+comma")
             settings_window = velk.window("^Settings$")
-            failed = gave_up(velk)
-            if failed:
-                raise Failure(f"the settings waited for a read of the keyring to give up: {failed}")
+            expect_no_give_up(velk, "the settings window waited")
 
             # The Phone pane: Tab goes from the server's address to the password, which Tab then commits.
             xdotool("windowactivate", "--sync", settings_window)
@@ -74,9 +73,7 @@ def main(app):
             typed = run_command(velk, window, "ran-after-password")
             print(f"a command typed after the sync password was committed ran "
                   f"{(time.monotonic() - typed) * 1000:.0f} ms later")
-            failed = gave_up(velk)
-            if failed:
-                raise Failure(f"the committed password held up the window until the keyring gave up: {failed}")
+            expect_no_give_up(velk, "the committed password held up the window")
 
             sent = time.monotonic()
             velk.process.terminate()
@@ -88,9 +85,7 @@ def main(app):
             print(f"SIGTERM: velk-app ended {ended * 1000:.0f} ms after the signal, status {status}")
             if status != 0:
                 raise Failure(f"velk-app ended with status {status}")
-            failed = gave_up(velk)
-            if failed:
-                raise Failure(f"the quit waited for a read of the keyring to give up: {failed}")
+            expect_no_give_up(velk, "the quit waited")
             if ended >= 2.0:
                 raise Failure(f"velk-app took {ended:.1f} s to end: a signal must end it within 2 s")
     print("PASS: with the keyring stopped, a typed command runs and SIGTERM ends velk-app at once")
