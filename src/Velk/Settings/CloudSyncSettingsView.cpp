@@ -20,6 +20,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace velk {
@@ -58,18 +60,19 @@ CloudSyncSettingsView::CloudSyncSettingsView(CloudSyncSettingsModel& model, QWid
     form->setContentsMargins(0, 0, 0, 0);
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     const auto field = [this, form](const QString& label, const QString& placeholder,
-                                    void (CloudSyncSettingsModel::*store)(const QString&)) {
+                                    std::function<void(const QString&)> store) {
         auto* edit = new QLineEdit;
         edit->setPlaceholderText(placeholder);
         form->addRow(label, edit);
         // Stored once the user leaves the field, so the sync is not set up again on every key press.
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit, store] { (m_model.*store)(edit->text()); });
+        connect(edit, &QLineEdit::editingFinished, this, [edit, store = std::move(store)] { store(edit->text()); });
         return edit;
     };
-    m_serverURL = field(u"Server URL"_s, u"https://couch.example.org:6984"_s, &CloudSyncSettingsModel::setServerURL);
-    m_database = field(u"Database"_s, u"velk"_s, &CloudSyncSettingsModel::setDatabase);
-    m_login = field(u"User"_s, {}, &CloudSyncSettingsModel::setLogin);
-    m_password = field(u"Password"_s, {}, &CloudSyncSettingsModel::setPassword);
+    m_serverURL = field(u"Server URL"_s, u"https://couch.example.org:6984"_s,
+                        [this](const QString& text) { m_model.setServerURL(text); });
+    m_database = field(u"Database"_s, u"velk"_s, [this](const QString& text) { m_model.setDatabase(text); });
+    m_login = field(u"User"_s, {}, [this](const QString& text) { m_model.setLogin(text); });
+    m_password = field(u"Password"_s, {}, [this](const QString& text) { m_model.setPassword(text); });
     m_password->setEchoMode(QLineEdit::Password);
     server->addLayout(form);
     auto* testRow = new QHBoxLayout;

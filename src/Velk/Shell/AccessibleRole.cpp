@@ -1,25 +1,30 @@
 #include "AccessibleRole.h"
 
 #include <QAccessibleWidget>
-#include <QVariant>
+#include <QHash>
 #include <QWidget>
 
 namespace velk::accessibleRole {
 
 namespace {
 
-constexpr const char* roleProperty = "velkAccessibleRole";
+// The widgets given a role, each until it is destroyed. Qt asks the factory of every object it reads,
+// Qt's and the web engine's own included: those are told apart by their address alone, never touched.
+QHash<const QObject*, QAccessible::Role>& roles()
+{
+    static QHash<const QObject*, QAccessible::Role> widgets;
+    return widgets;
+}
 
 // Asked first with the object's own class, then with each class it derives from: only the first
 // question is answered, so a widget whose class Qt knows (a scroll area) keeps Qt's own reading
 // unless the role was set on it.
 QAccessibleInterface* createRoleAccessible(const QString& className, QObject* object)
 {
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget || className != QLatin1StringView(object->metaObject()->className()))
+    const auto found = roles().constFind(object);
+    if (found == roles().constEnd() || className != QLatin1StringView(object->metaObject()->className()))
         return nullptr;
-    const QVariant role = widget->property(roleProperty);
-    return role.isValid() ? new QAccessibleWidget(widget, QAccessible::Role(role.toInt())) : nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), *found);
 }
 
 } // namespace
@@ -31,7 +36,9 @@ void set(QWidget& widget, QAccessible::Role role)
         return true;
     }();
     Q_UNUSED(installed);
-    widget.setProperty(roleProperty, int(role));
+    if (!roles().contains(&widget))
+        QObject::connect(&widget, &QObject::destroyed, [](QObject* gone) { roles().remove(gone); });
+    roles().insert(&widget, role);
 }
 
 } // namespace velk::accessibleRole
