@@ -65,7 +65,9 @@ void Emulator::feed(QByteArrayView bytes)
         // The cursor is drawn where it was and where it is now.
         markRows(row, row, column, column + 1);
         markCursorRow(m_cursor.column, m_cursor.column + 1);
-        flushOutput();
+        flushOutput(true);
+        if (std::exchange(m_titleChanged, false))
+            Q_EMIT titleChanged(m_title);
     }
 }
 
@@ -789,12 +791,12 @@ void Emulator::markAll()
     m_damage.full = true;
 }
 
-void Emulator::flushOutput()
+void Emulator::flushOutput(bool answer)
 {
     if (m_pendingOutput.isEmpty())
         return;
     const QByteArray bytes = std::exchange(m_pendingOutput, {});
-    Q_EMIT outputReady(bytes);
+    Q_EMIT outputReady(bytes, answer);
 }
 
 } // namespace velk::term

@@ -41,6 +41,8 @@ public:
     // Far beyond any screen; keeps a line's cells countable in 16 bits in the scroll-back.
     static constexpr int maxRows = 2000;
     static constexpr int maxColumns = 4000;
+    // Longer titles are cut: every tab, row and card that shows one measures it whole.
+    static constexpr qsizetype maxTitleLength = 1024;
 
     enum class CursorShape { block, underline, bar };
 
@@ -129,7 +131,9 @@ public:
     TerminalDamage takeDamage();
 
 Q_SIGNALS:
-    void outputReady(const QByteArray& bytes);
+    // Bytes for the program: keys, pastes and reports typed here, or, with `answer`, the replies to
+    // the program's own queries (emitted on the feeding thread).
+    void outputReady(const QByteArray& bytes, bool answer);
     void titleChanged(const QString& title);
     // The text of an OSC 7 report, normally a file:// URL.
     void currentDirectoryReported(const QString& url);
@@ -230,7 +234,7 @@ private:
     void markRows(int firstRow, int lastRow, int firstColumn, int lastColumn);
     void markCursorRow(int firstColumn, int lastColumn) { markRows(m_cursor.row, m_cursor.row, firstColumn, lastColumn); }
     void markAll();
-    void flushOutput();
+    void flushOutput(bool answer = false);
 
     mutable ScreenMutex m_mutex;
     ControlParser m_parser;
@@ -264,6 +268,9 @@ private:
     TerminalDamage m_damage;
     QByteArray m_pendingOutput;
     QString m_title;
+    // Announced once per slice of output: a program may set thousands of titles in one read, and
+    // each announcement relays out the tab strip and renames the window.
+    bool m_titleChanged = false;
     ReportedColors m_reportedColors;
     // Titles saved by CSI 22 t, the last on top; an entry saved for the icon alone holds none.
     static constexpr size_t maxSavedTitles = 10;

@@ -499,10 +499,13 @@ void Emulator::windowOperation(const ControlParams& params)
 
 void Emulator::setTitle(const QString& title)
 {
-    if (title == m_title)
+    QStringView kept(title);
+    if (kept.size() > maxTitleLength)
+        kept.truncate(kept.at(maxTitleLength - 1).isHighSurrogate() ? maxTitleLength - 1 : maxTitleLength);
+    if (kept == m_title)
         return;
-    m_title = title;
-    Q_EMIT titleChanged(title);
+    m_title = kept.toString();
+    m_titleChanged = true;
 }
 
 void Emulator::oscDispatch(QByteArrayView data, OscTerminator terminator)

@@ -246,6 +246,13 @@ void Pty::send(QByteArrayView bytes)
     }
 }
 
+void Pty::sendAnswer(QByteArrayView bytes)
+{
+    if (m_writeBuffer.size() + bytes.size() > answerBacklogLimit)
+        return;
+    send(bytes);
+}
+
 void Pty::writePending()
 {
     if (m_master < 0)

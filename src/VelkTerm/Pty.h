@@ -57,6 +57,12 @@ public:
 
     // Bytes sent before start() wait for the program.
     void send(QByteArrayView bytes);
+    // As send(), for a reply to the program's own query; dropped whole when it would leave more than
+    // answerBacklogLimit bytes waiting for the program to read them. A program that floods queries
+    // and reads none would otherwise grow the buffer without end, and the keys typed after it, Ctrl+C
+    // among them, would wait behind every answer and reach the shell after it as typed text.
+    void sendAnswer(QByteArrayView bytes);
+    static constexpr qsizetype answerBacklogLimit = 64 * 1024;
     void resize(int rows, int columns, int pixelWidth = 0, int pixelHeight = 0);
 
     // Hangs up the child's process group, then kills it if it is still there after a grace period.

@@ -10,7 +10,12 @@ Terminal::Terminal(int rows, int columns, QObject* parent)
     m_pty.setOutputHandler([this](QByteArrayView chunk) { m_emulator.feed(chunk); });
     connect(&m_pty, &Pty::outputReceived, this, &Terminal::outputProcessed);
     connect(&m_pty, &Pty::finished, this, &Terminal::finished);
-    connect(&m_emulator, &Emulator::outputReady, this, [this](const QByteArray& bytes) { m_pty.send(bytes); });
+    connect(&m_emulator, &Emulator::outputReady, this, [this](const QByteArray& bytes, bool answer) {
+        if (answer)
+            m_pty.sendAnswer(bytes);
+        else
+            m_pty.send(bytes);
+    });
 }
 
 Expected<void, QString> Terminal::start(const QString& program, const QStringList& arguments,

@@ -461,7 +461,8 @@ TEST(EmulatorSequences, TheTitleStackSavesAndRestoresTheTitle)
     EXPECT_EQ(emulator.title(), QStringLiteral("shell"));
     emulator.feed("\x1b[23t"); // nothing left
     EXPECT_EQ(emulator.title(), QStringLiteral("shell"));
-    EXPECT_EQ(announced, (QStringList{u"shell"_s, u"vim"_s, u"help"_s, u"vim"_s, u"shell"_s}));
+    // The three titles of the first read are announced once, as the last of them.
+    EXPECT_EQ(announced, (QStringList{u"help"_s, u"vim"_s, u"shell"_s}));
 
     // The icon's title is not kept, but its entry pairs a push with its pop.
     emulator.feed("\x1b[22;1t\x1b]2;other\x07\x1b[23;1t");
@@ -475,6 +476,30 @@ TEST(EmulatorSequences, TheTitleStackSavesAndRestoresTheTitle)
     for (int i = 0; i <= 10; ++i)
         emulator.feed("\x1b[23t");
     EXPECT_EQ(emulator.title(), QStringLiteral("t1"));
+}
+
+TEST(EmulatorSequences, ATitleFloodIsAnnouncedOncePerReadAndLongTitlesAreCut)
+{
+    Emulator emulator(2, 10);
+    QStringList announced;
+    QObject::connect(&emulator, &Emulator::titleChanged, [&](const QString& title) { announced << title; });
+    QByteArray flood;
+    for (int i = 0; i < 1000; ++i)
+        flood += "\x1b]0;t" + QByteArray::number(i) + "\x07";
+    emulator.feed(flood);
+    EXPECT_EQ(announced, QStringList{u"t999"_s});
+
+    const QByteArray letters(500'000, 'x');
+    emulator.feed(QByteArray("\x1b]2;" + letters + "\x07"));
+    EXPECT_EQ(emulator.title(), QString(Emulator::maxTitleLength, u'x'));
+    // The cut never splits a character written as two UTF-16 units.
+    QByteArray faces = "a";
+    for (int i = 0; i < Emulator::maxTitleLength; ++i)
+        faces += "\xf0\x9f\x98\x80";
+    emulator.feed(QByteArray("\x1b]2;" + faces + "\x07"));
+    EXPECT_EQ(emulator.title().size(), Emulator::maxTitleLength - 1);
+    EXPECT_TRUE(emulator.title().back().isLowSurrogate());
+    EXPECT_EQ(announced.size(), 3);
 }
 
 // 16 KiB of `x` and a repeat of 65535 asked a big screen for a billion cells in one read: the

@@ -105,9 +105,11 @@ TEST(Emulator, TitleAndFolderSurviveAnyChunking)
             emulator.feed(QByteArrayView(stream).sliced(offset, size));
             offset += size;
         }
-        ASSERT_EQ(titles.size(), 2);
-        EXPECT_EQ(titles.at(0).at(0).toString(), u"build \u2713 done"_s);
-        EXPECT_EQ(titles.at(1).at(0).toString(), u"second"_s);
+        // Titles set in the same read are announced once, as the last of them.
+        ASSERT_FALSE(titles.isEmpty());
+        for (const QList<QVariant>& title : titles)
+            EXPECT_TRUE(title.at(0).toString() == u"build \u2713 done"_s || title.at(0).toString() == u"second"_s);
+        EXPECT_EQ(titles.last().at(0).toString(), u"second"_s);
         ASSERT_EQ(folders.size(), 1);
         EXPECT_EQ(folders.at(0).at(0).toString(), u"file://host/home/me/a%20b"_s);
         EXPECT_EQ(emulator.visibleRows().first(), u"beforemiddleafter"_s);

@@ -286,6 +286,43 @@ TEST(Pty, AFloodWaitsForTheGuiThreadThenArrivesWholeAndInOrder)
     EXPECT_TRUE(terminal.emulator().visibleRows().contains(u"flood-done"_s));
 }
 
+TEST(Pty, AnswersAProgramLeavesUnreadStayBoundedAndTypedKeysStillReachIt)
+{
+    // 300,000 device-attribute queries ask for 3 MB of answers that the program, with its terminal
+    // raw, never reads. Once it does read, the key typed after the flood comes after a bounded
+    // number of answers, not after all of them.
+    Terminal terminal(24, 80);
+    QByteArray delivered;
+    QObject::connect(&terminal, &Terminal::outputProcessed, [&](const QByteArray& chunk) { delivered += chunk; });
+    const QString program = uR"py(
+import os, sys, tty
+tty.setraw(0)
+sys.stdout.buffer.write(b'\x1b[c' * 300000 + b'flooded\r\n')
+sys.stdout.flush()
+data = b''
+while not data.endswith(b'MARK'):
+    data += os.read(0, 65536)
+sys.stdout.buffer.write(b'read %d bytes\r\n' % len(data))
+sys.stdout.flush()
+os.read(0, 1)
+)py"_s;
+    ASSERT_TRUE(terminal.start(u"python3"_s, {u"-c"_s, program}, {}, QDir::tempPath()));
+    // The answers were handed on before the output that follows them.
+    ASSERT_TRUE(waitUntil([&] { return delivered.contains("flooded"); }));
+    terminal.send("MARK");
+    QString report;
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList rows = terminal.emulator().visibleRows().filter(u"read "_s);
+        report = rows.isEmpty() ? QString() : rows.first();
+        return !report.isEmpty();
+    }));
+    const qsizetype read = report.section(u' ', 1, 1).toLongLong();
+    EXPECT_GT(read, 0);
+    // What the kernel holds for the program, and what waits here.
+    EXPECT_LT(read, 4 * Pty::answerBacklogLimit) << report.toStdString();
+    terminal.send("x");
+}
+
 TEST(Pty, DestroyingAFloodingTerminalWhileTheGuiThreadIsBusyEndsIt)
 {
     // Both stages wait for room here: the reader for the parser, the parser for the GUI thread.

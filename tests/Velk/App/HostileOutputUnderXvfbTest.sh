@@ -39,6 +39,19 @@ alive "random bytes"
 keys ctrl+c
 run next-2 true
 
+# Titles: a flood of them ends on the last one, and one of a megabyte is cut before the tab strip,
+# the window title and the accessible name measure it whole on every paint.
+run titles "python3 -c 'import sys; sys.stdout.write(\"\".join(\"\\033]0;t%d\\007\" % i for i in range(200000)))'"
+alive "a flood of titles"
+wait_for has_window '^t199999$' || fail "the window does not show the flood's last title"
+run huge-title "python3 -c 'import sys; sys.stdout.write(\"\\033]2;\" + \"x\" * 1000000 + \"\\007\")'"
+alive "a title of a megabyte"
+wait_for has_window '^xxxx' || fail "the window does not show the long title"
+length=$(xdotool getwindowname "$window" | wc -c)
+[ "$length" -le 1025 ] || fail "the window's title keeps $length characters"
+run next-4 "printf '\\033]2;Terminal 1\\007'"
+wait_for has_window '^Terminal 1$' || fail "the window did not take its title back"
+
 # A background tab takes the same output while another is shown, and paints it when shown.
 keys ctrl+shift+t
 wait_for has_window '^Terminal 2$' || fail "Ctrl+Shift+T did not add Terminal 2"
