@@ -4,7 +4,7 @@ the next launch, under openbox on the display and private session bus tests/run-
 The mount is a FUSE file system whose server is stopped with SIGSTOP (stoppablemount.py), as a network
 mount whose server went away: whatever asks about a path on it waits in the kernel. The terminal goes
 into the mount's folder while it answers; once it is stopped, the prompt reports that folder again, and
-a command typed next must run all the same. SIGTERM must then end velk-app at once, and a launch that
+a command typed in a new tab opened next must run all the same. SIGTERM must then end velk-app at once, and a launch that
 finds the folder among the tabs to reopen must open its window and run a typed command. Prints how long
 each took.
 
@@ -71,9 +71,11 @@ def main(app):
             # The command runs in the folder; the prompt after it reports the folder once more.
             took = run_command(velk, window, "ran-in-the-folder")
             print(f"with the mount stopped, a command typed in its folder ran {took * 1000:.0f} ms later")
-            type_line(window, "cd ~")
-            took = run_command(velk, window, "ran-after-leaving")
-            print(f"the command typed after leaving the folder ran {took * 1000:.0f} ms later")
+            # A new tab saves the open tabs, the stopped folder among them.
+            xdotool("key", "--clearmodifiers", "ctrl+shift+t")
+            window = velk.window("^Terminal 2$")
+            took = run_command(velk, window, "ran-in-a-new-tab")
+            print(f"a command typed in a new tab opened next ran {took * 1000:.0f} ms later")
             end(velk)
 
         relaunch = VelkApp(app, SETTINGS)
