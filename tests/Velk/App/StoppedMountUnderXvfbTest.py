@@ -4,7 +4,8 @@ the next launch, under openbox on the display and private session bus tests/run-
 The mount is a FUSE file system whose server is stopped with SIGSTOP (stoppablemount.py), as a network
 mount whose server went away: whatever asks about a path on it waits in the kernel. The terminal goes
 into the mount's folder while it answers; once it is stopped, the prompt reports that folder again, and
-a command typed in a new tab opened next must run all the same. SIGTERM must then end velk-app at once, and a launch that
+a command typed in a new tab opened next must run all the same, as must one typed in a terminal opened
+from the first tab's menu in the stopped folder. SIGTERM must then end velk-app at once, and a launch that
 finds the folder among the tabs to reopen must open its window and run a typed command. Prints how long
 each took.
 
@@ -17,6 +18,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
+import pyatspi  # noqa: E402
+from gi.repository import Atspi  # noqa: E402
 from stoppablemount import StoppableMount  # noqa: E402
 from velkapp import Failure, VelkApp, WindowManager, wait_for, xdotool  # noqa: E402
 
@@ -35,6 +38,42 @@ def run_command(velk, window, marker, timeout=30.0):
     type_line(window, f"touch ~/{marker}")
     wait_for(lambda: os.path.exists(f"{velk.home}/{marker}"), f"the typed command running ({marker})", timeout)
     return time.monotonic() - typed
+
+
+def find(node, predicate):
+    """The first node under node (itself included) that matches, depth first; None when there is none."""
+    try:
+        if predicate(node):
+            return node
+        kids = [node.getChildAtIndex(index) for index in range(node.childCount)]
+    except Exception:  # went away while it was read: the screen changed
+        return None
+    for kid in kids:
+        if kid is not None and (found := find(kid, predicate)):
+            return found
+    return None
+
+
+def open_here(velk, tab_title):
+    """Chooses "New Terminal Here" in the menu of the tab with that title, found on the accessibility bus."""
+    desktop = pyatspi.Registry.getDesktop(0)
+    app = wait_for(lambda: find(desktop, lambda node: node.getRole() == pyatspi.ROLE_APPLICATION
+                                and node.get_process_id() == velk.pid), "velk-app on the accessibility bus")
+    app.set_cache_mask(Atspi.Cache.NONE)
+    tab = wait_for(lambda: find(app, lambda node: node.getRole() == pyatspi.ROLE_PAGE_TAB
+                                and (node.name or "").startswith(tab_title)), f"the tab {tab_title!r}")
+    place = tab.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    windows = len(velk.windows())
+    xdotool("mousemove", "--sync", str(place.x + place.width // 2), str(place.y + place.height // 2))
+    xdotool("click", "3")
+    wait_for(lambda: len(velk.windows()) > windows, "the tab's menu opening")
+    item = wait_for(lambda: find(app, lambda node: node.getRole() == pyatspi.ROLE_MENU_ITEM
+                                 and node.name == "New Terminal Here"), "the tab menu's New Terminal Here")
+    item.queryAction().doAction(0)
+    # Pressed from the accessibility bus, the item leaves its menu open, where it would take the typing.
+    if len(velk.windows()) > windows:
+        xdotool("key", "Escape")
+    wait_for(lambda: len(velk.windows()) == windows, "the tab's menu closing")
 
 
 def open_tabs(velk):
@@ -62,7 +101,7 @@ def end(velk):
 
 def main(app):
     with WindowManager(), StoppableMount() as mount:
-        with VelkApp(app, SETTINGS) as velk:
+        with VelkApp(app, SETTINGS, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}) as velk:
             window = velk.window("^Terminal 1$")
             run_command(velk, window, "ready")
             type_line(window, f"cd {mount.folder}")
@@ -76,6 +115,11 @@ def main(app):
             window = velk.window("^Terminal 2$")
             took = run_command(velk, window, "ran-in-a-new-tab")
             print(f"a command typed in a new tab opened next ran {took * 1000:.0f} ms later")
+            # A terminal opened in the stopped folder starts its shell elsewhere rather than wait for it.
+            open_here(velk, "Terminal 1")
+            window = velk.window("^Terminal 3$")
+            took = run_command(velk, window, "ran-in-a-tab-opened-here")
+            print(f"a command typed in a terminal opened in the stopped folder ran {took * 1000:.0f} ms later")
             end(velk)
 
         relaunch = VelkApp(app, SETTINGS)
