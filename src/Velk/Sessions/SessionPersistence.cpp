@@ -1,5 +1,6 @@
 #include "SessionPersistence.h"
 
+#include "FolderQuestion.h"
 #include "Log.h"
 
 #include <Velk/AgentChannel/AtomicFile.h>
@@ -140,7 +141,9 @@ void SessionPersistence::flushNow()
 QString SessionPersistence::canonicalFolderKey(const QString& path)
 {
     QString key = QDir::cleanPath(path);
-    const QString resolved = QFileInfo(key).canonicalFilePath();
+    // A folder that does not answer keeps its name as given: the one its shell reports.
+    const QString resolved = FolderQuestion::ask<QString>(key, [key] { return QFileInfo(key).canonicalFilePath(); })
+                                 .value_or(QString());
     if (!resolved.isEmpty())
         key = resolved;
     while (key.size() > 1 && key.endsWith(u'/'))

@@ -1,5 +1,6 @@
 #include "SessionStore.h"
 
+#include "FolderQuestion.h"
 #include "Log.h"
 #include "SessionPersistence.h"
 #include "SessionRecords.h"
@@ -272,7 +273,13 @@ void SessionStore::restore()
     m_restoring = true;
     const QList<OpenTabRecord> records = files.openTabs();
     for (const OpenTabRecord& record : records) {
-        if (!QFileInfo::exists(record.cwd)) {
+        // A shell cannot even be started in a folder that does not answer: its start would wait too.
+        const auto exists = FolderQuestion::ask<bool>(record.cwd, [cwd = record.cwd] { return QFileInfo::exists(cwd); });
+        if (!exists) {
+            qCWarning(lcSessions).noquote() << u"restore: skipping a cwd that does not answer "_s + record.cwd;
+            continue;
+        }
+        if (!*exists) {
             qCWarning(lcSessions).noquote() << u"restore: skipping missing cwd "_s + record.cwd;
             continue;
         }

@@ -1,5 +1,6 @@
 #include "TerminalSession.h"
 
+#include "FolderQuestion.h"
 #include "FrontSession.h"
 #include "Log.h"
 #include "ProcInspector.h"
@@ -18,6 +19,7 @@
 #include <Velk/Settings/MonitoringMenu.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProcessEnvironment>
@@ -158,8 +160,15 @@ void TerminalSession::start()
     });
 
     const QStringList arguments = m_launchCommand ? launchArguments(m_workingDirectory, *m_launchCommand) : QStringList();
+    // The shell is started in its folder before Velk goes on, so a folder that does not answer would
+    // hold the window until it does: such a folder is left, as one that is gone is, and the shell
+    // starts where Velk runs.
+    const QString folder = m_workingDirectory;
+    const bool answers = FolderQuestion::ask<bool>(folder, [folder] { return QFileInfo::exists(folder); }).has_value();
+    if (!answers)
+        qCWarning(lcSessions).noquote() << u"the shell starts outside its folder, which does not answer: "_s + folder;
     // The view starts the shell once it knows the size its window shows it at.
-    m_view->start(shell, arguments, environment.toStringList(), m_workingDirectory);
+    m_view->start(shell, arguments, environment.toStringList(), answers ? folder : QString());
     setStatus(SessionStatus::running());
 }
 

@@ -2,6 +2,7 @@
 // sidebar bucket.
 #include "TerminalSession.h"
 
+#include "FolderQuestion.h"
 #include "Log.h"
 #include "PullRequestProbe.h"
 #include "PullRequestRefreshTick.h"
@@ -33,9 +34,16 @@ void TerminalSession::setWorkingDirectory(const QString& folder)
 
 void TerminalSession::refreshRepoName()
 {
+    const QString folder = PullRequestProbe::standardizePath(m_workingDirectory);
+    const auto root = FolderQuestion::ask<std::optional<QString>>(folder, [folder] {
+        return PullRequestProbe::findRepoRoot(folder);
+    });
+    // A folder that does not answer keeps the name it had until it does.
+    if (!root)
+        return;
     std::optional<QString> name;
-    if (const auto root = PullRequestProbe::findRepoRoot(PullRequestProbe::standardizePath(m_workingDirectory)))
-        name = QFileInfo(*root).fileName();
+    if (*root)
+        name = QFileInfo(**root).fileName();
     if (name == m_repoName)
         return;
     m_repoName = name;
@@ -44,6 +52,10 @@ void TerminalSession::refreshRepoName()
 
 void TerminalSession::refreshPullRequest()
 {
+    // A lookup in a folder that does not answer would only wait too, holding one of the probe's
+    // threads each time the prompt comes back; the session keeps what it had.
+    if (FolderQuestion::isStalled(PullRequestProbe::standardizePath(m_workingDirectory)))
+        return;
     // Each lookup answers through a watcher the session owns: only the newest one is connected, and
     // none outlives the session, so an answer never reaches a session that is gone.
     dropPullRequestLookup();

@@ -1,0 +1,154 @@
+"""A tab whose folder is on a mount that stopped answering holds up neither typing, nor quitting, nor
+the next launch, under openbox on the display and private session bus tests/run-under-dbus-xvfb made.
+
+The mount is a FUSE file system whose server is stopped with SIGSTOP (stoppablemount.py), as a network
+mount whose server went away: whatever asks about a path on it waits in the kernel. The terminal goes
+into the mount's folder while it answers; once it is stopped, the prompt reports that folder again, and
+a command typed in a new tab opened next must run all the same, as must one typed in a terminal opened
+from the first tab's menu in the stopped folder. SIGTERM must then end velk-app at once, and a launch that
+finds the folder among the tabs to reopen must open its window and run a typed command. Prints how long
+each took.
+
+Usage: unshare --mount --propagation private StoppedMountUnderXvfbTest.py VELK_APP
+"""
+import json
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+import pyatspi  # noqa: E402
+from gi.repository import Atspi  # noqa: E402
+from stoppablemount import StoppableMount  # noqa: E402
+from velkapp import Failure, VelkApp, WindowManager, wait_for, xdotool  # noqa: E402
+
+SETTINGS = {"welcome.shown": "true"}
+
+
+def type_line(window, line):
+    xdotool("windowactivate", "--sync", window)
+    xdotool("type", "--delay", "10", line)
+    xdotool("key", "--clearmodifiers", "Return")
+
+
+def run_command(velk, window, marker, timeout=30.0):
+    """Types a command that makes a file in the home folder, and waits for it; how long it took."""
+    typed = time.monotonic()
+    type_line(window, f"touch ~/{marker}")
+    wait_for(lambda: os.path.exists(f"{velk.home}/{marker}"), f"the typed command running ({marker})", timeout)
+    return time.monotonic() - typed
+
+
+def find(node, predicate):
+    """The first node under node (itself included) that matches, depth first; None when there is none."""
+    try:
+        if predicate(node):
+            return node
+        kids = [node.getChildAtIndex(index) for index in range(node.childCount)]
+    except Exception:  # went away while it was read: the screen changed
+        return None
+    for kid in kids:
+        if kid is not None and (found := find(kid, predicate)):
+            return found
+    return None
+
+
+def open_here(velk, tab_title):
+    """Chooses "New Terminal Here" in the menu of the tab with that title, found on the accessibility bus."""
+    desktop = pyatspi.Registry.getDesktop(0)
+    app = wait_for(lambda: find(desktop, lambda node: node.getRole() == pyatspi.ROLE_APPLICATION
+                                and node.get_process_id() == velk.pid), "velk-app on the accessibility bus")
+    app.set_cache_mask(Atspi.Cache.NONE)
+    tab = wait_for(lambda: find(app, lambda node: node.getRole() == pyatspi.ROLE_PAGE_TAB
+                                and (node.name or "").startswith(tab_title)), f"the tab {tab_title!r}")
+    place = tab.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    windows = len(velk.windows())
+    xdotool("mousemove", "--sync", str(place.x + place.width // 2), str(place.y + place.height // 2))
+    xdotool("click", "3")
+    wait_for(lambda: len(velk.windows()) > windows, "the tab's menu opening")
+    item = wait_for(lambda: find(app, lambda node: node.getRole() == pyatspi.ROLE_MENU_ITEM
+                                 and node.name == "New Terminal Here"), "the tab menu's New Terminal Here")
+    item.queryAction().doAction(0)
+    # Pressed from the accessibility bus, the item leaves its menu open, where it would take the typing.
+    if len(velk.windows()) > windows:
+        xdotool("key", "Escape")
+    wait_for(lambda: len(velk.windows()) == windows, "the tab's menu closing")
+
+
+def open_tabs(velk):
+    try:
+        with open(f"{velk.home}/.local/share/Velk/open-tabs.json") as tabs:
+            return [tab["cwd"] for tab in json.load(tabs)["tabs"]]
+    except (OSError, ValueError, KeyError):
+        return []
+
+
+def end(velk):
+    sent = time.monotonic()
+    velk.process.terminate()
+    try:
+        status = velk.process.wait(60)
+    except subprocess.TimeoutExpired:
+        raise Failure("velk-app did not end within 60 s of SIGTERM")
+    ended = time.monotonic() - sent
+    print(f"SIGTERM: velk-app ended {ended * 1000:.0f} ms after the signal, status {status}")
+    if status != 0:
+        raise Failure(f"velk-app ended with status {status}")
+    if ended >= 2.0:
+        raise Failure(f"velk-app took {ended:.1f} s to end: a signal must end it within 2 s")
+
+
+def main(app):
+    with WindowManager(), StoppableMount() as mount:
+        with VelkApp(app, SETTINGS, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}) as velk:
+            window = velk.window("^Terminal 1$")
+            run_command(velk, window, "ready")
+            type_line(window, f"cd {mount.folder}")
+            wait_for(lambda: mount.folder in open_tabs(velk), "the tab's folder saved with the open tabs")
+            mount.suspend()
+            # The command runs in the folder; the prompt after it reports the folder once more.
+            took = run_command(velk, window, "ran-in-the-folder")
+            print(f"with the mount stopped, a command typed in its folder ran {took * 1000:.0f} ms later")
+            # A new tab saves the open tabs, the stopped folder among them.
+            xdotool("key", "--clearmodifiers", "ctrl+shift+t")
+            window = velk.window("^Terminal 2$")
+            took = run_command(velk, window, "ran-in-a-new-tab")
+            print(f"a command typed in a new tab opened next ran {took * 1000:.0f} ms later")
+            # A terminal opened in the stopped folder starts its shell elsewhere rather than wait for it.
+            open_here(velk, "Terminal 1")
+            window = velk.window("^Terminal 3$")
+            took = run_command(velk, window, "ran-in-a-tab-opened-here")
+            print(f"a command typed in a terminal opened in the stopped folder ran {took * 1000:.0f} ms later")
+            end(velk)
+
+        relaunch = VelkApp(app, SETTINGS)
+        os.makedirs(f"{relaunch.home}/.local/share/Velk")
+        with open(f"{relaunch.home}/.local/share/Velk/open-tabs.json", "w") as tabs:
+            json.dump({"version": 1, "tabs": [{"cwd": relaunch.home}, {"cwd": mount.folder}]}, tabs)
+        with relaunch as velk:
+            started = time.monotonic()
+            window = velk.window()
+            took = run_command(velk, window, "ran-after-launch")
+            print(f"a launch reopening a tab in the stopped folder ran a typed command "
+                  f"{(time.monotonic() - started) * 1000:.0f} ms after it started ({took * 1000:.0f} ms after typing)")
+            with open(velk.log_path) as log:
+                if f"restore: skipping a cwd that does not answer {mount.folder}" not in log.read():
+                    raise Failure("the launch did not say that it left out the tab whose folder does not answer")
+            end(velk)
+    print("PASS: a tab in a folder that does not answer holds up neither the window, nor the quit, nor the launch")
+
+
+if __name__ == "__main__":
+    try:
+        with StoppableMount():
+            pass
+    except OSError as error:
+        # Only root makes the mount, in a mount namespace of its own.
+        print(f"SKIP: {error}")
+        sys.exit(77)
+    try:
+        main(*sys.argv[1:2])
+    except Failure as failure:
+        print(f"FAIL: {failure}")
+        sys.exit(1)

@@ -1,0 +1,111 @@
+"""A FUSE file system of one empty folder, served by a child process that can be stopped.
+
+Stopped with SIGSTOP, the mount answers nothing: every stat, lookup or realpath of a path on it waits
+in the kernel, as on a network mount whose server went away. Speaks the kernel's FUSE protocol on
+/dev/fuse itself, so it needs neither libfuse nor fusermount, but it needs root: run the test in a
+mount namespace of its own (unshare --mount), so that the mount is gone with the test whatever happens.
+"""
+import ctypes
+import errno
+import os
+import signal
+import struct
+import tempfile
+
+IN_HEADER = struct.Struct("<IIQQIIIHH")
+OUT_HEADER = struct.Struct("<IiQ")
+# ino, size, blocks, atime, mtime, ctime, their nanoseconds, mode, nlink, uid, gid, rdev, blksize, flags
+ATTR = struct.Struct("<QQQQQQIIIIIIIIII")
+
+LOOKUP, FORGET, GETATTR, OPEN, STATFS, RELEASE, INIT, OPENDIR, READDIR, RELEASEDIR, ACCESS, INTERRUPT, \
+    BATCH_FORGET = 1, 2, 3, 14, 17, 18, 26, 27, 28, 29, 34, 36, 42
+ROOT, FOLDER = 1, 2
+FOLDER_NAME = b"work"
+
+
+def attr(inode):
+    now = 0
+    return ATTR.pack(inode, 0, 0, now, now, now, 0, 0, 0, 0o40755, 2, 0, 0, 0, 4096, 0)
+
+
+def answer(request, inode):
+    """The reply's body to one request, None for none; nothing is cached, so every question comes here."""
+    length, opcode, unique, node, *_ = request
+    if opcode == INIT:
+        # 7.31, no optional features, 128 KiB writes.
+        return struct.pack("<IIIIHHIIHHII6I", 7, 31, 0, 0, 16, 12, 131072, 1, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+    if opcode == LOOKUP:
+        return struct.pack("<QQQQII", FOLDER, 0, 0, 0, 0, 0) + attr(FOLDER) if inode == FOLDER else -errno.ENOENT
+    if opcode == GETATTR:
+        return struct.pack("<QII", 0, 0, 0) + attr(node)
+    if opcode in (OPENDIR, OPEN):
+        return struct.pack("<QII", 0, 0, 0)
+    if opcode in (READDIR, RELEASEDIR, RELEASE, ACCESS):
+        return b""
+    if opcode == STATFS:
+        return bytes(80)
+    if opcode in (FORGET, BATCH_FORGET, INTERRUPT):
+        return None
+    return -errno.ENOSYS
+
+
+def serve(device):
+    while True:
+        try:
+            data = os.read(device, 1 << 20)
+        except OSError as error:
+            if error.errno == errno.ENODEV:  # unmounted
+                return
+            if error.errno in (errno.EINTR, errno.ENOENT, errno.EAGAIN):
+                continue
+            raise
+        request = IN_HEADER.unpack_from(data)
+        name = data[IN_HEADER.size:].split(b"\0", 1)[0] if request[1] == LOOKUP else b""
+        inode = FOLDER if request[1] == LOOKUP and request[3] == ROOT and name == FOLDER_NAME else 0
+        body = answer(request, inode)
+        if body is None:
+            continue
+        if isinstance(body, int):
+            os.write(device, OUT_HEADER.pack(OUT_HEADER.size, body, request[2]))
+        else:
+            os.write(device, OUT_HEADER.pack(OUT_HEADER.size + len(body), 0, request[2]) + body)
+
+
+class StoppableMount:
+    """The mount while the block runs; `folder` is the one folder on it."""
+
+    def __enter__(self):
+        self.point = tempfile.mkdtemp(prefix="velk-mount-")
+        self.folder = os.path.join(self.point, FOLDER_NAME.decode())
+        libc = ctypes.CDLL(None, use_errno=True)
+        device = os.open("/dev/fuse", os.O_RDWR)
+        options = f"fd={device},rootmode=40000,user_id=0,group_id=0".encode()
+        if libc.mount(b"velk-test", self.point.encode(), b"fuse.velk-test", 0, options) != 0:
+            raise OSError(ctypes.get_errno(), "cannot mount the test file system (is this a mount namespace "
+                                              "of the test's own, as root?)")
+        self.server = os.fork()
+        if self.server == 0:
+            try:
+                serve(device)
+            finally:
+                os._exit(0)
+        os.close(device)
+        if not os.path.isdir(self.folder):
+            raise OSError(errno.ENOENT, "the test file system does not show its folder")
+        return self
+
+    def suspend(self):
+        """SIGSTOP: from now on nothing on the mount answers."""
+        os.kill(self.server, signal.SIGSTOP)
+
+    def resume(self):
+        os.kill(self.server, signal.SIGCONT)
+
+    def __exit__(self, *exc):
+        # Lazily: a process still waiting on the mount gets an error once the server is gone.
+        libc = ctypes.CDLL(None, use_errno=True)
+        libc.umount2(self.point.encode(), 2)  # MNT_DETACH
+        os.kill(self.server, signal.SIGKILL)
+        os.waitpid(self.server, 0)
+        os.rmdir(self.point)
+        return False
