@@ -273,13 +273,12 @@ void SessionStore::restore()
     m_restoring = true;
     const QList<OpenTabRecord> records = files.openTabs();
     for (const OpenTabRecord& record : records) {
-        // A shell cannot even be started in a folder that does not answer: its start would wait too.
+        // A folder that does not answer (a network mount not back yet) keeps its tab, whose shell then
+        // starts outside it as any terminal's does.
         const auto exists = FolderQuestion::ask<bool>(record.cwd, [cwd = record.cwd] { return QFileInfo::exists(cwd); });
-        if (!exists) {
-            qCWarning(lcSessions).noquote() << u"restore: skipping a cwd that does not answer "_s + record.cwd;
-            continue;
-        }
-        if (!*exists) {
+        if (!exists)
+            qCWarning(lcSessions).noquote() << u"restore: a cwd that does not answer "_s + record.cwd;
+        if (exists && !*exists) {
             qCWarning(lcSessions).noquote() << u"restore: skipping missing cwd "_s + record.cwd;
             continue;
         }

@@ -6,8 +6,8 @@ mount whose server went away: whatever asks about a path on it waits in the kern
 into the mount's folder while it answers; once it is stopped, the prompt reports that folder again, and
 a command typed in a new tab opened next must run all the same, as must one typed in a terminal opened
 from the first tab's menu in the stopped folder. SIGTERM must then end velk-app at once, and a launch that
-finds the folder among the tabs to reopen must open its window and run a typed command. Prints how long
-each took.
+finds the folder among the tabs to reopen must open its window, keep that tab and run a command typed in
+each tab. Prints how long each took.
 
 Usage: unshare --mount --propagation private StoppedMountUnderXvfbTest.py VELK_APP
 """
@@ -133,8 +133,13 @@ def main(app):
             print(f"a launch reopening a tab in the stopped folder ran a typed command "
                   f"{(time.monotonic() - started) * 1000:.0f} ms after it started ({took * 1000:.0f} ms after typing)")
             with open(velk.log_path) as log:
-                if f"restore: skipping a cwd that does not answer {mount.folder}" not in log.read():
-                    raise Failure("the launch did not say that it left out the tab whose folder does not answer")
+                if f"restore: a cwd that does not answer {mount.folder}" not in log.read():
+                    raise Failure("the launch did not say that a tab's folder does not answer")
+            # The tab is kept, its shell started outside the folder.
+            wait_for(lambda: len(open_tabs(velk)) == 2, "both tabs reopened and saved again")
+            xdotool("key", "--clearmodifiers", "ctrl+Page_Down")
+            took = run_command(velk, window, "ran-in-the-reopened-tab")
+            print(f"a command typed in the reopened tab of the stopped folder ran {took * 1000:.0f} ms later")
             end(velk)
     print("PASS: a tab in a folder that does not answer holds up neither the window, nor the quit, nor the launch")
 
