@@ -16,7 +16,6 @@ import socket
 import subprocess
 import sys
 import tempfile
-import time
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -148,16 +147,7 @@ def end_by_sigterm(velk, server):
 
     prompt = wait_for(open_prompt, "the question published on the sync server")
     shells = children(velk.pid)
-    started = time.monotonic()
-    velk.process.terminate()
-    try:
-        status = velk.process.wait(30)
-    except subprocess.TimeoutExpired:
-        raise Failure("velk-app did not end within 30 s of SIGTERM")
-    ended = time.monotonic() - started
-    print(f"SIGTERM: velk-app ended {ended * 1000:.0f} ms after the signal, status {status}")
-    if status != 0:
-        raise Failure(f"velk-app ended with status {status}")
+    velk.terminate()
 
     with open(f"{velk.home}/.local/share/Velk/open-tabs.json") as written:
         tabs = json.load(written)

@@ -12,7 +12,6 @@ how long the commands and the ending took.
 Usage: StoppedKeyringUnderXvfbTest.py VELK_APP
 """
 import os
-import subprocess
 import sys
 import time
 
@@ -80,19 +79,8 @@ def main(app):
                   f"{(time.monotonic() - typed) * 1000:.0f} ms later")
             expect_no_give_up(velk, "the committed password held up the window")
 
-            sent = time.monotonic()
-            velk.process.terminate()
-            try:
-                status = velk.process.wait(60)
-            except subprocess.TimeoutExpired:
-                raise Failure("velk-app did not end within 60 s of SIGTERM")
-            ended = time.monotonic() - sent
-            print(f"SIGTERM: velk-app ended {ended * 1000:.0f} ms after the signal, status {status}")
-            if status != 0:
-                raise Failure(f"velk-app ended with status {status}")
+            velk.terminate(2.0)
             expect_no_give_up(velk, "the quit waited")
-            if ended >= 2.0:
-                raise Failure(f"velk-app took {ended:.1f} s to end: a signal must end it within 2 s")
     print("PASS: with the keyring stopped, a typed command runs and SIGTERM ends velk-app at once")
 
 

@@ -13,7 +13,6 @@ Usage: unshare --mount --propagation private StoppedMountUnderXvfbTest.py VELK_A
 """
 import json
 import os
-import subprocess
 import sys
 import time
 
@@ -84,21 +83,6 @@ def open_tabs(velk):
         return []
 
 
-def end(velk):
-    sent = time.monotonic()
-    velk.process.terminate()
-    try:
-        status = velk.process.wait(60)
-    except subprocess.TimeoutExpired:
-        raise Failure("velk-app did not end within 60 s of SIGTERM")
-    ended = time.monotonic() - sent
-    print(f"SIGTERM: velk-app ended {ended * 1000:.0f} ms after the signal, status {status}")
-    if status != 0:
-        raise Failure(f"velk-app ended with status {status}")
-    if ended >= 2.0:
-        raise Failure(f"velk-app took {ended:.1f} s to end: a signal must end it within 2 s")
-
-
 def main(app):
     with WindowManager(), StoppableMount() as mount:
         with VelkApp(app, SETTINGS, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}) as velk:
@@ -120,7 +104,7 @@ def main(app):
             window = velk.window("^Terminal 3$")
             took = run_command(velk, window, "ran-in-a-tab-opened-here")
             print(f"a command typed in a terminal opened in the stopped folder ran {took * 1000:.0f} ms later")
-            end(velk)
+            velk.terminate(2.0)
 
         relaunch = VelkApp(app, SETTINGS)
         os.makedirs(f"{relaunch.home}/.local/share/Velk")
@@ -140,7 +124,7 @@ def main(app):
             xdotool("key", "--clearmodifiers", "ctrl+Page_Down")
             took = run_command(velk, window, "ran-in-the-reopened-tab")
             print(f"a command typed in the reopened tab of the stopped folder ran {took * 1000:.0f} ms later")
-            end(velk)
+            velk.terminate(2.0)
     print("PASS: a tab in a folder that does not answer holds up neither the window, nor the quit, nor the launch")
 
 

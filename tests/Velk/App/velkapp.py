@@ -70,6 +70,22 @@ class VelkApp:
         shutil.rmtree(self.home, ignore_errors=True)
         return False
 
+    def terminate(self, limit=None):
+        """Sends SIGTERM and waits for the end, which must come with status 0 and within `limit` seconds
+        when given; prints how long it took."""
+        sent = time.monotonic()
+        self.process.terminate()
+        try:
+            status = self.process.wait(60)
+        except subprocess.TimeoutExpired:
+            raise Failure("velk-app did not end within 60 s of SIGTERM")
+        ended = time.monotonic() - sent
+        print(f"SIGTERM: velk-app ended {ended * 1000:.0f} ms after the signal, status {status}")
+        if status != 0:
+            raise Failure(f"velk-app ended with status {status}")
+        if limit is not None and ended >= limit:
+            raise Failure(f"velk-app took {ended:.1f} s to end: a signal must end it within {limit:.0f} s")
+
     @property
     def pid(self):
         return self.process.pid
