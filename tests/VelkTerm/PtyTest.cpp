@@ -5,8 +5,10 @@
 #include <support/WaitUntil.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 using namespace Qt::StringLiterals;
@@ -289,8 +292,13 @@ TEST(Pty, AFloodWaitsForTheGuiThreadThenArrivesWholeAndInOrder)
 TEST(Pty, AnswersAProgramLeavesUnreadStayBoundedAndTypedKeysStillReachIt)
 {
     // 300,000 device-attribute queries ask for 3 MB of answers that the program, with its terminal
-    // raw, never reads. Once it does read, the key typed after the flood comes after a bounded
-    // number of answers, not after all of them.
+    // raw, does not read while they are made: it waits on a pipe of the test's until the flood has
+    // been parsed. Once it does read, the key typed after the flood comes after a bounded number of
+    // answers, not after all of them.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString go = folder.filePath(u"go"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(go).constData(), 0600), 0);
     Terminal terminal(24, 80);
     QByteArray delivered;
     QObject::connect(&terminal, &Terminal::outputProcessed, [&](const QByteArray& chunk) { delivered += chunk; });
@@ -299,6 +307,8 @@ import os, sys, tty
 tty.setraw(0)
 sys.stdout.buffer.write(b'\x1b[c' * 300000 + b'flooded\r\n')
 sys.stdout.flush()
+with open(sys.argv[1], 'rb') as go:
+    go.read(1)
 data = b''
 while not data.endswith(b'MARK'):
     data += os.read(0, 65536)
@@ -306,10 +316,14 @@ sys.stdout.buffer.write(b'read %d bytes\r\n' % len(data))
 sys.stdout.flush()
 os.read(0, 1)
 )py"_s;
-    ASSERT_TRUE(terminal.start(u"python3"_s, {u"-c"_s, program}, {}, QDir::tempPath()));
+    ASSERT_TRUE(terminal.start(u"python3"_s, {u"-c"_s, program, go}, {}, QDir::tempPath()));
     // The answers were handed on before the output that follows them.
     ASSERT_TRUE(waitUntil([&] { return delivered.contains("flooded"); }));
     terminal.send("MARK");
+    QFile pipe(go);
+    ASSERT_TRUE(pipe.open(QIODevice::WriteOnly));
+    pipe.write("g");
+    pipe.close();
     QString report;
     ASSERT_TRUE(waitUntil([&] {
         const QStringList rows = terminal.emulator().visibleRows().filter(u"read "_s);

@@ -23,6 +23,9 @@ from stoppablemount import StoppableMount  # noqa: E402
 from velkapp import Failure, VelkApp, WindowManager, wait_for, xdotool  # noqa: E402
 
 SETTINGS = {"welcome.shown": "true"}
+# Threads still waiting in the kernel on the stopped mount cannot be suspended for the sanitizer build's
+# leak check at exit, which would then never end.
+ENVIRONMENT = {"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"}
 
 
 def type_line(window, line):
@@ -106,7 +109,7 @@ def main(app):
             print(f"a command typed in a terminal opened in the stopped folder ran {took * 1000:.0f} ms later")
             velk.terminate(2.0)
 
-        relaunch = VelkApp(app, SETTINGS)
+        relaunch = VelkApp(app, SETTINGS, ENVIRONMENT)
         os.makedirs(f"{relaunch.home}/.local/share/Velk")
         with open(f"{relaunch.home}/.local/share/Velk/open-tabs.json", "w") as tabs:
             json.dump({"version": 1, "tabs": [{"cwd": relaunch.home}, {"cwd": mount.folder}]}, tabs)
