@@ -88,7 +88,7 @@ def open_tabs(velk):
 
 def main(app):
     with WindowManager(), StoppableMount() as mount:
-        with VelkApp(app, SETTINGS, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}) as velk:
+        with VelkApp(app, SETTINGS, {**ENVIRONMENT, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}) as velk:
             window = velk.window("^Terminal 1$")
             run_command(velk, window, "ready")
             type_line(window, f"cd {mount.folder}")
