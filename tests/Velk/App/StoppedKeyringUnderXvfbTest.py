@@ -47,12 +47,7 @@ def main(app):
                 "sync.database": "velk-zone", "sync.login": "velk", "settings.selectedTab": "iphone"}
     with WindowManager(), Keyring() as keyring:
         keyring.suspend()
-        # A keyring connection ended by the quit while it was being made leaves small blocks of the
-        # keyring library behind; in the sanitizer build that report would be the exit status, and
-        # the quit is what is checked here.
-        environment = {"VELK_PEMMICAN_BASE_URL": "http://127.0.0.1:9",
-                       "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"}
-        with VelkApp(app, settings, environment) as velk:
+        with VelkApp(app, settings, {"VELK_PEMMICAN_BASE_URL": "http://127.0.0.1:9"}) as velk:
             started = time.monotonic()
             window = velk.window("^Terminal 1$")
             # Installed by the step of the launch that then reads the keyring.

@@ -23,9 +23,6 @@ from stoppablemount import StoppableMount  # noqa: E402
 from velkapp import Failure, VelkApp, WindowManager, wait_for, xdotool  # noqa: E402
 
 SETTINGS = {"welcome.shown": "true"}
-# Threads still waiting in the kernel on the stopped mount cannot be suspended for the sanitizer build's
-# leak check at exit, which would then never end.
-ENVIRONMENT = {"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"}
 
 
 def type_line(window, line):
@@ -88,7 +85,7 @@ def open_tabs(velk):
 
 def main(app):
     with WindowManager(), StoppableMount() as mount:
-        with VelkApp(app, SETTINGS, {**ENVIRONMENT, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}) as velk:
+        with VelkApp(app, SETTINGS, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}) as velk:
             window = velk.window("^Terminal 1$")
             run_command(velk, window, "ready")
             type_line(window, f"cd {mount.folder}")
@@ -109,7 +106,7 @@ def main(app):
             print(f"a command typed in a terminal opened in the stopped folder ran {took * 1000:.0f} ms later")
             velk.terminate(2.0)
 
-        relaunch = VelkApp(app, SETTINGS, ENVIRONMENT)
+        relaunch = VelkApp(app, SETTINGS)
         os.makedirs(f"{relaunch.home}/.local/share/Velk")
         with open(f"{relaunch.home}/.local/share/Velk/open-tabs.json", "w") as tabs:
             json.dump({"version": 1, "tabs": [{"cwd": relaunch.home}, {"cwd": mount.folder}]}, tabs)

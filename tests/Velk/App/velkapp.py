@@ -39,6 +39,10 @@ class VelkApp:
         self.env.update(HOME=self.home, SHELL="/bin/bash", XDG_RUNTIME_DIR=self.home,
                         XDG_CONFIG_HOME=f"{self.home}/.config", XDG_DATA_HOME=f"{self.home}/.local/share",
                         XDG_CACHE_HOME=f"{self.home}/.cache")
+        # velk-app ends with work in flight (requests, keyring calls, threads waiting in the kernel),
+        # which the end of the process drops: the sanitizer build's leak check at exit would report
+        # that, or never end for a thread it cannot stop, and these tests look at what the app does.
+        self.env["ASAN_OPTIONS"] = self.env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         self.env.update(environment or {})
         if settings:
             os.makedirs(f"{self.home}/.config/Velk")
