@@ -506,35 +506,39 @@ TEST(EmulatorSequences, ATitleFloodIsAnnouncedOncePerReadAndLongTitlesAreCut)
 // reading thread held the screen for seconds, and the window could not paint.
 TEST(EmulatorSequences, RepeatsHoldTheScreenForASliceAtATime)
 {
-    Emulator emulator(480, 120);
     QByteArray flood;
     int replies = 0;
     for (int i = 0; i < 64; ++i) {
         flood += "x\x1b[65535b\x1b[5n";
         ++replies;
     }
-    std::atomic<int> answered = 0;
-    // Runs on the feeding thread, as each slice's answers go out.
-    QObject::connect(&emulator, &Emulator::outputReady,
-                     [&](const QByteArray& bytes) { answered += static_cast<int>(bytes.count("\x1b[0n")); });
-    std::atomic<bool> feeding = false;
-    std::thread feeder([&] {
-        feeding = true;
-        emulator.feed(flood);
-    });
-    while (!feeding)
-        std::this_thread::yield();
-    // Taking the screen between two slices sees some of the answers and not yet all of them.
+    // Taking the screen between two slices sees some of the answers and not yet all of them. A busy
+    // machine may keep this thread off the processor for the whole feed, so the feed is tried again
+    // until one run was seen in the middle.
     bool sawPart = false;
-    for (int seen = 0; seen < replies && !sawPart; std::this_thread::yield()) {
-        const auto hold = emulator.hold();
-        seen = answered;
-        sawPart = seen > 0 && seen < replies;
+    for (int attempt = 0; attempt < 50 && !sawPart; ++attempt) {
+        Emulator emulator(480, 120);
+        std::atomic<int> answered = 0;
+        // Runs on the feeding thread, as each slice's answers go out.
+        QObject::connect(&emulator, &Emulator::outputReady,
+                         [&](const QByteArray& bytes) { answered += static_cast<int>(bytes.count("\x1b[0n")); });
+        std::atomic<bool> feeding = false;
+        std::thread feeder([&] {
+            feeding = true;
+            emulator.feed(flood);
+        });
+        while (!feeding)
+            std::this_thread::yield();
+        for (int seen = 0; seen < replies && !sawPart; std::this_thread::yield()) {
+            const auto hold = emulator.hold();
+            seen = answered;
+            sawPart = seen > 0 && seen < replies;
+        }
+        feeder.join();
+        EXPECT_EQ(answered, replies);
+        EXPECT_EQ(emulator.visibleRows().first(), QString(120, u'x'));
     }
-    feeder.join();
     EXPECT_TRUE(sawPart);
-    EXPECT_EQ(answered, replies);
-    EXPECT_EQ(emulator.visibleRows().first(), QString(120, u'x'));
 }
 
 TEST(EmulatorSequences, TheScreenNeverDependsOnHowTheStreamWasSplit)
