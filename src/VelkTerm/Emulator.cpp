@@ -169,8 +169,7 @@ void Emulator::putCharacter(char32_t c, int width)
         // the last column keeps what it showed, as in xterm.
         if (!m_modes.autowrap)
             return;
-        cursorRowCells().wrappedBeforeWide = true;
-        wrapLine();
+        wrapLine(true);
     }
     ScreenRow& row = cursorRowCells();
     const int column = m_cursor.column;
@@ -218,8 +217,7 @@ void Emulator::repeatLast(int count)
             // As when printed: a wide character goes to the next line whole.
             if (!m_modes.autowrap)
                 return;
-            cursorRowCells().wrappedBeforeWide = true;
-            wrapLine();
+            wrapLine(true);
         }
         ScreenRow& row = cursorRowCells();
         const int start = m_cursor.column;
@@ -264,9 +262,12 @@ void Emulator::spend(qint64 cells)
         m_parser.pause();
 }
 
-void Emulator::wrapLine()
+void Emulator::wrapLine(bool beforeWide)
 {
-    cursorRowCells().wrapped = true;
+    // A row rewritten in place and wrapped again says how it wraps now, not how it wrapped before.
+    ScreenRow& row = cursorRowCells();
+    row.wrapped = true;
+    row.wrappedBeforeWide = beforeWide;
     m_cursor.column = 0;
     lineFeed();
 }

@@ -192,7 +192,8 @@ private:
     void compactStyles();
 
     void putCharacter(char32_t character, int width);
-    void wrapLine();
+    // `beforeWide`: the row ends early, a wide character not fitting its last column.
+    void wrapLine(bool beforeWide = false);
     void lineFeed();
     void reverseIndex();
     void scrollUp(int count);

@@ -368,6 +368,8 @@ TEST(EmulatorSequences, WideCharactersRejoinTheirLineWhenItWidens)
          "abc\U0001F44D\U0001F3FD||| @0,7"},
         {"a character in the last column", 5, "abcde\xe4\xb8\xad", "abcde|\u4e2d|| @1,2", "abcde\u4e2d||| @0,7"},
         {"a space in the last column", 5, "abcd \xe4\xb8\xad", "abcd|\u4e2d|| @1,2", "abcd \u4e2d||| @0,7"},
+        {"a row rewritten in place that wraps ordinarily", 5, "abcd\xe4\xb8\xad\x1b[Habcd y",
+         "abcd|y|| @1,1", "abcd y||| @0,6"},
         {"a line of several rows", 5, "abcd\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xadx",
          "abcd|\u4e2d\u4e2d|\u4e2dx| @2,3", "abcd\u4e2d\u4e2d\u4e2dx||| @0,11"},
     };
