@@ -75,7 +75,9 @@ bool FolderQuestion::runWithin(const QString& folder, std::function<void()> work
         if (isStalledLocked(state, folder))
             return false;
     }
-    questionPool().start([&state, run, folder, work = std::move(work)] {
+    // Every thread taken by folders that do not answer: this one is given up on without being
+    // counted among them, since a question left waiting in the queue would say nothing of its folder.
+    const bool started = questionPool().tryStart([&state, run, folder, work = std::move(work)] {
         work();
         const std::lock_guard lock(state.mutex);
         run->done = true;
@@ -83,6 +85,8 @@ bool FolderQuestion::runWithin(const QString& folder, std::function<void()> work
             state.folders.removeOne(folder);
         state.answered.notify_all();
     });
+    if (!started)
+        return false;
     std::unique_lock lock(state.mutex);
     if (state.answered.wait_for(lock, answerWithin, [&] { return run->done; }))
         return true;
