@@ -97,15 +97,19 @@ void CloudSyncSettingsModel::setPassword(const QString& text)
 {
     if (text == m_password)
         return;
-    const QString before = m_password;
     m_passwordTyped = true;
     m_password = text;
-    afterFinished(m_store.storePasswordInBackground(text), this, [this, text, before](bool stored) {
-        // The keyring keeps what it held, and the field shows it again, unless another one was typed since.
-        if (!stored && m_password == text) {
-            m_password = before;
+    afterFinished(m_store.storePasswordInBackground(text), this, [this, text](bool stored) {
+        if (stored || m_password != text)
+            return;
+        // The keyring keeps what it held, and the field shows that again, unless another one was typed
+        // since: what it held is read, since the page may have been shown before the keyring answered.
+        afterFinished(m_store.passwordInBackground(), this, [this, text](const QString& held) {
+            if (m_password != text)
+                return;
+            m_password = held;
             Q_EMIT changed();
-        }
+        });
     });
     // Queued behind the password on the keyring's thread, so it reads what was just stored.
     apply();
