@@ -71,7 +71,6 @@ private:
     void reanchor(const ScreenSnapshot& before, const ScreenSnapshot& after);
     void passLinesAbove(qint64 line);
     void passWhatTheProgramWentPast();
-    void record(qint64 line, State state);
     static bool standsUnchanged(const QString& remembered, const QString& shown);
 
     ScreenSnapshot m_screen;
