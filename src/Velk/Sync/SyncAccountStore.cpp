@@ -2,6 +2,7 @@
 
 #include <VelkSync/Log.h>
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -36,8 +37,10 @@ bool store(const platform::SecretStore& secrets, const char* account, const QByt
     return bool(written);
 }
 
-// One thread: its queue is the order in which the keyring is asked. Destroyed at the process's end,
-// which waits for the call in flight (ended at once by then on the way out of the application).
+// One thread: its queue is the order in which the keyring is asked. Its calls end with the
+// application, as those on Qt's shared pool do: a call still running as the process's statics go
+// would log and reach the keyring library after them. On the way out of the application they are
+// ended at once by then.
 class KeyringLane : public QThreadPool {
 public:
     KeyringLane() { setMaxThreadCount(1); }
@@ -46,6 +49,11 @@ public:
 QThreadPool& keyringLane()
 {
     static KeyringLane lane;
+    static const bool waitsForItsCalls = [] {
+        qAddPostRoutine([] { keyringLane().waitForDone(); });
+        return true;
+    }();
+    Q_UNUSED(waitsForItsCalls);
     return lane;
 }
 
