@@ -317,8 +317,10 @@ sys.stdout.flush()
 os.read(0, 1)
 )py"_s;
     ASSERT_TRUE(terminal.start(u"python3"_s, {u"-c"_s, program, go}, {}, QDir::tempPath()));
-    // The answers were handed on before the output that follows them.
-    ASSERT_TRUE(waitUntil([&] { return delivered.contains("flooded"); }));
+    // The answers were handed on before the output that follows them. Three megabytes of queries
+    // take their time on a machine with every core busy.
+    constexpr auto floodPatience = std::chrono::seconds(120);
+    ASSERT_TRUE(waitUntil([&] { return delivered.contains("flooded"); }, floodPatience));
     terminal.send("MARK");
     QFile pipe(go);
     ASSERT_TRUE(pipe.open(QIODevice::WriteOnly));
@@ -329,7 +331,7 @@ os.read(0, 1)
         const QStringList rows = terminal.emulator().visibleRows().filter(u"read "_s);
         report = rows.isEmpty() ? QString() : rows.first();
         return !report.isEmpty();
-    }));
+    }, floodPatience));
     const qsizetype read = report.section(u' ', 1, 1).toLongLong();
     EXPECT_GT(read, 0);
     // What the kernel holds for the program, and what waits here.
