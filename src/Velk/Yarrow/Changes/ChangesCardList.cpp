@@ -4,9 +4,12 @@
 
 #include <Velk/Windows/WindowSessionModel.h>
 
+#include <QApplication>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace velk {
 
@@ -35,10 +38,33 @@ ChangesCardList::ChangesCardList(PinsStore& pins, WindowSessionModel* window, QW
     , m_extents(gap, firstGuess)
 {
     setFrameShape(QFrame::NoFrame);
+    // Tab goes through the cards' controls; the list itself is no stop, so the card the keyboard
+    // reaches is brought into view, which makes the cards after it.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(wheelStep);
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(application, &QApplication::focusChanged, this, &ChangesCardList::showFocusedCard);
+}
+
+void ChangesCardList::showFocusedCard(QWidget*, QWidget* focused)
+{
+    if (!focused || !viewport()->isAncestorOf(focused))
+        return;
+    for (const auto& [index, card] : m_built) {
+        if (card != focused && !card->isAncestorOf(focused))
+            continue;
+        QScrollBar* bar = verticalScrollBar();
+        const int top = m_extents.top(index);
+        const int bottom = top + m_extents.height(index);
+        if (top < bar->value())
+            bar->setValue(top);
+        else if (bottom > bar->value() + viewport()->height())
+            bar->setValue(std::min(top, bottom - viewport()->height()));
+        return;
+    }
 }
 
 void ChangesCardList::setCards(Cards cards)

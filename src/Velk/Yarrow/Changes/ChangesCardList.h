@@ -54,6 +54,7 @@ protected:
 
 private:
     void placeCards();
+    void showFocusedCard(QWidget* old, QWidget* focused);
     void placeCardsOnce();
     // Makes the cards from `first` to `last` that are missing and measures them; true when a height
     // changed.
