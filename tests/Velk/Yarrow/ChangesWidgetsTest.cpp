@@ -271,6 +271,43 @@ TEST_F(ChangesWidgetsTest, OneDragOfTheThumbReachesTheLastOfThreeThousandCardsMa
     EXPECT_EQ(column.builtCards().first()->pullRequest().prNumber, firstShown);
 }
 
+TEST_F(ChangesWidgetsTest, TabGoesFromCardToCardDownAColumnEachInViewAndTheListIsNoStop)
+{
+    QList<PR> prs;
+    for (int i = 0; i < 60; ++i)
+        prs.append(PR{.number = i + 1, .title = u"Change %1"_s.arg(i + 1)});
+    serve(prs);
+    serveSettings({u"open"_s});
+    refresh(true);
+    ChangesKanbanGrid grid(*model, pins, nullptr);
+    grid.resize(400, 500);
+    grid.show();
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    ChangesKanbanColumn& column = *grid.columns().first();
+    ChangesCardList& list = column.list();
+    ASSERT_TRUE(test::waitUntil([&] { return list.verticalScrollBar()->maximum() > 0 && !column.builtCards().isEmpty(); }));
+    EXPECT_EQ(list.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(grid.focusPolicy(), Qt::NoFocus);
+
+    column.builtCards().first()->titleButton().setFocus(Qt::TabFocusReason);
+    int deepest = 0;
+    for (int press = 0; press < 80 && deepest < 30; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        ASSERT_FALSE(qobject_cast<QAbstractScrollArea*>(focused)) << focused->metaObject()->className();
+        for (ChangesPRCard* card : column.builtCards()) {
+            if (card != focused && !card->isAncestorOf(focused))
+                continue;
+            EXPECT_TRUE(list.viewport()->rect().contains(card->geometry()))
+                << "card " << card->pullRequest().prNumber << " out of sight after " << press + 1 << " presses";
+            deepest = std::max(deepest, int(card->pullRequest().prNumber));
+        }
+    }
+    EXPECT_GE(deepest, 30) << "Tab reaches cards far below the first screen";
+}
+
 TEST_F(ChangesWidgetsTest, ATitleWrapsToThreeLinesCutAtTheEnd)
 {
     PullRequestTitleButton title(u"one two three four five six seven eight nine ten eleven twelve thirteen fourteen "

@@ -143,6 +143,67 @@ TEST_F(RefusedTokenTest, ARefusedTokenDropsWhatItLoadedEverywhereWhileTheRefusin
     }
 }
 
+TEST_F(RefusedTokenTest, NewCredentialsFillTheBoardAndUpdatesOnViewWithNoClickAlsoWhenTheProductStays)
+{
+    ChangesBoardPresenter board(changes, nullptr, std::chrono::milliseconds(40));
+    // What Updates says at every change: never that there is no digest, which nobody asked.
+    QList<UpdatesModel::Content> shown;
+    QObject::connect(&updates, &UpdatesModel::changed, [&] { shown.append(updates.content()); });
+    const auto loadedFor = [&](const QByteArray& path, const QByteArray& token, const QByteArray& app = "pad") {
+        for (const auto& request : server.requests("GET", path))
+            if (request.path.endsWith(path) && request.header("Authorization") == "Bearer " + token
+                && request.queryItems().contains(std::pair(u"app"_s, QString::fromUtf8(app))))
+                return true;
+        return false;
+    };
+    const struct {
+        const char* name;
+        QString token;
+        // How the old token goes: refused by the service, or replaced by a login as someone else.
+        bool refused;
+        // The product then shown: the one chosen, or the new account's first.
+        QByteArray app;
+    } cases[] = {
+        {"a new login after a refusal", u"tok-again"_s, true, "pad"},
+        {"a login as someone else", u"tok-other"_s, false, "velk"},
+    };
+    int account = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString old = u"tok-before-%1"_s.arg(++account);
+        signInAndLoad(old);
+        preference.setSelectedAppId(test::appId(1));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return loadedFor("/api/cli/changes", old.toUtf8()) && loadedFor("/api/cli/digest", old.toUtf8())
+                   && !changes.loading() && !updates.loading();
+        }));
+        if (c.refused) {
+            revoked.insert("Bearer " + old.toUtf8());
+            board.forceRefresh();
+            ASSERT_TRUE(test::waitUntil([&] { return preference.credentialsRefused() && !changes.loading(); }));
+            const QString rejected = u"Your Yarrow key was rejected. Open Settings → Yarrow."_s;
+            EXPECT_EQ(board.content(), ChangesBoardPresenter::Content::banner);
+            EXPECT_EQ(board.bannerMessage(), rejected);
+            EXPECT_EQ(updates.content(), UpdatesModel::Content::error);
+            EXPECT_EQ(updates.errorMessage(), rejected);
+        }
+        shown.clear();
+
+        // The tool writes the new login; nothing is pressed.
+        home.writeLogin(c.token, server.baseUrl().toString());
+        preference.recheckTokenSource();
+        EXPECT_TRUE(test::waitUntil([&] {
+            return board.content() == ChangesBoardPresenter::Content::board
+                   && updates.content() == UpdatesModel::Content::digest;
+        })) << "board " << int(board.content()) << ", Updates " << int(updates.content());
+        EXPECT_TRUE(loadedFor("/api/cli/changes", c.token.toUtf8(), c.app));
+        EXPECT_TRUE(loadedFor("/api/cli/digest", c.token.toUtf8(), c.app));
+        EXPECT_FALSE(shown.contains(UpdatesModel::Content::noDigest));
+        ASSERT_TRUE(preference.selectedApp());
+        EXPECT_EQ(preference.selectedApp()->slug.toUtf8(), c.app);
+    }
+}
+
 TEST_F(RefusedTokenTest, AServiceThatRefusesOneRequestOnlyHasEverythingDroppedOnce)
 {
     signInAndLoad(u"tok-partial"_s);

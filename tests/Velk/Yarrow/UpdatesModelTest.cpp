@@ -93,6 +93,22 @@ TEST_F(UpdatesModelTest, EachOutcomeGivesItsText)
     }
 }
 
+TEST_F(UpdatesModelTest, ThatThereIsNoDigestIsSaidOnlyOnceTheServiceSaidSoForTheseCredentials)
+{
+    server.route("GET", "/api/cli/digest", Reply::json(200, R"({"digest":null})"));
+    EXPECT_EQ(model.content(), Content::loading) << "nothing asked yet";
+    QCoro::waitFor(model.refresh(true));
+    ASSERT_EQ(model.content(), Content::noDigest);
+    const qsizetype asked = digestRequests();
+
+    home.writeLogin(u"tok-updates-2"_s, server.baseUrl().toString());
+    preference.recheckTokenSource();
+    EXPECT_EQ(model.content(), Content::loading) << "the old account's answer is not the new one's";
+    EXPECT_TRUE(test::waitUntil([&] { return model.content() == Content::noDigest; }));
+    EXPECT_EQ(server.requests("GET", "/api/cli/digest").constLast().header("Authorization"), "Bearer tok-updates-2");
+    EXPECT_EQ(digestRequests(), asked + 1);
+}
+
 TEST_F(UpdatesModelTest, ARefusedConnectionNamesTheHostTheClientUsed)
 {
     QCoro::waitFor(model.refresh(true));

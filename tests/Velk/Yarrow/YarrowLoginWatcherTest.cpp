@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +52,40 @@ TEST_F(YarrowLoginWatcherTest, ALoginALoginAsAnotherUserAndALogoutWithTheToolAre
     ASSERT_TRUE(test::waitUntil([&] { return accounts.size() >= 3 && redraws.size() > before; }));
     EXPECT_EQ(preference.tokenSource(), YarrowTokenSource::none());
     EXPECT_EQ(accounts.size(), 3) << "the other file changed nothing";
+}
+
+TEST_F(YarrowLoginWatcherTest, AFileEmptiedAndWrittenAgainIsReadOnceItRestedAndKeepsTheProduct)
+{
+    home.writeLogin(u"tok-kept"_s, u"http://127.0.0.1:9/svc"_s);
+    ASSERT_EQ(preference.currentTokenSource().kind, YarrowTokenSource::Kind::cliLogin);
+    preference.setCachedApps({{test::appId(0), u"velk"_s, u"Velk"_s}, {test::appId(1), u"pad"_s, u"Pad"_s}});
+    preference.setSelectedAppId(test::appId(1));
+    // The rest is ended by the test once the file is whole again, not by the clock.
+    YarrowLoginWatcher watcher(preference, nullptr, std::chrono::hours(1));
+    QSignalSpy accounts(&preference, &YarrowPreference::credentialsChanged);
+
+    // A save that empties the file first and writes it a moment later.
+    QFile file(yarrow::YarrowCLIAuth::filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray whole = file.readAll();
+    ASSERT_TRUE(file.resize(0));
+    file.flush();
+    ASSERT_TRUE(test::waitUntil([&] { return watcher.waitingForRest() || !accounts.isEmpty(); }));
+    EXPECT_TRUE(accounts.isEmpty()) << "an empty file read in the middle of a save";
+    file.write(whole);
+    file.close();
+
+    watcher.setRestPeriod(std::chrono::milliseconds(0));
+    ASSERT_TRUE(test::waitUntil([&] { return !watcher.waitingForRest(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(accounts.isEmpty());
+    EXPECT_EQ(preference.selectedAppId(), test::appId(1));
+    EXPECT_EQ(preference.cachedApps().size(), 2);
+
+    // Emptied for good, it is a logout once it has rested.
+    ASSERT_TRUE(QFile(yarrow::YarrowCLIAuth::filePath()).resize(0));
+    EXPECT_TRUE(test::waitUntil([&] { return accounts.size() == 1; }));
+    EXPECT_EQ(preference.tokenSource(), YarrowTokenSource::none());
 }
 
 } // namespace

@@ -23,7 +23,11 @@
 #include <Velk/Yarrow/Connection/EmptyKeyView.h>
 #include <Velk/Yarrow/Connection/YarrowLoginWatcher.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
+#include <Velk/Yarrow/Changes/ChangesBoardPresenter.h>
+#include <Velk/Yarrow/Changes/ChangesIconPill.h>
+#include <Velk/Yarrow/Changes/ChangesKanbanGrid.h>
 #include <Velk/Yarrow/Changes/ChangesPillButton.h>
+#include <Velk/Yarrow/Changes/ChangesView.h>
 #include <Velk/Yarrow/GlassLabelPill.h>
 #include <Velk/Yarrow/Notifications/NotificationRow.h>
 #include <Velk/Yarrow/Notifications/NotificationsBellButton.h>
@@ -47,10 +51,12 @@
 #include <Velk/Yarrow/Updates/UpdatesView.h>
 #include <VelkYarrow/YarrowCLIAuth.h>
 
+#include <support/FakeYarrowChanges.h>
 #include <support/FakeYarrowServer.h>
 #include <support/ShowsColour.h>
 #include <support/WaitUntil.h>
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
@@ -723,6 +729,104 @@ TEST_F(YarrowTopBarUnderXvfb, AfterARefusalPlanAndTheDrawerSaySoAndANewLoginIsTa
     ASSERT_FALSE(asked.isEmpty());
     for (const auto& request : asked)
         EXPECT_EQ(request.header("Authorization"), "Bearer tok-new") << request.target.toStdString();
+}
+
+TEST_F(YarrowScreensUnderXvfb, AfterARefusalANewLoginFillsTheBoardAndUpdatesOnViewWithNothingPressed)
+{
+    // The service answers each token until the test revokes it, and 401 from then on.
+    const auto revoked = std::make_shared<QSet<QByteArray>>();
+    const auto serve = [&](const QByteArray& path, QByteArray body) {
+        server.route("GET", path, [revoked, body](const yarrow::test::FakeYarrowServer::Request& request) {
+            return revoked->contains(request.header("Authorization")) ? Reply::json(401, "{}") : Reply::json(200, body);
+        });
+    };
+    serve("/api/cli/apps", appsBody);
+    serve("/api/cli/digest", fixture("digest-card.json"));
+    QList<yarrow::test::FakePullRequest> pullRequests;
+    for (int number = 1; number <= 12; ++number) {
+        yarrow::test::FakePullRequest pullRequest;
+        pullRequest.number = number;
+        pullRequest.title = u"Change %1"_s.arg(number);
+        pullRequests.append(pullRequest);
+    }
+    serve("/api/cli/changes", yarrow::test::changesListBody(pullRequests));
+    logIn();
+    loadApps();
+    YarrowLoginWatcher watcher(yarrow);
+    const QUuid docs(u"0f8fad5b-d9cb-469f-a165-708677289502"_s);
+    yarrow.setSelectedAppId(docs);
+    VelkWindow& boardWindow = openWindow();
+    boardWindow.model().setViewMode(ViewMode::changes());
+    VelkWindow& updatesWindow = openWindow();
+    updatesWindow.model().setViewMode(ViewMode::updates());
+    ChangesView* board = boardWindow.contentView().changesView();
+    UpdatesView* updates = updatesWindow.contentView().updatesView();
+    ASSERT_TRUE(board && updates);
+    const auto filled = [&] {
+        return board->presenter().content() == ChangesBoardPresenter::Content::board && board->grid()
+               && board->grid()->isVisible() && updates->card() && updates->card()->isVisible();
+    };
+    ASSERT_TRUE(test::waitUntil(filled));
+
+    // The service refuses the token; Refresh on the board, by keys.
+    revoked->insert("Bearer tok-plan");
+    boardWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&boardWindow));
+    board->refreshPill().setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&board->refreshPill(), Qt::Key_Space);
+    const QString rejected = u"Your Yarrow key was rejected. Open Settings → Yarrow."_s;
+    ASSERT_TRUE(test::waitUntil([&] {
+        return board->bannerLabel().isVisible() && board->bannerLabel().text() == rejected
+               && updates->errorLabel().isVisible() && updates->errorLabel().text() == rejected;
+    }));
+    EXPECT_EQ(yarrow.selectedAppId(), docs);
+
+    // The tool writes a new login for the same account; nothing is pressed.
+    const qsizetype before = server.requests().size();
+    logIn(u"tok-new"_s);
+    EXPECT_TRUE(test::waitUntil(filled)) << "board " << int(board->presenter().content()) << ", Updates "
+                                         << int(updates->model().content());
+    const auto askedFor = [&](const QByteArray& path) {
+        for (const auto& request : server.requests().mid(before))
+            if (request.path.endsWith(path) && request.header("Authorization") == "Bearer tok-new"
+                && request.queryItems().contains(std::pair(u"app"_s, u"docs"_s)))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(askedFor("/api/cli/changes"));
+    EXPECT_TRUE(askedFor("/api/cli/digest"));
+    EXPECT_EQ(yarrow.selectedAppId(), docs) << "the same account keeps its product";
+    EXPECT_EQ(boardWindow.contentView().topBar().productSwitcher()->text(), u"Docs site"_s);
+    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+        QApplication::setPalette(stockWidgetPalette(appearance));
+        const QString look = appearance == Appearance::dark ? u"dark"_s : u"light"_s;
+        shoot(boardWindow, u"board-after-new-login-"_s + look);
+        shoot(updatesWindow, u"updates-after-new-login-"_s + look);
+    }
+
+    // Tab from each screen's header never lands on a list or a page that scrolls: it goes from
+    // control to control.
+    const auto walk = [](VelkWindow& window, QWidget& from) {
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        from.setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(from.hasFocus());
+        for (int press = 1; press <= 30; ++press) {
+            QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+            QWidget* reached = window.focusWidget();
+            ASSERT_TRUE(reached);
+            ASSERT_FALSE(qobject_cast<QAbstractScrollArea*>(reached))
+                << reached->metaObject()->className() << " after " << press << " Tab presses from "
+                << from.metaObject()->className();
+        }
+    };
+    walk(boardWindow, board->refreshPill());
+    walk(updatesWindow, updates->refreshButton());
+    updatesWindow.model().setViewMode(ViewMode::plan());
+    PlanView* plan = updatesWindow.contentView().planView();
+    ASSERT_TRUE(plan);
+    ASSERT_TRUE(test::waitUntil([&] { return plan->specsTab() && plan->specsTab()->rows().size() == 4; }));
+    walk(updatesWindow, plan->tabButton(PlanTab::specs));
 }
 
 TEST_F(YarrowScreensUnderXvfb, TheSwitcherReachesTheLastOfAThousandProductsByKeyboardOnScreen)

@@ -18,6 +18,10 @@ ChangesBoardPresenter::ChangesBoardPresenter(ChangesModel& model, WindowSessionM
     m_toastTimer.setSingleShot(true);
     m_toastTimer.setInterval(toastTime);
     connect(&m_toastTimer, &QTimer::timeout, this, [this] { m_model.setToast(std::nullopt); });
+    connect(&m_model, &ChangesModel::loadingChanged, this, [this] {
+        if (m_model.loading())
+            m_awaitingApps = false;
+    });
     for (auto signal : {&ChangesModel::envelopeChanged, &ChangesModel::loadingChanged, &ChangesModel::syncInFlightChanged,
                         &ChangesModel::retagInFlightChanged, &ChangesModel::loadErrorChanged,
                         &ChangesModel::filtersChanged})
@@ -30,6 +34,14 @@ ChangesBoardPresenter::ChangesBoardPresenter(ChangesModel& model, WindowSessionM
     connect(&preference, &YarrowPreference::rateLimitChanged, this, &ChangesBoardPresenter::changed);
     connect(&preference, &YarrowPreference::tokenSourceChanged, this, &ChangesBoardPresenter::changed);
     connect(&preference, &YarrowPreference::selectedAppIdChanged, this, &ChangesBoardPresenter::forceRefresh);
+    // The model has dropped the old account's board by now. A refused token waits for other
+    // credentials; any other change is followed, also when the new account's list keeps the chosen
+    // product and so changes no selection.
+    connect(&preference, &YarrowPreference::credentialsChanged, this, [this] {
+        m_awaitingApps = !m_model.preference().credentialsRefused();
+        Q_EMIT changed();
+    });
+    connect(&preference, &YarrowPreference::cachedAppsChanged, this, &ChangesBoardPresenter::appsArrived);
     if (m_window)
         connect(m_window, &WindowSessionModel::viewModeChanged, this, [this] {
             if (m_window->viewMode() == ViewMode::changes())
@@ -52,6 +64,21 @@ void ChangesBoardPresenter::forceRefresh()
     [[maybe_unused]] auto task = m_model.refresh(true);
 }
 
+void ChangesBoardPresenter::appsArrived()
+{
+    if (!m_awaitingApps || m_model.preference().cachedApps().isEmpty())
+        return;
+    // Whoever filled the list repairs the selection right after; a repair that changes it reloads by
+    // itself, and the board then asks for what the selection became.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_awaitingApps)
+                forceRefresh();
+        },
+        Qt::QueuedConnection);
+}
+
 bool ChangesBoardPresenter::credentialsPresent() const
 {
     return m_model.preference().tokenSource() != YarrowTokenSource::none();
@@ -62,7 +89,7 @@ ChangesBoardPresenter::Content ChangesBoardPresenter::content() const
     if (!credentialsPresent())
         return Content::placeholder;
     const auto& envelope = m_model.envelope();
-    if (m_model.loading() && !envelope)
+    if ((m_model.loading() || m_awaitingApps) && !envelope)
         return Content::spinner;
     // A refusal met elsewhere (a subscribe on a card, another screen) leaves no error of the board's own.
     if (m_model.loadError() || (!envelope && m_model.preference().credentialsRefused()))

@@ -18,8 +18,10 @@ class WindowSessionModel;
 // this order of precedence: the missing-credentials placeholder, a spinner while the first load runs,
 // the error banner (also for a key refused elsewhere), the empty board, the board. The header's status text says the rate limit is
 // exhausted, else what runs. The toast goes 4 s after its text last changed. The board loads when it
-// opens (unforced), when the window comes back to it (unforced), and when the selected app changes
-// (forced). The credentials are read afresh on every question. GUI thread.
+// opens (unforced), when the window comes back to it (unforced), when the selected app changes
+// (forced), and once the app list of new credentials is there (forced), also when that list keeps the
+// chosen product; until then the spinner stands for the board the old account had. The credentials
+// are read afresh on every question. GUI thread.
 class ChangesBoardPresenter : public QObject {
     Q_OBJECT
 public:
@@ -59,10 +61,13 @@ Q_SIGNALS:
 
 private:
     void restartToastTimer();
+    void appsArrived();
 
     ChangesModel& m_model;
     QPointer<WindowSessionModel> m_window;
     QTimer m_toastTimer;
+    // The credentials changed since the last load began: the next app list is the new account's.
+    bool m_awaitingApps = false;
 };
 
 } // namespace velk

@@ -4,9 +4,12 @@
 
 #include <Velk/Windows/WindowSessionModel.h>
 
+#include <QFocusEvent>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace velk {
 
@@ -35,10 +38,42 @@ ChangesCardList::ChangesCardList(PinsStore& pins, WindowSessionModel* window, QW
     , m_extents(gap, firstGuess)
 {
     setFrameShape(QFrame::NoFrame);
+    // Tab goes through the cards' controls; the list itself is no stop, so the card that Tab
+    // reaches is brought into view, which makes the cards after it.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(wheelStep);
+}
+
+bool ChangesCardList::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only the keyboard's own steps count: a window that comes to the front gives its first card the
+    // keyboard, and a card that goes as the list scrolls hands it on, and neither moves the list.
+    if (event->type() == QEvent::FocusIn && !m_placing) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            if (auto* widget = qobject_cast<QWidget*>(watched))
+                showCardHolding(*widget);
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void ChangesCardList::showCardHolding(QWidget& focused)
+{
+    for (const auto& [index, card] : m_built) {
+        if (card != &focused && !card->isAncestorOf(&focused))
+            continue;
+        QScrollBar* bar = verticalScrollBar();
+        const int top = m_extents.top(index);
+        const int bottom = top + m_extents.height(index);
+        if (top < bar->value())
+            bar->setValue(top);
+        else if (bottom > bar->value() + viewport()->height())
+            bar->setValue(std::min(top, bottom - viewport()->height()));
+        return;
+    }
 }
 
 void ChangesCardList::setCards(Cards cards)
@@ -53,12 +88,12 @@ void ChangesCardList::setCards(Cards cards)
         return;
     }
     m_content = std::move(cards);
-    for (const auto& [index, card] : m_built)
-        delete card;
-    m_built.clear();
-    m_extents.reset(m_content.items.size());
     {
         const QScopedValueRollback placing(m_placing, true);
+        for (const auto& [index, card] : m_built)
+            delete card;
+        m_built.clear();
+        m_extents.reset(m_content.items.size());
         verticalScrollBar()->setValue(0);
     }
     placeCards();
@@ -102,6 +137,10 @@ bool ChangesCardList::makeCards(qsizetype first, qsizetype last, int cardWidth)
         auto* card = new ChangesPRCard(m_content.items[index], m_content.featureTags, m_content.showRepo,
                                        m_content.now, m_pins, m_window, viewport());
         m_built.emplace(index, card);
+        card->installEventFilter(this);
+        for (QWidget* control : card->findChildren<QWidget*>())
+            if (control->focusPolicy() & Qt::TabFocus)
+                control->installEventFilter(this);
         const int height = measuredHeight(*card, cardWidth);
         changed = changed || !m_extents.isMeasured(index) || m_extents.height(index) != height;
         m_extents.setMeasured(index, height);

@@ -51,9 +51,11 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void placeCards();
+    void showCardHolding(QWidget& focused);
     void placeCardsOnce();
     // Makes the cards from `first` to `last` that are missing and measures them; true when a height
     // changed.

@@ -17,6 +17,8 @@ ChangesKanbanGrid::ChangesKanbanGrid(ChangesModel& model, PinsStore& pins, Windo
     , m_presenter(model, clockInterval)
 {
     setFrameShape(QFrame::NoFrame);
+    // Tab goes through the cards' controls, each brought into view; the row itself is no stop.
+    setFocusPolicy(Qt::NoFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);

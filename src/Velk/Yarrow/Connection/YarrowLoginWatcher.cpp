@@ -7,17 +7,34 @@
 
 namespace velk {
 
-YarrowLoginWatcher::YarrowLoginWatcher(YarrowPreference& preference, QObject* parent)
+YarrowLoginWatcher::YarrowLoginWatcher(YarrowPreference& preference, QObject* parent, std::chrono::milliseconds rest)
     : QObject(parent)
     , m_preference(preference)
     , m_login(yarrow::YarrowCLIAuth::load(yarrow::YarrowCLIAuth::filePath()))
 {
+    m_rest.setSingleShot(true);
+    m_rest.setInterval(rest);
+    connect(&m_rest, &QTimer::timeout, this, &YarrowLoginWatcher::rested);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &YarrowLoginWatcher::changed);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &YarrowLoginWatcher::changed);
     watchWhatExists();
 }
 
+void YarrowLoginWatcher::setRestPeriod(std::chrono::milliseconds rest)
+{
+    m_rest.setInterval(rest);
+    if (m_rest.isActive())
+        m_rest.start();
+}
+
 void YarrowLoginWatcher::changed()
+{
+    // A file replaced is no longer watched: the watch follows at once, the reading once all is quiet.
+    watchWhatExists();
+    m_rest.start();
+}
+
+void YarrowLoginWatcher::rested()
 {
     watchWhatExists();
     // Most changes in the folders watched are of other files: only the file's own content counts.

@@ -67,6 +67,8 @@ DigestCardView::DigestCardView(yarrow::YarrowDigest digest, QWidget* parent)
     , m_digest(std::move(digest))
 {
     setFrameShape(QFrame::NoFrame);
+    // No Tab stop of its own, as the other lists and pages of the Yarrow screens.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -75,6 +75,8 @@ PlanFeatureView::PlanFeatureView(Content content, std::function<void(const yarro
     , m_presenter(m_content.feature.patternsByRepo)
 {
     setFrameShape(QFrame::NoFrame);
+    // Tab goes through the page's controls, each brought into view; the page itself is no stop.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -31,6 +31,7 @@ UpdatesModel::UpdatesModel(YarrowPreference& preference, Clock clock, QObject* p
     connect(&m_preference, &YarrowPreference::rateLimitChanged, this, &UpdatesModel::changed);
     connect(&m_preference, &YarrowPreference::lastFetchedAtChanged, this, &UpdatesModel::changed);
     connect(&m_preference, &YarrowPreference::credentialsChanged, this, &UpdatesModel::forget);
+    connect(&m_preference, &YarrowPreference::cachedAppsChanged, this, &UpdatesModel::appsArrived);
 }
 
 void UpdatesModel::forget()
@@ -40,7 +41,25 @@ void UpdatesModel::forget()
     m_digest.reset();
     m_loadError.reset();
     m_loading = false;
+    m_answeredFor.reset();
+    // A refused token waits for other credentials; any other change is the screen's to follow, also
+    // when the new account's list keeps the chosen product and so changes no selection.
+    m_awaitingApps = !m_preference.credentialsRefused();
     settle();
+}
+
+void UpdatesModel::appsArrived()
+{
+    if (!m_awaitingApps || m_preference.cachedApps().isEmpty())
+        return;
+    // Whoever filled the list repairs the selection right after; the load asks for what it became.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_awaitingApps)
+                [[maybe_unused]] auto task = refresh(true);
+        },
+        Qt::QueuedConnection);
 }
 
 UpdatesModel::Content UpdatesModel::content() const
@@ -52,7 +71,12 @@ UpdatesModel::Content UpdatesModel::content() const
     // A refusal met elsewhere (a subscribe, another screen) leaves no error of this screen's own.
     if (m_loadError || (!m_digest && m_preference.credentialsRefused()))
         return Content::error;
-    return m_digest ? Content::digest : Content::noDigest;
+    if (m_digest)
+        return Content::digest;
+    // Nothing asked yet for this product (the screen just made, new credentials waiting for their
+    // app list, another product chosen): that there is no digest is not known.
+    const auto& selected = m_preference.selectedAppId();
+    return m_answeredFor && m_answeredFor == selected ? Content::noDigest : Content::loading;
 }
 
 QString UpdatesModel::errorMessage() const
@@ -128,6 +152,7 @@ QCoro::Task<void> UpdatesModel::load(quint64 generation)
     if (!client)
         co_return;
     const QString host = client->baseURL().host();
+    m_awaitingApps = false;
     m_loading = true;
     m_loadError.reset();
     settle();
@@ -168,6 +193,7 @@ QCoro::Task<void> UpdatesModel::load(quint64 generation)
         co_return;
     }
     m_digest = *digest;
+    m_answeredFor = app->id;
     m_preference.setRateLimit(client->lastRateLimit());
     m_preference.setLastFetchedAt(m_clock());
     m_loading = false;

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
 #include <chrono>
 #include <functional>
@@ -19,8 +20,11 @@ class YarrowPreference;
 // The Updates screen's state: the selected app's digest as last received, whether a load runs and why
 // the last one failed. A refresh that is not forced sends nothing while a digest is shown and the last
 // fetch is under 30 seconds old. A load that a newer one superseded writes nothing; a change of
-// credentials drops the digest and the failure. The screen records the date of each digest it shows,
-// which is what clears the Updates pill's dot. GUI thread.
+// credentials drops the digest and the failure, and the new credentials' digest is fetched as soon as
+// their app list is there, whether or not that list changed the selection. That there is no digest is
+// said only once the service answered so for the selected app; until then the screen shows the
+// spinner. The screen records the date of each digest it shows, which is what clears the Updates
+// pill's dot. GUI thread.
 class UpdatesModel : public QObject {
     Q_OBJECT
 public:
@@ -75,6 +79,7 @@ private:
     void fail(LoadError error);
     void settle();
     void forget();
+    void appsArrived();
 
     YarrowPreference& m_preference;
     Clock m_clock;
@@ -88,6 +93,10 @@ private:
     // The digest date last recorded as seen while the card was on screen.
     std::optional<QString> m_cardDate;
     bool m_repairingSelection = false;
+    // The app whose digest the service last answered for (with a digest or with none).
+    std::optional<QUuid> m_answeredFor;
+    // The credentials changed: the next app list is the new account's, and its digest is asked for.
+    bool m_awaitingApps = false;
 };
 
 } // namespace velk

@@ -23,8 +23,9 @@ class PinsStore;
 
 // The Updates screen: a header with the status line, the app's standup bell and the refresh button,
 // over the key placeholder, a spinner, the failure with "Retry", the digest card or the note that
-// there is no digest yet. It refreshes when it comes on screen (skipped while a fresh digest shows)
-// and whenever another app is chosen; the "Updated …" line is recomputed once a minute while shown.
+// there is no digest yet. It refreshes when it comes on screen (skipped while a fresh digest shows),
+// whenever another app is chosen and when other credentials come into force; the "Updated …" line is
+// recomputed once a minute while shown.
 class UpdatesView : public QWidget {
     Q_OBJECT
 public:
