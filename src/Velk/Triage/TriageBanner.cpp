@@ -34,7 +34,7 @@ QString triageBannerText(TriageBanner banner)
         // Linux has no on-device model: only a server can give these.
         return u"AI summaries and reply suggestions need Ollama or Pemmican, chosen in Settings"_s;
     case TriageBanner::ollamaHasNoModel:
-        return u"Ollama has no model installed. Pull one in Settings to re-enable detection."_s;
+        return u"Ollama has no model installed. Pull one in Settings to enable detection."_s;
     case TriageBanner::pemmicanUnavailable:
         return u"Pemmican is unavailable, so detection uses the prompt heuristic. Check its key and address in Settings."_s;
     }

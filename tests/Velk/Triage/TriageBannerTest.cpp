@@ -174,7 +174,7 @@ TEST_F(TriageBannerProbeTest, AutoWithOllamaRunningTakesItsFirstModelOrSaysOneMu
     open(Mode::automatic, 200ms, {});
     ASSERT_TRUE(test::waitUntil([&] { return presenter->banner() == TriageBanner::ollamaHasNoModel; }));
     EXPECT_EQ(triageBannerText(presenter->banner()),
-              u"Ollama has no model installed. Pull one in Settings to re-enable detection."_s);
+              u"Ollama has no model installed. Pull one in Settings to enable detection."_s);
     EXPECT_FALSE(front->isChosenBackendAvailable());
 
     // A model pulled meanwhile (from a terminal, say) is found by the next recheck and taken.
