@@ -369,7 +369,9 @@ QList<LLMSettingsModel::ModelRow> LLMSettingsModel::modelRows() const
 
 bool LLMSettingsModel::serverHasNoModel() const
 {
-    return reachable() && m_listed && m_installedModels.isEmpty() && m_preference.ollamaModel().isEmpty();
+    // While a probe runs, the chosen server's last answer tells.
+    const bool listedNone = m_listed ? m_installedModels.isEmpty() : (chosenOllama() && m_front->chosenServerLacksModel());
+    return reachable() && listedNone && m_preference.ollamaModel().isEmpty();
 }
 
 LLMSettingsModel::Line LLMSettingsModel::status() const

@@ -197,6 +197,17 @@ TEST_F(LLMSettingsModelTest, AutoWithoutAModelRunsOnTheFirstListedModelAndSaysSo
     EXPECT_EQ(asked.value(u"model"_s).toString(), u"llama3.2:1b"_s);
     EXPECT_TRUE(preference->ollamaModel().isEmpty()) << "the choice stays the user's";
     EXPECT_EQ(QSettings().value(LLMPreference::ollamaModelKey).toString(), QString());
+
+    // A server with no model: detection has none to run on, also while the next probe runs.
+    server.setModels({});
+    open(LLMPreferenceMode::automatic, {}, {}, true);
+    waitForProbe();
+    EXPECT_FALSE(front->isChosenBackendAvailable());
+    model->testConnection();
+    ASSERT_TRUE(model->probing());
+    EXPECT_EQ(model->status(), (Line{u"Needs model"_s, Tone::orange}));
+    waitForProbe();
+    EXPECT_EQ(model->status(), (Line{u"Needs model"_s, Tone::orange}));
 }
 
 TEST_F(LLMSettingsModelTest, ThreeQuickAddressEditsLeaveOnlyTheLastResult)
