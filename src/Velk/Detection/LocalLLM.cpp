@@ -2,6 +2,7 @@
 
 #include "LLMPreference.h"
 #include "Log.h"
+#include "OllamaLLM.h"
 #include "ServerReachability.h"
 
 #include <cxxabi.h>
@@ -38,6 +39,7 @@ LocalLLM::LocalLLM(LLMPreference& preference, std::unique_ptr<LLMBackendFactory>
     , m_backend(appleBackend)
     , m_appleBackend(std::move(appleBackend))
 {
+    m_chosenAvailable = m_backend->isAvailable();
     m_recheck.setSingleShot(true);
     // A coarse timer may fire early, and the server is to be left alone for the whole interval.
     m_recheck.setTimerType(Qt::PreciseTimer);
@@ -69,6 +71,10 @@ void LocalLLM::configure()
     case LLMPreferenceMode::automatic:
     case LLMPreferenceMode::ollama:
         m_backend = m_factory->makeOllama(m_preference.ollamaBaseURL(), m_preference.ollamaModel());
+        // Auto prefers Ollama when it runs: with no model chosen, the one the server has serves.
+        if (mode == LLMPreferenceMode::automatic && m_preference.ollamaModel().isEmpty())
+            if (auto* ollama = dynamic_cast<OllamaLLM*>(m_backend.get()))
+                ollama->takeFirstListedModel();
         break;
     case LLMPreferenceMode::pemmican: {
         QString baseURL = m_preference.pemmicanBaseURL().trimmed();
@@ -85,6 +91,17 @@ void LocalLLM::configure()
     Q_ASSERT(m_backend);
     watchChosenServer();
     Q_EMIT configured();
+    followChosenAvailability();
+}
+
+void LocalLLM::followChosenAvailability()
+{
+    const bool available = m_backend->isAvailable();
+    if (available == m_chosenAvailable)
+        return;
+    m_chosenAvailable = available;
+    if (available)
+        Q_EMIT chosenBackendBecameAvailable();
 }
 
 void LocalLLM::watchChosenServer()
@@ -95,16 +112,20 @@ void LocalLLM::watchChosenServer()
     if (!reachability)
         return;
     connect(reachability, &ServerReachability::changed, m_serverWatch.get(), [this](bool reachable) {
-        if (reachable)
+        if (reachable && !chosenServerLacksModel())
             m_recheck.stop();
         else
             scheduleRecheck();
         Q_EMIT chosenServerReachabilityChanged(reachable);
+        followChosenAvailability();
     });
     connect(reachability, &ServerReachability::probed, m_serverWatch.get(), [this](bool reachable) {
-        if (!reachable)
+        if (!reachable || chosenServerLacksModel())
             scheduleRecheck();
+        else
+            m_recheck.stop();
         Q_EMIT chosenServerProbed(reachable);
+        followChosenAvailability();
     });
     if (!reachability->isReachable())
         scheduleRecheck();
@@ -116,6 +137,13 @@ void LocalLLM::scheduleRecheck()
 {
     if (!m_recheck.isActive())
         m_recheck.start();
+}
+
+bool LocalLLM::chosenServerLacksModel() const
+{
+    const auto* ollama = dynamic_cast<const OllamaLLM*>(m_backend.get());
+    return ollama && ollama->lastReachable() && ollama->model().isEmpty() && ollama->listedModels() &&
+           ollama->listedModels()->isEmpty();
 }
 
 QCoro::Task<bool> LocalLLM::probeChosenBackend()

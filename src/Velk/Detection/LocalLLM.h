@@ -47,6 +47,9 @@ public:
 
     const std::shared_ptr<LLMBackend>& backend() const { return m_backend; }
     const std::shared_ptr<AppleFoundationLLM>& appleBackend() const { return m_appleBackend; }
+    // The chosen Ollama server answers but lists no model, and none is configured: nothing can serve
+    // until one is pulled. It is asked again every recheck interval meanwhile.
+    bool chosenServerLacksModel() const;
     // Asks the chosen backend's server whether it answers; the answer counts for detection at once.
     QCoro::Task<bool> probeChosenBackend();
     // Whether a recheck of the chosen server is scheduled (it did not answer).
@@ -69,16 +72,21 @@ Q_SIGNALS:
     void chosenServerReachabilityChanged(bool reachable);
     // A probe of the chosen backend's server, from whoever asked, was answered.
     void chosenServerProbed(bool reachable);
+    // The chosen backend can serve again, or serves for the first time: its server answered again,
+    // it listed a model to take, or a configuration chose one that can serve.
+    void chosenBackendBecameAvailable();
 
 private:
     void watchChosenServer();
     void scheduleRecheck();
+    void followChosenAvailability();
 
     LLMPreference& m_preference;
     std::unique_ptr<LLMBackendFactory> m_factory;
     std::shared_ptr<LLMBackend> m_backend;
     std::shared_ptr<AppleFoundationLLM> m_appleBackend;
     bool m_loggedFallback = false;
+    bool m_chosenAvailable = false;
     QTimer m_recheck;
     // Holds the connections to the chosen backend's server state; replaced with the backend.
     std::unique_ptr<QObject> m_serverWatch;

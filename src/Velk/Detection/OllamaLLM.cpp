@@ -102,6 +102,17 @@ QCoro::Task<bool> OllamaLLM::probe(std::shared_ptr<Shared> shared)
     const auto response = co_await LLMHttpTransfer::fetch(std::move(request), limits);
     // 200 only: another 2xx is not the model list.
     const bool reachable = response && response->status == 200;
+    if (reachable) {
+        const auto tags = ollama::TagsResponse::decode(response->body);
+        shared->listedModels = tags ? tags->names : QStringList();
+        // Taken before the answer is told, so that whoever it reaches finds the backend serving.
+        if (shared->takeFirstListed && shared->model.isEmpty() && !shared->listedModels->isEmpty()) {
+            shared->model = shared->listedModels->first();
+            shared->tookListedModel = true;
+            qCInfo(lcDetection).noquote() << u"Ollama: no model chosen, using "_s + shared->model
+                    + u", the first the server lists"_s;
+        }
+    }
     shared->reachability.recordProbe(reachable);
     co_return reachable;
 }

@@ -41,7 +41,14 @@ public:
     static std::optional<QUrl> normalizedBaseURL(const QString& text);
 
     const std::optional<QUrl>& baseURL() const { return m_shared->baseURL; }
+    // The model requests name: the one configured, or the one taken from the server's list.
     const QString& model() const { return m_shared->model; }
+    // With no model configured, each probe the server answers takes the first model it lists, until
+    // one is taken. Auto mode runs on whatever model the server has.
+    void takeFirstListedModel() { m_shared->takeFirstListed = true; }
+    bool tookListedModel() const { return m_shared->tookListedModel; }
+    // The models the last probe the server answered listed; absent before one did.
+    const std::optional<QStringList>& listedModels() const { return m_shared->listedModels; }
     bool lastReachable() const { return m_shared->reachability.isReachable(); }
     ServerReachability* serverReachability() override { return &m_shared->reachability; }
 
@@ -71,6 +78,9 @@ private:
         QString model;
         ServerReachability reachability;
         Limits limits;
+        bool takeFirstListed = false;
+        bool tookListedModel = false;
+        std::optional<QStringList> listedModels;
     };
 
     static QCoro::Task<bool> probe(std::shared_ptr<Shared> shared);

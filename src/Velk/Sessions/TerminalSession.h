@@ -8,6 +8,7 @@
 
 #include <Velk/AgentChannel/AgentSession.h>
 #include <Velk/AgentChannel/SessionPin.h>
+#include <Velk/Detection/AttentionDetectionResult.h>
 #include <Velk/Detection/AttentionSignal.h>
 #include <VelkDetect/AgentKind.h>
 #include <VelkDetect/DetectedServerRole.h>
@@ -199,6 +200,10 @@ private:
     void cancelDeferredCheck();
     void runDeferredCheck();
     void detectWithLLM(const QuestionHistory::Region& region);
+    bool verdictStands(const QList<ScreenSnapshot::Line>& judged,
+                       const std::optional<AttentionDetectionResult>& result) const;
+    void awaitModel();
+    void judgeWhatWentUnjudged();
     void handleUserInput();
     void handleLineSubmitted(qint64 line, const QString& text);
     void handleFolderReport(const QString& report);
@@ -267,6 +272,9 @@ private:
     // Counts the signals that ended; a model pass that began before the last end is stale.
     quint64 m_signalEnds = 0;
     QTimer m_deferredCheck;
+    // The last screen the deferred check looked at was not judged by the model, which could not be asked.
+    bool m_unjudgedByModel = false;
+    bool m_followsModelRecovery = false;
     std::optional<QString> m_launchCommand;
     bool m_suppressCustomizationWriteback = false;
     bool m_tintIsNewTabDefault = false;

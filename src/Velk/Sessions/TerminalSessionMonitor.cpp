@@ -172,6 +172,12 @@ void TerminalSession::runDeferredCheck()
         m_idleCheckBusy = false;
         return;
     }
+    // The program still waits where its question is up (a status line above it ticked): whatever the
+    // model or the heuristic says about that line, the question is up already.
+    if (m_attentionSignal && m_questions.raisedLine() == region.lines.last().number) {
+        m_idleCheckBusy = false;
+        return;
+    }
     LocalLLM& model = LocalLLM::shared();
     if (model.isChosenBackendAvailable() || (!model.isChosenBackendOnDevice() && model.isOnDeviceModelAvailable())) {
         detectWithLLM(region);
@@ -180,8 +186,62 @@ void TerminalSession::runDeferredCheck()
     if (auto signal = m_detector->detectTrailingPrompt(region.texts())) {
         signal->screenLine = region.lines.last().number;
         raise(*signal);
+    } else {
+        awaitModel();
     }
     m_idleCheckBusy = false;
+}
+
+// The model could not be asked about this screen (its server failed or is marked unreachable, or no
+// backend serves): once the chosen backend can answer, the screen is judged then, without waiting
+// for it to change or for the user to visit the tab.
+void TerminalSession::awaitModel()
+{
+    m_unjudgedByModel = true;
+    if (m_followsModelRecovery)
+        return;
+    m_followsModelRecovery = true;
+    connect(&LocalLLM::shared(), &LocalLLM::chosenBackendBecameAvailable, this, &TerminalSession::judgeWhatWentUnjudged);
+}
+
+void TerminalSession::judgeWhatWentUnjudged()
+{
+    if (!std::exchange(m_unjudgedByModel, false) || !m_started || m_terminated)
+        return;
+    const sync::MonitoringPolicy policy = currentPolicy();
+    if (policy.mode == sync::MonitoringMode::off || !policy.llmEnabled || m_currentExplicitReqId || isBackground())
+        return;
+    m_checkPending = true;
+    if (m_idleCheckBusy)
+        return;
+    m_idleCheckBusy = true;
+    // The screen has waited already; the hold-backs of the deferred check still apply.
+    m_deferredCheck.start(0);
+}
+
+// Whether the model's verdict on the judged lines still says what the screen shows now. It speaks of
+// the rows from its question down to the line the program waits on: those unchanged at their places,
+// the verdict stands, whatever else changed (a ticking status line, the cursor). A verdict without a
+// question, or whose question is not found among the judged rows, speaks of the whole screen.
+bool TerminalSession::verdictStands(const QList<ScreenSnapshot::Line>& judged,
+                                    const std::optional<AttentionDetectionResult>& result) const
+{
+    if (m_questions.region().lines == judged)
+        return true;
+    if (!result || judged.isEmpty())
+        return false;
+    const QString question = AttentionDetector::withoutBorders(result->question).trimmed();
+    if (question.isEmpty())
+        return false;
+    qsizetype top = judged.size() - 1;
+    while (top >= 0 && !AttentionDetector::withoutBorders(judged.at(top).text).contains(question, Qt::CaseInsensitive))
+        --top;
+    if (top < 0)
+        return false;
+    const QList<ScreenSnapshot::Line>& shown = m_previousSnapshot.lines;
+    return std::all_of(judged.begin() + top, judged.end(), [&shown](const ScreenSnapshot::Line& line) {
+        return std::find(shown.begin(), shown.end(), line) != shown.end();
+    });
 }
 
 void TerminalSession::detectWithLLM(const QuestionHistory::Region& region)
@@ -191,20 +251,32 @@ void TerminalSession::detectWithLLM(const QuestionHistory::Region& region)
     const qint64 lastLine = region.lines.last().number;
     qCInfo(lcSessions).noquote() << u"LLM detectAttention call s=%1 bottom=\"%2\""_s.arg(
         sessionIdText(m_id), lastLines(window, bottomLines).join(u" | "_s));
-    modelPass(this, lines, LocalLLM::shared().effectiveBackend(),
-              [this, lastLine, judged = region.lines, signalEnds = m_signalEnds](
+    LocalLLM& model = LocalLLM::shared();
+    const std::shared_ptr<LLMBackend> backend = model.effectiveBackend();
+    const bool chosen = backend == model.backend();
+    modelPass(this, lines, backend,
+              [this, lastLine, judged = region.lines, signalEnds = m_signalEnds, backend, chosen](
                   const std::optional<AttentionDetectionResult>& result, const QStringList& taken) {
                   m_idleCheckBusy = false;
+                  // A changed screen waits its turn at the usual pace, never sent again at once.
+                  const auto nextCheckAtPace = [this] {
+                      if (!m_checkPending)
+                          return;
+                      m_idleCheckBusy = true;
+                      m_deferredCheck.start(deferredCheckDelay);
+                  };
+                  // The chosen server failed the request: nothing was judged.
+                  if (!result && chosen && !backend->isAvailable()) {
+                      awaitModel();
+                      nextCheckAtPace();
+                      return;
+                  }
+                  m_unjudgedByModel = false;
                   if (signalEnds != m_signalEnds)
                       return;
-                  // The verdict is on a screen that is gone: it says nothing about the one there now,
-                  // which is judged in its turn.
-                  if (m_questions.region().lines != judged) {
+                  if (!verdictStands(judged, result)) {
                       qCInfo(lcSessions) << "LLM result dropped: the screen changed while the model judged it";
-                      if (m_checkPending) {
-                          m_idleCheckBusy = true;
-                          m_deferredCheck.start(0);
-                      }
+                      nextCheckAtPace();
                       return;
                   }
                   if (!result) {

@@ -138,6 +138,7 @@ QCoro::Task<void> LLMSettingsModel::runProbe(int generation, QString url)
     const QPointer<LLMSettingsModel> self(this);
     m_probing = true;
     m_installedModels.clear();
+    m_listed = false;
     m_lastProbeError.reset();
     Q_EMIT changed();
 
@@ -158,6 +159,7 @@ QCoro::Task<void> LLMSettingsModel::runProbe(int generation, QString url)
     if (!self || !probeStillCounts(generation, url))
         co_return;
     m_installedModels = std::move(names);
+    m_listed = true;
     if (m_preference.mode() == LLMPreferenceMode::ollama && m_preference.ollamaModel().isEmpty()
         && !m_installedModels.isEmpty())
         m_preference.useOllama(m_installedModels.first());
@@ -365,11 +367,20 @@ QList<LLMSettingsModel::ModelRow> LLMSettingsModel::modelRows() const
     return rows;
 }
 
+bool LLMSettingsModel::serverHasNoModel() const
+{
+    // While a probe runs, the chosen server's last answer tells.
+    const bool listedNone = m_listed ? m_installedModels.isEmpty() : (chosenOllama() && m_front->chosenServerLacksModel());
+    return reachable() && listedNone && m_preference.ollamaModel().isEmpty();
+}
+
 LLMSettingsModel::Line LLMSettingsModel::status() const
 {
     if (!reachable())
         return {u"Not reachable"_s, Tone::orange};
-    if (m_preference.mode() == LLMPreferenceMode::automatic || !m_preference.ollamaModel().isEmpty())
+    // Auto runs on the first model the server lists, so it needs one to be installed.
+    if (!serverHasNoModel()
+        && (m_preference.mode() == LLMPreferenceMode::automatic || !m_preference.ollamaModel().isEmpty()))
         return {u"Reachable"_s, Tone::green};
     return {u"Needs model"_s, Tone::orange};
 }
@@ -378,9 +389,23 @@ std::optional<LLMSettingsModel::Line> LLMSettingsModel::notice() const
 {
     if (m_lastProbeError)
         return Line{*m_lastProbeError, Tone::red};
-    if (m_preference.mode() == LLMPreferenceMode::ollama && m_preference.ollamaModel().isEmpty() && reachable())
+    if (!reachable() || !m_preference.ollamaModel().isEmpty())
+        return std::nullopt;
+    const LLMPreferenceMode mode = m_preference.mode();
+    if (mode != LLMPreferenceMode::automatic && mode != LLMPreferenceMode::ollama)
+        return std::nullopt;
+    if (serverHasNoModel())
+        return Line{u"Ollama has no model installed. Detection is using the prompt heuristic until you pull one."_s,
+                    Tone::orange};
+    if (mode == LLMPreferenceMode::ollama)
         return Line{u"Ollama is reachable but no model is selected. Detection is using the prompt heuristic until you pick one."_s,
                     Tone::orange};
+    if (const OllamaLLM* chosen = chosenOllama(); chosen && chosen->tookListedModel())
+        return Line{u"No model is selected, so Velk uses "_s + chosen->model() + u", the first model Ollama lists."_s,
+                    Tone::secondary};
+    if (m_listed)
+        return Line{u"No model is selected, so Velk uses "_s + m_installedModels.first() + u", the first model Ollama lists."_s,
+                    Tone::secondary};
     return std::nullopt;
 }
 

@@ -136,6 +136,8 @@ Q_SIGNALS:
 private:
     // The chosen backend when it is an Ollama server, else null.
     OllamaLLM* chosenOllama() const;
+    // The last probe listed no model, and none is selected: one must be pulled.
+    bool serverHasNoModel() const;
     bool probeStillCounts(int generation, const QString& url) const;
     QCoro::Task<void> runProbe(int generation, QString url);
     void pullProgressed(const PullProgress& progress);
@@ -156,6 +158,8 @@ private:
     bool m_probing = false;
     bool m_reachable = false;
     QStringList m_installedModels;
+    // The last probe finished with the server's list, empty or not.
+    bool m_listed = false;
     std::optional<QString> m_lastProbeError;
 
     std::unique_ptr<OllamaPullStream> m_pullStream;

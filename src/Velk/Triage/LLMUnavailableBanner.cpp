@@ -2,11 +2,13 @@
 
 #include "TriageBanner.h"
 
+#include <Velk/AnswerSurface/GlassButton.h>
 #include <Velk/Shell/LiquidGlassModifier.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/SymbolImage.h>
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 
@@ -22,15 +24,30 @@ constexpr int iconSide = TriageBannerRow::iconSide;
 } // namespace
 
 LLMUnavailableBanner::LLMUnavailableBanner(QWidget* parent)
-    : QWidget(parent)
-    , m_row(this, TriageBanner::llmUnavailable, spacing)
+    : LLMUnavailableBanner(TriageBanner::llmUnavailable, {}, parent)
 {
+}
+
+LLMUnavailableBanner::LLMUnavailableBanner(TriageBanner kind, std::function<void()> onRetry, QWidget* parent)
+    : QWidget(parent)
+    , m_row(this, kind, spacing)
+{
+    if (onRetry) {
+        m_retry = new GlassButton(GlassButton::textLook(GlassButton::glass(GlassShape::capsule(), std::nullopt, false),
+                                                        QMargins(), TriageBannerRow::textSize, QFont::DemiBold,
+                                                        Palette::accent()),
+                                  this);
+        m_retry->setText(u"Retry"_s);
+        m_retry->setFixedSize(m_retry->sizeHint());
+        m_row.layout->addWidget(m_retry);
+        connect(m_retry, &QAbstractButton::clicked, this, [onRetry = std::move(onRetry)] { onRetry(); });
+    }
     applyColours();
 }
 
 int LLMUnavailableBanner::naturalWidth() const
 {
-    return m_row.naturalWidth();
+    return m_row.naturalWidth() + (m_retry ? spacing + m_retry->width() : 0);
 }
 
 QString LLMUnavailableBanner::text() const

@@ -14,6 +14,8 @@ TriageBannerPresenter::TriageBannerPresenter(LLMPreference& preference, LocalLLM
     connect(&m_front, &LocalLLM::chosenServerProbed, this, [this](bool reachable) {
         if (m_preference.mode() == LLMPreferenceMode::ollama)
             setOllamaUnreachable(!reachable);
+        // Each answer also tells whether the server has a model to serve with.
+        Q_EMIT changed();
     });
     connect(&m_front, &LocalLLM::chosenServerReachabilityChanged, this, &TriageBannerPresenter::changed);
     // The new backend's own probe, started as it was built, decides whether its server answers.
@@ -26,13 +28,18 @@ TriageBannerPresenter::TriageBannerPresenter(LLMPreference& preference, LocalLLM
 
 TriageBanner TriageBannerPresenter::banner() const
 {
-    return chooseTriageBanner(m_preference.mode(), m_ollamaUnreachable, m_front.isAvailable());
+    return chooseTriageBanner(m_preference.mode(), m_ollamaUnreachable, m_front.isAvailable(),
+                              m_front.chosenServerLacksModel());
 }
 
 void TriageBannerPresenter::refreshOllamaReachability()
 {
     if (m_preference.mode() != LLMPreferenceMode::ollama) {
         setOllamaUnreachable(false);
+        // "Retry" on the Pemmican note asks the chosen service itself.
+        if (m_preference.mode() == LLMPreferenceMode::pemmican) {
+            [[maybe_unused]] const QCoro::Task<bool> probe = m_front.probeChosenBackend();
+        }
         return;
     }
     // The answer comes back through chosenServerProbed; the task runs on by itself.

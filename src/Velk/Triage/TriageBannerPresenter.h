@@ -15,7 +15,8 @@ class LocalLLM;
 // answers to the probes of the chosen backend itself: the one made when it was configured, the ones
 // LocalLLM makes while the server does not answer, and the one this presenter asks for when the
 // screen appears or on "Retry". A probe that brings the server back also brings the model's
-// verdicts back, and the note goes. GUI thread.
+// verdicts back, and the note goes. "Retry" on the Pemmican note asks the chosen service the same
+// way. The note that a chosen Ollama server has no model follows the answers too. GUI thread.
 class TriageBannerPresenter : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ public:
     TriageBanner banner() const;
     bool ollamaUnreachable() const { return m_ollamaUnreachable; }
 
+    // Probes the chosen server: Ollama's or Pemmican's.
     void refreshOllamaReachability();
 
 Q_SIGNALS:

@@ -254,8 +254,19 @@ void TriageView::showBanner()
         break;
     }
     case TriageBanner::llmUnavailable:
-        m_banner = new LLMUnavailableBanner(this);
+    case TriageBanner::ollamaHasNoModel:
+    case TriageBanner::pemmicanUnavailable: {
+        std::function<void()> onRetry;
+        if (triageBannerOffersRetry(banner)) {
+            const QPointer<TriageBannerPresenter> presenter(m_bannerPresenter.get());
+            onRetry = [presenter] {
+                if (presenter)
+                    presenter->refreshOllamaReachability();
+            };
+        }
+        m_banner = new LLMUnavailableBanner(banner, std::move(onRetry), this);
         break;
+    }
     }
     if (m_banner) {
         placeBanner();

@@ -1,6 +1,6 @@
-// A model server that stumbles once (an error status, a time-out, a stream cut short, a failed run)
-// is asked again after the recheck interval and then judges the next prompt of a real shell, whose
-// card shows the model's question, summary and replies.
+// A model server that stumbles (an error status, a time-out, a stream cut short, a failed run) is
+// asked again after the recheck interval; once it answers, it judges the prompts of real shells that
+// went unjudged meanwhile, and their cards show the model's question, summary and replies.
 #include "SessionFixture.h"
 
 #include <Velk/AnswerSurface/QuestionCardModel.h>
@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -57,11 +59,23 @@ QString compact(const QJsonObject& object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+// The model's verdict on the screen it is shown: the menu it names, the one of whichever question
+// the screen asks.
+Reply judgingByTheScreen(const QByteArray& body)
+{
+    const QString screen = QString::fromUtf8(body);
+    return FakeOllamaServer::chatAnswer(
+        compact(verdict(screen.contains(u"Choose the size"_s) ? u"Choose the size"_s : u"Choose the colour"_s)));
+}
+
 // An Ollama server whose chat endpoint answers each task by what it asks for: the streamed summary,
 // the replies or the detection, each scripted apart. Requests are recorded by the fake.
 class OllamaScript {
 public:
+    Reply tags = Reply::json(200, R"({"models":[{"name":"qwen2.5:3b"}]})");
     Reply detection = FakeOllamaServer::chatAnswer(compact(verdict(u"Choose the colour"_s)));
+    // When set, answers the detection in place of `detection`.
+    std::function<Reply(const QByteArray& body)> judge;
     Reply summaryStream = Reply::json(200, FakeOllamaServer::chatStream({u"The script "_s, u"asks which "_s,
                                                                          u"colour to use."_s}));
     Reply suggestions = FakeOllamaServer::chatAnswer(compact(QJsonObject{{u"replies"_s, QJsonArray{u"red"_s, u"blue"_s}}}));
@@ -69,19 +83,30 @@ public:
     explicit OllamaScript(FakeOllamaServer& server)
         : m_server(server)
     {
-        const Reply tags = Reply::json(200, R"({"models":[{"name":"qwen2.5:3b"}]})");
-        server.http().setHandler([this, tags](const FakeOllamaServer::Request& request) {
+        server.http().setHandler([this](const FakeOllamaServer::Request& request) {
             if (request.path == "/api/tags")
                 return tags;
             const QJsonObject body = QJsonDocument::fromJson(request.body).object();
             if (body.value(u"stream"_s).toBool())
                 return summaryStream;
             const QJsonObject asked = body.value(u"format"_s).toObject().value(u"properties"_s).toObject();
-            return asked.contains(u"replies"_s) ? suggestions : detection;
+            if (asked.contains(u"replies"_s))
+                return suggestions;
+            return judge ? judge(request.body) : detection;
         });
     }
 
     int detections() const { return count(u"isWaitingForInput"_s); }
+    // The detection requests about the screen that shows `text`.
+    int detectionsOf(const QString& text) const
+    {
+        int found = 0;
+        for (const auto& request : m_server.requests("POST", "/api/chat")) {
+            const QString body = QString::fromUtf8(request.body);
+            found += body.contains(u"isWaitingForInput"_s) && body.contains(text) ? 1 : 0;
+        }
+        return found;
+    }
     int summaries() const { return count(u"\"stream\":true"_s); }
     int probes() const { return int(m_server.requests("GET", "/api/tags").size()); }
 
@@ -115,12 +140,28 @@ protected:
         ASSERT_TRUE(SessionFixture::screenShows(*session, u"ready-42"_s));
     }
 
-    // A list of choices over a prompt: no rule of the table takes it, so the model is asked.
-    void ask(const QString& what)
+    std::unique_ptr<TerminalSession> startAnother()
     {
-        session->terminalView().terminal().send(
+        auto another = fixture.makeSession(fixture.home.path());
+        another->start();
+        another->terminalView().terminal().send("echo ready-$((6 * 7))\r");
+        EXPECT_TRUE(SessionFixture::screenShows(*another, u"ready-42"_s));
+        return another;
+    }
+
+    // A list of choices over a prompt: no rule of the table takes it, so the model is asked.
+    void ask(const QString& what) { ask(*session, what); }
+    static void ask(TerminalSession& asking, const QString& what)
+    {
+        asking.terminalView().terminal().send(
             u"clear; printf 'Choose the %1\\n  small\\n  large\\n%1 = '; read z\r"_s.arg(what).toUtf8());
-        ASSERT_TRUE(SessionFixture::screenShows(*session, u"Choose the "_s + what + u"\n"_s));
+        ASSERT_TRUE(SessionFixture::screenShows(asking, u"Choose the "_s + what + u"\n"_s));
+    }
+
+    static bool hasTheModelsQuestion(const TerminalSession& asking, const QString& question)
+    {
+        return asking.needsAttention() && asking.attentionSignal()->source == AttentionSignal::Source::llm &&
+               asking.attentionSignal()->question == question;
     }
 
     // The failed request took the server out of use; the recheck brought it back without a new
@@ -135,12 +176,12 @@ protected:
     }
 
     // The card of the prompt the model found, filled by the model.
-    void expectTheModelsCard()
+    void expectTheModelsCard(const QString& question = u"Choose the colour"_s)
     {
         ASSERT_TRUE(waitUntil([&] {
             return session->needsAttention() && session->attentionSignal()->source == AttentionSignal::Source::llm;
         }));
-        EXPECT_EQ(session->attentionSignal()->question, u"Choose the colour"_s);
+        EXPECT_EQ(session->attentionSignal()->question, question);
         QuestionCardModel card([this] { return fixture.localLLM.effectiveBackend(); });
         card.show(*session->attentionSignal(), session->previewLines());
         EXPECT_TRUE(waitUntil([&] { return card.summary() == summary && card.suggestions() == replies; }))
@@ -154,7 +195,7 @@ protected:
 
 } // namespace
 
-TEST_F(ModelDetectionRecoveryTest, AfterAFailedOllamaRequestTheNextPromptGetsTheModelsVerdict)
+TEST_F(ModelDetectionRecoveryTest, PromptsLeftUnjudgedWhileTheServerWasDownGetTheirCardsWhenItAnswersAgain)
 {
     Reply stalled = Reply::stall();
     const std::pair<const char*, Reply> failures[] = {
@@ -167,20 +208,36 @@ TEST_F(ModelDetectionRecoveryTest, AfterAFailedOllamaRequestTheNextPromptGetsThe
         FakeOllamaServer server;
         OllamaScript script(server);
         script.detection = failure;
+        // The server goes away: its model list does not answer either until it is back.
+        script.tags = Reply::json(503, R"({"error":"unavailable"})");
         choose(std::make_shared<OllamaLLM>(server.baseUrl(), ollamaModel, shortOllamaLimits()), LLMPreferenceMode::ollama);
+        const std::unique_ptr<TerminalSession> other = startAnother();
 
+        // The request about the first prompt fails and takes the server out of use.
         ask(u"size"_s);
-        ASSERT_TRUE(waitUntil([&] { return script.detections() == 1; }));
-        expectTakenOutThenAskedAgain();
+        ASSERT_TRUE(waitUntil([&] { return script.detectionsOf(u"Choose the size"_s) == 1 && !reachability.isEmpty(); }));
+        EXPECT_FALSE(reachability.at(0).at(0).toBool());
+        // The second prompt comes while the server is marked unreachable: its deferred check, due 1.5 s
+        // after it showed, runs before the eighth recheck that follows it is due.
+        ask(*other, u"colour"_s);
+        const int probesWhenAsked = script.probes();
+        ASSERT_TRUE(waitUntil([&] { return script.probes() >= probesWhenAsked + 8; }));
         EXPECT_FALSE(session->needsAttention());
-        EXPECT_EQ(script.probes(), 1);
+        EXPECT_FALSE(other->needsAttention());
+        EXPECT_EQ(script.detectionsOf(u"Choose the colour"_s), 0);
 
-        // The server answers normally again.
-        script.detection = FakeOllamaServer::chatAnswer(compact(verdict(u"Choose the colour"_s)));
-        session->terminalView().terminal().send("small\r");
-        ask(u"colour"_s);
-        expectTheModelsCard();
-        EXPECT_EQ(script.detections(), 2);
+        // The server answers again: both screens are judged as they stand, their tabs never visited.
+        script.judge = judgingByTheScreen;
+        script.tags = Reply::json(200, R"({"models":[{"name":"qwen2.5:3b"}]})");
+        ASSERT_TRUE(waitUntil([&] {
+            return hasTheModelsQuestion(*session, u"Choose the size"_s) &&
+                   hasTheModelsQuestion(*other, u"Choose the colour"_s);
+        }));
+        EXPECT_TRUE(fixture.localLLM.isChosenBackendAvailable());
+        EXPECT_FALSE(fixture.localLLM.isRecheckScheduled());
+        EXPECT_EQ(script.detectionsOf(u"Choose the size"_s), 2);
+        EXPECT_EQ(script.detectionsOf(u"Choose the colour"_s), 1);
+        other->terminate();
     }
 }
 
@@ -218,35 +275,38 @@ TEST_F(ModelDetectionRecoveryTest, ASummaryCutAfterThreeWordsShowsTheQuestionAnd
     expectTheModelsCard();
 }
 
-TEST_F(ModelDetectionRecoveryTest, AfterAFailedPemmicanRunTheNextPromptGetsTheModelsVerdict)
+TEST_F(ModelDetectionRecoveryTest, APromptWhosePemmicanRunFailedGetsItsCardWhenTheServiceAnswersAgain)
 {
     const PemmicanLLM::Runners runners{u"detect-1"_s, u"summarize-1"_s, u"suggest-1"_s, u"describe-1"_s};
     FakePemmicanServer server("pmk_recovery");
     server.setReadReply(runners.detect, FakePemmicanServer::runDocument(QJsonObject{
                                             {u"id"_s, u"run-1"_s}, {u"status"_s, u"failed"_s}, {u"error"_s, u"quota"_s}}));
+    server.setProbeReply(Reply::json(503, R"({"error":"maintenance"})"));
     server.setOutput(runners.summarize, QJsonObject{{u"text"_s, summary}});
     server.setOutput(runners.suggest, QJsonObject{{u"replies"_s, QJsonArray{u"red"_s, u"blue"_s}}});
-    const auto probes = [&] {
-        int count = 0;
+    const auto count = [&](const QByteArray& method, const char* pathEnd) {
+        int found = 0;
         for (const auto& request : server.requests())
-            count += request.method == "GET" && request.path.endsWith("/api/runners") ? 1 : 0;
-        return count;
+            found += request.method == method && request.path.endsWith(pathEnd) ? 1 : 0;
+        return found;
     };
     PemmicanLimits limits;
     limits.probe = 2s;
     choose(std::make_shared<PemmicanLLM>(u"pmk_recovery"_s, server.baseUrl(), runners, limits),
            LLMPreferenceMode::pemmican);
 
-    ask(u"size"_s);
-    expectTakenOutThenAskedAgain();
+    ask(u"colour"_s);
+    ASSERT_TRUE(waitUntil([&] { return !reachability.isEmpty() && count("GET", "/api/runners") >= 2; }));
+    EXPECT_FALSE(reachability.at(0).at(0).toBool());
     EXPECT_FALSE(session->needsAttention());
-    EXPECT_EQ(probes(), 1);
+    const int runsWhenDown = count("POST", "/runs");
 
     server.setReadReply(runners.detect, FakePemmicanServer::runDocument(QJsonObject{
                                             {u"id"_s, u"run-2"_s},
                                             {u"status"_s, u"completed"_s},
                                             {u"output"_s, verdict(u"Choose the colour"_s)}}));
-    session->terminalView().terminal().send("small\r");
-    ask(u"colour"_s);
+    server.setProbeReply(Reply::json(200, R"({"runners":[]})"));
+    expectTakenOutThenAskedAgain();
     expectTheModelsCard();
+    EXPECT_GT(count("POST", "/runs"), runsWhenDown);
 }

@@ -10,6 +10,7 @@
 #include <support/FakeOllamaServer.h>
 #include <support/WaitUntil.h>
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
 #include <QSignalSpy>
@@ -135,8 +136,6 @@ TEST_F(LLMSettingsModelTest, ListedModelsFillThePickerAndOllamaWithoutAModelTake
 TEST_F(LLMSettingsModelTest, StatusNoticeAndPickerRowsFollowTheModeAndModel)
 {
     server.setModels({u"llama3.2:1b"_s});
-    const Line noModel{u"Ollama is reachable but no model is selected. Detection is using the prompt heuristic until you pick one."_s,
-                       Tone::orange};
     struct Case {
         const char* name;
         LLMPreferenceMode mode;
@@ -146,7 +145,8 @@ TEST_F(LLMSettingsModelTest, StatusNoticeAndPickerRowsFollowTheModeAndModel)
         QStringList rows;
     };
     const Case cases[] = {
-        {"auto needs no model", LLMPreferenceMode::automatic, {}, {u"Reachable"_s, Tone::green}, std::nullopt,
+        {"auto runs on the first listed model", LLMPreferenceMode::automatic, {}, {u"Reachable"_s, Tone::green},
+         Line{u"No model is selected, so Velk uses llama3.2:1b, the first model Ollama lists."_s, Tone::secondary},
          {u"— pick a model —"_s, u"llama3.2:1b"_s}},
         {"a stored model the server lacks", LLMPreferenceMode::automatic, u"mistral:7b"_s, {u"Reachable"_s, Tone::green},
          std::nullopt, {u"llama3.2:1b"_s, u"mistral:7b (not installed)"_s}},
@@ -155,7 +155,7 @@ TEST_F(LLMSettingsModelTest, StatusNoticeAndPickerRowsFollowTheModeAndModel)
         SCOPED_TRACE(c.name);
         open(c.mode, c.model);
         waitForProbe();
-        EXPECT_EQ(preference->ollamaModel(), c.model) << "the probe chooses no model outside ollama mode";
+        EXPECT_EQ(preference->ollamaModel(), c.model) << "the probe stores no model outside ollama mode";
         EXPECT_EQ(model->status(), c.status);
         EXPECT_EQ(model->notice(), c.notice);
         QStringList rows;
@@ -165,14 +165,49 @@ TEST_F(LLMSettingsModelTest, StatusNoticeAndPickerRowsFollowTheModeAndModel)
         EXPECT_TRUE(model->showsDownloadBlock());
     }
 
-    // A server holding no model at all: ollama mode keeps waiting for one, with the orange note.
+    // A server holding no model at all: one must be pulled, in ollama mode and in auto alike.
     server.setModels({});
-    open(LLMPreferenceMode::ollama);
+    const Line pullOne{u"Ollama has no model installed. Detection is using the prompt heuristic until you pull one."_s,
+                       Tone::orange};
+    for (const LLMPreferenceMode mode : {LLMPreferenceMode::ollama, LLMPreferenceMode::automatic}) {
+        SCOPED_TRACE(toString(mode).toStdString());
+        open(mode);
+        waitForProbe();
+        EXPECT_EQ(model->status(), (Line{u"Needs model"_s, Tone::orange}));
+        EXPECT_EQ(model->notice(), pullOne);
+        EXPECT_FALSE(model->showsModelPicker());
+        EXPECT_TRUE(model->showsDownloadBlock());
+    }
+}
+
+TEST_F(LLMSettingsModelTest, AutoWithoutAModelRunsOnTheFirstListedModelAndSaysSo)
+{
+    server.setModels({u"llama3.2:1b"_s, u"qwen2.5:3b"_s});
+    server.route("POST", "/api/chat",
+                 FakeOllamaServer::chatAnswer(uR"({"reasoning":"r","isWaitingForInput":true,"kind":"yesNo","question":"Deploy?"})"_s));
+    open(LLMPreferenceMode::automatic, {}, {}, true);
+    waitForProbe();
+    ASSERT_TRUE(front->isChosenBackendAvailable());
+    EXPECT_EQ(model->status(), (Line{u"Reachable"_s, Tone::green}));
+    EXPECT_EQ(model->notice(),
+              (Line{u"No model is selected, so Velk uses llama3.2:1b, the first model Ollama lists."_s, Tone::secondary}));
+    const auto verdict = QCoro::waitFor(front->detectAttention(u"Deploy? [y/N]"_s));
+    ASSERT_TRUE(verdict.has_value());
+    const QJsonObject asked = QJsonDocument::fromJson(server.requests("POST", "/api/chat").last().body).object();
+    EXPECT_EQ(asked.value(u"model"_s).toString(), u"llama3.2:1b"_s);
+    EXPECT_TRUE(preference->ollamaModel().isEmpty()) << "the choice stays the user's";
+    EXPECT_EQ(QSettings().value(LLMPreference::ollamaModelKey).toString(), QString());
+
+    // A server with no model: detection has none to run on, also while the next probe runs.
+    server.setModels({});
+    open(LLMPreferenceMode::automatic, {}, {}, true);
+    waitForProbe();
+    EXPECT_FALSE(front->isChosenBackendAvailable());
+    model->testConnection();
+    ASSERT_TRUE(model->probing());
+    EXPECT_EQ(model->status(), (Line{u"Needs model"_s, Tone::orange}));
     waitForProbe();
     EXPECT_EQ(model->status(), (Line{u"Needs model"_s, Tone::orange}));
-    EXPECT_EQ(model->notice(), noModel);
-    EXPECT_FALSE(model->showsModelPicker());
-    EXPECT_TRUE(model->showsDownloadBlock());
 }
 
 TEST_F(LLMSettingsModelTest, ThreeQuickAddressEditsLeaveOnlyTheLastResult)

@@ -207,6 +207,26 @@ TEST_F(TriageViewUnderXvfb, TheOrbsTheEmptyViewAndTheNotesOverThem)
     EXPECT_EQ(note, triageBannerText(TriageBanner::llmUnavailable));
     EXPECT_FALSE(note.contains(u"macOS"_s));
     EXPECT_TRUE(view.banner()->isVisible());
+    EXPECT_EQ(static_cast<LLMUnavailableBanner*>(view.banner())->retryButton(), nullptr);
+
+    // A chosen Pemmican whose run failed: the unavailable note, with a Retry the keyboard reaches.
+    preference.usePemmican();
+    backend->serverAnswers = false;
+    backend->reachability.recordFailure();
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* banner = qobject_cast<LLMUnavailableBanner*>(view.banner());
+        return banner && banner->text() == triageBannerText(TriageBanner::pemmicanUnavailable);
+    }));
+    GlassButton* pemmicanRetry = static_cast<LLMUnavailableBanner*>(view.banner())->retryButton();
+    ASSERT_NE(pemmicanRetry, nullptr);
+    EXPECT_EQ(pemmicanRetry->text(), u"Retry"_s);
+    EXPECT_TRUE(pemmicanRetry->focusPolicy() & Qt::TabFocus);
+    screenshots(window, u"pemmican-unavailable"_s);
+    backend->serverAnswers = true;
+    pemmicanRetry->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(pemmicanRetry, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return view.banner() == nullptr; }));
+    EXPECT_TRUE(localLLM.isChosenBackendAvailable());
 }
 
 } // namespace
