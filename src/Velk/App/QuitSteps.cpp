@@ -2,6 +2,7 @@
 
 #include "Log.h"
 
+#include <Velk/Sessions/RunCapturing.h>
 #include <Velk/Sessions/SessionPersistence.h>
 #include <Velk/Sync/CloudSyncCoordinator.h>
 #include <Velk/Windows/WindowStore.h>
@@ -29,8 +30,9 @@ void finishQuit(CloudSyncCoordinator& sync)
     SessionPersistence::shared().flushNow();
     sync.resolveOpenPromptsAtQuit(promptsAtQuitLimit);
     // The process waits for its worker threads on the way out; those still waiting on the keyring
-    // would hold it for the keyring's whole time-out.
+    // would hold it for the keyring's whole time-out, and those running gh or glab for the tool's.
     platform::SecretStore::endAllCalls();
+    endAllTools();
 }
 
 } // namespace velk

@@ -22,8 +22,9 @@ inline constexpr std::chrono::milliseconds promptsAtQuitLimit{1500};
 void quitOnTerminationSignals(platform::TerminationSignals& signals, WindowStore& windows);
 
 // Once the event loop has ended: the session files are written, then the prompts still open on
-// the phone are resolved as their sessions end, and the keyring calls still waiting end. The
-// terminals end afterwards, with the process.
+// the phone are resolved as their sessions end, and the keyring calls and the outside tools (gh,
+// glab) still running end. Work still waiting on the file system or on a service is left to the
+// process's end. The terminals end afterwards, with the process.
 void finishQuit(CloudSyncCoordinator& sync);
 
 } // namespace velk

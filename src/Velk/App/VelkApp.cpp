@@ -160,8 +160,10 @@ VelkApp::VelkApp()
                                                                   .beep = [] { QApplication::beep(); },
                                                                   .openSettings = [this] { showSettings(); },
                                                                   .quit = [this] {
-                                                                      if (WindowStore::shared().confirmQuit(m_sessionStore->sessions()))
-                                                                          QCoreApplication::quit();
+                                                                      if (!WindowStore::shared().confirmQuit(m_sessionStore->sessions()))
+                                                                          return;
+                                                                      qCInfo(lcApp) << "quitting on Quit";
+                                                                      QCoreApplication::quit();
                                                                   }});
     WindowStore::shared().setCloseConfirmation([](CloseScope scope, const QStringList& programs) {
         return askToCloseRunningPrograms(QApplication::activeWindow(), scope, programs);
@@ -178,8 +180,11 @@ VelkApp::VelkApp()
 
     m_cloudSync = std::make_unique<CloudSyncCoordinator>(*m_sessionStore, std::nullopt, QDBusConnection::sessionBus());
 
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
-                     [this] { finishQuit(*m_cloudSync); });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(), [this] {
+        // However the quit came (the last window closing among them), nothing may open a window now.
+        WindowStore::shared().quitWithoutAsking();
+        finishQuit(*m_cloudSync);
+    });
     m_terminationSignals = std::make_unique<platform::TerminationSignals>();
     quitOnTerminationSignals(*m_terminationSignals, WindowStore::shared());
 }
@@ -187,10 +192,15 @@ VelkApp::VelkApp()
 VelkApp::~VelkApp()
 {
     // Windows hold the terminal views of sessions: they go first. Requests stop reaching sessions
-    // before the sessions go, and the sessions go before the services they use.
+    // before the sessions go, and the sessions go before the services they use. Deleting a window
+    // deletes the windows it owns (its menus, its dialogs), which the list of windows also holds:
+    // the Velk windows are picked out before any goes.
+    QList<QPointer<VelkWindow>> windows;
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (qobject_cast<VelkWindow*>(window))
-            delete window;
+        if (auto* velkWindow = qobject_cast<VelkWindow*>(window))
+            windows.append(velkWindow);
+    for (const QPointer<VelkWindow>& window : std::as_const(windows))
+        delete window.data();
     WindowStore::shared().setKeyWindowIdentifier({});
     WindowStore::shared().setWelcomeDecision({});
     WindowStore::shared().setCloseConfirmation({});
@@ -215,20 +225,28 @@ VelkApp::~VelkApp()
 
 void VelkApp::launch()
 {
-    VelkWindow& first = openWindow();
-    auto* painted = new FirstPaint(first, [this] { finishLaunching(); });
+    VelkWindow* first = openWindow();
+    if (!first)
+        return;
+    auto* painted = new FirstPaint(*first, [this] { finishLaunching(); });
     // A window that is never painted (started minimised, say) must not hold the rest back for long.
     QTimer::singleShot(finishLaunchingAnyway, painted, &FirstPaint::fire);
 }
 
-VelkWindow& VelkApp::openWindow(WindowID id)
+VelkWindow* VelkApp::openWindow(WindowID id)
 {
+    // A request that comes while Velk quits (another launch handing over, a key pressed as the quit
+    // began) would open a window that the quit then tears down again.
+    if (WindowStore::shared().isQuitting()) {
+        qCInfo(lcApp) << "quitting: no new window";
+        return nullptr;
+    }
     auto* window =
         new VelkWindow(id, *m_sessionStore, *m_commands, [this](const WindowID& other) { openWindow(other); });
     window->show();
     window->raise();
     window->activateWindow();
-    return *window;
+    return window;
 }
 
 void VelkApp::showSettings()

@@ -51,8 +51,9 @@ public:
 
     // Opens the first window and finishes launching once it has been painted.
     void launch();
-    // Opens and shows a window for the identity; a window closed by the user deletes itself.
-    VelkWindow& openWindow(WindowID id = WindowID::make());
+    // Opens and shows a window for the identity; a window closed by the user deletes itself. Once a
+    // quit has begun, opens nothing and gives null.
+    VelkWindow* openWindow(WindowID id = WindowID::make());
     // Shows the one settings window, made on first use, on the tab stored as selected.
     void showSettings();
 

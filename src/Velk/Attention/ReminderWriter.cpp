@@ -5,6 +5,7 @@
 #include <Platform/TaskList.h>
 #include <VelkSupport/AfterFinished.h>
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
@@ -14,16 +15,31 @@ namespace velk {
 namespace {
 
 constexpr qint64 proposedDelay = 3600;
+// Each call may wait on the server; a reminder asked for meanwhile gets a thread of its own.
+constexpr int taskListThreadCount = 4;
 
 using Opened = Expected<std::shared_ptr<platform::TaskList>, platform::TaskListError>;
 using Added = Expected<QString, platform::TaskListError>;
 
-// Runs the work on the thread pool and hands its result to `done` on the owner's thread, unless the
+// Threads of their own rather than Qt's shared pool, which the application waits for as it ends: a
+// task-list server that stopped answering would hold up the quit until its calls time out. Never
+// destroyed; the process's end ends a call still waiting.
+QThreadPool& taskListThreads()
+{
+    static auto* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(taskListThreadCount);
+        return made;
+    }();
+    return *pool;
+}
+
+// Runs the work on a worker thread and hands its result to `done` on the owner's thread, unless the
 // owner went away meanwhile.
 template <class Work, class Done>
 void runThenReport(QObject* owner, Work work, Done done)
 {
-    afterFinished(QtConcurrent::run(std::move(work)), owner, std::move(done));
+    afterFinished(QtConcurrent::run(&taskListThreads(), std::move(work)), owner, std::move(done));
 }
 
 } // namespace

@@ -33,10 +33,17 @@ constexpr QStringView gitHubHost = u"github.com";
 constexpr QStringView gitLabHost = u"gitlab.com";
 constexpr QStringView gitLabLabel = u"gitlab.";
 
-struct ProbePool : QThreadPool {
-    ProbePool() { setMaxThreadCount(probeThreads); }
-};
-Q_GLOBAL_STATIC(ProbePool, probePool)
+// Never destroyed: a lookup waiting on a folder that does not answer would hold up the process's
+// end, which ends the thread by itself; the tools are killed as the application quits.
+QThreadPool* probePool()
+{
+    static auto* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(probeThreads);
+        return made;
+    }();
+    return pool;
+}
 
 std::optional<QString> readUtf8(const QString& path)
 {
@@ -124,12 +131,12 @@ std::optional<QUrl> validUrl(const QString& text)
 
 } // namespace
 
-QFuture<PullRequestProbe::Answer> PullRequestProbe::probe(const QString& cwd)
+QFuture<PullRequestProbe::Answer> PullRequestProbe::probe(const QString& cwd, const std::optional<QString>& askedBranch)
 {
-    return QtConcurrent::run(static_cast<QThreadPool*>(probePool()), [cwd] { return probeNow(cwd); });
+    return QtConcurrent::run(probePool(), [cwd, askedBranch] { return probeNow(cwd, askedBranch); });
 }
 
-PullRequestProbe::Answer PullRequestProbe::probeNow(const QString& cwd)
+PullRequestProbe::Answer PullRequestProbe::probeNow(const QString& cwd, const std::optional<QString>& askedBranch)
 {
     const auto root = findRepoRoot(cwd);
     if (!root)
@@ -141,18 +148,20 @@ PullRequestProbe::Answer PullRequestProbe::probeNow(const QString& cwd)
     const auto branch = currentBranch(*gitDir);
     if (!branch)
         return {};
+    if (branch == askedBranch)
+        return {std::nullopt, true, branch, true};
     const auto host = originHost(commonDir(*gitDir));
     if (!host)
-        return {std::nullopt, false};
+        return {std::nullopt, false, branch};
     switch (*host) {
     case PullRequestInfo::Host::github:
         if (!resolveExecutable(u"gh"_s))
-            return {std::nullopt, false};
-        return {queryGitHub(*root, *branch)};
+            return {std::nullopt, false, branch};
+        return {queryGitHub(*root, *branch), true, branch};
     case PullRequestInfo::Host::gitlab:
         if (!resolveExecutable(u"glab"_s))
-            return {std::nullopt, false};
-        return {queryGitLab(*root, *branch)};
+            return {std::nullopt, false, branch};
+        return {queryGitLab(*root, *branch), true, branch};
     }
     return {};
 }

@@ -42,6 +42,11 @@ public:
     struct Answer {
         std::optional<PullRequestInfo> pullRequest;
         bool canChangeSoon = true;
+        // The branch checked out, when there is one.
+        std::optional<QString> branch;
+        // The branch was the one the caller had already asked about: the tool was not asked, and
+        // the caller's answer for that branch still stands.
+        bool sameBranch = false;
 
         friend bool operator==(const Answer&, const Answer&) = default;
     };
@@ -49,8 +54,9 @@ public:
     PullRequestProbe() = delete;
 
     // Runs probeNow off the GUI thread; the future never fails. Runs for different folders overlap.
-    static QFuture<Answer> probe(const QString& cwd);
-    static Answer probeNow(const QString& cwd);
+    static QFuture<Answer> probe(const QString& cwd, const std::optional<QString>& askedBranch = std::nullopt);
+    // Given `askedBranch`, stops short of the tool when that branch is still checked out.
+    static Answer probeNow(const QString& cwd, const std::optional<QString>& askedBranch = std::nullopt);
 
     // The nearest folder at or above `from` that holds a ".git" entry; "/" itself is never looked at.
     static std::optional<QString> findRepoRoot(const QString& from);

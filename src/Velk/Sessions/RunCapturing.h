@@ -17,4 +17,9 @@ namespace velk {
 std::optional<QString> runCapturing(const QString& executable, const QStringList& args, const QString& cwd,
                                     std::chrono::milliseconds timeout);
 
+// Kills the tools still running, whose runs then give no output, and makes every later run give
+// none without starting its tool. For the quit: nothing may hold the process's end for a tool's
+// time-out. Any thread.
+void endAllTools();
+
 } // namespace velk

@@ -216,6 +216,7 @@ private:
     static QuestionHistory::State settledAs(SignalEnd end);
     void endSignal(SignalEnd end);
     void dropPullRequestLookup();
+    void startPullRequestLookup(const std::optional<QString>& askedBranch);
     void refreshPullRequestOnTick();
     void followPullRequestTick(PullRequestRefreshTick* tick);
     void checkAgentQuestionAsker();
@@ -234,6 +235,9 @@ private:
     std::optional<PullRequestInfo> m_pullRequest;
     // The one lookup whose answer counts; replacing or dropping it silences the older one.
     std::unique_ptr<QFutureWatcher<PullRequestProbe::Answer>> m_pullRequestLookup;
+    QString m_pullRequestLookupFolder;
+    // Asked for while the lookup ran: once it ends, its branch is read again.
+    bool m_pullRequestLookAgain = false;
     // The shared tick the session follows, often while its pull request can change and seldom
     // otherwise; none once the session is terminated.
     PullRequestRefreshTick* m_pullRequestTick = nullptr;

@@ -56,11 +56,9 @@ void TerminalSession::refreshPullRequest()
     // threads each time the prompt comes back; the session keeps what it had.
     if (FolderQuestion::isStalled(PullRequestProbe::standardizePath(m_workingDirectory)))
         return;
-    // Each lookup answers through a watcher the session owns: only the newest one is connected, and
-    // none outlives the session, so an answer never reaches a session that is gone.
-    dropPullRequestLookup();
     // Outside a repository there is no branch to ask about: no lookup thread, no answer to wake for.
     if (!m_repoName) {
+        dropPullRequestLookup();
         if (!m_terminated)
             followPullRequestTick(&PullRequestRefreshTick::seldom());
         if (std::exchange(m_pullRequest, std::nullopt))
@@ -70,18 +68,37 @@ void TerminalSession::refreshPullRequest()
     // In a repository the answer picks the pace; until it comes, the session keeps the one it had.
     if (!m_terminated && !m_pullRequestTick)
         followPullRequestTick(&PullRequestRefreshTick::often());
+    startPullRequestLookup(std::nullopt);
+}
+
+void TerminalSession::startPullRequestLookup(const std::optional<QString>& askedBranch)
+{
+    // A lookup still running for the folder answers as freshly as a new one (a tab restored at
+    // launch asks as it is made, then again at its shell's first prompt). Only a checkout since it
+    // read the branch can change the answer: the branch is read again once it ends.
+    if (m_pullRequestLookup && !m_pullRequestLookup->isFinished() && m_pullRequestLookupFolder == m_workingDirectory) {
+        m_pullRequestLookAgain = true;
+        return;
+    }
+    // Each lookup answers through a watcher the session owns: only the newest one is connected, and
+    // none outlives the session, so an answer never reaches a session that is gone.
+    dropPullRequestLookup();
+    m_pullRequestLookAgain = false;
+    m_pullRequestLookupFolder = m_workingDirectory;
     m_pullRequestLookup = std::make_unique<QFutureWatcher<PullRequestProbe::Answer>>();
     auto* lookup = m_pullRequestLookup.get();
     connect(lookup, &QFutureWatcherBase::finished, this, [this, lookup] {
         const PullRequestProbe::Answer answer = lookup->result();
         if (!m_terminated)
             followPullRequestTick(answer.canChangeSoon ? &PullRequestRefreshTick::often() : &PullRequestRefreshTick::seldom());
-        if (answer.pullRequest == m_pullRequest)
+        if (std::exchange(m_pullRequestLookAgain, false) && !m_terminated)
+            startPullRequestLookup(answer.branch);
+        if (answer.sameBranch || answer.pullRequest == m_pullRequest)
             return;
         m_pullRequest = answer.pullRequest;
         Q_EMIT pullRequestChanged(m_pullRequest);
     });
-    lookup->setFuture(PullRequestProbe::probe(m_workingDirectory));
+    lookup->setFuture(PullRequestProbe::probe(m_workingDirectory, askedBranch));
 }
 
 void TerminalSession::refreshPullRequestOnTick()

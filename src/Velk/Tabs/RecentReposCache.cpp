@@ -1,9 +1,27 @@
 #include "RecentReposCache.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace velk {
+
+namespace {
+
+// Loads run one at a time. Never destroyed, and not Qt's shared pool, which the application waits
+// for as it ends: a load waiting on a project's folder on a mount that does not answer would hold
+// up the quit until the mount answers. The process's end ends the thread by itself.
+QThreadPool& loadLane()
+{
+    static auto* lane = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *lane;
+}
+
+} // namespace
 
 RecentReposCache::RecentReposCache(QString projectsFolder, QObject* parent)
     : QObject(parent)
@@ -12,14 +30,12 @@ RecentReposCache::RecentReposCache(QString projectsFolder, QObject* parent)
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &RecentReposCache::finish);
 }
 
-RecentReposCache::~RecentReposCache()
-{
-    m_watcher.waitForFinished();
-}
+// A load still running is left to finish for nobody: it holds nothing of the cache.
+RecentReposCache::~RecentReposCache() = default;
 
 RecentReposCache& RecentReposCache::shared()
 {
-    // Owned by the application, so its worker is waited for before the thread pool goes.
+    // Owned by the application: it goes with the application's objects.
     static auto* cache = new RecentReposCache({}, QCoreApplication::instance());
     return *cache;
 }
@@ -31,7 +47,7 @@ void RecentReposCache::reload()
         return;
     }
     const QString folder = m_projectsFolder.isEmpty() ? RecentRepos::projectsFolder() : m_projectsFolder;
-    m_watcher.setFuture(QtConcurrent::run([folder] { return RecentRepos::load(folder, menuLimit); }));
+    m_watcher.setFuture(QtConcurrent::run(&loadLane(), [folder] { return RecentRepos::load(folder, menuLimit); }));
 }
 
 void RecentReposCache::finish()

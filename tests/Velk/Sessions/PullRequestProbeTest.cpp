@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <future>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -348,9 +349,9 @@ TEST(PullRequestProbe, RunsNoToolForOtherHostsOrDetachedHeads)
     const QString detached = makeRepository(home.filePath(u"dh"_s), u"main"_s, u"git@github.com:a/b.git"_s);
     git(detached, {u"checkout"_s, u"-q"_s, u"--detach"_s});
     // Only the other host stays as it is for a while; a checkout or a new repository can come any minute.
-    EXPECT_EQ(PullRequestProbe::probeNow(bitbucket), (PullRequestProbe::Answer{std::nullopt, false}));
-    EXPECT_EQ(PullRequestProbe::probeNow(detached), (PullRequestProbe::Answer{std::nullopt, true}));
-    EXPECT_EQ(PullRequestProbe::probeNow(home.path()), (PullRequestProbe::Answer{std::nullopt, true}));
+    EXPECT_EQ(PullRequestProbe::probeNow(bitbucket), (PullRequestProbe::Answer{std::nullopt, false, u"main"_s}));
+    EXPECT_EQ(PullRequestProbe::probeNow(detached), (PullRequestProbe::Answer{std::nullopt, true, std::nullopt}));
+    EXPECT_EQ(PullRequestProbe::probeNow(home.path()), (PullRequestProbe::Answer{std::nullopt, true, std::nullopt}));
     EXPECT_FALSE(gh.ran());
 }
 
@@ -363,11 +364,28 @@ TEST(PullRequestProbe, AHostWhoseToolIsNotInstalledNeedNotBeAskedEveryMinute)
     environment.set("PATH", QFile::encodeName(emptyBin.path()));
     if (velk::resolveExecutable(u"glab"_s))
         GTEST_SKIP() << "glab is installed in one of the usual places";
-    EXPECT_EQ(PullRequestProbe::probeNow(root), (PullRequestProbe::Answer{std::nullopt, false}));
+    EXPECT_EQ(PullRequestProbe::probeNow(root), (PullRequestProbe::Answer{std::nullopt, false, u"main"_s}));
 
     FakeTool glab(u"glab"_s);
     glab.reply("[]", 0);
-    EXPECT_EQ(PullRequestProbe::probeNow(root), (PullRequestProbe::Answer{std::nullopt, true}));
+    EXPECT_EQ(PullRequestProbe::probeNow(root), (PullRequestProbe::Answer{std::nullopt, true, u"main"_s}));
+}
+
+TEST(PullRequestProbe, AsksTheToolAgainOnlyForAnotherBranch)
+{
+    TempHome home;
+    FakeTool gh(u"gh"_s);
+    gh.reply(R"({"number":4,"url":"https://github.com/a/b/pull/4","state":"OPEN"})", 0);
+    const QString root = makeRepository(home.filePath(u"app"_s), u"feature/login"_s, u"git@github.com:a/b.git"_s);
+
+    EXPECT_EQ(PullRequestProbe::probeNow(root, u"feature/login"_s),
+              (PullRequestProbe::Answer{std::nullopt, true, u"feature/login"_s, true}));
+    EXPECT_FALSE(gh.ran());
+    // A checkout since: the tool is asked about the branch now checked out.
+    EXPECT_EQ(PullRequestProbe::probeNow(root, u"main"_s),
+              (PullRequestProbe::Answer{pullRequest(4, "https://github.com/a/b/pull/4", std::nullopt, Host::github), true,
+                                        u"feature/login"_s}));
+    EXPECT_TRUE(gh.ran());
 }
 
 TEST(PullRequestProbe, KillsAToolThatRunsPastItsTimeOut)
@@ -411,4 +429,31 @@ TEST(RunCapturing, TrimsOutputAndFailsOnBadRuns)
     EXPECT_EQ(velk::runCapturing(u"/usr/bin/printf"_s, {u"%s"_s, u"$(touch x); `id`"_s}, dir.path(), 4s),
               u"$(touch x); `id`"_s);
     EXPECT_FALSE(QFile::exists(dir.filePath(u"x"_s)));
+}
+
+// Ending the tools lasts for the rest of the process, so it runs in a process of its own.
+TEST(RunCapturingDeathTest, EndingTheToolsKillsTheRunningOneAndStartsNoOther)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QTemporaryDir dir;
+            const QString pidFile = dir.filePath(u"pid"_s);
+            auto running = std::async(std::launch::async, [&] {
+                return velk::runCapturing(u"/bin/sh"_s, {u"-c"_s, u"echo $$ > pid.tmp; mv pid.tmp pid; exec sleep 600"_s},
+                                          dir.path(), 1h);
+            });
+            if (!velk::test::waitUntil([&] { return QFile::exists(pidFile); }, 60s))
+                std::_Exit(2);
+            velk::endAllTools();
+            if (running.wait_for(60s) != std::future_status::ready || running.get())
+                std::_Exit(3);
+            const pid_t tool = pid_t(readFile(pidFile).trimmed().toInt());
+            if (::kill(tool, 0) == 0 || errno != ESRCH)
+                std::_Exit(4);
+            const bool startsNone = !velk::runCapturing(u"/bin/sh"_s, {u"-c"_s, u"touch later; echo x"_s}, dir.path(), 4s)
+                                    && !QFile::exists(dir.filePath(u"later"_s));
+            std::_Exit(startsNone ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
