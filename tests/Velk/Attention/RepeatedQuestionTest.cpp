@@ -223,7 +223,7 @@ TEST(RepeatedQuestion, AReadThatRanOutOntoTheShellsPromptLeavesEverySurfaceAndTa
     EXPECT_TRUE(std::any_of(fixture.session.previewLines().begin(), fixture.session.previewLines().end(),
                             [](const QString& line) { return line.startsWith(u"Ship it? [y/N] "_s); }))
         << fixture.session.previewLines().join(u'\n').toStdString();
-    EXPECT_EQ(fixture.server.closedByCall(), QList<uint>{shipNotification});
+    EXPECT_TRUE(waitUntil([&] { return fixture.server.closedByCall() == QList<uint>{shipNotification}; }, detection));
     EXPECT_TRUE(waitUntil(
         [&] { return fixture.resolvedBy(prompt->promptId) == sync::AttentionPromptRecord::ResolvedBy::sessionEnded; },
         detection));
