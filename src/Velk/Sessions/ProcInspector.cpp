@@ -110,8 +110,10 @@ qint32 ProcInspector::foregroundGroup(int terminalDescriptor)
 
 namespace {
 
-// The process sleeps in read(2) or readv(2) on a descriptor that is the terminal. /proc/<pid>/syscall
-// names the call a sleeping process is in and its arguments ("running" while it runs).
+// The process sleeps in read(2) or readv(2) on a descriptor that is the terminal, or /dev/tty (a
+// password prompt opens that: for a process of the terminal's foreground group, it is this terminal).
+// /proc/<pid>/syscall names the call a sleeping process is in and its arguments ("running" while it
+// runs).
 bool sleepsReading(qint32 pid, const QString& terminalPath)
 {
     QFile file(QStringLiteral("/proc/%1/syscall").arg(pid));
@@ -129,7 +131,7 @@ bool sleepsReading(qint32 pid, const QString& terminalPath)
     if (!parsed)
         return false;
     const QString target = QFileInfo(QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(descriptor)).symLinkTarget();
-    return !target.isEmpty() && target == terminalPath;
+    return !target.isEmpty() && (target == terminalPath || target == QStringLiteral("/dev/tty"));
 }
 
 } // namespace
