@@ -487,6 +487,7 @@ void Emulator::eraseInDisplay(int mode, bool selective)
     case 2:
         for (int row = 0; row < m_rows; ++row)
             eraseRow(row);
+        ++m_screenErasures;
         markAll();
         break;
     case 3:
@@ -577,6 +578,7 @@ void Emulator::fullReset()
     m_scrollBottom = m_rows - 1;
     m_primaryGrid.clear(0);
     m_alternateGrid.clear(0);
+    ++m_screenErasures;
     m_hyperlinks.clear();
     m_lastPrinted = 0;
     m_cursorShape = CursorShape::block;

@@ -74,6 +74,9 @@ public:
     QString title() const { const Lock lock(m_mutex); return m_title; }
     bool isAlternateScreen() const { const Lock lock(m_mutex); return m_alternate; }
     bool isCursorVisible() const { const Lock lock(m_mutex); return m_modes.cursorVisible; }
+    // How many times the whole screen was erased (a clear, a reset): what it shows after one was
+    // written anew, even where the same text came back at the same place.
+    quint64 screenErasures() const { const Lock lock(m_mutex); return m_screenErasures; }
     int cursorRow() const { const Lock lock(m_mutex); return m_cursor.row; }
     int cursorColumn() const { const Lock lock(m_mutex); return m_cursor.column; }
     CursorShape cursorShape() const { const Lock lock(m_mutex); return m_cursorShape; }
@@ -262,6 +265,7 @@ private:
     std::vector<QString> m_hyperlinks; // by link number - 1
     ScrollbackBuffer m_scrollback;
     qint64 m_linesScrolledOff = 0;
+    quint64 m_screenErasures = 0;
     int m_displayOffset = 0;
     // Cells written for sequences since the lock was taken: short sequences can ask for much work.
     static constexpr qint64 workPerHold = 256 * 1024;

@@ -173,23 +173,65 @@ std::optional<AttentionSignal> AttentionDetector::detect(const QStringList& line
     return std::move(found->signal);
 }
 
-// A circle row is a menu's option only among others: at least two rows of the lines read start with a
-// circle, and one of them with an empty one (the choices not taken). A lone "●" is an agent's progress
-// bullet, a lone "○" a status line.
-bool AttentionDetector::holdsCircleOptions(const QRegularExpression& circleRow, const QStringList& window)
+bool AttentionDetector::matchesRow(const QRegularExpression& rule, const QString& text)
+{
+    return rule.match(text, 0, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption)
+        .hasMatch();
+}
+
+// Circle rows are a menu's options only as a list right under the line that asks: at least two
+// consecutive rows starting with a circle, one of them empty (the choices not taken), and above them a
+// line that asks (it ends in "?" or ":", or another rule takes it). A lone "●" is an agent's progress
+// bullet, a lone "○" a status line, and "● Reading files" above "○ Compiling" is progress, not a choice.
+// Gives, for each circle row of such a list among the lines read, the index of the line that asks.
+QHash<qsizetype, qsizetype> AttentionDetector::circleOptions(const QStringList& lines, const QList<qsizetype>& indexes,
+                                                             const QStringList& window) const
 {
     static const QRegularExpression emptyCircle = compileIcuPattern(uR"(^\s*[○◯]\s)"_s);
-    qsizetype rows = 0;
-    bool anEmptyOne = false;
-    for (const QString& text : window) {
-        if (!circleRow.match(text, 0, QRegularExpression::NormalMatch,
-                               QRegularExpression::DontCheckSubjectStringMatchOption).hasMatch())
+    QHash<qsizetype, qsizetype> askedBy;
+    const auto circleRule = std::find_if(m_patterns.cbegin(), m_patterns.cend(),
+                                         [](const PatternDef& rule) { return rule.amongOptionsOnly; });
+    if (circleRule == m_patterns.cend())
+        return askedBy;
+    const auto nonEmptyAbove = [&lines](qsizetype index) {
+        do
+            --index;
+        while (index >= 0 && lines.at(index).isEmpty());
+        return index;
+    };
+    qsizetype k = 0;
+    while (k < window.size()) {
+        if (!matchesRow(circleRule->regex, window.at(k))) {
+            ++k;
             continue;
-        ++rows;
-        anEmptyOne = anEmptyOne || emptyCircle.match(text, 0, QRegularExpression::NormalMatch,
-                                                     QRegularExpression::DontCheckSubjectStringMatchOption).hasMatch();
+        }
+        // The list, bottom up, as far as it goes above the lines read too.
+        QList<qsizetype> rows;
+        bool anEmptyOne = false;
+        for (; k < window.size() && matchesRow(circleRule->regex, window.at(k)); ++k) {
+            rows.append(indexes.at(k));
+            anEmptyOne = anEmptyOne || matchesRow(emptyCircle, window.at(k));
+        }
+        qsizetype above = nonEmptyAbove(rows.last());
+        while (above >= 0 && matchesRow(circleRule->regex, searchableText(lines.at(above)))) {
+            rows.append(above);
+            anEmptyOne = anEmptyOne || matchesRow(emptyCircle, searchableText(lines.at(above)));
+            above = nonEmptyAbove(above);
+        }
+        if (rows.size() < 2 || !anEmptyOne || above < 0)
+            continue;
+        const QString asking = withoutBorders(lines.at(above));
+        const QString asked = searchableText(lines.at(above));
+        const bool asks = asking.endsWith(u'?') || asking.endsWith(u':') ||
+                          std::any_of(m_patterns.cbegin(), m_patterns.cend(), [&asked](const PatternDef& rule) {
+                              return !rule.amongOptionsOnly && matchesRow(rule.regex, asked);
+                          });
+        if (!asks)
+            continue;
+        for (qsizetype row : std::as_const(rows))
+            askedBy.insert(row, above);
     }
-    return rows >= 2 && anEmptyOne;
+    return askedBy;
 }
 
 std::optional<AttentionDetector::Found> AttentionDetector::find(const QStringList& lines, const QList<bool>& settled)
@@ -205,22 +247,24 @@ std::optional<AttentionDetector::Found> AttentionDetector::find(const QStringLis
         indexes.append(i);
         window.append(searchableText(lines.at(i)));
     }
-    const auto circleRule = std::find_if(m_patterns.cbegin(), m_patterns.cend(),
-                                         [](const PatternDef& rule) { return rule.amongOptionsOnly; });
-    const bool circleOptions = circleRule != m_patterns.cend() && holdsCircleOptions(circleRule->regex, window);
+    const QHash<qsizetype, qsizetype> askedBy = circleOptions(lines, indexes, window);
     for (qsizetype k = 0; k < window.size(); ++k) {
         const qsizetype i = indexes.at(k);
-        const QString& line = lines.at(i);
         if (i < settled.size() && settled.at(i))
             continue;
         const QString& text = window.at(k);
         for (const PatternDef& rule : std::as_const(m_patterns)) {
-            if (rule.amongOptionsOnly && !circleOptions)
+            // A list's question is the line that asks above it, not the option the rule matched.
+            qsizetype at = i;
+            if (rule.amongOptionsOnly) {
+                const auto asking = askedBy.constFind(i);
+                if (asking == askedBy.constEnd() || (*asking < settled.size() && settled.at(*asking)))
+                    continue;
+                at = *asking;
+            }
+            if (!matchesRow(rule.regex, text))
                 continue;
-            const QRegularExpressionMatch match = rule.regex.match(
-                text, 0, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
-            if (!match.hasMatch())
-                continue;
+            const QString& line = lines.at(at);
             return Found{AttentionSignal{
                              .id = QUuid::createUuid(),
                              .kind = rule.kind,
@@ -234,7 +278,7 @@ std::optional<AttentionDetector::Found> AttentionDetector::find(const QStringLis
                              .debugReason = std::nullopt,
                              .source = AttentionSignal::Source::pattern,
                          },
-                         i};
+                         at};
         }
     }
     return std::nullopt;

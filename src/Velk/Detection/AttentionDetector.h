@@ -2,6 +2,7 @@
 
 #include <Velk/Detection/AttentionSignal.h>
 
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
@@ -24,7 +25,8 @@ public:
         std::optional<QString> programContext;
         std::optional<QString> questionOverride;
         QStringList options;
-        // Matches only where the lines read hold a list of circle options, one of them not chosen.
+        // Matches only in a list of circle options, one of them not chosen, right under the line that
+        // asks; that line is the question.
         bool amongOptionsOnly = false;
     };
 
@@ -41,9 +43,9 @@ public:
 
     // lines: the screen's lines, top to bottom. A signal with source pattern, or nothing.
     virtual std::optional<AttentionSignal> detect(const QStringList& lines);
-    // The lowest line that a rule matches, of the bottom six non-empty ones; a settled line (its flag
-    // true in `settled`, which may be shorter than `lines`) still counts among the six but is never
-    // the find.
+    // The lowest line that a rule matches, of the bottom six non-empty ones (for a list of circle
+    // options, the line that asks above it); a settled line (its flag true in `settled`, which may be
+    // shorter than `lines`) still counts among the six but is never the find.
     std::optional<Found> find(const QStringList& lines, const QList<bool>& settled = {});
     // A signal with source heuristic, or nothing.
     virtual std::optional<AttentionSignal> detectTrailingPrompt(const QStringList& lines);
@@ -55,7 +57,9 @@ public:
     const QList<PatternDef>& patterns() const { return m_patterns; }
 
 private:
-    static bool holdsCircleOptions(const QRegularExpression& circleRow, const QStringList& window);
+    static bool matchesRow(const QRegularExpression& rule, const QString& text);
+    QHash<qsizetype, qsizetype> circleOptions(const QStringList& lines, const QList<qsizetype>& indexes,
+                                              const QStringList& window) const;
 
     // A session's monitor and its deferred check may call from different threads.
     std::mutex m_mutex;

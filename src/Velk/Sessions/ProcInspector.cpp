@@ -7,6 +7,8 @@
 #include <QQueue>
 #include <QSet>
 
+#include <stdlib.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace velk {
@@ -98,6 +100,61 @@ QStringList ProcInspector::foregroundPrograms(int terminalDescriptor, qint32 she
             names.append(name);
     }
     return names;
+}
+
+qint32 ProcInspector::foregroundGroup(int terminalDescriptor)
+{
+    const pid_t group = ::tcgetpgrp(terminalDescriptor);
+    return group > 0 ? group : 0;
+}
+
+namespace {
+
+// The process sleeps in read(2) or readv(2) on a descriptor that is the terminal, or /dev/tty (a
+// password prompt opens that: for a process of the terminal's foreground group, it is this terminal).
+// /proc/<pid>/syscall names the call a sleeping process is in and its arguments ("running" while it
+// runs).
+bool sleepsReading(qint32 pid, const QString& terminalPath)
+{
+    QFile file(QStringLiteral("/proc/%1/syscall").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+    if (fields.size() < 2)
+        return false;
+    bool numbered = false;
+    const long call = fields.at(0).toLong(&numbered);
+    if (!numbered || (call != SYS_read && call != SYS_readv))
+        return false;
+    bool parsed = false;
+    const qulonglong descriptor = fields.at(1).toULongLong(&parsed, 16);
+    if (!parsed)
+        return false;
+    const QString target = QFileInfo(QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(descriptor)).symLinkTarget();
+    return !target.isEmpty() && (target == terminalPath || target == QStringLiteral("/dev/tty"));
+}
+
+} // namespace
+
+bool ProcInspector::foregroundReadsTerminal(int terminalDescriptor)
+{
+    const qint32 group = foregroundGroup(terminalDescriptor);
+    char name[128] = {};
+    if (group == 0 || ::ptsname_r(terminalDescriptor, name, sizeof name) != 0)
+        return false;
+    const QString terminalPath = QString::fromLocal8Bit(name);
+    // The group's leader is the program the shell started, and mostly the one that reads.
+    if (sleepsReading(group, terminalPath))
+        return true;
+    const ProcFs::BootClock clock = ProcFs::bootClock();
+    for (qint32 pid : allPids()) {
+        if (pid == group)
+            continue;
+        const auto stat = ProcFs::stat(pid, clock);
+        if (stat && stat->processGroup == group && sleepsReading(pid, terminalPath))
+            return true;
+    }
+    return false;
 }
 
 QList<ProcInspector::ProcessRecord> ProcInspector::descendants(qint32 root)

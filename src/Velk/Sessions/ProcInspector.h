@@ -52,6 +52,12 @@ public:
     // program once its executable is another; an empty path means the shell's process is always
     // the shell.
     static QStringList foregroundPrograms(int terminalDescriptor, qint32 shellPid, const QString& shellProgram);
+    // The terminal's foreground process group; 0 when it has none or the terminal is gone.
+    static qint32 foregroundGroup(int terminalDescriptor);
+    // A process of the terminal's foreground group sleeps in a read of the terminal itself: it waits
+    // for a line or a key from the user. A shell's line editor waits in a poll instead, and a process
+    // Velk may not inspect counts as not reading.
+    static bool foregroundReadsTerminal(int terminalDescriptor);
     // Breadth-first, the root excluded; empty for a root that is gone or childless. The socket
     // tables are read once for the whole tree.
     static QList<ProcessRecord> descendants(qint32 root);

@@ -41,7 +41,8 @@ QStringList QuestionHistory::Region::texts() const
     return result;
 }
 
-// The reply the program echoes lands after the question on its line; anything else is another line.
+// What came after the question on its line (the echoed reply, or what the program wrote on after it)
+// leaves the line where it was; anything else is another line.
 bool QuestionHistory::standsUnchanged(const QString& remembered, const QString& shown)
 {
     return shown.startsWith(remembered);
@@ -54,44 +55,72 @@ const ScreenSnapshot::Line* QuestionHistory::lineAt(qint64 number) const
     return found == m_screen.lines.end() ? nullptr : &*found;
 }
 
-void QuestionHistory::follow(const ScreenSnapshot& snapshot)
+void QuestionHistory::follow(const ScreenSnapshot& snapshot, const StillWaits& stillWaits)
 {
     if (snapshot.alternate != m_screen.alternate)
         std::swap(m_entries, m_otherScreensEntries);
     const bool reflowed = (m_screen.rows != 0 || m_screen.columns != 0) &&
                           (m_screen.rows != snapshot.rows || m_screen.columns != snapshot.columns);
+    // A program that shows its cursor and wipes its screen writes anew what follows: a question
+    // answered there and asked again at the same place, in the same burst of output, is a new one. A
+    // program that hides its cursor may wipe and redraw the same screen for every frame it draws.
+    const bool wipesCount = snapshot.alternate == m_screen.alternate && snapshot.cursorLine.has_value();
     if (reflowed)
         reanchor(m_screen, snapshot);
     m_screen = snapshot;
     QList<Entry> kept;
+    QList<qint64> writtenAfter;
     for (Entry& entry : m_entries) {
         const ScreenSnapshot::Line* shown = lineAt(entry.line);
         if (!shown || !standsUnchanged(entry.text, shown->text))
             continue;
+        if (wipesCount && !isOpen(entry.state) && entry.erasures != snapshot.erasures)
+            continue;
+        entry.erasures = snapshot.erasures;
+        if (shown->text != entry.text && isOpen(entry.state) && !entry.continuation)
+            writtenAfter.append(entry.line);
         entry.text = shown->text;
         kept.append(std::move(entry));
     }
     m_entries = std::move(kept);
-    passWhatTheProgramWentPast();
+    passWhatTheProgramWentPast(writtenAfter, stillWaits);
 }
 
-// The program waits at its cursor: a line written below the place where it asked means it has gone on
-// without an answer. A program that hides its cursor draws its screen in place (its options, a status
-// line below a box), so only a changed or vanished line ends its question.
-void QuestionHistory::passWhatTheProgramWentPast()
+// The program waits at its cursor: text after an open question on its line, or a line written below
+// the place where it asked, may mean it has gone on without an answer (its read timed out and the
+// shell's prompt came, it was killed, it went on to other output or a new prompt). Whether it still
+// waits there is the session's to judge; without a judge it has gone on. A program that hides its
+// cursor draws its screen in place (its options, a status line below a box): lines below its question
+// say nothing.
+void QuestionHistory::passWhatTheProgramWentPast(const QList<qint64>& writtenAfter, const StillWaits& stillWaits)
 {
-    if (!m_screen.cursorLine || m_screen.lines.isEmpty())
-        return;
-    const qint64 lowestText = m_screen.lines.last().number;
+    const bool anyText = !m_screen.lines.isEmpty();
+    const qint64 lowestText = anyText ? m_screen.lines.last().number : 0;
     for (Entry& entry : m_entries) {
-        if (!isOpen(entry.state) || entry.continuation || lowestText <= entry.bottom)
+        if (!isOpen(entry.state) || entry.continuation)
             continue;
-        const bool wasRaised = entry.state == State::raised;
-        entry.state = State::passed;
-        for (Entry& other : m_entries) {
-            if (wasRaised && other.continuation && other.state == State::raised)
-                other.state = State::passed;
+        const bool onItsLine = writtenAfter.contains(entry.line);
+        const bool below = m_screen.cursorLine && anyText && lowestText > entry.bottom;
+        if (!onItsLine && !below)
+            continue;
+        if (stillWaits && stillWaits(WentOn{entry.line, entry.asker, onItsLine})) {
+            // What is below now is part of the question (its options, a job's lines): only lines
+            // written after them count next time.
+            if (anyText)
+                entry.bottom = std::max(entry.bottom, lowestText);
+            continue;
         }
+        pass(entry);
+    }
+}
+
+void QuestionHistory::pass(Entry& entry)
+{
+    const bool wasRaised = entry.state == State::raised;
+    entry.state = State::passed;
+    for (Entry& other : m_entries) {
+        if (wasRaised && other.continuation && other.state == State::raised)
+            other.state = State::passed;
     }
 }
 
@@ -130,13 +159,13 @@ void QuestionHistory::reanchor(const ScreenSnapshot& before, const ScreenSnapsho
         if (best < 0)
             continue;
         const ScreenSnapshot::Line& first = after.lines.at(best);
-        moved.append(Entry{first.number, first.text, entry.state, false, lowest});
+        moved.append(Entry{first.number, first.text, entry.state, false, lowest, entry.asker, after.erasures});
         QString rest = entry.text.mid(first.text.size()).trimmed();
         for (qsizetype i = best + 1; i < after.lines.size() && !rest.isEmpty(); ++i) {
             const ScreenSnapshot::Line& next = after.lines.at(i);
             if (next.number != after.lines.at(i - 1).number + 1 || !rest.startsWith(next.text))
                 break;
-            moved.append(Entry{next.number, next.text, entry.state, true, lowest});
+            moved.append(Entry{next.number, next.text, entry.state, true, lowest, entry.asker, after.erasures});
             rest = rest.mid(next.text.size()).trimmed();
         }
     }
@@ -155,7 +184,7 @@ QuestionHistory::Region QuestionHistory::region() const
     return region;
 }
 
-void QuestionHistory::raise(qint64 line)
+void QuestionHistory::raise(qint64 line, const Asker& asker)
 {
     // One question is up at a time: the one it replaces was neither answered nor dismissed.
     m_entries.removeIf([](const Entry& entry) { return entry.state == State::raised; });
@@ -163,17 +192,17 @@ void QuestionHistory::raise(qint64 line)
     if (!shown)
         return;
     m_entries.removeIf([line](const Entry& entry) { return entry.line == line; });
-    m_entries.append(Entry{line, shown->text, State::raised, false, lowestOf(m_screen)});
+    m_entries.append(Entry{line, shown->text, State::raised, false, lowestOf(m_screen), asker, m_screen.erasures});
     passLinesAbove(line);
 }
 
-void QuestionHistory::hold(qint64 line)
+void QuestionHistory::hold(qint64 line, const Asker& asker)
 {
     // Held again and again while it waits: where the screen ended when it was first found counts.
     const ScreenSnapshot::Line* shown = lineAt(line);
     if (!shown || entryAt(line))
         return;
-    m_entries.append(Entry{line, shown->text, State::held, false, lowestOf(m_screen)});
+    m_entries.append(Entry{line, shown->text, State::held, false, lowestOf(m_screen), asker, m_screen.erasures});
 }
 
 std::optional<qint64> QuestionHistory::raisedLine() const
@@ -185,19 +214,22 @@ std::optional<qint64> QuestionHistory::raisedLine() const
     return std::nullopt;
 }
 
-void QuestionHistory::settle(qint64 line, State state, const std::optional<QString>& text)
+void QuestionHistory::settle(qint64 line, State state, const std::optional<QString>& text,
+                             std::optional<quint64> erasures)
 {
     passLinesAbove(line);
     Entry* entry = entryAt(line);
     // The line was written anew (a clear that emptied the history numbers lines from the top again)
     // since the history last looked: what it remembered there is another line's.
     if (entry && text && !text->isEmpty() && !standsUnchanged(entry->text, *text)) {
-        *entry = Entry{line, *text, state};
+        *entry = Entry{line, *text, state, false, 0, {}, erasures.value_or(m_screen.erasures)};
         return;
     }
     if (entry) {
         const bool wasRaised = entry->state == State::raised && !entry->continuation;
         entry->state = state;
+        // Answered where it stands now, also when that is after a wipe the history has not seen yet.
+        entry->erasures = erasures.value_or(entry->erasures);
         // The rows a resize wrapped the question onto end with it.
         for (Entry& other : m_entries) {
             if (wasRaised && other.continuation && other.state == State::raised)
@@ -209,7 +241,7 @@ void QuestionHistory::settle(qint64 line, State state, const std::optional<QStri
     const QString remembered = text && !text->isEmpty() ? *text : shown ? shown->text : QString();
     if (remembered.isEmpty())
         return;
-    m_entries.append(Entry{line, remembered, state});
+    m_entries.append(Entry{line, remembered, state, false, 0, {}, erasures.value_or(m_screen.erasures)});
 }
 
 // The program has gone past whatever stands above a line that was answered or raised: a question
@@ -222,7 +254,7 @@ void QuestionHistory::passLinesAbove(qint64 line)
             break;
         Entry* entry = entryAt(shown.number);
         if (!entry)
-            m_entries.append(Entry{shown.number, shown.text, State::passed});
+            m_entries.append(Entry{shown.number, shown.text, State::passed, false, 0, {}, m_screen.erasures});
         else if (isOpen(entry->state))
             entry->state = State::passed;
     }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace velk {
@@ -14,15 +15,19 @@ namespace velk {
 // answered from a surface, answered by the user's own typing, dismissed, or gone past by the program
 // without an answer. A line that was answered, dismissed or gone past is settled: it is never a
 // question again while it stands unchanged at its place (the reply echoed after it counts as
-// unchanged), and neither is any line above it, which the program has gone past. A question is gone
-// past once the program writes a line below where it waited, with the cursor shown: its read timed
-// out, it went on to other output or a new prompt, or it ended and the shell's prompt came back. A
-// program that hides its cursor draws in place, and its question ends when its line changes. The same
-// words written anew, on a new line or over the
-// old place after it showed something else, are a new question. Places follow the screen: a line is
-// forgotten once it leaves the screen or changes, and a resize that reflows the screen moves each
-// remembered line to where its text went. The normal screen and a full-screen program's own screen
-// are remembered apart. Plain data, no timing; GUI thread.
+// unchanged), and neither is any line above it, which the program has gone past. An open question
+// (raised or held) stands while its program waits on it: when the program writes after it, on its line
+// or below it with the cursor shown, the session is asked whether the program still waits there (its
+// options came in a later write, a background job printed, or the program is still reading the
+// terminal); when not, it has gone past. Nobody but the program writes after an open question on its
+// line: Velk's own answer and the user's typing settle the question before their echo comes. A program
+// that hides its cursor draws its screen in place (its options, a status line below a box), so only a
+// changed or vanished line, or text after it, ends its question. The same words written anew, on a new
+// line or over the old place after it showed something else or after the program wiped the screen, are
+// a new question. Places follow the screen: a line is forgotten once it leaves the screen or changes,
+// and a resize that reflows the screen moves each remembered line to where its text went. The normal
+// screen and a full-screen program's own screen are remembered apart. Plain data, no timing; GUI
+// thread.
 class QuestionHistory {
 public:
     // Held: found, but not raised (asked again too soon after a dismissal); still a question until the
@@ -39,19 +44,37 @@ public:
         QStringList texts() const;
     };
 
-    void follow(const ScreenSnapshot& snapshot);
+    // Who asked an open question, as the session saw it when the question was found: the terminal's
+    // foreground process group, and how many times the shell had shown its prompt by then.
+    struct Asker {
+        qint32 group = 0;
+        quint64 prompts = 0;
+    };
+    // An open question the program wrote after: on its own line (text after it), or below it.
+    struct WentOn {
+        qint64 line = 0;
+        Asker asker;
+        bool onItsLine = false;
+    };
+    // Whether the program still waits on the question it wrote after.
+    using StillWaits = std::function<bool(const WentOn&)>;
+
+    // Without a judge, writing after an open question goes past it.
+    void follow(const ScreenSnapshot& snapshot, const StillWaits& stillWaits = {});
     Region region() const;
 
     // The question at the line was raised; a later raise replaces it. The lines above it are passed:
     // the program waits at the lowest question.
-    void raise(qint64 line);
+    void raise(qint64 line, const Asker& asker);
     // The raised question's line, while it stands on the screen and the program has not gone past it.
     std::optional<qint64> raisedLine() const;
     // The question at the line was found but may not be raised yet.
-    void hold(qint64 line);
+    void hold(qint64 line, const Asker& asker);
     // The raised question ended (answered or dismissed), or the line was answered by typing. The line's
-    // text is read from the screen last followed, or given when the screen has not caught up yet.
-    void settle(qint64 line, State state, const std::optional<QString>& text = std::nullopt);
+    // text, and how many times the screen had been wiped, are read from the screen last followed, or
+    // given when the screen has not caught up yet.
+    void settle(qint64 line, State state, const std::optional<QString>& text = std::nullopt,
+                std::optional<quint64> erasures = std::nullopt);
     bool isSettled(qint64 line) const;
 
 private:
@@ -61,8 +84,12 @@ private:
         State state = State::raised;
         // A row that a resize cut from the line above: part of that question, never one of its own.
         bool continuation = false;
-        // A raised or held question: the lowest line the screen held, or the cursor's, when it was found.
+        // A raised or held question: the lowest line the screen held, or the cursor's, when it was found
+        // or last judged still waiting.
         qint64 bottom = 0;
+        Asker asker;
+        // How many times the screen had been wiped when the line was last seen standing.
+        quint64 erasures = 0;
     };
 
     const ScreenSnapshot::Line* lineAt(qint64 number) const;
@@ -70,7 +97,8 @@ private:
     Entry* entryAt(qint64 line);
     void reanchor(const ScreenSnapshot& before, const ScreenSnapshot& after);
     void passLinesAbove(qint64 line);
-    void passWhatTheProgramWentPast();
+    void passWhatTheProgramWentPast(const QList<qint64>& writtenAfter, const StillWaits& stillWaits);
+    void pass(Entry& entry);
     static bool standsUnchanged(const QString& remembered, const QString& shown);
 
     ScreenSnapshot m_screen;

@@ -28,6 +28,9 @@ struct ScreenSnapshot {
     // The grid's size: a change of it reflows the lines and renumbers them.
     int rows = 0;
     int columns = 0;
+    // How many times the program had wiped the whole screen: the same lines after a wipe were
+    // written anew.
+    quint64 erasures = 0;
 
     QStringList texts() const
     {

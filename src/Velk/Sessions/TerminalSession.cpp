@@ -202,6 +202,8 @@ void TerminalSession::handleFolderReport(const QString& report)
     // shell never reports a NUL, "..", "." or "//", and such a path would be saved with the tab.
     if (!folder.startsWith(u'/') || folder.contains(QChar(u'\0')) || QDir::cleanPath(folder) != folder)
         return;
+    // The shell reports its folder each time it shows its prompt: whatever ran before has ended.
+    ++m_shellPrompts;
     setWorkingDirectory(folder);
 }
 

@@ -205,6 +205,8 @@ private:
     void awaitModel();
     void judgeWhatWentUnjudged();
     void handleUserInput();
+    QuestionHistory::Asker currentAsker() const;
+    bool stillWaits(const QuestionHistory::WentOn& question) const;
     void handleLineSubmitted(qint64 line, const QString& text);
     void handleFolderReport(const QString& report);
     void handleExit(term::ProcessExit exit);
@@ -270,6 +272,8 @@ private:
     std::optional<AttentionSignal> m_lastDismissedSignal;
     std::optional<QDateTime> m_lastDismissedAt;
     std::optional<QDateTime> m_lastUserInputAt;
+    // How many times the shell has shown its prompt (it reports its folder then).
+    quint64 m_shellPrompts = 0;
     // A changed screen waits for the deferred check.
     bool m_checkPending = false;
     bool m_idleCheckBusy = false;

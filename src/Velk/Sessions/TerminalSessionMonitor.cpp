@@ -7,6 +7,7 @@
 
 #include "FrontSession.h"
 #include "Log.h"
+#include "ProcInspector.h"
 #include "QuestionMatch.h"
 #include "VelkTerminalView.h"
 
@@ -86,7 +87,7 @@ void TerminalSession::processSnapshot(const ScreenSnapshot& snapshot)
     if (snapshot == m_previousSnapshot)
         return;
     m_previousSnapshot = snapshot;
-    m_questions.follow(snapshot);
+    m_questions.follow(snapshot, [this](const QuestionHistory::WentOn& question) { return stillWaits(question); });
     // Its line changed or went away, or the program went on past it: nobody is asked that any more.
     if (m_attentionSignal && m_attentionSignal->screenLine &&
         m_attentionSignal->source != AttentionSignal::Source::explicitRequest && !m_questions.raisedLine())
@@ -351,12 +352,12 @@ TerminalSession::RaiseOutcome TerminalSession::raise(const AttentionSignal& sign
         QuestionMatch::matches(*m_lastDismissedSignal->question, *signal.question) &&
         secondsSince(m_lastDismissedAt, current) < dismissThrottle) {
         if (signal.screenLine)
-            m_questions.hold(*signal.screenLine);
+            m_questions.hold(*signal.screenLine, currentAsker());
         return RaiseOutcome::refused;
     }
     m_attentionSignal = signal;
     if (signal.screenLine)
-        m_questions.raise(*signal.screenLine);
+        m_questions.raise(*signal.screenLine, currentAsker());
     m_needsAttention = true;
     setStatus(SessionStatus::waitingForInput());
     m_attentionRaisedAt = current;
@@ -373,9 +374,51 @@ void TerminalSession::handleUserInput()
         endSignal(SignalEnd::typed);
 }
 
+QuestionHistory::Asker TerminalSession::currentAsker() const
+{
+    const term::Pty& pty = m_view->terminal().pty();
+    return {pty.isRunning() ? ProcInspector::foregroundGroup(pty.masterDescriptor()) : 0, m_shellPrompts};
+}
+
+// The program wrote after a question that is open. It waits there still while the program that asked
+// is in the foreground and the shell has not shown its prompt since, the line it waits on now asks
+// nothing of its own, and either the screen still asks that question (its options came in a later
+// write, a status line ticks below it) or the kernel shows the program reading the terminal (a
+// background job printed on its line or below it). Text after the
+// question on its own line is never the screen still asking: the shell's prompt after a read ran out
+// leaves the question's words in place.
+bool TerminalSession::stillWaits(const QuestionHistory::WentOn& question) const
+{
+    if (question.asker.prompts != m_shellPrompts)
+        return false;
+    const term::Pty& pty = m_view->terminal().pty();
+    if (!pty.isRunning() || ProcInspector::foregroundGroup(pty.masterDescriptor()) != question.asker.group)
+        return false;
+    if (!question.onItsLine) {
+        const QuestionHistory::Region region = m_questions.region();
+        // The line the program waits on now, below the question, asks something of its own.
+        QStringList below;
+        for (const ScreenSnapshot::Line& line : region.lines) {
+            if (line.number > question.line)
+                below.append(line.text);
+        }
+        if (!below.isEmpty() && m_detector->detectTrailingPrompt(below))
+            return false;
+        if (const auto found = m_detector->find(region.texts(), region.settled)) {
+            const qint64 asked = region.lines.at(found->lineIndex).number;
+            if (asked == question.line)
+                return true;
+            // A question below it is what the program waits on now.
+            if (asked > question.line)
+                return false;
+        }
+    }
+    return ProcInspector::foregroundReadsTerminal(pty.masterDescriptor());
+}
+
 void TerminalSession::handleLineSubmitted(qint64 line, const QString& text)
 {
-    m_questions.settle(line, QuestionHistory::State::typed, text);
+    m_questions.settle(line, QuestionHistory::State::typed, text, m_view->emulator().screenErasures());
 }
 
 } // namespace velk

@@ -113,6 +113,7 @@ ScreenSnapshot VelkTerminalView::screenSnapshot() const
     if (screen.isCursorVisible())
         snapshot.cursorLine = (top + screen.cursorRow()).value;
     snapshot.alternate = screen.isAlternateScreen();
+    snapshot.erasures = screen.screenErasures();
     return snapshot;
 }
 

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace velk;
 using velk::test::FakeNotificationServer;
@@ -72,6 +74,16 @@ public:
                 return *prompt;
         }
         return std::nullopt;
+    }
+    // How the prompt was resolved, once it was.
+    std::optional<sync::AttentionPromptRecord::ResolvedBy> resolvedBy(const QUuid& promptId) const
+    {
+        const auto fetched = QCoro::waitFor(database().fetch(
+            QString::fromLatin1(sync::AttentionPromptRecord::recordType), sync::RecordFields::uuidText(promptId)));
+        if (!fetched)
+            return std::nullopt;
+        const auto record = sync::AttentionPromptRecord::fromSyncRecord(*fetched);
+        return record ? record->resolvedBy : std::nullopt;
     }
     // The phone answers a prompt as the companion does.
     bool answerOnThePhone(const sync::AttentionPromptRecord& prompt, const QString& text)
@@ -172,15 +184,9 @@ TEST(RepeatedQuestion, AQuestionItsProgramMovedOnFromLeavesEverySurfaceAndTakesN
     ASSERT_TRUE(waitUntil([&] { return question() == u"Release tag:"_s; }, detection));
     // Gone from the notifications, resolved as ended on the phone; the card asks the new question.
     EXPECT_EQ(fixture.server.closedByCall(), QList<uint>{deployNotification});
-    const auto resolvedBy = [&]() -> std::optional<sync::AttentionPromptRecord::ResolvedBy> {
-        const auto fetched = QCoro::waitFor(fixture.database().fetch(
-            QString::fromLatin1(sync::AttentionPromptRecord::recordType), sync::RecordFields::uuidText(prompt->promptId)));
-        if (!fetched)
-            return std::nullopt;
-        const auto record = sync::AttentionPromptRecord::fromSyncRecord(*fetched);
-        return record ? record->resolvedBy : std::nullopt;
-    };
-    EXPECT_TRUE(waitUntil([&] { return resolvedBy() == sync::AttentionPromptRecord::ResolvedBy::sessionEnded; }, detection));
+    EXPECT_TRUE(waitUntil(
+        [&] { return fixture.resolvedBy(prompt->promptId) == sync::AttentionPromptRecord::ResolvedBy::sessionEnded; },
+        detection));
     ASSERT_TRUE(waitUntil([&] { return fixture.server.notified().size() == 2; }, detection));
     EXPECT_EQ(fixture.server.notified().last().replacesId, 0u);
     EXPECT_EQ(triage.shownSession(), &fixture.session);
@@ -192,4 +198,52 @@ TEST(RepeatedQuestion, AQuestionItsProgramMovedOnFromLeavesEverySurfaceAndTakesN
     EXPECT_TRUE(TriageCardPresenter(fixture.session).answer(fixture.session.attentionSignal()->id, u"v1"_s));
     ASSERT_TRUE(fixture.answersShow(u"TAG="_s));
     EXPECT_EQ(QString::fromUtf8(fixture.read(fixture.answers)), u"TAG=v1\n"_s);
+}
+
+TEST(RepeatedQuestion, AReadThatRanOutOntoTheShellsPromptLeavesEverySurfaceAndTakesNoLateAnswer)
+{
+    RepeatedQuestionFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    CloudSyncCoordinator coordinator(fixture.store, fixture.account(), QDBusConnection::sessionBus());
+    ASSERT_TRUE(coordinator.enabled());
+    const auto question = [&] {
+        const std::optional<AttentionSignal>& signal = fixture.session.attentionSignal();
+        return signal ? signal->question.value_or(QString()) : QString();
+    };
+    // The read gives up unanswered and the shell's prompt is written on the question's line.
+    fixture.type(fixture.session, u"clear; read -t 15 -p \"$(printf 'Ship it? [y/%s] ' N)\" a\r"_s);
+    ASSERT_TRUE(waitUntil([&] { return question() == u"Ship it? [y/N]"_s; }, detection));
+    const QUuid ship = fixture.session.attentionSignal()->id;
+    ASSERT_TRUE(waitUntil([&] { return !fixture.server.notified().isEmpty(); }, detection));
+    const uint shipNotification = fixture.server.notified().last().id;
+    std::optional<sync::AttentionPromptRecord> prompt;
+    ASSERT_TRUE(waitUntil([&] { return (prompt = fixture.openPrompt(coordinator, ship)).has_value(); }, detection));
+
+    ASSERT_TRUE(waitUntil([&] { return !fixture.session.needsAttention(); }, detection));
+    EXPECT_TRUE(std::any_of(fixture.session.previewLines().begin(), fixture.session.previewLines().end(),
+                            [](const QString& line) { return line.startsWith(u"Ship it? [y/N] "_s); }))
+        << fixture.session.previewLines().join(u'\n').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return fixture.server.closedByCall() == QList<uint>{shipNotification}; }, detection));
+    EXPECT_TRUE(waitUntil(
+        [&] { return fixture.resolvedBy(prompt->promptId) == sync::AttentionPromptRecord::ResolvedBy::sessionEnded; },
+        detection));
+
+    // Answers that still come for it from each surface: nothing reaches the shell.
+    fixture.server.sendActionInvoked(shipNotification, u"velk.action.yes"_s);
+    EXPECT_FALSE(TriageCardPresenter(fixture.session).answer(ship, u"y"_s));
+    ASSERT_TRUE(fixture.answerOnThePhone(*prompt, u"okphone"_s));
+
+    // The next question, answered on the phone after the late one, reaches its program whole.
+    fixture.type(fixture.session,
+                 u"read -p \"$(printf 'Next one? [y/%s] ' N)\" n; echo \"NEXT=$n\" > %1\r"_s.arg(fixture.answers));
+    ASSERT_TRUE(waitUntil([&] { return question() == u"Next one? [y/N]"_s; }, detection));
+    std::optional<sync::AttentionPromptRecord> next;
+    const QUuid nextId = fixture.session.attentionSignal()->id;
+    ASSERT_TRUE(waitUntil([&] { return (next = fixture.openPrompt(coordinator, nextId)).has_value(); }, detection));
+    ASSERT_TRUE(fixture.answerOnThePhone(*next, u"go"_s));
+    ASSERT_TRUE(fixture.answersShow(u"NEXT="_s));
+    EXPECT_EQ(QString::fromUtf8(fixture.read(fixture.answers)), u"NEXT=go\n"_s);
+    const QString screen = fixture.session.terminalView().visibleLines().join(u'\n');
+    EXPECT_FALSE(screen.contains(u"okphone"_s)) << screen.toStdString();
+    EXPECT_FALSE(screen.contains(u"command not found"_s)) << screen.toStdString();
 }

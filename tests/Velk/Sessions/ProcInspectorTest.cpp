@@ -2,6 +2,8 @@
 
 #include <Velk/Sessions/ProcInspector.h>
 
+#include <support/ShellOnPty.h>
+
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -97,4 +99,29 @@ TEST(ProcInspector, OnlyALiveProcessIsRunning)
 
     for (const qint32 pid : {0, -1, std::numeric_limits<qint32>::max()})
         EXPECT_FALSE(ProcInspector::isRunning(pid)) << pid;
+}
+
+TEST(ProcInspector, TellsAProgramReadingItsTerminalFromAShellAtItsPrompt)
+{
+    struct Case {
+        const char* name;
+        QByteArray command;
+    };
+    // The shell's own read, and a program that opens the terminal by its other name, as password
+    // prompts do.
+    const Case cases[] = {
+        {"ShellRead", "read -p 'Name: ' a\r"},
+        {"ProgramReadingDevTty", "python3 -c 'open(\"/dev/tty\").readline()'\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        velk::test::ShellOnPty shell(u"/bin/bash"_s);
+        ASSERT_TRUE(shell.started());
+        ASSERT_TRUE(shell.waitForPrompt());
+        const int terminal = shell.terminal().pty().masterDescriptor();
+        // The line editor waits for keys in a poll, not in a read.
+        EXPECT_FALSE(ProcInspector::foregroundReadsTerminal(terminal));
+        shell.type(c.command);
+        EXPECT_TRUE(velk::test::waitUntil([&] { return ProcInspector::foregroundReadsTerminal(terminal); }));
+    }
 }

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 using namespace velk;
 using velk::test::FakeOllamaServer;
@@ -103,6 +106,12 @@ QByteArray box(const QByteArray& above)
 // Back to the top of the box just drawn (and the line above it), erasing it.
 const QByteArray eraseBox = "\x1b[6A\x1b[J";
 const QString boxQuestion = u"Do you want to proceed?"_s;
+// The same box written in two parts, its cursor shown: the question, and later its options.
+const QByteArray boxTop = "\xe2\x95\xad\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x95\xae\r\n"
+                          "\xe2\x94\x82 Do you want to proceed?      \xe2\x94\x82\r\n";
+const QByteArray boxOptions = "\xe2\x94\x82 \xe2\x9d\xaf 1. Yes                      \xe2\x94\x82\r\n"
+                              "\xe2\x94\x82   2. No                       \xe2\x94\x82\r\n"
+                              "\xe2\x95\xb0\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x95\xaf\r\n";
 
 QList<Sequence> sequences()
 {
@@ -138,8 +147,26 @@ QList<Sequence> sequences()
           draw("\r\ntimed out\r\nRelease tag: ", u"Release tag:"_s, 2, 6), answer(u"v1"_s, 2),
           draw("v1\r\n$ ", {}, 2)},
          u"v1\r"_s, 1},
+        // The shell reports its folder as it shows its prompt.
         {"AQuestionWhoseProgramEndedIsWithdrawn",
-         {draw("Deploy later? [y/N] ", u"Deploy later? [y/N]"_s, 1), draw("\r\n$ ", {}, 1)}, {}, 1},
+         {draw("Deploy later? [y/N] ", u"Deploy later? [y/N]"_s, 1), draw("\r\n\x1b]7;file:///tmp\x1b\\$ ", {}, 1)},
+         {},
+         1},
+        {"TheShellsPromptWrittenAfterTheQuestionOnItsLineEndsIt",
+         {draw("Ship it? [y/N] ", u"Ship it? [y/N]"_s, 1), draw("alice@box:~$ ", {}, 1)}, {}, 1},
+        {"ABoxWhoseOptionsComeInALaterWriteStaysRaised",
+         {draw(boxTop, boxQuestion, 1), draw(boxOptions, boxQuestion, 1, 0.1), answer(u"1"_s, 1),
+          draw("\r\n\xe2\x8f\xba chose 1\r\n", {}, 1)},
+         u"1"_s},
+        {"ARadioListAsksTheLineAboveIt",
+         {draw("Pick a target:\r\n  \xe2\x97\x8f staging\r\n  \xe2\x97\x8b production\r\n  \xe2\x97\xaf local\r\n",
+               u"Pick a target:"_s, 1)}},
+        {"ProgressAboveAStatusCircleIsNoQuestion",
+         {draw("\xe2\x97\x8f Reading files\r\n\xe2\x97\x8b Compiling / ...\r\n", {}, 0)}},
+        {"APasswordAskedAgainAtTheSamePlaceAfterAWipeIsANewQuestion",
+         {draw("\x1b[H\x1b[2JPassword: ", u"Password:"_s, 1), answer(u"pw1"_s, 1),
+          draw("\x1b[H\x1b[2JPassword: ", u"Password:"_s, 2), answer(u"pw2"_s, 2)},
+         u"pw1\rpw2\r"_s},
         {"AQuestionRedrawnAsSomethingElseIsWithdrawn",
          {draw(box({}), boxQuestion, 1), draw(eraseBox + "\xe2\x8f\xba Went on without asking\r\n", {}, 1)},
          {},
@@ -255,10 +282,13 @@ public:
 
     static QString recorderCommand(const QString& path)
     {
-        return uR"(python3 -u -c 'import os, sys, tty
+        // It waits for input in a poll, as a shell's line editor does: only the screen says whether it
+        // asks.
+        return uR"(python3 -u -c 'import os, select, sys, tty
 tty.setraw(0)
 out = open(sys.argv[1], "ab", 0)
 while True:
+    select.select([0], [], [])
     data = os.read(0, 1024)
     if not data:
         break
@@ -530,6 +560,150 @@ TEST(TerminalQuestionsOnAPty, AQuestionHeldAfterADismissalHidesNoQuestionBelowIt
     ASSERT_TRUE(waitUntil([&] { return session.previewLines().contains(u"marker"_s); }));
     EXPECT_FALSE(session.needsAttention()) << questionUp(session).toStdString();
     EXPECT_EQ(terminal.fixture.notifications.count, 2);
+}
+
+namespace {
+
+void writeScript(const QString& path, const QByteArray& text)
+{
+    QFile script(path);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(text);
+}
+
+} // namespace
+
+TEST(TerminalQuestionsOnAPty, AQuestionIsWithdrawnWhenItsProgramStopsWaitingAndTheShellsPromptLandsOnItsLine)
+{
+    struct Case {
+        const char* name;
+        QString command;
+        bool killed;
+    };
+    // The question is built by printf, so that the echoed command line reads as no question.
+    const Case cases[] = {
+        {"ReadRanOut", u"clear; read -t 8 -p \"$(printf 'Ship it? [y/%s] ' N)\" a"_s, false},
+        {"ProgramKilled", u"clear; bash -c 'echo $$ > asker.pid; read -p \"$(printf \"Ship it? [y/%s] \" N)\" a'"_s, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellTerminal terminal;
+        TerminalSession& session = *terminal.session;
+        terminal.typeLine(c.command);
+        ASSERT_TRUE(waitUntil([&] { return questionUp(session) == u"Ship it? [y/N]"_s; }, readTimesOut));
+        const QUuid asked = session.attentionSignal()->id;
+        if (c.killed) {
+            const QString pidFile = terminal.fixture.home.filePath(u"asker.pid"_s);
+            ASSERT_TRUE(waitUntil([&] { return readFile(pidFile).endsWith(u'\n'); }));
+            ASSERT_EQ(::kill(readFile(pidFile).trimmed().toInt(), SIGKILL), 0);
+        }
+        // The shell (after its word on the killed program) writes on the question's line, and its prompt
+        // comes back.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QStringList lines = session.previewLines();
+                return !lines.isEmpty() && lines.last().endsWith(u'$') &&
+                       std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+                           return line.startsWith(u"Ship it? [y/N] "_s);
+                       });
+            },
+            readTimesOut))
+            << terminal.screen().toStdString();
+        EXPECT_FALSE(session.needsAttention()) << questionUp(session).toStdString();
+        EXPECT_EQ(terminal.fixture.notifications.withdrawn, 1);
+        EXPECT_FALSE(TriageCardPresenter(session).answer(asked, u"y"_s));
+        EXPECT_EQ(terminal.fixture.notifications.count, 1);
+    }
+}
+
+TEST(TerminalQuestionsOnAPty, ABoxWhoseOptionsComeInALaterWriteIsRaisedEveryRoundAndKeptUntilAnswered)
+{
+    ShellTerminal terminal;
+    TerminalSession& session = *terminal.session;
+    const QString agent = terminal.fixture.home.filePath(u"agent.py"_s);
+    // An agent that shows its cursor and works its options out after it has asked.
+    writeScript(agent, R"(import sys, time, tty
+tty.setcbreak(0)
+out = sys.stdout
+for delay in (0.05, 0.1, 0.3):
+    out.write("\u23fa Step with options after %s s\r\n" % delay)
+    out.write("\u256d" + "\u2500" * 30 + "\u256e\r\n")
+    out.write("\u2502 " + "Do you want to proceed?".ljust(29) + "\u2502\r\n")
+    out.flush()
+    time.sleep(delay)
+    for row in ["\u276f 1. Yes", "  2. Yes, and don't ask again", "  3. No, after %s s" % delay]:
+        out.write("\u2502 " + row.ljust(29) + "\u2502\r\n")
+    out.write("\u2570" + "\u2500" * 30 + "\u256f\r\n")
+    out.flush()
+    choice = sys.stdin.read(1)
+    out.write("chose %s after %s\r\n" % (choice, delay))
+    out.flush()
+out.write("agent finished\r\n")
+)");
+    session.terminalView().terminal().send(QString(u"clear; python3 "_s + agent + u"\r"_s).toUtf8());
+    int round = 0;
+    for (const QString& delay : {u"0.05"_s, u"0.1"_s, u"0.3"_s}) {
+        SCOPED_TRACE(delay.toStdString());
+        ++round;
+        ASSERT_TRUE(waitUntil([&] { return terminal.fixture.notifications.count == round; }, readTimesOut));
+        const QString lastOption = u"│   3. No, after %1 s"_s.arg(delay);
+        ASSERT_TRUE(waitUntil([&] {
+            return std::any_of(session.previewLines().begin(), session.previewLines().end(),
+                               [&](const QString& line) { return line.startsWith(lastOption); });
+        }));
+        // The options that came are part of the question: it is still up.
+        EXPECT_EQ(questionUp(session), u"Do you want to proceed?"_s);
+        EXPECT_EQ(terminal.fixture.notifications.withdrawn, 0);
+        EXPECT_EQ(terminal.answerFromTriage(u"1"_s), u"Do you want to proceed?"_s);
+        EXPECT_TRUE(terminal.shows(u"chose 1 after %1"_s.arg(delay)));
+    }
+    EXPECT_TRUE(terminal.shows(u"agent finished"_s));
+    EXPECT_FALSE(session.needsAttention());
+    EXPECT_EQ(terminal.fixture.notifications.count, 3);
+    EXPECT_EQ(terminal.fixture.notifications.withdrawn, 0);
+}
+
+TEST(TerminalQuestionsOnAPty, AReadWithABackgroundJobPrintingBelowItStaysRaised)
+{
+    ShellTerminal terminal;
+    TerminalSession& session = *terminal.session;
+    terminal.typeLine(u"clear; (while [ ! -e go ]; do sleep 0.05; done; for i in 1 2 3; do echo \"job line $i\"; done) & "
+                      u"read -p \"$(printf 'Deploy now? [y/%s] ' N)\" a; echo \"ANSWER=$a\" > answer.txt"_s);
+    ASSERT_TRUE(waitUntil([&] { return questionUp(session) == u"Deploy now? [y/N]"_s; }, readTimesOut));
+    // The job prints once the question is up: on the question's line, where the cursor waits, and below.
+    QFile go(terminal.fixture.home.filePath(u"go"_s));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    ASSERT_TRUE(waitUntil([&] { return session.previewLines().contains(u"job line 3"_s); }));
+    EXPECT_TRUE(session.previewLines().contains(u"Deploy now? [y/N] job line 1"_s));
+    EXPECT_EQ(questionUp(session), u"Deploy now? [y/N]"_s);
+    EXPECT_EQ(terminal.fixture.notifications.withdrawn, 0);
+    EXPECT_EQ(terminal.answerFromTriage(u"y"_s), u"Deploy now? [y/N]"_s);
+    EXPECT_TRUE(waitUntil([&] { return readFile(terminal.fixture.home.filePath(u"answer.txt"_s)) == u"ANSWER=y\n"_s; }));
+    EXPECT_EQ(terminal.fixture.notifications.count, 1);
+}
+
+TEST(TerminalQuestionsOnAPty, APasswordAskedAgainAtTheSamePlaceRightAfterAClearIsRaisedEachTime)
+{
+    ShellTerminal terminal;
+    TerminalSession& session = *terminal.session;
+    // What clear writes, written by the shell itself, so that the clear and the question come in one
+    // burst; the reply is not echoed, so the screen after it is the screen before it.
+    terminal.typeLine(u"for i in 1 2 3; do printf '\\033[H\\033[2J\\033[3J'; read -s -p 'Password: ' p; "
+                      u"echo \"got $p\" >> pw.txt; done"_s);
+    const QString replies = terminal.fixture.home.filePath(u"pw.txt"_s);
+    QString expected;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(waitUntil([&] { return terminal.fixture.notifications.count == round; }, readTimesOut));
+        EXPECT_EQ(terminal.answerFromTriage(u"secret%1"_s.arg(round)), u"Password:"_s);
+        expected += u"got secret%1\n"_s.arg(round);
+        ASSERT_TRUE(waitUntil([&] { return readFile(replies) == expected; }));
+    }
+    // The shell's prompt lands after the last question, on its line.
+    ASSERT_TRUE(waitUntil([&] { return session.previewLines().last() == u"Password: $"_s; }));
+    EXPECT_FALSE(session.needsAttention());
+    EXPECT_EQ(terminal.fixture.notifications.count, 3);
 }
 
 TEST(TerminalQuestionsWithAModel, AScreenThatChangedWhileTheModelJudgedIsJudgedAgainAndNoOldVerdictIsRaised)
