@@ -5,6 +5,11 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 
+#include <csignal>
+#include <utility>
+
+#include <sys/types.h>
+
 namespace velk {
 
 EngineWebPage::EngineWebPage(QWebEngineProfile* ownProfile, QObject* parent)
@@ -33,7 +38,37 @@ void EngineWebPage::setEnginePage(QWebEnginePage* page)
             Q_EMIT loadFinished(false, info.errorString());
     });
     // Nothing answers for the page any more: no script, no frame, no load until one is asked for.
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] { rendererEnded(); });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        if (std::function<void()> next = std::exchange(m_afterRendererEnds, nullptr)) {
+            rendererChanged();
+            next();
+            return;
+        }
+        rendererEnded();
+    });
+    // A document of another site commits in a renderer of its own; what the old one was asked is lost.
+    connect(m_page, &QWebEnginePage::renderProcessPidChanged, this, [this](qint64 pid) {
+        if (pid > 0)
+            rendererChanged();
+    });
+}
+
+bool EngineWebPage::replaceBusyRendererThen(std::function<void()> next)
+{
+    if (m_afterRendererEnds) {
+        // Already on its way out: the newest request is the one to run.
+        m_afterRendererEnds = std::move(next);
+        return true;
+    }
+    if (halt() != Halt::notAnswering)
+        return false;
+    const qint64 pid = m_page->renderProcessPid();
+    if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0)
+        return false;
+    // Until the engine knows, the page is on its way to the load asked for, not still held.
+    clearHalt();
+    m_afterRendererEnds = std::move(next);
+    return true;
 }
 
 EngineWebPage::~EngineWebPage()
@@ -52,8 +87,10 @@ QWebEnginePage& EngineWebPage::enginePage() const
 
 void EngineWebPage::load(const QUrl& url)
 {
-    clearHalt();
-    m_page->load(url);
+    if (!replaceBusyRendererThen([this, url] { m_page->load(url); })) {
+        clearHalt();
+        m_page->load(url);
+    }
     noteLoadAsked(url);
 }
 
@@ -81,11 +118,18 @@ void EngineWebPage::reload()
 {
     // A load given up before anything arrived left nothing in the history to reload.
     const QUrl givenUp = timedOutURL();
-    clearHalt();
-    if (!givenUp.isEmpty())
-        m_page->load(givenUp);
-    else
-        m_page->triggerAction(QWebEnginePage::Reload);
+    auto reloading = [this, givenUp] {
+        if (!givenUp.isEmpty())
+            m_page->load(givenUp);
+        else
+            m_page->triggerAction(QWebEnginePage::Reload);
+    };
+    if (!replaceBusyRendererThen(reloading)) {
+        clearHalt();
+        reloading();
+    }
+    // Until the engine says the load began, the page shows the document it replaces.
+    noteLoadAsked(givenUp.isEmpty() ? m_page->url() : givenUp);
 }
 
 bool EngineWebPage::canGoBack() const
@@ -100,12 +144,16 @@ bool EngineWebPage::canGoForward() const
 
 void EngineWebPage::back()
 {
+    if (replaceBusyRendererThen([this] { m_page->history()->back(); }))
+        return;
     clearHalt();
     m_page->history()->back();
 }
 
 void EngineWebPage::forward()
 {
+    if (replaceBusyRendererThen([this] { m_page->history()->forward(); }))
+        return;
     clearHalt();
     m_page->history()->forward();
 }

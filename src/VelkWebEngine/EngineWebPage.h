@@ -41,7 +41,13 @@ public:
     void runJavaScript(const QString& source, std::function<void(const QVariant&)> done) override;
 
 private:
+    // A page that does not answer has a renderer busy with a script of its own, which would hold the
+    // next document of the same site too: it is ended, and `next` runs once the engine knows, on a
+    // new renderer. False, with nothing done, for a page that answers.
+    bool replaceBusyRendererThen(std::function<void()> next);
+
     QWebEnginePage* m_page = nullptr;
+    std::function<void()> m_afterRendererEnds;
     QPointer<QWebEngineProfile> m_ownProfile;
 };
 
