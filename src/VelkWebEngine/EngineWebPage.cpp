@@ -1,5 +1,6 @@
 #include "EngineWebPage.h"
 
+#include <QColor>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineLoadingInfo>
@@ -27,6 +28,10 @@ void EngineWebPage::setEnginePage(QWebEnginePage* page)
         Q_EMIT urlChanged();
     });
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (m_rendererEnded) {
+            restoreBackgroundColor();
+            m_rendererEnded = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+        }
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
             loadBegan(info.url());
         else
@@ -39,6 +44,7 @@ void EngineWebPage::setEnginePage(QWebEnginePage* page)
     });
     // Nothing answers for the page any more: no script, no frame, no load until one is asked for.
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        m_rendererEnded = true;
         if (std::function<void()> next = std::exchange(m_afterRendererEnds, nullptr)) {
             rendererChanged();
             next();
@@ -177,6 +183,16 @@ double EngineWebPage::zoomFactor() const
 void EngineWebPage::setBackgroundColor(const QColor& color)
 {
     m_page->setBackgroundColor(color);
+}
+
+void EngineWebPage::restoreBackgroundColor()
+{
+    const QColor wanted = m_page->backgroundColor();
+    if (wanted == QColor(Qt::white))
+        return;
+    // Told apart from the colour only in its lowest bit, so nothing else shows for the moment between.
+    m_page->setBackgroundColor(QColor::fromRgba(wanted.rgba() ^ 1U));
+    m_page->setBackgroundColor(wanted);
 }
 
 void EngineWebPage::runJavaScript(const QString& source, std::function<void(const QVariant&)> done)

@@ -45,9 +45,14 @@ private:
     // next document of the same site too: it is ended, and `next` runs once the engine knows, on a
     // new renderer. False, with nothing done, for a page that answers.
     bool replaceBusyRendererThen(std::function<void()> next);
+    // A renderer that follows one that ended draws the engine's white until the page's background
+    // colour is given again, and the engine passes on only a change of it.
+    void restoreBackgroundColor();
 
     QWebEnginePage* m_page = nullptr;
     std::function<void()> m_afterRendererEnds;
+    // A renderer ended and the one after it has not finished a load yet.
+    bool m_rendererEnded = false;
     QPointer<QWebEngineProfile> m_ownProfile;
 };
 
