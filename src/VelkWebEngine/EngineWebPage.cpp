@@ -1,17 +1,27 @@
 #include "EngineWebPage.h"
 
 #include <QColor>
+#include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 
+#include <chrono>
 #include <csignal>
+#include <memory>
 #include <utility>
 
 #include <sys/types.h>
 
 namespace velk {
+
+namespace {
+
+// A renderer that answers nothing this long once a new document is asked of it is held by the page.
+constexpr std::chrono::seconds busyRendererWait{5};
+
+} // namespace
 
 EngineWebPage::EngineWebPage(QWebEngineProfile* ownProfile, QObject* parent)
     : WebPage(parent)
@@ -68,6 +78,11 @@ bool EngineWebPage::replaceBusyRendererThen(std::function<void()> next)
     }
     if (halt() != Halt::notAnswering)
         return false;
+    return restartRendererThen(std::move(next));
+}
+
+bool EngineWebPage::restartRendererThen(std::function<void()> next)
+{
     const qint64 pid = m_page->renderProcessPid();
     if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0)
         return false;
@@ -75,6 +90,32 @@ bool EngineWebPage::replaceBusyRendererThen(std::function<void()> next)
     clearHalt();
     m_afterRendererEnds = std::move(next);
     return true;
+}
+
+void EngineWebPage::navigate(std::function<void()> go)
+{
+    ++m_navigations;
+    if (replaceBusyRendererThen(go))
+        return;
+    clearHalt();
+    go();
+    // A renderer that has not answered by then is busy with a script of its own, and would never
+    // take the document asked for; one that another site's document replaced meanwhile says nothing.
+    const qint64 pid = m_page->renderProcessPid();
+    if (pid <= 0)
+        return;
+    auto answered = std::make_shared<bool>(false);
+    QPointer<EngineWebPage> self(this);
+    m_page->runJavaScript(QStringLiteral("0"), 0, [self, answered](const QVariant&) {
+        *answered = true;
+        if (self)
+            self->noteScriptAnswered();
+    });
+    QTimer::singleShot(busyRendererWait, this, [this, go, pid, answered, navigation = m_navigations] {
+        if (*answered || navigation != m_navigations || m_afterRendererEnds || m_page->renderProcessPid() != pid)
+            return;
+        restartRendererThen(go);
+    });
 }
 
 EngineWebPage::~EngineWebPage()
@@ -93,10 +134,7 @@ QWebEnginePage& EngineWebPage::enginePage() const
 
 void EngineWebPage::load(const QUrl& url)
 {
-    if (!replaceBusyRendererThen([this, url] { m_page->load(url); })) {
-        clearHalt();
-        m_page->load(url);
-    }
+    navigate([this, url] { m_page->load(url); });
     noteLoadAsked(url);
 }
 
@@ -130,10 +168,7 @@ void EngineWebPage::reload()
         else
             m_page->triggerAction(QWebEnginePage::Reload);
     };
-    if (!replaceBusyRendererThen(reloading)) {
-        clearHalt();
-        reloading();
-    }
+    navigate(reloading);
     // Until the engine says the load began, the page shows the document it replaces.
     noteLoadAsked(givenUp.isEmpty() ? m_page->url() : givenUp);
 }
@@ -150,18 +185,12 @@ bool EngineWebPage::canGoForward() const
 
 void EngineWebPage::back()
 {
-    if (replaceBusyRendererThen([this] { m_page->history()->back(); }))
-        return;
-    clearHalt();
-    m_page->history()->back();
+    navigate([this] { m_page->history()->back(); });
 }
 
 void EngineWebPage::forward()
 {
-    if (replaceBusyRendererThen([this] { m_page->history()->forward(); }))
-        return;
-    clearHalt();
-    m_page->history()->forward();
+    navigate([this] { m_page->history()->forward(); });
 }
 
 bool EngineWebPage::hasHistory() const

@@ -295,7 +295,7 @@ TEST_F(RightPaneDispatcherTest, APageThatNeverYieldsEndsEachRequestWithinItsWait
     const auto sendWithin = [&](TerminalSession& terminal, VelkAskRequest made) -> std::optional<Reply> {
         made.id = nextId();
         QCoro::Task<> dispatching = dispatchRightPaneRequest(made, &terminal);
-        if (!test::waitUntil([&] { return hasAnswer(made.id); }, std::chrono::seconds(33)))
+        if (!test::waitUntil([&] { return hasAnswer(made.id); }, WebPage::answerTimeout() + std::chrono::seconds(30)))
             return std::nullopt;
         return replyTo(made.id);
     };
@@ -318,6 +318,13 @@ TEST_F(RightPaneDispatcherTest, APageThatNeverYieldsEndsEachRequestWithinItsWait
     EXPECT_EQ(send(&terminal, request(u"browse.reload"_s)), answered());
     EXPECT_EQ(sendWithin(terminal, read(u"title"_s)), answered("Fixture /a"));
     EXPECT_EQ(sendWithin(terminal, script), answered("\"Fixture /a\""));
+
+    // A page not yet known to hold the renderer gets a new one for a new address all the same.
+    EXPECT_EQ(send(&terminal, spin), answered("\"spinning\""));
+    WebPage::setAnswerTimeout(std::chrono::seconds(20));
+    EXPECT_EQ(send(&terminal, open(server.url(u"/c"_s))), answered());
+    EXPECT_EQ(sendWithin(terminal, read(u"title"_s)), answered("Fixture /c"));
+    WebPage::setAnswerTimeout(std::chrono::seconds(3));
 
     // So does a new address on the same site, and so does a script that finally yields.
     EXPECT_EQ(send(&terminal, spin), answered("\"spinning\""));
