@@ -1,11 +1,27 @@
 #include "EngineWebPage.h"
 
+#include <QColor>
+#include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <utility>
+
+#include <sys/types.h>
+
 namespace velk {
+
+namespace {
+
+// A renderer that answers nothing this long once a new document is asked of it is held by the page.
+constexpr std::chrono::seconds busyRendererWait{5};
+
+} // namespace
 
 EngineWebPage::EngineWebPage(QWebEngineProfile* ownProfile, QObject* parent)
     : WebPage(parent)
@@ -22,6 +38,10 @@ void EngineWebPage::setEnginePage(QWebEnginePage* page)
         Q_EMIT urlChanged();
     });
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (m_rendererEnded) {
+            restoreBackgroundColor();
+            m_rendererEnded = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+        }
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
             loadBegan(info.url());
         else
@@ -33,7 +53,69 @@ void EngineWebPage::setEnginePage(QWebEnginePage* page)
             Q_EMIT loadFinished(false, info.errorString());
     });
     // Nothing answers for the page any more: no script, no frame, no load until one is asked for.
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] { rendererEnded(); });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        m_rendererEnded = true;
+        if (std::function<void()> next = std::exchange(m_afterRendererEnds, nullptr)) {
+            rendererChanged();
+            next();
+            return;
+        }
+        rendererEnded();
+    });
+    // A document of another site commits in a renderer of its own; what the old one was asked is lost.
+    connect(m_page, &QWebEnginePage::renderProcessPidChanged, this, [this](qint64 pid) {
+        if (pid > 0)
+            rendererChanged();
+    });
+}
+
+bool EngineWebPage::replaceBusyRendererThen(std::function<void()> next)
+{
+    if (m_afterRendererEnds) {
+        // Already on its way out: the newest request is the one to run.
+        m_afterRendererEnds = std::move(next);
+        return true;
+    }
+    if (halt() != Halt::notAnswering)
+        return false;
+    return restartRendererThen(std::move(next));
+}
+
+bool EngineWebPage::restartRendererThen(std::function<void()> next)
+{
+    const qint64 pid = m_page->renderProcessPid();
+    if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0)
+        return false;
+    // Until the engine knows, the page is on its way to the load asked for, not still held.
+    clearHalt();
+    m_afterRendererEnds = std::move(next);
+    return true;
+}
+
+void EngineWebPage::navigate(std::function<void()> go)
+{
+    ++m_navigations;
+    if (replaceBusyRendererThen(go))
+        return;
+    clearHalt();
+    go();
+    // A renderer that has not answered by then is busy with a script of its own, and would never
+    // take the document asked for; one that another site's document replaced meanwhile says nothing.
+    const qint64 pid = m_page->renderProcessPid();
+    if (pid <= 0)
+        return;
+    auto answered = std::make_shared<bool>(false);
+    QPointer<EngineWebPage> self(this);
+    m_page->runJavaScript(QStringLiteral("0"), 0, [self, answered](const QVariant&) {
+        *answered = true;
+        if (self)
+            self->noteScriptAnswered();
+    });
+    QTimer::singleShot(busyRendererWait, this, [this, go, pid, answered, navigation = m_navigations] {
+        if (*answered || navigation != m_navigations || m_afterRendererEnds || m_page->renderProcessPid() != pid)
+            return;
+        restartRendererThen(go);
+    });
 }
 
 EngineWebPage::~EngineWebPage()
@@ -52,8 +134,7 @@ QWebEnginePage& EngineWebPage::enginePage() const
 
 void EngineWebPage::load(const QUrl& url)
 {
-    clearHalt();
-    m_page->load(url);
+    navigate([this, url] { m_page->load(url); });
     noteLoadAsked(url);
 }
 
@@ -81,11 +162,15 @@ void EngineWebPage::reload()
 {
     // A load given up before anything arrived left nothing in the history to reload.
     const QUrl givenUp = timedOutURL();
-    clearHalt();
-    if (!givenUp.isEmpty())
-        m_page->load(givenUp);
-    else
-        m_page->triggerAction(QWebEnginePage::Reload);
+    auto reloading = [this, givenUp] {
+        if (!givenUp.isEmpty())
+            m_page->load(givenUp);
+        else
+            m_page->triggerAction(QWebEnginePage::Reload);
+    };
+    navigate(reloading);
+    // Until the engine says the load began, the page shows the document it replaces.
+    noteLoadAsked(givenUp.isEmpty() ? m_page->url() : givenUp);
 }
 
 bool EngineWebPage::canGoBack() const
@@ -100,14 +185,12 @@ bool EngineWebPage::canGoForward() const
 
 void EngineWebPage::back()
 {
-    clearHalt();
-    m_page->history()->back();
+    navigate([this] { m_page->history()->back(); });
 }
 
 void EngineWebPage::forward()
 {
-    clearHalt();
-    m_page->history()->forward();
+    navigate([this] { m_page->history()->forward(); });
 }
 
 bool EngineWebPage::hasHistory() const
@@ -129,6 +212,16 @@ double EngineWebPage::zoomFactor() const
 void EngineWebPage::setBackgroundColor(const QColor& color)
 {
     m_page->setBackgroundColor(color);
+}
+
+void EngineWebPage::restoreBackgroundColor()
+{
+    const QColor wanted = m_page->backgroundColor();
+    if (wanted == QColor(Qt::white))
+        return;
+    // Told apart from the colour only in its lowest bit, so nothing else shows for the moment between.
+    m_page->setBackgroundColor(QColor::fromRgba(wanted.rgba() ^ 1U));
+    m_page->setBackgroundColor(wanted);
 }
 
 void EngineWebPage::runJavaScript(const QString& source, std::function<void(const QVariant&)> done)

@@ -41,7 +41,24 @@ public:
     void runJavaScript(const QString& source, std::function<void(const QVariant&)> done) override;
 
 private:
+    // A page that does not answer has a renderer busy with a script of its own, which would hold the
+    // next document of the same site too: it is ended, and `next` runs once the engine knows, on a
+    // new renderer. False, with nothing done, for a page that answers.
+    bool replaceBusyRendererThen(std::function<void()> next);
+    // Ends the renderer and runs `next` once the engine knows; false when there is none to end.
+    bool restartRendererThen(std::function<void()> next);
+    // Runs `go`, a navigation, on a renderer that takes it: a new one when the page does not answer,
+    // at once or a few seconds later.
+    void navigate(std::function<void()> go);
+    // A renderer that follows one that ended draws the engine's white until the page's background
+    // colour is given again, and the engine passes on only a change of it.
+    void restoreBackgroundColor();
+
     QWebEnginePage* m_page = nullptr;
+    std::function<void()> m_afterRendererEnds;
+    quint64 m_navigations = 0;
+    // A renderer ended and the one after it has not finished a load yet.
+    bool m_rendererEnded = false;
     QPointer<QWebEngineProfile> m_ownProfile;
 };
 

@@ -32,7 +32,6 @@ namespace velk {
 
 namespace {
 
-constexpr auto loadDeadline = 30s;
 constexpr auto loadPollInterval = 100ms;
 // A page out of sight draws within a few frames once shown; one that draws nothing in this time
 // is taken as it is.
@@ -76,12 +75,18 @@ QString viewportIs(QSizeF css)
         .arg(css.height());
 }
 
+// The moment by which a script asked now must be answered, or the page counts as not answering.
+std::chrono::steady_clock::time_point answerDeadline()
+{
+    return std::chrono::steady_clock::now() + WebPage::answerTimeout();
+}
+
 // Asks the page the script until it answers true, the view or the page goes, or the deadline passes.
 QCoro::Task<> waitUntilPageSays(QPointer<QWidget> view, QPointer<WebPage> page, QString script,
                                 std::chrono::steady_clock::time_point deadline)
 {
     while (view && page && page->halt() == WebPage::Halt::none && std::chrono::steady_clock::now() < deadline) {
-        QCoro::Task<PageScriptResult> asking = runPageScript(page, script);
+        QCoro::Task<PageScriptResult> asking = runPageScript(page, script, answerDeadline());
         const PageScriptResult answer = co_await asking;
         if (answer.succeeded() && answer.value->toBool())
             co_return;
@@ -293,7 +298,7 @@ QCoro::Task<bool> BrowserController::waitForLoad(std::optional<QString> selector
     if (!m_webView)
         co_return false;
     QPointer<BrowserController> self = this;
-    const auto deadline = std::chrono::steady_clock::now() + loadDeadline;
+    const auto deadline = answerDeadline();
     const QString selectorProbe = selector
         ? u"document.querySelector("_s + javaScriptStringLiteral(*selector) + u") != null"_s
         : QString();
@@ -307,11 +312,15 @@ QCoro::Task<bool> BrowserController::waitForLoad(std::optional<QString> selector
         // document it is about to leave. A new view shows an empty document, complete as well, until
         // its first page arrives.
         const bool navigating = current->isLoading() || current->loadAsked();
-        const PageScriptResult state = co_await runPageScript(current, readyStateProbe(self->m_requestedURL));
+        // The page has until the wait ends to answer: a script of its own that never yields holds
+        // every script asked of it.
+        QCoro::Task<PageScriptResult> asking = runPageScript(current, readyStateProbe(self->m_requestedURL), deadline);
+        const PageScriptResult state = co_await asking;
         if (!navigating && state.text() == u"complete") {
             if (!selector)
                 co_return true;
-            const PageScriptResult found = co_await runPageScript(current, selectorProbe);
+            QCoro::Task<PageScriptResult> finding = runPageScript(current, selectorProbe, deadline);
+            const PageScriptResult found = co_await finding;
             if (found.succeeded() && found.value->typeId() == QMetaType::Bool && found.value->toBool())
                 co_return true;
         }
@@ -331,7 +340,8 @@ QCoro::Task<QString> BrowserController::readText(QString script)
 {
     if (!m_webView)
         co_return QString();
-    const PageScriptResult result = co_await runPageScript(page(), std::move(script));
+    QCoro::Task<PageScriptResult> reading = runPageScript(page(), std::move(script), answerDeadline());
+    const PageScriptResult result = co_await reading;
     co_return result.text();
 }
 
@@ -392,7 +402,7 @@ QCoro::Task<std::optional<QByteArray>> BrowserController::offscreenScreenshot()
     const QString laidOut = viewportIs(QSizeF(size) / (page ? page->zoomFactor() : 1.0));
     QCoro::Task<> resizing = waitUntilPageSays(view, page, laidOut, deadline);
     co_await resizing;
-    QCoro::Task<PageScriptResult> counting = runPageScript(page, countFrames);
+    QCoro::Task<PageScriptResult> counting = runPageScript(page, countFrames, answerDeadline());
     co_await counting;
     QCoro::Task<> drawing = waitUntilPageSays(view, page, framesDrawn, deadline);
     co_await drawing;
@@ -424,7 +434,8 @@ QCoro::Task<BrowserController::Evaluation> BrowserController::evaluate(QString j
 {
     if (!m_webView)
         co_return Evaluation{true, noPaneOpen};
-    const PageScriptResult result = co_await runPageScript(page(), evaluationScript(js));
+    QCoro::Task<PageScriptResult> evaluating = runPageScript(page(), evaluationScript(js), answerDeadline());
+    const PageScriptResult result = co_await evaluating;
     co_return evaluationOf(result);
 }
 

@@ -62,9 +62,13 @@ public:
     void load(const QUrl& url);
 
     // Until the page is complete and, when given, `selector` matches: true when that happened within
-    // 30 s; false at once when the page halts. Follows whatever view is current in each round.
+    // the answer wait (30 s); false at once when the page halts, and at the end of the wait when the
+    // page has not answered since, which leaves it not answering. Follows whatever view is current in
+    // each round.
     QCoro::Task<bool> waitForLoad(std::optional<QString> selector);
     QString currentURLString() const;
+    // Each script the reads and evaluate() ask is given the answer wait; one the page leaves
+    // unanswered reads as empty text, or fails, and leaves the page not answering.
     QCoro::Task<QString> pageTitle();
     QCoro::Task<QString> pageText();
     // The page as PNG, drawn at the pane's size also while the pane is out of sight (its terminal's

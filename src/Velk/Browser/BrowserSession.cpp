@@ -21,6 +21,14 @@ std::optional<QUrl> present(const QUrl& url)
     return url.isEmpty() ? std::nullopt : std::optional(url);
 }
 
+// A load that was given up leaves the engine on the page before it, while the surface names the
+// address that failed: that one is shown, and is what Reload loads.
+QUrl shownAddress(const WebPage& page)
+{
+    const QUrl givenUp = page.timedOutURL();
+    return givenUp.isEmpty() ? page.url() : givenUp;
+}
+
 } // namespace
 
 BrowserSession::BrowserSession(const QUuid& id, const QString& title, const std::optional<QString>& customTitle,
@@ -254,7 +262,7 @@ void BrowserSession::bind(WebPage* page)
         });
     };
     auto address = [this, later, page, history] {
-        later([this, url = page->url()] { applyPaneURL(url); });
+        later([this, url = shownAddress(*page)] { applyPaneURL(url); });
         history();
     };
     auto loading = [this, later, page, history] {
@@ -268,7 +276,11 @@ void BrowserSession::bind(WebPage* page)
     connect(page, &WebPage::titleChanged, context, title);
     connect(page, &WebPage::urlChanged, context, address);
     auto halt = [this, later, page] {
-        later([this, halt = page->halt(), url = page->timedOutURL()] { setHalt(halt, url); });
+        later([this, halt = page->halt(), givenUp = page->timedOutURL()] {
+            setHalt(halt, givenUp);
+            if (!givenUp.isEmpty())
+                applyPaneURL(givenUp);
+        });
     };
     connect(page, &WebPage::loadingChanged, context, loading);
     connect(page, &WebPage::haltChanged, context, halt);
@@ -306,7 +318,11 @@ void BrowserSession::syncFromWebPage()
     if (!page.title().isEmpty())
         setTitle(page.title());
     setLoading(page.isLoading());
-    if (page.hasHistory() && present(page.currentHistoryURL()) != m_url) {
+    const QUrl givenUp = page.timedOutURL();
+    if (!givenUp.isEmpty() && givenUp != m_url) {
+        setUrl(givenUp);
+        clearDecoration();
+    } else if (givenUp.isEmpty() && page.hasHistory() && present(page.currentHistoryURL()) != m_url) {
         setUrl(present(page.currentHistoryURL()));
         clearDecoration();
     }

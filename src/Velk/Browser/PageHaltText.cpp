@@ -6,9 +6,14 @@ namespace velk::PageHaltText {
 
 namespace {
 
+QString seconds(std::chrono::milliseconds wait)
+{
+    return QString::number(wait.count() / 1000.0);
+}
+
 QString seconds()
 {
-    return QString::number(WebPage::loadTimeout().count() / 1000.0);
+    return seconds(WebPage::loadTimeout());
 }
 
 } // namespace
@@ -22,6 +27,9 @@ std::optional<QString> agentError(WebPage::Halt halt, const QUrl& timedOutURL)
         return QString(rendererEndedError);
     case WebPage::Halt::loadTimedOut:
         return u"browse: the page did not load: %1 did not answer within %2 s"_s.arg(timedOutURL.toString(), seconds());
+    case WebPage::Halt::notAnswering:
+        return u"the page does not answer: it has been busy for %1 s; reload it or open an address"_s.arg(
+            seconds(WebPage::answerTimeout()));
     }
     return std::nullopt;
 }
@@ -35,6 +43,8 @@ QString noticeTitle(WebPage::Halt halt)
         return u"The page stopped"_s;
     case WebPage::Halt::loadTimedOut:
         return u"The page did not load"_s;
+    case WebPage::Halt::notAnswering:
+        return u"The page does not answer"_s;
     }
     return {};
 }
@@ -48,6 +58,8 @@ QString noticeDetail(WebPage::Halt halt, const QUrl& timedOutURL)
         return u"The process that drew it ended. Reload it or open an address."_s;
     case WebPage::Halt::loadTimedOut:
         return u"%1 did not answer within %2 seconds."_s.arg(timedOutURL.toString(), seconds());
+    case WebPage::Halt::notAnswering:
+        return u"It has been busy for %1 seconds. Reload it or open an address."_s.arg(seconds(WebPage::answerTimeout()));
     }
     return {};
 }

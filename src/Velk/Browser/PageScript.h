@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <optional>
 
 namespace velk {
@@ -24,7 +25,11 @@ struct PageScriptResult {
     QString text() const;
 };
 
-QCoro::Task<PageScriptResult> runPageScript(QPointer<WebPage> page, QString source);
+// With a deadline, a script still unanswered when it passes fails, and the page counts as not
+// answering (see WebPage::Halt) unless it has begun another load since. Without one the script is
+// awaited for as long as the page does not halt.
+QCoro::Task<PageScriptResult> runPageScript(QPointer<WebPage> page, QString source,
+                                            std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
 // `text` as a JavaScript string literal, so that a value passed into a script stays a value.
 QString javaScriptStringLiteral(const QString& text);

@@ -3,6 +3,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+#include <utility>
+
 using namespace std::chrono_literals;
 
 namespace velk {
@@ -12,6 +15,12 @@ namespace {
 std::chrono::milliseconds& configuredLoadTimeout()
 {
     static std::chrono::milliseconds timeout = 60s;
+    return timeout;
+}
+
+std::chrono::milliseconds& configuredAnswerTimeout()
+{
+    static std::chrono::milliseconds timeout = 30s;
     return timeout;
 }
 
@@ -39,8 +48,33 @@ void WebPage::setLoadTimeout(std::chrono::milliseconds timeout)
     configuredLoadTimeout() = timeout;
 }
 
+std::chrono::milliseconds WebPage::answerTimeout()
+{
+    return configuredAnswerTimeout();
+}
+
+void WebPage::setAnswerTimeout(std::chrono::milliseconds timeout)
+{
+    configuredAnswerTimeout() = timeout;
+}
+
+void WebPage::noteScriptUnanswered(quint64 generation)
+{
+    if (m_closing || m_halt != Halt::none || generation != m_documentGeneration)
+        return;
+    setHalt(Halt::notAnswering);
+}
+
+void WebPage::noteScriptAnswered()
+{
+    // A page going answers its scripts in flight, which says nothing of its renderer.
+    if (!m_closing && m_halt == Halt::notAnswering)
+        setHalt(Halt::none);
+}
+
 void WebPage::loadBegan(const QUrl& url)
 {
+    ++m_documentGeneration;
     clearHalt();
     m_loadAsked = false;
     m_loadingURL = url;
@@ -66,22 +100,46 @@ void WebPage::clearHalt()
     setHalt(Halt::none);
 }
 
-// The engine itself never gives up on a server that accepts and does not answer. A document that
-// arrived and waits only for its parts (an image from such a server) stays, as complete as it got;
-// one that never arrived fails.
+// The engine itself never gives up on a server that accepts and does not answer, nor on one that
+// sends the head of its response and then nothing. A document that arrived and waits only for its
+// parts (an image from such a server) stays, as complete as it got; one of which nothing arrived
+// fails. A page that does not even answer the question is busy with a script of its own: the load
+// it never took is what Reload brings.
 void WebPage::giveUpLoad()
 {
     const QUrl url = m_loadingURL;
-    runJavaScript(QStringLiteral("location.href"), [self = QPointer<WebPage>(this), url](const QVariant& shown) {
-        if (!self || self->m_closing || !self->isLoading() || self->m_loadingURL != url)
+    const quint64 generation = m_documentGeneration;
+    QPointer<WebPage> self(this);
+    auto concluded = std::make_shared<bool>(false);
+    // Whether this call still has the last word on the load it gave up.
+    auto concludes = [self, url, concluded] {
+        if (std::exchange(*concluded, true))
+            return false;
+        return self && !self->m_closing && self->isLoading() && self->m_loadingURL == url;
+    };
+    runJavaScript(QStringLiteral("[location.href, document.readyState, document.documentElement !== null]"),
+                  [self, url, concludes](const QVariant& shown) {
+                      if (!concludes())
+                          return;
+                      self->stop();
+                      const QVariantList state = shown.toList();
+                      const bool committed = state.size() == 3 && QUrl(state.at(0).toString()) == url;
+                      const bool nothingArrived = state.value(1).toString() == QLatin1String("loading")
+                          && !state.value(2).toBool();
+                      if (committed && !nothingArrived)
+                          return;
+                      self->m_timedOutURL = url;
+                      self->setHalt(Halt::loadTimedOut);
+                      Q_EMIT self->loadFinished(false, QStringLiteral("%1 did not load within %2 s")
+                                                           .arg(url.toString(),
+                                                                QString::number(loadTimeout().count() / 1000.0)));
+                  });
+    QTimer::singleShot(answerTimeout(), this, [this, url, generation, concludes] {
+        if (!concludes())
             return;
-        self->stop();
-        if (QUrl(shown.toString()) == url)
-            return;
-        self->m_timedOutURL = url;
-        self->setHalt(Halt::loadTimedOut);
-        Q_EMIT self->loadFinished(false, QStringLiteral("%1 did not load within %2 s")
-                                             .arg(url.toString(), QString::number(loadTimeout().count() / 1000.0)));
+        stop();
+        m_timedOutURL = url;
+        noteScriptUnanswered(generation);
     });
 }
 

@@ -25,9 +25,10 @@ class WebPage : public QObject {
 
 public:
     // Why the page has nothing to read, to draw or to run a script in: the process that drew it ended
-    // (a crash, out of memory, killed), or its load did not finish in time and was given up. The
-    // next load clears it.
-    enum class Halt { none, rendererEnded, loadTimedOut };
+    // (a crash, out of memory, killed), its load did not finish in time and was given up, or it left a
+    // script unanswered for as long as a request waits (a script of its own that never yields). The
+    // next load clears it; a page that answers again is no longer taken as not answering.
+    enum class Halt { none, rendererEnded, loadTimedOut, notAnswering };
 
     explicit WebPage(QObject* parent = nullptr);
     ~WebPage() override;
@@ -36,12 +37,25 @@ public:
     // A load was asked for and the engine has not said yet that it began: the document on show is
     // still the one it replaces.
     bool loadAsked() const { return m_loadAsked; }
-    // The address whose load was given up; empty unless the halt is loadTimedOut.
+    // The address whose load was given up, which Reload loads; empty unless a load was.
     QUrl timedOutURL() const { return m_timedOutURL; }
 
     // How long a load may run before it fails; every page in the process takes the same.
     static std::chrono::milliseconds loadTimeout();
     static void setLoadTimeout(std::chrono::milliseconds timeout);
+    // How long a request waits for the page to answer a script before the page counts as not
+    // answering; every page in the process takes the same.
+    static std::chrono::milliseconds answerTimeout();
+    static void setAnswerTimeout(std::chrono::milliseconds timeout);
+
+    // Counts the loads begun and the renderers: a script asked before the count changed was asked of
+    // a document that may have gone since, whose silence says nothing of the page now shown.
+    quint64 documentGeneration() const { return m_documentGeneration; }
+    // A script asked while `generation` was current went unanswered past its wait, or the page
+    // answered a script after all: the page is taken as not answering until it answers again, the
+    // next load, or a new renderer.
+    void noteScriptUnanswered(quint64 generation);
+    void noteScriptAnswered();
 
     virtual void load(const QUrl& url) = 0;
     virtual QUrl url() const = 0;
@@ -87,6 +101,9 @@ Q_SIGNALS:
     // of the page may be read any more.
     void closing();
     void haltChanged();
+    // Another renderer took over the page (a document of another site, or a new one for a page that
+    // did not answer): nothing asked of the old one will be answered.
+    void rendererReplaced();
 
 protected:
     // The engine reports the life of its loads and of its renderer through these.
@@ -95,6 +112,12 @@ protected:
     void rendererEnded();
     // A new load is asked for: whatever stopped the page before no longer holds.
     void clearHalt();
+    // The page is drawn by another renderer from now on.
+    void rendererChanged()
+    {
+        ++m_documentGeneration;
+        Q_EMIT rendererReplaced();
+    }
     void noteLoadAsked(const QUrl& url) { m_loadAsked = isLoadableScheme(url.scheme()); }
     // A move within the document (to an anchor) begins no load; it only changes the address.
     void addressChanged() { m_loadAsked = false; }
@@ -115,6 +138,7 @@ private:
     QTimer* m_loadTimer = nullptr;
     bool m_closing = false;
     bool m_loadAsked = false;
+    quint64 m_documentGeneration = 0;
     quint64 m_consoleErrorCount = 0;
     QString m_lastConsoleError;
 };

@@ -24,6 +24,10 @@ std::optional<QString> addressRefusal(const QUrl& url)
     if (!WebPage::isLoadableScheme(url.scheme()))
         return u"browse: cannot open %1: only http, https, file, about, data and blob addresses open in the browser"_s
             .arg(address);
+    // The engine would take such an address and never say that nothing can answer it.
+    const QString scheme = url.scheme().toLower();
+    if ((scheme == u"http" || scheme == u"https") && url.host().isEmpty())
+        return u"browse: cannot open %1: the address has no host"_s.arg(address);
     return std::nullopt;
 }
 

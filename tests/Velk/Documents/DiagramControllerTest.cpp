@@ -137,6 +137,15 @@ TEST_F(DiagramControllerTest, APageWhoseRendererEndedSaysSoAndTheNextDrawingStar
     replace(u"flow.mmd"_s, firstDiagram.toUtf8());
     controller().open(QUrl::fromLocalFile(path(u"flow.mmd"_s)));
     ASSERT_TRUE(draws(u"Alpha"_s));
+    // Where the drawing leaves the page empty, the card shows through.
+    const auto backgroundShown = [&] {
+        QWidget* view = controller().webView();
+        const QPoint corner = view->mapTo(&pane, QPoint(6, view->height() - 6));
+        return pane.grab().toImage().pixel(corner);
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return paneShowsADrawing(); }));
+    const QRgb cardBackground = backgroundShown();
+    EXPECT_NE(cardBackground, QColor(Qt::white).rgb());
     const auto stops = [&] {
         if (test::killRenderers() == 0)
             return false;
@@ -155,6 +164,9 @@ TEST_F(DiagramControllerTest, APageWhoseRendererEndedSaysSoAndTheNextDrawingStar
     ASSERT_TRUE(stops());
     pane.stoppedNotice().reloadButton().click();
     EXPECT_TRUE(draws(u"Gamma"_s)) << "Reload draws the current text again";
+    EXPECT_TRUE(test::waitUntil([&] { return backgroundShown() == cardBackground; }))
+        << "the new renderer leaves the card's background showing: " << std::hex << backgroundShown()
+        << " in place of " << cardBackground;
 
     ASSERT_TRUE(stops());
     controller().show(firstDiagram);

@@ -71,6 +71,7 @@ TEST(PaneReplyRules, AnAddressThePageWouldRefuseEndsTheRequestNamingIt)
 {
     const QString noScheme = u": the address has no scheme (such as http:// or https://)"_s;
     const QString otherScheme = u": only http, https, file, about, data and blob addresses open in the browser"_s;
+    const QString noHost = u": the address has no host"_s;
     struct Case {
         QString address;
         std::optional<QString> refusal;
@@ -81,6 +82,10 @@ TEST(PaneReplyRules, AnAddressThePageWouldRefuseEndsTheRequestNamingIt)
         {u"example.com"_s, u"browse: cannot open example.com"_s + noScheme},
         {u"/index.html"_s, u"browse: cannot open /index.html"_s + noScheme},
         {u"chrome://settings"_s, u"browse: cannot open chrome://settings"_s + otherScheme},
+        {u"http://"_s, u"browse: cannot open http://"_s + noHost},
+        {u"http://:8751/x"_s, u"browse: cannot open http://:8751/x"_s + noHost},
+        {u"https:///index.html"_s, u"browse: cannot open https:///index.html"_s + noHost},
+        {u"http:index.html"_s, u"browse: cannot open http:index.html"_s + noHost},
         {u"http://localhost:8751/index.html"_s, std::nullopt},
         {u"HTTPS://example.com/"_s, std::nullopt},
         {u"file:///tmp/page.html"_s, std::nullopt},

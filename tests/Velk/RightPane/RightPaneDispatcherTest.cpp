@@ -1,11 +1,13 @@
 // The pane dispatcher over real terminals, real web views, a real Markdown viewer and a loopback web
 // server, in a temporary home. Each request's reply is read from the run folder as the tool reads it.
 #include "../AgentChannel/Printers.h"
+#include "../Browser/HeldResponseServer.h"
 #include "../Windows/WindowFixture.h"
 
 #include <Velk/AgentChannel/VelkAskRequest.h>
 #include <Velk/Browser/BrowserController.h>
 #include <Velk/Browser/BrowserPreference.h>
+#include <Velk/Browser/BrowserSession.h>
 #include <Velk/Browser/WebPage.h>
 #include <Velk/Documents/DiagramController.h>
 #include <Velk/Documents/MarkdownController.h>
@@ -14,6 +16,7 @@
 #include <support/LoopbackHttpServer.h>
 #include <support/RendererKill.h>
 #include <support/ScopedEnvironment.h>
+#include <support/WaitUntil.h>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +262,19 @@ TEST_F(RightPaneDispatcherTest, ALoadThatNeverFinishesFailsAtItsTimeOutAndReadsT
     EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
     EXPECT_EQ(send(&terminal, read(u"title"_s)), answered("Fixture /a"));
 
+    // Given up on from a page that loaded, the engine stays on that page while the pane names the
+    // address that failed, and Reload asks for that one.
+    EXPECT_EQ(send(&terminal, open(never)), answered());
+    EXPECT_EQ(send(&terminal, read(u"title"_s)), refused(failed));
+    EXPECT_TRUE(test::waitUntil([&] { return terminal.paneBrowser()->url() == never; }))
+        << terminal.paneBrowser()->url().value_or(QUrl()).toString().toStdString();
+    const qsizetype asked = server.requests().size();
+    EXPECT_EQ(send(&terminal, request(u"browse.reload"_s)), answered());
+    EXPECT_TRUE(test::waitUntil([&] { return server.requests().size() > asked; }));
+    EXPECT_EQ(server.requests().last().path, "/slow");
+    EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
+    EXPECT_EQ(send(&terminal, read(u"title"_s)), answered("Fixture /a"));
+
     // A document that came, with a part that never does, is read as it is once its load is given up.
     // Given up before the renderer has parsed the document, the page would be empty: the renderer's
     // start on a loaded machine is given more than the three seconds above.
@@ -266,6 +282,93 @@ TEST_F(RightPaneDispatcherTest, ALoadThatNeverFinishesFailsAtItsTimeOutAndReadsT
     EXPECT_EQ(send(&terminal, open(server.url(u"/slow-image"_s))), answered());
     EXPECT_EQ(send(&terminal, read(u"text"_s)), answered("Hello"));
     EXPECT_EQ(terminal.browserController().page()->halt(), WebPage::Halt::none);
+}
+
+TEST_F(RightPaneDispatcherTest, APageThatNeverYieldsEndsEachRequestWithinItsWaitAndReloadOrANewAddressRecoversIt)
+{
+    // The application waits 30 s for the page to answer; the test as little as a loaded machine allows.
+    const auto applicationWait = WebPage::answerTimeout();
+    WebPage::setAnswerTimeout(std::chrono::seconds(3));
+    const auto restore = qScopeGuard([&] { WebPage::setAnswerTimeout(applicationWait); });
+    const QString busy = u"the page does not answer: it has been busy for 3 s; reload it or open an address"_s;
+    // Its reply, or none when it has none long after its wait: a request the page holds for good.
+    const auto sendWithin = [&](TerminalSession& terminal, VelkAskRequest made) -> std::optional<Reply> {
+        made.id = nextId();
+        QCoro::Task<> dispatching = dispatchRightPaneRequest(made, &terminal);
+        if (!test::waitUntil([&] { return hasAnswer(made.id); }, WebPage::answerTimeout() + std::chrono::seconds(30)))
+            return std::nullopt;
+        return replyTo(made.id);
+    };
+    // The page's own script loops for ever once the agent's script has handed it over.
+    VelkAskRequest spin = request(u"browse.eval"_s);
+    spin.js = u"setTimeout(() => { for (;;) {} }, 0), 'spinning'"_s;
+
+    TerminalSession& terminal = looseTerminal();
+    EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
+    EXPECT_EQ(send(&terminal, spin), answered("\"spinning\""));
+    // The first request waits its wait out; every request after it is told at once.
+    EXPECT_EQ(sendWithin(terminal, read(u"url"_s)), refused(busy)) << "even the bare address read";
+    for (const QString& field : {u"url"_s, u"title"_s, u"text"_s, u"screenshot"_s})
+        EXPECT_EQ(sendWithin(terminal, read(field)), refused(busy)) << field.toStdString();
+    VelkAskRequest script = request(u"browse.eval"_s);
+    script.js = u"document.title"_s;
+    EXPECT_EQ(sendWithin(terminal, script), refused(busy));
+
+    // Reload brings the page back on a renderer that answers.
+    EXPECT_EQ(send(&terminal, request(u"browse.reload"_s)), answered());
+    EXPECT_EQ(sendWithin(terminal, read(u"title"_s)), answered("Fixture /a"));
+    EXPECT_EQ(sendWithin(terminal, script), answered("\"Fixture /a\""));
+
+    // A page not yet known to hold the renderer gets a new one for a new address all the same.
+    EXPECT_EQ(send(&terminal, spin), answered("\"spinning\""));
+    WebPage::setAnswerTimeout(std::chrono::seconds(20));
+    EXPECT_EQ(send(&terminal, open(server.url(u"/c"_s))), answered());
+    EXPECT_EQ(sendWithin(terminal, read(u"title"_s)), answered("Fixture /c"));
+    WebPage::setAnswerTimeout(std::chrono::seconds(3));
+
+    // So does a new address on the same site, and so does a script that finally yields.
+    EXPECT_EQ(send(&terminal, spin), answered("\"spinning\""));
+    EXPECT_EQ(sendWithin(terminal, read(u"title"_s)), refused(busy));
+    EXPECT_EQ(send(&terminal, open(server.url(u"/b"_s))), answered());
+    EXPECT_EQ(sendWithin(terminal, read(u"title"_s)), answered("Fixture /b"));
+    EXPECT_EQ(sendWithin(terminal, read(u"url"_s)), answered(server.url(u"/b"_s).toString().toUtf8()));
+    spin.js = u"setTimeout(() => { const end = Date.now() + 6000; while (Date.now() < end) {} }, 0), 'busy'"_s;
+    EXPECT_EQ(send(&terminal, spin), answered("\"busy\""));
+    EXPECT_EQ(sendWithin(terminal, read(u"title"_s)), refused(busy));
+    EXPECT_TRUE(test::waitUntil([&] { return sendWithin(terminal, read(u"title"_s)) == answered("Fixture /b"); }))
+        << "the page answers again once its script has yielded";
+}
+
+TEST_F(RightPaneDispatcherTest, AResponseThatSendsItsHeadAndThenNothingFailsAtTheLoadTimeOut)
+{
+    const auto applicationTimeout = WebPage::loadTimeout();
+    WebPage::setLoadTimeout(std::chrono::seconds(3));
+    const auto restore = qScopeGuard([&] { WebPage::setLoadTimeout(applicationTimeout); });
+    test::HeldResponseServer headOnly("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n\r\n", "",
+                                      "<title>Too late</title>");
+    const QUrl held = headOnly.url(u"/held"_s);
+    const QString failed = u"browse: the page did not load: "_s + held.toString() + u" did not answer within 3 s"_s;
+
+    TerminalSession& terminal = looseTerminal();
+    EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
+    EXPECT_EQ(send(&terminal, read(u"title"_s)), answered("Fixture /a"));
+    VelkAskRequest nav = request(u"browse.nav"_s);
+    nav.url = held.toString();
+    EXPECT_EQ(send(&terminal, nav), answered());
+    EXPECT_EQ(send(&terminal, read(u"text"_s)), refused(failed)) << "the read waiting for it ends with the load";
+    EXPECT_GE(headOnly.answered(), 1) << "the server sent its head";
+    EXPECT_EQ(terminal.browserController().page()->halt(), WebPage::Halt::loadTimedOut);
+    EXPECT_EQ(send(&terminal, read(u"title"_s)), refused(failed));
+    // The pane names the address that failed, not the page the engine fell back to.
+    EXPECT_TRUE(test::waitUntil([&] { return terminal.paneBrowser()->url() == held; }))
+        << terminal.paneBrowser()->url().value_or(QUrl()).toString().toStdString();
+    EXPECT_EQ(terminal.paneBrowser()->halt(), WebPage::Halt::loadTimedOut);
+
+    // Reload asks the server again.
+    headOnly.release();
+    EXPECT_EQ(send(&terminal, request(u"browse.reload"_s)), answered());
+    EXPECT_EQ(send(&terminal, read(u"title"_s)), answered("Too late"));
+    EXPECT_TRUE(test::waitUntil([&] { return terminal.paneBrowser()->halt() == WebPage::Halt::none; }));
 }
 
 TEST_F(RightPaneDispatcherTest, AnAddressThePageWouldRefuseEndsTheRequestNamingIt)
@@ -276,7 +379,8 @@ TEST_F(RightPaneDispatcherTest, AnAddressThePageWouldRefuseEndsTheRequestNamingI
         made.url = address;
         return made;
     };
-    for (const QString& address : {u"localhost:8751/index.html"_s, u"javascript:alert(1)"_s, u"example.com"_s}) {
+    for (const QString& address : {u"localhost:8751/index.html"_s, u"javascript:alert(1)"_s, u"example.com"_s,
+                                   u"http://"_s, u"http://:8751/x"_s}) {
         const Reply reply = send(&terminal, openText(address));
         ASSERT_TRUE(reply.error) << address.toStdString();
         EXPECT_TRUE(reply.error->startsWith(QByteArray("browse: cannot open " + address.toUtf8() + ": "))) << reply.error->toStdString();
