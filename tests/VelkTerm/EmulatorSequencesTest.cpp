@@ -147,6 +147,7 @@ TEST(EmulatorSequences, EditTheScreenLikeXterm)
 // A repeat (REP) of more characters than the screen holds leaves the screen, the cursor and the
 // lines above it as xterm does, however the rows it fills go: scrolled into the scroll-back
 // (however many it keeps), scrolled out of a region, or written over in a row below the region.
+// The expected screens are xterm's, as fixtures/show-in-xterm shows them.
 TEST(EmulatorSequences, ALongRepeatEndsAsInXterm)
 {
     struct Case {
