@@ -205,24 +205,24 @@ void Emulator::repeatLast(int count)
     if (m_lastPrinted == 0)
         return;
     const int width = std::max(m_lastPrintedWidth, 1);
-    // More repeats than fit on the screen would only overwrite themselves.
-    count = std::min(count, m_rows * (m_columns / width));
-    spend(static_cast<qint64>(count) * width);
+    const int perRow = m_columns / width;
     const char32_t c = m_lastPrinted;
     // The character goes in up to a row at a time, as a run of printed text does.
     while (count > 0) {
-        if (m_cursor.pendingWrap && m_modes.autowrap)
-            wrapLine();
-        if (width == 2 && m_cursor.column == m_columns - 1) {
-            // As when printed: a wide character goes to the next line whole.
-            if (!m_modes.autowrap)
-                return;
-            wrapLine(true);
+        const bool wrap = m_cursor.pendingWrap && m_modes.autowrap;
+        // As when printed: a wide character goes to the next line whole.
+        const bool wideAtEdge = !wrap && width == 2 && m_cursor.column == m_columns - 1;
+        if (wideAtEdge && !m_modes.autowrap)
+            return;
+        if (wrap || wideAtEdge) {
+            count -= skippedRepeatRows(count, perRow) * perRow;
+            wrapLine(wideAtEdge);
         }
         ScreenRow& row = cursorRowCells();
         const int start = m_cursor.column;
         const int written = std::min(count, (m_columns - start) / width);
         const int end = start + written * width;
+        spend(end - start);
         const StyleIndex blank = erasedStyle();
         if (m_modes.insert) {
             row.insertBlanks(start, end - start, blank);
@@ -253,6 +253,31 @@ void Emulator::repeatLast(int count)
             m_cursor.pendingWrap = false;
         }
     }
+}
+
+int Emulator::skippedRepeatRows(int count, int perRow)
+{
+    // The rows still to come, each begun on a new line; the last may be partial.
+    const int rowsLeft = (count + perRow - 1) / perRow;
+    int needed = 0;
+    if (m_cursor.row == m_scrollBottom) {
+        // Each row scrolls the region: only the last region's worth shows, and before them those
+        // the scroll-back would still hold. A skipped row is one that would have come and gone.
+        const bool keep = !m_alternate && m_scrollTop == 0;
+        needed = m_scrollBottom - m_scrollTop + 1 + (keep ? m_scrollback.capacity() : 0);
+        const int skipped = std::max(rowsLeft - needed, 0);
+        if (keep)
+            m_linesScrolledOff += skipped;
+        return skipped;
+    }
+    if (m_cursor.row == m_rows - 1) {
+        // Below the region every row is written over the same one: two whole rows leave it as
+        // any number of them would (in insert mode the first still shifts what was there), then
+        // the last.
+        needed = 3;
+        return std::max(rowsLeft - needed, 0);
+    }
+    return 0;
 }
 
 void Emulator::spend(qint64 cells)

@@ -225,6 +225,11 @@ private:
     void softReset();
     void screenAlignment();
     void repeatLast(int count);
+    // How many whole rows of `perRow` characters, out of the `count` a repeat has still to write
+    // from the start of the next row, would leave no trace on the screen or in the scroll-back:
+    // the repeat goes on as if it had written them. A repeat of 65535 costs what a few screenfuls
+    // and the scroll-back do.
+    int skippedRepeatRows(int count, int perRow);
     // Counts cells a sequence writes for its few bytes; past a slice's worth, parsing pauses.
     void spend(qint64 cells);
     void resetTabStops();

@@ -160,9 +160,11 @@ void Emulator::reflowPrimary(int rows, int columns)
         if (!row.wrapped) {
             while (count > 0 && m_styles.isPlainBlank(row.cells[count - 1]))
                 --count;
-        } else if (row.wrappedBeforeWide && count > 0 && m_styles.isPlainBlank(row.cells[count - 1])) {
-            // The column a wide character skipped: the line's text goes on right after the row's
-            // other cells, so the character (and an emoji sequence it ends) joins up again.
+        } else if (row.wrappedBeforeWide && count > 0 && row.cells[count - 1].code == 0 &&
+                   m_styles.isPlainBlank(row.cells[count - 1])) {
+            // The column a wide character skipped, where nothing was written since: the line's
+            // text goes on right after the row's other cells, so the character (and an emoji
+            // sequence it ends) joins up again.
             --count;
         }
         // The cursor's column is not text of its row: blanks up to it would make rows of their own.

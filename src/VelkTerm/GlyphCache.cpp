@@ -15,12 +15,13 @@ namespace {
 constexpr qsizetype clusterLimit = 20000;
 
 // Whether the cell shows an emoji in its colour form: a wide pictograph (the wide characters among
-// the BMP symbols are exactly those shown as emoji by default) or any cluster asking for it with
+// the BMP symbols and in the emoji blocks of plane 1 are exactly those shown as emoji by default;
+// the wide characters of planes 2 and 3 are CJK ideographs) or any cluster asking for it with
 // variation selector 16.
 bool isEmoji(const Cell& cell)
 {
     const char32_t first = cell.characters[0];
-    if (cell.width == 2 && (first >= 0x1F000 || (first >= 0x2300 && first < 0x2C00)))
+    if (cell.width == 2 && ((first >= 0x1F000 && first <= 0x1FAFF) || (first >= 0x2300 && first < 0x2C00)))
         return true;
     return std::find(cell.characters.begin(), cell.characters.end(), U'\uFE0F') != cell.characters.end();
 }

@@ -267,7 +267,9 @@ ScrollbackLine::Encoded ScrollbackLine::encode(const ScreenRow& row, const Style
     m_textBytes = static_cast<quint16>(text.size());
     m_hasOffsets = !simple;
     m_wrapped = row.wrapped;
-    m_wrappedBeforeWide = row.wrapped && row.wrappedBeforeWide;
+    // Whether the column a wide character skipped still holds nothing: a space a program wrote
+    // there since is text of the line.
+    m_wrappedBeforeWide = row.wrapped && row.wrappedBeforeWide && end > 0 && cells[end - 1].code == 0;
     return {{reinterpret_cast<const char*>(offsets.data()), simple ? 0 : (end + 1) * sizeof(quint16)},
             text,
             {encoded.data(), encoded.size()}};
@@ -336,6 +338,8 @@ void ScrollbackLine::toRow(ScreenRow& row, StyleTable& styles) const
         for (size_t i = 1; i < characters.size(); ++i)
             row.addMark(column, characters[i]);
     });
+    if (m_wrappedBeforeWide && !row.cells.empty())
+        row.cells.back().code = 0;
 }
 
 void ScrollbackLine::toCells(int columns, std::vector<Cell>& out) const

@@ -140,10 +140,9 @@ void TerminalPainter::paintRow(QPainter& painter, int row, const std::vector<Cel
 
     QRectF caretCell;
     const bool hasCaret = marks.cursorColumn >= 0 && marks.cursorColumn < count;
-    if (hasCaret) {
-        const int width = std::max<int>(cells[static_cast<size_t>(marks.cursorColumn)].width, 1);
-        caretCell = QRectF(marks.cursorColumn * m_cellWidth, top, width * m_cellWidth, m_cellHeight);
-    }
+    if (hasCaret)
+        caretCell = QRectF(marks.cursorColumn * m_cellWidth, top, caretCells(cells, marks.cursorColumn) * m_cellWidth,
+                           m_cellHeight);
     // A block caret lies under its cell's glyph, which takes the caret's text colour.
     const bool blockCaret = hasCaret && marks.caret == Caret::block;
     if (blockCaret)
@@ -184,6 +183,13 @@ void TerminalPainter::paintRow(QPainter& painter, int row, const std::vector<Cel
         const QRectF underline(marks.linkStart * m_cellWidth, y, (marks.linkEnd - marks.linkStart) * m_cellWidth, 1);
         painter.fillRect(underline, m_palette.foreground);
     }
+}
+
+int TerminalPainter::caretCells(const std::vector<Cell>& cells, int column) const
+{
+    if (column < 0 || column >= static_cast<int>(cells.size()))
+        return 1;
+    return emojiSequenceEnd(cells, column) - column;
 }
 
 const QList<GlyphCache::Glyph>& TerminalPainter::glyphsAt(const std::vector<Cell>& cells, int column,

@@ -44,6 +44,9 @@ public:
     int cellHeight() const { return m_cellHeight; }
 
     void paintRow(QPainter& painter, int row, const std::vector<Cell>& cells, const RowMarks& marks) const;
+    // How many cells a caret at `column` covers: a wide character's two, and all of an emoji
+    // sequence's when it starts there (its glyph lies across them).
+    int caretCells(const std::vector<Cell>& cells, int column) const;
 
 private:
     struct Resolved {

@@ -323,6 +323,8 @@ void TerminalWidget::repaintDamage()
         QAccessibleEvent changed(this, QAccessible::VisibleDataChanged);
         QAccessible::updateAccessibility(&changed);
     }
+    const QRect caret = caretArea();
+    const QRect lastCaret = std::exchange(m_caretArea, caret);
     if (!damage.isEmpty() && m_selection.followOutput(emulator())) {
         update();
         return;
@@ -340,8 +342,24 @@ void TerminalWidget::repaintDamage()
         if (range.isDirty())
             changed += cellsRect(static_cast<int>(row), range.firstColumn, range.lastColumn);
     }
+    if (!changed.isEmpty() || caret != lastCaret) {
+        changed += lastCaret;
+        changed += caret;
+    }
     if (!changed.isEmpty())
         repaint(changed);
+}
+
+QRect TerminalWidget::caretArea()
+{
+    const Emulator& screen = emulator();
+    const auto hold = screen.hold();
+    const int row = screen.cursorRow() + screen.displayOffset();
+    if (!screen.isCursorVisible() || row >= screen.rows())
+        return {};
+    screen.lineCells(screen.lineAtVisibleRow(row), m_caretCells);
+    const int column = screen.cursorColumn();
+    return cellsRect(row, column, column + m_painter.caretCells(m_caretCells, column) - 1);
 }
 
 QRect TerminalWidget::rowRect(int row) const

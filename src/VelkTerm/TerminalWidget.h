@@ -99,6 +99,8 @@ private:
     // The pixels of the cells in [firstColumn, lastColumn] of a row.
     QRect cellsRect(int row, int firstColumn, int lastColumn) const;
     QRect caretRowRect() const;
+    // The pixels the caret covers where the cursor is now: on an emoji sequence, all its cells.
+    QRect caretArea();
     TerminalPainter::Caret caretLook() const;
     void updateCaretBlink();
     // Typing shows the caret at once and starts its blinking over.
@@ -134,6 +136,10 @@ private:
     QPointF m_mousePosition;
     QPoint m_wheelRemainder; // eighths of a degree short of a notch
     std::vector<std::vector<Cell>> m_frameCells; // by row, reused frame after frame
+    // The caret's pixels as of the last repaint of output: output marks only the cells around the
+    // cursor as changed, fewer than a caret on an emoji sequence covers.
+    QRect m_caretArea;
+    std::vector<Cell> m_caretCells;
     HeapTrimAfterBurst m_heapTrim;
 };
 

@@ -38,6 +38,24 @@ QByteArray replyTo(Emulator& emulator, QByteArrayView input)
     return output;
 }
 
+// The lines scrolled off above the screen, oldest first, joined with '|'; a run of equal lines is
+// written once with its count ("line*16").
+std::string savedLinesOf(const Emulator& emulator)
+{
+    std::vector<std::pair<std::string, int>> runs;
+    for (int back = emulator.scrollbackCount(); back > 0; --back) {
+        const std::string line = emulator.lineText(emulator.firstScreenLine() + -back).toStdString();
+        if (!runs.empty() && runs.back().first == line)
+            ++runs.back().second;
+        else
+            runs.emplace_back(line, 1);
+    }
+    std::string text;
+    for (const auto& [line, count] : runs)
+        text += (text.empty() ? "" : "|") + line + (count > 1 ? '*' + std::to_string(count) : "");
+    return text;
+}
+
 Cell cellAt(const Emulator& emulator, int row, int column)
 {
     std::vector<Cell> cells;
@@ -123,6 +141,59 @@ TEST(EmulatorSequences, EditTheScreenLikeXterm)
         Emulator emulator(3, 10);
         emulator.feed(c.input);
         EXPECT_EQ(screenOf(emulator), c.screen);
+    }
+}
+
+// A repeat (REP) of more characters than the screen holds leaves the screen, the cursor and the
+// lines above it as xterm does, however the rows it fills go: scrolled into the scroll-back
+// (however many it keeps), scrolled out of a region, or written over in a row below the region.
+// The expected screens are xterm's, as fixtures/show-in-xterm shows them.
+TEST(EmulatorSequences, ALongRepeatEndsAsInXterm)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        int columns;
+        int scrollback;
+        QByteArray input;
+        std::string screen;
+        std::string saved;
+        qint64 scrolledOff;
+    };
+    const std::string x9 = "xxxxxxxxx";
+    const std::string x10 = "xxxxxxxxxx";
+    const std::string wide4 = "\u4e2d\u4e2d\u4e2d\u4e2d";
+    const char* nine = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n";
+    const Case cases[] = {
+        {"a screenful and more", 5, 10, 1000, "x\x1b[203bZ", x10 + '|' + x10 + '|' + x10 + '|' + x10 + "|xxxxZ| @4,5",
+         x10 + "*16", 16},
+        {"begun inside the screen", 5, 9, 1000, "\x1b[3;4Hx\x1b[120bZ",
+         x9 + '|' + x9 + '|' + x9 + '|' + x9 + "|xxxxxxxZ| @4,8", "*2|   xxxxxx|" + x9 + "*8", 11},
+        {"wide characters that leave each row's last column", 5, 9, 1000, "\xe4\xb8\xad\x1b[202bZ",
+         wide4 + '|' + wide4 + '|' + wide4 + '|' + wide4 + "|\u4e2d\u4e2d\u4e2dZ| @4,7", wide4 + "*46", 46},
+        {"more than the scroll-back keeps", 5, 10, 20, QByteArray(nine) + "x\x1b[300bZ",
+         x10 + '|' + x10 + '|' + x10 + '|' + x10 + "|xZ| @4,2", x10 + "*20", 35},
+        {"as much as the scroll-back keeps", 5, 10, 20, QByteArray(nine) + "x\x1b[220bZ",
+         x10 + '|' + x10 + '|' + x10 + '|' + x10 + "|xZ| @4,2", "8|9|" + x10 + "*18", 27},
+        {"the largest count", 5, 10, 10000, "x\x1b[65535bZ",
+         x10 + '|' + x10 + '|' + x10 + '|' + x10 + "|xxxxxxZ| @4,7", x10 + "*6549", 6549},
+        {"in a scroll region", 5, 9, 1000, "top\x1b[5;1Hbottom\x1b[2;4r\x1b[2;1Hx\x1b[100bZ",
+         "top|" + x9 + '|' + x9 + "|xxZ|bottom| @3,3", "", 0},
+        {"below the scroll region", 5, 9, 1000, "\x1b[1;3r\x1b[5;1Hx\x1b[203bZ", "||||xxxxxxZxx| @4,7", "", 0},
+        {"below the scroll region in insert mode", 5, 9, 1000,
+         "\x1b[1;3r\x1b[5;1Habcdefghij\r\x1b[4hx\x1b[203bZ", "||||xxxxxxZxx| @4,7", "", 0},
+        {"wide characters below the scroll region in insert mode", 5, 10, 1000,
+         "\x1b[1;3r\x1b[5;1Habcdefghij\r\x1b[4h\xe4\xb8\xad\x1b[203bZ", "||||" + wide4 + "Z| @4,9", "", 0},
+        {"on the alternate screen", 5, 9, 1000, "abc\r\n\x1b[?1049hx\x1b[203bZ",
+         x9 + '|' + x9 + '|' + x9 + '|' + x9 + "|xxxxxxZ| @4,7", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Emulator emulator(c.rows, c.columns, c.scrollback);
+        emulator.feed(c.input);
+        EXPECT_EQ(screenOf(emulator), c.screen);
+        EXPECT_EQ(savedLinesOf(emulator), c.saved);
+        EXPECT_EQ(emulator.firstScreenLine().value, c.scrolledOff);
     }
 }
 
@@ -368,6 +439,8 @@ TEST(EmulatorSequences, WideCharactersRejoinTheirLineWhenItWidens)
          "abc\U0001F44D\U0001F3FD||| @0,7"},
         {"a character in the last column", 5, "abcde\xe4\xb8\xad", "abcde|\u4e2d|| @1,2", "abcde\u4e2d||| @0,7"},
         {"a space in the last column", 5, "abcd \xe4\xb8\xad", "abcd|\u4e2d|| @1,2", "abcd \u4e2d||| @0,7"},
+        {"a space written later into the column skipped", 5, "abcd\xe4\xb8\xad\x1b[1;5H \x1b[2;3H",
+         "abcd|\u4e2d|| @1,2", "abcd \u4e2d||| @0,7"},
         {"a row rewritten in place that wraps ordinarily", 5, "abcd\xe4\xb8\xad\x1b[Habcd y",
          "abcd|y|| @1,1", "abcd y||| @0,6"},
         {"a line of several rows", 5, "abcd\xe4\xb8\xad\xe4\xb8\xad\xe4\xb8\xadx",
@@ -392,6 +465,14 @@ TEST(EmulatorSequences, WideCharactersRejoinTheirLineWhenItWidens)
     emulator.resize(2, 20);
     EXPECT_EQ(emulator.scrollbackCount(), 1);
     EXPECT_EQ(emulator.lineText(emulator.firstScreenLine() + -1), u"abcd\u4e2d\u4e2d"_s);
+
+    // A space written into the skipped column stays through the scroll-back too.
+    Emulator spaced(2, 5, 100);
+    spaced.feed("abcd\xe4\xb8\xad\x1b[1;5H \x1b[2;3H\r\n\r\n");
+    EXPECT_EQ(spaced.scrollbackCount(), 2);
+    spaced.resize(2, 20);
+    EXPECT_EQ(spaced.scrollbackCount(), 1);
+    EXPECT_EQ(spaced.lineText(spaced.firstScreenLine() + -1), u"abcd \u4e2d"_s);
 }
 
 // A character printed into the last column leaves the next one to wrap when the terminal grows, as

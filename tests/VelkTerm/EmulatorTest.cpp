@@ -422,15 +422,14 @@ TEST(Emulator, ARepeatedWideCharacterIsThatCharacterPrintedAgain)
         Emulator repeated(4, c.columns, 100);
         repeated.feed(QByteArray(c.before + wide + "\x1b[" + QByteArray::number(c.count) + "b"));
         Emulator printed(4, c.columns, 100);
-        // Past a screenful, only what still shows is written: the lines a repeat would scroll off
-        // are not made.
         QByteArray text = c.before;
-        for (int i = 0; i <= std::min(c.count, 4 * (c.columns / 2)); ++i)
+        for (int i = 0; i <= c.count; ++i)
             text += wide;
         printed.feed(text);
         EXPECT_EQ(repeated.visibleRows(), printed.visibleRows());
         EXPECT_EQ(repeated.cursorRow(), printed.cursorRow());
         EXPECT_EQ(repeated.cursorColumn(), printed.cursorColumn());
+        EXPECT_EQ(repeated.scrollbackCount(), printed.scrollbackCount());
         repeated.feed("!");
         printed.feed("!");
         EXPECT_EQ(repeated.visibleRows(), printed.visibleRows());

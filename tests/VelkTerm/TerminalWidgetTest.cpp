@@ -700,6 +700,9 @@ TEST(TerminalWidget, WhatReachesTheScreenIsWhatAFullPaintDraws)
         {"half of a wide character overwritten", "\x1b[3;2Hx"},
         {"coloured background", "\x1b[4;4H\x1b[41m  \x1b[0m"},
         {"erased to the end of the line", "\x1b[4;5H\x1b[K"},
+        {"a block caret on a skin-toned emoji", "\x1b[2 q\x1b[5;1H\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd ok\x1b[5;1H"},
+        {"the caret moved off the emoji", "\x1b[5;7H"},
+        {"the caret moved back onto the emoji", "\x1b[5;1H"},
         {"caret moved far", "\x1b[6;30H"},
         {"bar caret", "\x1b[6 q\x1b[1;1H"},
     };
