@@ -6,8 +6,6 @@
 
 #include <Velk/Sessions/FolderQuestion.h>
 
-#include <QPointer>
-
 using namespace Qt::StringLiterals;
 
 namespace velk {

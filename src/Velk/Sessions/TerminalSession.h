@@ -229,8 +229,6 @@ private:
     // of these has not left the tab's folder, which the tab keeps (and saves) until the shell goes
     // somewhere else.
     QStringList m_standInFolders;
-    // Moves with every question about the folder's repository: only the newest answer is taken.
-    quint64 m_repoQuestion = 0;
     std::optional<QString> m_repoName;
     std::optional<PullRequestInfo> m_pullRequest;
     // The one lookup whose answer counts; replacing or dropping it silences the older one.

@@ -36,12 +36,14 @@ void TerminalSession::refreshRepoName()
     // Asked off the GUI thread: a folder on a mount that stopped answering would hold every window
     // (and the keystroke typed next) for as long as the question is given. The pull request follows
     // the answer, and is looked up again if the answer comes after the question was given up on.
+    // An answer about a folder the session has left is dropped; one that comes late about the folder it
+    // is in is taken, so a mount that answers again brings the repository back without another prompt.
     const QString folder = PullRequestProbe::standardizePath(m_workingDirectory);
-    const quint64 asked = ++m_repoQuestion;
+    const auto current = [this, folder] { return PullRequestProbe::standardizePath(m_workingDirectory) == folder; };
     FolderQuestion::askLater<std::optional<QString>>(
         folder, this, [folder] { return PullRequestProbe::findRepoRoot(folder); },
-        [this, asked](const std::optional<QString>& root) {
-            if (asked != m_repoQuestion)
+        [this, current](const std::optional<QString>& root) {
+            if (!current())
                 return;
             std::optional<QString> name;
             if (root)
@@ -53,8 +55,8 @@ void TerminalSession::refreshRepoName()
             refreshPullRequest();
         },
         // A folder that does not answer keeps the name it had until it does.
-        [this, asked] {
-            if (asked == m_repoQuestion)
+        [this, current] {
+            if (current())
                 refreshPullRequest();
         });
 }
