@@ -101,4 +101,9 @@ std::optional<FileStamp> DocumentFile::stampOf(const QString& path)
     return stampFrom(info);
 }
 
+QString DocumentFile::notAnswering()
+{
+    return u"The file does not answer."_s;
+}
+
 } // namespace velk::documents

@@ -35,6 +35,9 @@ struct DocumentFile {
 
     // The file's text, or the one sentence that says why it cannot be shown.
     static Expected<DocumentFile, QString> read(const QString& path);
+    // Why a file whose file system stopped answering (a network mount whose server went away) is
+    // not shown.
+    static QString notAnswering();
     // The stamp of whatever is at `path` now; none when nothing is there.
     static std::optional<FileStamp> stampOf(const QString& path);
 };

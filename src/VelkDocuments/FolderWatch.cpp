@@ -19,6 +19,16 @@ constexpr uint32_t entryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVE
 
 Expected<FolderWatch*, int> FolderWatch::start(const QString& folder, QObject* parent)
 {
+    return openDescriptor(folder).map([parent](int fd) { return adopt(fd, parent); });
+}
+
+FolderWatch* FolderWatch::adopt(int fd, QObject* parent)
+{
+    return new FolderWatch(fd, parent);
+}
+
+Expected<int, int> FolderWatch::openDescriptor(const QString& folder)
+{
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0)
         return unexpected(errno);
@@ -27,7 +37,7 @@ Expected<FolderWatch*, int> FolderWatch::start(const QString& folder, QObject* p
         ::close(fd);
         return unexpected(error);
     }
-    return new FolderWatch(fd, parent);
+    return fd;
 }
 
 FolderWatch::FolderWatch(int fd, QObject* parent)

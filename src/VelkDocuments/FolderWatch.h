@@ -18,6 +18,10 @@ class FolderWatch : public QObject {
 public:
     // A watch on `folder`, or the errno of the failure (the folder does not exist, no descriptors left).
     static Expected<FolderWatch*, int> start(const QString& folder, QObject* parent = nullptr);
+    // The two halves of start(): the descriptor that watches `folder` (any thread; it waits while
+    // the folder's file system does not answer), then the watch that owns it.
+    static Expected<int, int> openDescriptor(const QString& folder);
+    static FolderWatch* adopt(int fd, QObject* parent = nullptr);
     ~FolderWatch() override;
 
 Q_SIGNALS:

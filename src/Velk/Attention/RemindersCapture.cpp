@@ -4,6 +4,8 @@
 #include "NotesFolder.h"
 #include "ReminderDueDate.h"
 
+#include <Velk/Sessions/FolderQuestion.h>
+
 using namespace Qt::StringLiterals;
 
 namespace velk {
@@ -17,13 +19,22 @@ RemindersCapture::RemindersCapture(Hooks hooks, QObject* parent)
 void RemindersCapture::addToNotes(const QString& text)
 {
     const ReminderHooks& hooks = m_writer.hooks();
-    const Expected<QString, QString> written = NotesFolder(hooks.notesFolder).write(text, hooks.now());
-    if (!written) {
-        qCWarning(lcAttention).noquote() << u"addToNotes unavailable: "_s + written.error();
-        return;
-    }
-    if (!hooks.openUrl(QUrl::fromLocalFile(*written)))
-        qCWarning(lcAttention).noquote() << u"addToNotes: no application opened "_s + *written;
+    const QString folder = hooks.notesFolder;
+    const QDateTime now = hooks.now();
+    // The documents folder may be on a mount that stopped answering: the window never waits for it,
+    // and the note is written, and opened, whenever it answers.
+    FolderQuestion::askLater<Expected<QString, QString>>(
+        folder, this, [folder, text, now] { return NotesFolder(folder).write(text, now); },
+        [this](const Expected<QString, QString>& written) {
+            if (!written) {
+                qCWarning(lcAttention).noquote() << u"addToNotes unavailable: "_s + written.error();
+                return;
+            }
+            if (!m_writer.hooks().openUrl(QUrl::fromLocalFile(*written)))
+                qCWarning(lcAttention).noquote() << u"addToNotes: no application opened "_s + *written;
+        },
+        [folder] { qCWarning(lcAttention).noquote() << u"addToNotes: the notes folder does not answer: "_s + folder; },
+        FolderQuestion::WhenStalled::askAnyway);
 }
 
 void RemindersCapture::createReminder(const QString& text, ReminderPreset preset)

@@ -2,6 +2,8 @@
 
 #include "WebDownload.h"
 
+#include <Velk/Sessions/FolderQuestion.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -58,7 +60,20 @@ void DownloadManager::track(WebDownload* download)
             transfer->cancel();
     };
 
-    const QString path = destinationPath(download->suggestedFileName());
+    // The folder may be on a mount that stopped answering: the download is then refused rather
+    // than the window held until it answers.
+    const QString folder = downloadsFolder();
+    const std::optional<QString> chosen = FolderQuestion::ask<QString>(
+        folder, [folder, name = download->suggestedFileName(), reserved = m_reservedPaths] {
+            return freePath(folder, name, reserved);
+        });
+    if (!chosen) {
+        insert(item);
+        finish(*item, DownloadItem::Phase::failed(u"The Downloads folder does not answer."_s));
+        download->cancel();
+        return;
+    }
+    const QString path = *chosen;
     m_reservedPaths.insert(path);
     const QFileInfo destination(path);
     download->setDestination(destination.absolutePath(), destination.fileName());
@@ -150,14 +165,20 @@ QString DownloadManager::downloadsFolder()
 
 QString DownloadManager::destinationPath(const QString& suggestedFilename) const
 {
-    const QDir folder(downloadsFolder());
+    return freePath(downloadsFolder(), suggestedFilename, m_reservedPaths);
+}
+
+QString DownloadManager::freePath(const QString& folderPath, const QString& suggestedFilename,
+                                  const QSet<QString>& reserved)
+{
+    const QDir folder(folderPath);
     QString name = suggestedFilename;
     name.replace(u'/', u'_');
     if (name.isEmpty())
         name = u"download"_s;
     const auto [base, extension] = splitExtension(name);
     QString candidate = folder.filePath(name);
-    for (int counter = 2; QFileInfo::exists(candidate) || m_reservedPaths.contains(candidate); ++counter) {
+    for (int counter = 2; QFileInfo::exists(candidate) || reserved.contains(candidate); ++counter) {
         const QString numbered = base + u'-' + QString::number(counter);
         candidate = folder.filePath(extension.isEmpty() ? numbered : numbered + u'.' + extension);
     }

@@ -53,6 +53,8 @@ Q_SIGNALS:
 private:
     void insert(DownloadItem* item);
     void finish(DownloadItem& item, const DownloadItem::Phase& phase);
+    // destinationPath() in `folder`, apart from `reserved`; any thread.
+    static QString freePath(const QString& folder, const QString& suggestedFilename, const QSet<QString>& reserved);
 
     QList<DownloadItem*> m_items;
     // Paths chosen for downloads that have not ended yet.

@@ -7,6 +7,7 @@
 #include <Velk/Browser/PageScript.h>
 #include <Velk/Browser/WebEngine.h>
 #include <Velk/Browser/WebPage.h>
+#include <Velk/Sessions/FolderQuestion.h>
 #include <Velk/Shell/EffectiveAppearance.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
@@ -18,11 +19,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QThreadPool>
 #include <QWidget>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -41,6 +42,20 @@ bool isDarkAppearance()
     if (const EffectiveAppearance* appearance = EffectiveAppearance::shared())
         return appearance->appearance() == Appearance::dark;
     return appearanceOf(QGuiApplication::palette()) == Appearance::dark;
+}
+
+// The diagram file as read now; none when nothing is there.
+std::optional<Expected<DocumentFile, QString>> readIfThere(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    return DocumentFile::read(path);
+}
+
+// Files are asked about by their folder: a folder that does not answer holds every file in it.
+QString folderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
 }
 
 } // namespace
@@ -92,8 +107,7 @@ void DiagramController::open(const QUrl& fileURL)
     makeWebView();
     if (m_session)
         m_session->setDiagramSource(DiagramSource{DiagramSource::File{fileURL}});
-    loadFile(fileURL);
-    startWatching(fileURL);
+    loadFile(fileURL, true);
 }
 
 void DiagramController::closeOtherPanes()
@@ -109,6 +123,7 @@ void DiagramController::stopWatching()
 {
     m_reloadDebouncer.cancel();
     ++m_loadGeneration;
+    ++m_watchGeneration;
     delete m_watch.data();
 }
 
@@ -203,17 +218,36 @@ void DiagramController::reload()
     loadTemplate();
 }
 
-void DiagramController::loadFile(const QUrl& fileURL)
+void DiagramController::loadFile(const QUrl& fileURL, bool watch)
 {
     const quint64 generation = ++m_loadGeneration;
+    const quint64 watchGeneration = m_watchGeneration;
     const QString path = fileURL.toLocalFile();
-    if (!QFileInfo::exists(path))
-        return;
-    afterFinished(
-        QtConcurrent::run(QThreadPool::globalInstance(), &DocumentFile::read, path), this,
-        [this, generation](const Expected<DocumentFile, QString>& file) {
-            if (generation != m_loadGeneration)
+    const QString folder = folderOf(path);
+    struct Found {
+        // The folder's watch, asked for first so that no change after the read goes unseen.
+        std::optional<Expected<int, int>> watch;
+        // None when no file is there.
+        std::optional<Expected<DocumentFile, QString>> file;
+    };
+    // The file's folder may be on a mount that stopped answering: the window never waits for it,
+    // and the diagram is drawn, and followed, whenever it answers.
+    FolderQuestion::askLater<Found>(
+        folder, this,
+        [watch, folder, path] {
+            Found found;
+            if (watch)
+                found.watch = documents::FolderWatch::openDescriptor(folder);
+            found.file = readIfThere(path);
+            return found;
+        },
+        [this, generation, watchGeneration, fileURL](const Found& found) {
+            if (found.watch)
+                adoptWatch(*found.watch, watchGeneration, fileURL);
+            // A file that is not there changes nothing: the last drawing stays.
+            if (generation != m_loadGeneration || !found.file)
                 return;
+            const Expected<DocumentFile, QString>& file = *found.file;
             if (!file) {
                 setRenderError(file.error());
                 return;
@@ -221,21 +255,29 @@ void DiagramController::loadFile(const QUrl& fileURL)
             const QString text = QString::fromUtf8(file->utf8);
             setCurrentDSL(text);
             render(text);
-        });
+        },
+        [this, generation] {
+            if (generation == m_loadGeneration)
+                setRenderError(DocumentFile::notAnswering());
+        },
+        FolderQuestion::WhenStalled::askAnyway);
 }
 
-void DiagramController::startWatching(const QUrl& fileURL)
+void DiagramController::adoptWatch(const Expected<int, int>& opened, quint64 generation, const QUrl& fileURL)
 {
-    const QString folder = QFileInfo(fileURL.toLocalFile()).absolutePath();
-    Expected<documents::FolderWatch*, int> watch = documents::FolderWatch::start(folder, this);
-    if (!watch)
+    if (!opened)
         return;
-    m_watch = *watch;
+    // A watch that comes after the pane moved on watches nothing.
+    if (generation != m_watchGeneration) {
+        ::close(*opened);
+        return;
+    }
+    m_watch = documents::FolderWatch::adopt(*opened, this);
     connect(m_watch, &documents::FolderWatch::changed, this, [this, fileURL] {
         QPointer<DiagramController> self = this;
         m_reloadDebouncer.schedule([self, fileURL] {
             if (self)
-                self->loadFile(fileURL);
+                self->loadFile(fileURL, false);
         });
     });
 }
@@ -263,14 +305,22 @@ void DiagramController::dropWebView()
     }
 }
 
-void DiagramController::revealInFinder() const
+void DiagramController::revealInFinder()
 {
     const std::optional<DiagramSource> source = m_session ? m_session->diagramSource() : std::nullopt;
     if (!source)
         return;
     const auto* file = std::get_if<DiagramSource::File>(&source->kind);
-    if (file && QFileInfo::exists(file->url.toLocalFile()))
-        revealInFileManager(file->url.toLocalFile());
+    if (!file)
+        return;
+    const QString path = file->url.toLocalFile();
+    FolderQuestion::askLater<bool>(
+        folderOf(path), this, [path] { return QFileInfo::exists(path); },
+        [path](bool exists) {
+            if (exists)
+                revealInFileManager(path);
+        },
+        [] {});
 }
 
 void DiagramController::setCurrentDSL(const std::optional<QString>& dsl)

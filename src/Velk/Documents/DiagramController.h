@@ -2,6 +2,7 @@
 
 #include <Velk/Sessions/TerminalSession.h>
 #include <VelkSupport/Debouncer.h>
+#include <VelkSupport/Expected.h>
 
 #include <QObject>
 #include <QPointer>
@@ -54,7 +55,8 @@ public:
     void open(const QUrl& fileURL);
     void close();
     // Shows the diagram file selected in the file manager, when the pane shows a file that exists.
-    void revealInFinder() const;
+    // Returns before the file has been looked at.
+    void revealInFinder();
     // Hands the text to the page, or keeps it until the page has loaded (loading it again when it
     // stopped).
     void render(const QString& dsl);
@@ -74,8 +76,9 @@ private:
     void makeWebView();
     void loadTemplate();
     void templateFinished(bool succeeded, const QString& error);
-    void loadFile(const QUrl& fileURL);
-    void startWatching(const QUrl& fileURL);
+    // Reads the file off the GUI thread, first starting the watch on its folder when `watch`.
+    void loadFile(const QUrl& fileURL, bool watch);
+    void adoptWatch(const Expected<int, int>& opened, quint64 generation, const QUrl& fileURL);
     void setCurrentDSL(const std::optional<QString>& dsl);
     void setRenderError(const std::optional<QString>& error);
     void setTemplateLoaded(bool loaded);
@@ -91,6 +94,8 @@ private:
     Debouncer m_reloadDebouncer;
     // Moves with every new load and with stopWatching(): a read that finds it moved applies nothing.
     quint64 m_loadGeneration = 0;
+    // Moves with every close, show and open: a watch that comes after it moved is dropped.
+    quint64 m_watchGeneration = 0;
     std::optional<QString> m_pendingDSL;
 };
 

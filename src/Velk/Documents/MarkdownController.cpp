@@ -2,6 +2,8 @@
 
 #include "FileManagerReveal.h"
 
+#include <Velk/Sessions/FolderQuestion.h>
+
 #include <VelkDocuments/FolderWatch.h>
 #include <VelkDocuments/Log.h>
 #include <VelkDocuments/MarkdownDocument.h>
@@ -10,11 +12,11 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 #include <memory>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -33,12 +35,21 @@ struct ParsedFile {
     FileStamp stamp;
 };
 
-ParsedFile readAndParse(const QString& path)
+// The file as read now; none when nothing is there.
+std::optional<ParsedFile> readAndParse(const QString& path)
 {
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
     Expected<DocumentFile, QString> file = DocumentFile::read(path);
     if (!file)
-        return {unexpected(file.error()), {}};
-    return {std::make_shared<const MarkdownDocument>(MarkdownDocument::parse(file->utf8)), file->stamp};
+        return ParsedFile{unexpected(file.error()), {}};
+    return ParsedFile{std::make_shared<const MarkdownDocument>(MarkdownDocument::parse(file->utf8)), file->stamp};
+}
+
+// Files are asked about by their folder: a folder that does not answer holds every file in it.
+QString folderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
 }
 
 } // namespace
@@ -58,8 +69,7 @@ void MarkdownController::open(const QUrl& fileURL, const std::optional<QString>&
     stopWatching();
     setPath(fileURL);
     setDisplayName(displayName);
-    reload();
-    startWatching(fileURL);
+    load(fileURL, true);
 }
 
 void MarkdownController::close()
@@ -75,98 +85,155 @@ void MarkdownController::stopWatching()
 {
     m_reloadDebouncer.cancel();
     ++m_loadGeneration;
+    ++m_watchGeneration;
     delete m_watch.data();
 }
 
 void MarkdownController::reload()
 {
-    if (!m_path)
-        return;
-    // Whatever load is running is superseded, also when the file has gone meanwhile: its result
-    // would otherwise bring back the vanished file's text over the waiting state.
-    ++m_loadGeneration;
-    const QUrl url = *m_path;
-    if (QFileInfo::exists(url.toLocalFile())) {
-        load(url);
-        return;
-    }
-    setBlocks({});
-    setStatus(Status::waitingForCreate(url));
-    m_lastSeenStamp.reset();
+    if (m_path)
+        load(*m_path, false);
 }
 
-void MarkdownController::load(const QUrl& fileURL)
+void MarkdownController::load(const QUrl& url, bool watch)
 {
-    const quint64 generation = m_loadGeneration;
-    afterFinished(
-        QtConcurrent::run(QThreadPool::globalInstance(), readAndParse, fileURL.toLocalFile()), this,
-        [this, generation, fileURL](const ParsedFile& parsed) {
-            if (generation != m_loadGeneration || m_path != fileURL)
+    // Whatever load is running is superseded, also when the file has gone meanwhile: its result
+    // would otherwise bring back the vanished file's text over the waiting state.
+    const quint64 generation = ++m_loadGeneration;
+    const quint64 watchGeneration = m_watchGeneration;
+    const QString file = url.toLocalFile();
+    const QString folder = folderOf(file);
+    struct Found {
+        // The folder's watch, asked for first so that no change after the read goes unseen.
+        std::optional<Expected<int, int>> watch;
+        std::optional<ParsedFile> parsed;
+    };
+    // The file's folder may be on a mount that stopped answering: the window never waits for it,
+    // and the file is shown, and followed, whenever it answers.
+    FolderQuestion::askLater<Found>(
+        folder, this,
+        [watch, folder, file] {
+            Found found;
+            if (watch)
+                found.watch = documents::FolderWatch::openDescriptor(folder);
+            found.parsed = readAndParse(file);
+            return found;
+        },
+        [this, generation, watchGeneration, url, folder](const Found& found) {
+            if (found.watch)
+                adoptWatch(*found.watch, watchGeneration, url, folder);
+            if (generation != m_loadGeneration || m_path != url)
                 return;
-            if (!parsed.document) {
+            const std::optional<ParsedFile>& parsed = found.parsed;
+            if (!parsed) {
                 setBlocks({});
-                setStatus(Status::readError(fileURL, parsed.document.error()));
+                setStatus(Status::waitingForCreate(url));
                 m_lastSeenStamp.reset();
                 return;
             }
-            setBlocks(documents::MarkdownRenderer::blocks(**parsed.document));
+            if (!parsed->document) {
+                setBlocks({});
+                setStatus(Status::readError(url, parsed->document.error()));
+                m_lastSeenStamp.reset();
+                return;
+            }
+            setBlocks(documents::MarkdownRenderer::blocks(**parsed->document));
             setStatus(Status::idle());
-            m_lastSeenStamp = parsed.stamp;
-        });
+            m_lastSeenStamp = parsed->stamp;
+        },
+        [this, generation, url] {
+            if (generation == m_loadGeneration && m_path == url)
+                showNotAnswering(url);
+        },
+        FolderQuestion::WhenStalled::askAnyway);
 }
 
-void MarkdownController::startWatching(const QUrl& fileURL)
+void MarkdownController::showNotAnswering(const QUrl& fileURL)
 {
-    const QString folder = QFileInfo(fileURL.toLocalFile()).absolutePath();
-    Expected<documents::FolderWatch*, int> watch = documents::FolderWatch::start(folder, this);
-    if (!watch) {
+    setBlocks({});
+    setStatus(Status::readError(fileURL, DocumentFile::notAnswering()));
+    m_lastSeenStamp.reset();
+}
+
+void MarkdownController::adoptWatch(const Expected<int, int>& opened, quint64 generation, const QUrl& fileURL,
+                                    const QString& folder)
+{
+    if (!opened) {
         qCWarning(documents::lcDocuments).noquote()
-            << u"markdown watcher: failed to open dir "_s + folder + u": errno="_s + QString::number(watch.error());
+            << u"markdown watcher: failed to open dir "_s + folder + u": errno="_s + QString::number(opened.error());
         return;
     }
-    m_watch = *watch;
+    // A watch that comes after the pane moved on watches nothing.
+    if (generation != m_watchGeneration) {
+        ::close(*opened);
+        return;
+    }
+    m_watch = documents::FolderWatch::adopt(*opened, this);
     connect(m_watch, &documents::FolderWatch::changed, this, [this, fileURL] { checkForChange(fileURL); });
 }
 
 void MarkdownController::checkForChange(const QUrl& fileURL)
 {
-    const std::optional<FileStamp> stamp = DocumentFile::stampOf(fileURL.toLocalFile());
-    bool reloadNeeded = false;
-    if (!stamp) {
-        if (m_status == Status::waitingForCreate(fileURL))
-            return;
-        m_lastSeenStamp.reset();
-        reloadNeeded = true;
-    } else {
-        reloadNeeded = stamp != m_lastSeenStamp || m_status.kind != Status::Kind::idle;
-    }
-    if (!reloadNeeded)
-        return;
-    QPointer<MarkdownController> self = this;
-    m_reloadDebouncer.schedule([self] {
-        if (self)
-            self->reload();
-    });
+    const QString file = fileURL.toLocalFile();
+    const quint64 generation = m_watchGeneration;
+    const auto current = [this, generation, fileURL] { return generation == m_watchGeneration && m_path == fileURL; };
+    FolderQuestion::askLater<std::optional<FileStamp>>(
+        folderOf(file), this, [file] { return DocumentFile::stampOf(file); },
+        [this, current, fileURL](const std::optional<FileStamp>& stamp) {
+            if (!current())
+                return;
+            bool reloadNeeded = false;
+            if (!stamp) {
+                if (m_status == Status::waitingForCreate(fileURL))
+                    return;
+                m_lastSeenStamp.reset();
+                reloadNeeded = true;
+            } else {
+                reloadNeeded = stamp != m_lastSeenStamp || m_status.kind != Status::Kind::idle;
+            }
+            if (!reloadNeeded)
+                return;
+            QPointer<MarkdownController> self = this;
+            m_reloadDebouncer.schedule([self] {
+                if (self)
+                    self->reload();
+            });
+        },
+        [this, current, fileURL] {
+            if (current())
+                showNotAnswering(fileURL);
+        });
 }
 
-void MarkdownController::revealInFinder() const
+void MarkdownController::revealInFinder()
 {
     if (!m_path)
         return;
     const QString filePath = m_path->toLocalFile();
-    if (QFileInfo::exists(filePath))
-        revealInFileManager(filePath);
+    FolderQuestion::askLater<bool>(
+        folderOf(filePath), this, [filePath] { return QFileInfo::exists(filePath); },
+        [filePath](bool exists) {
+            if (exists)
+                revealInFileManager(filePath);
+        },
+        [] {});
 }
 
-bool MarkdownController::copySource() const
+void MarkdownController::copySource(std::function<void()> copied)
 {
     if (!m_path)
-        return false;
-    const Expected<DocumentFile, QString> file = DocumentFile::read(m_path->toLocalFile());
-    if (!file || file->utf8.isEmpty())
-        return false;
-    QGuiApplication::clipboard()->setText(QString::fromUtf8(file->utf8));
-    return true;
+        return;
+    const QString filePath = m_path->toLocalFile();
+    FolderQuestion::askLater<Expected<DocumentFile, QString>>(
+        folderOf(filePath), this, [filePath] { return DocumentFile::read(filePath); },
+        [copied = std::move(copied)](const Expected<DocumentFile, QString>& file) {
+            if (!file || file->utf8.isEmpty())
+                return;
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(file->utf8));
+            if (copied)
+                copied();
+        },
+        [] {});
 }
 
 void MarkdownController::setBlocks(QList<Block> blocks)

@@ -66,11 +66,13 @@ public:
     void close();
     // Reads the open file again, or records that it is missing.
     void reload();
-    // Shows the open file selected in the file manager, when it exists.
-    void revealInFinder() const;
-    // Puts the open file's text, read now, on the clipboard. False, changing nothing, when no
-    // file is open, it cannot be read or it is empty.
-    bool copySource() const;
+    // Shows the open file selected in the file manager, when it exists. Returns before the file
+    // has been looked at.
+    void revealInFinder();
+    // Puts the open file's text, read now off the GUI thread, on the clipboard and then runs
+    // `copied`. Changes nothing, and runs nothing, when no file is open, it cannot be read or it
+    // is empty.
+    void copySource(std::function<void()> copied = {});
 
 Q_SIGNALS:
     void blocksChanged();
@@ -80,9 +82,11 @@ Q_SIGNALS:
 
 private:
     void stopWatching();
-    void startWatching(const QUrl& fileURL);
+    // Reads the file off the GUI thread, first starting the watch on its folder when `watch`.
+    void load(const QUrl& fileURL, bool watch);
+    void adoptWatch(const Expected<int, int>& opened, quint64 generation, const QUrl& fileURL, const QString& folder);
     void checkForChange(const QUrl& fileURL);
-    void load(const QUrl& fileURL);
+    void showNotAnswering(const QUrl& fileURL);
     void setBlocks(QList<Block> blocks);
     void setPath(const std::optional<QUrl>& path);
     void setDisplayName(const std::optional<QString>& displayName);
@@ -97,6 +101,8 @@ private:
     Debouncer m_reloadDebouncer;
     // Moves with every reload, close and open: a load that finds it moved applies nothing.
     quint64 m_loadGeneration = 0;
+    // Moves with every close and open: a watch that comes after it moved is dropped.
+    quint64 m_watchGeneration = 0;
     // The version of the file the last load read; none after a failed read or a vanished file.
     std::optional<documents::FileStamp> m_lastSeenStamp;
 };

@@ -2,6 +2,7 @@
 
 #include "MarkdownController.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
@@ -59,10 +60,15 @@ QString MarkdownPanePresenter::message() const
 
 void MarkdownPanePresenter::copy()
 {
-    if (!m_controller || !m_controller->copySource())
+    if (!m_controller)
         return;
-    setJustCopied(true);
-    QTimer::singleShot(copiedTick, this, [this] { setJustCopied(false); });
+    QPointer<MarkdownPanePresenter> self = this;
+    m_controller->copySource([self] {
+        if (!self)
+            return;
+        self->setJustCopied(true);
+        QTimer::singleShot(copiedTick, self, [self] { self->setJustCopied(false); });
+    });
 }
 
 void MarkdownPanePresenter::setJustCopied(bool copied)

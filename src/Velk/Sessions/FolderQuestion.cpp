@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <condition_variable>
 #include <mutex>
@@ -39,6 +40,26 @@ Stalls& stalls()
     return *shared;
 }
 
+// One question: whether it answered, and whether it was given up on first.
+struct Run {
+    bool done = false;
+    bool late = false;
+};
+
+// Runs `work` on a question thread, then marks `run` answered (and its folder answering again when
+// it was late); false when no thread was free.
+bool startOnPool(Stalls& state, const std::shared_ptr<Run>& run, const QString& folder, std::function<void()> work)
+{
+    return questionPool().tryStart([&state, run, folder, work = std::move(work)] {
+        work();
+        const std::lock_guard lock(state.mutex);
+        run->done = true;
+        if (run->late)
+            state.folders.removeOne(folder);
+        state.answered.notify_all();
+    });
+}
+
 bool isUnder(const QString& folder, const QString& stalled)
 {
     return folder == stalled || (folder.startsWith(stalled) && (stalled.endsWith(u'/') || folder[stalled.size()] == u'/'));
@@ -62,13 +83,14 @@ bool FolderQuestion::isStalled(const QString& folder)
     return isStalledLocked(state, folder);
 }
 
+void FolderQuestion::waitForRunningQuestions()
+{
+    questionPool().waitForDone();
+}
+
 bool FolderQuestion::runWithin(const QString& folder, std::function<void()> work)
 {
     Stalls& state = stalls();
-    struct Run {
-        bool done = false;
-        bool late = false;
-    };
     auto run = std::make_shared<Run>();
     {
         const std::lock_guard lock(state.mutex);
@@ -77,15 +99,7 @@ bool FolderQuestion::runWithin(const QString& folder, std::function<void()> work
     }
     // Every thread taken by folders that do not answer: this one is given up on without being
     // counted among them, since a question left waiting in the queue would say nothing of its folder.
-    const bool started = questionPool().tryStart([&state, run, folder, work = std::move(work)] {
-        work();
-        const std::lock_guard lock(state.mutex);
-        run->done = true;
-        if (run->late)
-            state.folders.removeOne(folder);
-        state.answered.notify_all();
-    });
-    if (!started)
+    if (!startOnPool(state, run, folder, std::move(work)))
         return false;
     std::unique_lock lock(state.mutex);
     if (state.answered.wait_for(lock, answerWithin, [&] { return run->done; }))
@@ -93,6 +107,33 @@ bool FolderQuestion::runWithin(const QString& folder, std::function<void()> work
     run->late = true;
     state.folders.append(folder);
     return false;
+}
+
+void FolderQuestion::startLater(const QString& folder, QObject* context, std::function<void()> work,
+                                std::function<void()> late, WhenStalled whenStalled)
+{
+    Stalls& state = stalls();
+    auto run = std::make_shared<Run>();
+    bool stalled = false;
+    {
+        const std::lock_guard lock(state.mutex);
+        stalled = whenStalled == WhenStalled::giveUp && isStalledLocked(state, folder);
+    }
+    // Told from the event loop, never from inside the call: the asker is still setting itself up.
+    if (stalled || !startOnPool(state, run, folder, std::move(work))) {
+        QTimer::singleShot(0, context, std::move(late));
+        return;
+    }
+    QTimer::singleShot(answerWithin, context, [&state, run, folder, late = std::move(late)] {
+        {
+            const std::lock_guard lock(state.mutex);
+            if (run->done)
+                return;
+            run->late = true;
+            state.folders.append(folder);
+        }
+        late();
+    });
 }
 
 } // namespace velk

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <VelkSupport/AfterFinished.h>
+
+#include <QObject>
+#include <QPromise>
 #include <QString>
 
 #include <chrono>
@@ -10,10 +14,11 @@
 
 namespace velk {
 
-// Asks the file system about a user's folder (does it exist, where does it really lead, which
-// repository holds it) on behalf of the GUI thread. A folder on a network or FUSE mount whose server
-// stopped answering makes any such question wait in the kernel until the server comes back, so the
-// question runs on a thread of its own and its asker waits for it no longer than `answerWithin`.
+// Asks the file system about a user's folder or a file in it (does it exist, where does it really lead,
+// which repository holds it, what does the file say) on behalf of the GUI thread. A folder on a network
+// or FUSE mount whose server stopped answering makes any such question wait in the kernel until the
+// server comes back, so the question runs on a thread of its own and its asker waits for it no longer
+// than `answerWithin`, or not at all.
 // While a question that ran out of time is still waiting, the folder and everything under it count as
 // not answering and later questions about them give up at once, rather than each waiting again and
 // each taking another thread. Thread-safe.
@@ -34,11 +39,37 @@ public:
         return std::move(*answer);
     }
 
+    // What a question asked later does about a folder known not to answer: give up at once, or ask
+    // all the same (taking a thread until the folder answers) so that its answer comes when it does.
+    enum class WhenStalled { giveUp, askAnyway };
+
+    // Asks the same without waiting at all: `answered` gets what `question` answered, on `context`'s
+    // thread, whenever it answers, also after its time; `late` runs there once when no answer came
+    // within `answerWithin` (soon, and with nothing asked, when the folder is known not to answer and
+    // `whenStalled` gives up). Neither runs once `context` is gone.
+    template <class T, class Question, class Answered, class Late>
+    static void askLater(const QString& folder, QObject* context, Question question, Answered answered, Late late,
+                         WhenStalled whenStalled = WhenStalled::giveUp)
+    {
+        auto promise = std::make_shared<QPromise<T>>();
+        promise->start();
+        afterFinished(promise->future(), context, std::move(answered));
+        // A question never started drops its promise, which ends its future without an answer.
+        startLater(folder, context, [promise, question = std::move(question)]() mutable {
+            promise->addResult(question());
+            promise->finish();
+        }, std::function<void()>(std::move(late)), whenStalled);
+    }
+
     // Whether a question about `folder` (or a folder above it) is still waiting past its time.
     static bool isStalled(const QString& folder);
+    // Waits until no question runs; what tests use to know that every answer has been handed on.
+    static void waitForRunningQuestions();
 
 private:
     static bool runWithin(const QString& folder, std::function<void()> work);
+    static void startLater(const QString& folder, QObject* context, std::function<void()> work,
+                           std::function<void()> late, WhenStalled whenStalled);
 };
 
 } // namespace velk

@@ -77,7 +77,6 @@ TerminalSession::TerminalSession(const QUuid& id, const QString& title, const QS
     , m_launchCommand(std::move(launchCommand))
 {
     refreshRepoName();
-    refreshPullRequest();
     // Before any write-back can happen: applying a saved customization writes nothing.
     applyCustomization(m_workingDirectory);
     // Screen readers name the terminal as its tab reads, at every moment.
@@ -165,8 +164,13 @@ void TerminalSession::start()
     // starts where Velk runs.
     const QString folder = m_workingDirectory;
     const bool answers = FolderQuestion::ask<bool>(folder, [folder] { return QFileInfo::exists(folder); }).has_value();
-    if (!answers)
+    if (!answers) {
         qCWarning(lcSessions).noquote() << u"the shell starts outside its folder, which does not answer: "_s + folder;
+        // The shell names where it runs by the path it inherited when that leads there.
+        m_standInFolders = {QDir::currentPath()};
+        if (const QString inherited = qEnvironmentVariable("PWD"); !inherited.isEmpty())
+            m_standInFolders.append(QDir::cleanPath(inherited));
+    }
     // The view starts the shell once it knows the size its window shows it at.
     m_view->start(shell, arguments, environment.toStringList(), answers ? folder : QString());
     setStatus(SessionStatus::running());
@@ -204,6 +208,11 @@ void TerminalSession::handleFolderReport(const QString& report)
         return;
     // The shell reports its folder each time it shows its prompt: whatever ran before has ended.
     ++m_shellPrompts;
+    if (!m_standInFolders.isEmpty()) {
+        if (m_standInFolders.contains(folder))
+            return;
+        m_standInFolders.clear();
+    }
     setWorkingDirectory(folder);
 }
 

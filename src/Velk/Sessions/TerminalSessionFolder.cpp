@@ -25,7 +25,6 @@ void TerminalSession::setWorkingDirectory(const QString& folder)
     const bool changed = folder != m_workingDirectory;
     m_workingDirectory = folder;
     refreshRepoName();
-    refreshPullRequest();
     if (!changed)
         return;
     Q_EMIT workingDirectoryChanged(folder);
@@ -34,20 +33,32 @@ void TerminalSession::setWorkingDirectory(const QString& folder)
 
 void TerminalSession::refreshRepoName()
 {
+    // Asked off the GUI thread: a folder on a mount that stopped answering would hold every window
+    // (and the keystroke typed next) for as long as the question is given. The pull request follows
+    // the answer, and is looked up again if the answer comes after the question was given up on.
+    // An answer about a folder the session has left is dropped; one that comes late about the folder it
+    // is in is taken, so a mount that answers again brings the repository back without another prompt.
     const QString folder = PullRequestProbe::standardizePath(m_workingDirectory);
-    const auto root = FolderQuestion::ask<std::optional<QString>>(folder, [folder] {
-        return PullRequestProbe::findRepoRoot(folder);
-    });
-    // A folder that does not answer keeps the name it had until it does.
-    if (!root)
-        return;
-    std::optional<QString> name;
-    if (*root)
-        name = QFileInfo(**root).fileName();
-    if (name == m_repoName)
-        return;
-    m_repoName = name;
-    Q_EMIT repoNameChanged(name);
+    const auto current = [this, folder] { return PullRequestProbe::standardizePath(m_workingDirectory) == folder; };
+    FolderQuestion::askLater<std::optional<QString>>(
+        folder, this, [folder] { return PullRequestProbe::findRepoRoot(folder); },
+        [this, current](const std::optional<QString>& root) {
+            if (!current())
+                return;
+            std::optional<QString> name;
+            if (root)
+                name = QFileInfo(*root).fileName();
+            if (name != m_repoName) {
+                m_repoName = name;
+                Q_EMIT repoNameChanged(name);
+            }
+            refreshPullRequest();
+        },
+        // A folder that does not answer keeps the name it had until it does.
+        [this, current] {
+            if (current())
+                refreshPullRequest();
+        });
 }
 
 void TerminalSession::refreshPullRequest()
@@ -107,9 +118,9 @@ void TerminalSession::refreshPullRequestOnTick()
     // would drop it, and a lookup slower than the period would never answer.
     if (m_pullRequestLookup && !m_pullRequestLookup->isFinished())
         return;
-    // The folder may have become a repository (or stopped being one) without a prompt saying so.
+    // The folder may have become a repository (or stopped being one) without a prompt saying so;
+    // the pull request is looked up once that is known.
     refreshRepoName();
-    refreshPullRequest();
 }
 
 void TerminalSession::followPullRequestTick(PullRequestRefreshTick* tick)

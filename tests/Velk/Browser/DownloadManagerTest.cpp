@@ -2,12 +2,16 @@
 #include "HeldResponseServer.h"
 
 #include <Velk/Browser/DownloadManager.h>
+#include <Velk/Sessions/FolderQuestion.h>
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 using namespace Qt::StringLiterals;
 using namespace velk;
@@ -137,6 +141,26 @@ TEST(DownloadManager, AnAttachmentIsSavedUnderItsSuggestedName)
     EXPECT_EQ(item->receivedBytes(), body.size());
     EXPECT_EQ(item->totalBytes(), body.size());
     EXPECT_FALSE(item->cancelAction);
+}
+
+// The folder's question is held here, as a stopped mount holds a stat: the download fails at once
+// with why, and nothing is written.
+TEST(DownloadManager, ADownloadsFolderThatDoesNotAnswerFailsTheDownload)
+{
+    DownloadFixture fixture;
+    fixture.attachment(u"/files/attachment"_s, bytes(3000));
+    std::promise<void> serverBack;
+    const std::shared_future<void> back = serverBack.get_future().share();
+    const auto release = qScopeGuard([&] { serverBack.set_value(); });
+    ASSERT_EQ(FolderQuestion::ask<bool>(fixture.folder.path(), [back] { back.wait(); return true; }), std::nullopt);
+
+    DownloadItem* item = fixture.download(fixture.url(u"/files/attachment"_s));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(DownloadFixture::ends(item, Phase::Kind::failed));
+    EXPECT_EQ(item->phase().message, u"The Downloads folder does not answer."_s);
+    EXPECT_FALSE(item->destinationPath());
+    EXPECT_FALSE(item->cancelAction);
+    EXPECT_TRUE(QDir(fixture.folder.path()).isEmpty());
 }
 
 TEST(DownloadManager, ADownloadOfUnknownLengthKeepsItsTotalUnknownWhileItRuns)

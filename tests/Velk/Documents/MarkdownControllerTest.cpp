@@ -2,6 +2,7 @@
 #include "FakeFileManager.h"
 
 #include <Velk/Documents/MarkdownController.h>
+#include <Velk/Sessions/FolderQuestion.h>
 #include <VelkDocuments/Log.h>
 
 #include <support/LogCapture.h>
@@ -15,7 +16,6 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ protected:
     // Lets every read that was started finish and hand its result over, whether it is used or not.
     static void settle()
     {
-        QThreadPool::globalInstance()->waitForDone();
+        FolderQuestion::waitForRunningQuestions();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
@@ -77,7 +77,7 @@ TEST_F(MarkdownControllerTest, AFileCreatedAfterOpeningIsShown)
 {
     controller.open(url(u"plan.md"_s));
     EXPECT_EQ(controller.path(), url(u"plan.md"_s));
-    EXPECT_EQ(controller.status(), Status::waitingForCreate(url(u"plan.md"_s)));
+    EXPECT_TRUE(test::waitUntil([&] { return controller.status() == Status::waitingForCreate(url(u"plan.md"_s)); }));
     EXPECT_TRUE(controller.blocks().isEmpty());
     write(u"plan.md"_s, "# Plan\n");
     EXPECT_TRUE(shows(u"Plan"_s));
@@ -185,7 +185,8 @@ TEST_F(MarkdownControllerTest, AFolderThatDoesNotExistIsLoggedAndNeverWatched)
     test::LogCapture log("velk.documents");
     const QUrl missing = QUrl::fromLocalFile(path(u"nowhere/plan.md"_s));
     controller.open(missing);
-    EXPECT_EQ(controller.status(), Status::waitingForCreate(missing));
+    EXPECT_TRUE(test::waitUntil([&] { return controller.status() == Status::waitingForCreate(missing); }));
+    settle();
     EXPECT_TRUE(log.contains(u"markdown watcher: failed to open dir "_s + path(u"nowhere"_s) + u": errno=2"_s))
         << log.lines().join(u'\n').toStdString();
 }
@@ -214,16 +215,23 @@ TEST_F(MarkdownControllerTest, ManyOpensLeaveNoDescriptorBehind)
 
 TEST_F(MarkdownControllerTest, CopySourcePutsTheFileOnTheClipboardUnlessItIsEmpty)
 {
-    EXPECT_FALSE(controller.copySource()) << "nothing open";
+    int copied = 0;
+    const auto copy = [&] { controller.copySource([&copied] { ++copied; }); };
+    copy();
+    settle();
+    EXPECT_EQ(copied, 0) << "nothing open";
     write(u"empty.md"_s, "");
     controller.open(url(u"empty.md"_s));
     QGuiApplication::clipboard()->setText(u"before"_s);
-    EXPECT_FALSE(controller.copySource());
+    copy();
+    settle();
+    EXPECT_EQ(copied, 0);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"before"_s);
 
     write(u"plan.md"_s, "# Plan\n\nText on *disk*.\n");
     controller.open(url(u"plan.md"_s));
-    EXPECT_TRUE(controller.copySource());
+    copy();
+    EXPECT_TRUE(test::waitUntil([&] { return copied == 1; }));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"# Plan\n\nText on *disk*.\n"_s);
 }
 
@@ -248,6 +256,7 @@ TEST_F(MarkdownControllerTest, RevealAsksTheFileManagerToShowTheFile)
 
     controller.open(url(u"later.md"_s));
     controller.revealInFinder();
+    settle();
     write(u"later.md"_s, "# Here\n");
     controller.revealInFinder();
     EXPECT_TRUE(test::waitUntil([&] { return !fileManager.shown.isEmpty(); }));

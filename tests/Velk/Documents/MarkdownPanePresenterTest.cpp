@@ -1,8 +1,10 @@
 #include <Velk/Documents/MarkdownController.h>
 #include <Velk/Documents/MarkdownPanePresenter.h>
+#include <Velk/Sessions/FolderQuestion.h>
 
 #include <support/WaitUntil.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -34,6 +36,7 @@ TEST_F(MarkdownPanePresenterTest, AMissingFileShowsWhereItIsAwaitedAndNothingToC
     const QUrl missing = QUrl::fromLocalFile(dir.filePath(u"later.md"_s));
     controller.open(missing);
     EXPECT_EQ(presenter.title(), dir.filePath(u"later.md"_s));
+    ASSERT_TRUE(test::waitUntil([&] { return !presenter.message().isEmpty(); }));
     EXPECT_FALSE(presenter.showsCopyButton());
     EXPECT_EQ(presenter.message(), u"Waiting for content at "_s + dir.filePath(u"later.md"_s));
 }
@@ -47,6 +50,8 @@ TEST_F(MarkdownPanePresenterTest, AnUnreadableFileShowsTheErrorAndItsCopyDoesNot
     EXPECT_EQ(presenter.message(), u"Couldn't read file: The file isn't valid UTF-8 text."_s);
     EXPECT_TRUE(presenter.showsCopyButton());
     presenter.copy();
+    FolderQuestion::waitForRunningQuestions();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(presenter.justCopied());
 }
 
@@ -54,12 +59,14 @@ TEST_F(MarkdownPanePresenterTest, ACopyTicksForAWhileAndAnEmptyFileNever)
 {
     controller.open(write(u"empty.md"_s, ""));
     presenter.copy();
+    FolderQuestion::waitForRunningQuestions();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(presenter.justCopied());
 
     controller.open(write(u"plan.md"_s, "# Plan\n"));
     EXPECT_EQ(presenter.message(), QString());
     presenter.copy();
-    EXPECT_TRUE(presenter.justCopied());
+    EXPECT_TRUE(test::waitUntil([&] { return presenter.justCopied(); }));
     EXPECT_TRUE(test::waitUntil([&] { return !presenter.justCopied(); }));
 }
 

@@ -2,7 +2,9 @@
 
 #include <support/WaitUntil.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QObject>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -43,4 +45,84 @@ TEST(FolderQuestion, AFolderThatDoesNotAnswerIsGivenUpOnUntilItAnswers)
     serverBack.set_value();
     ASSERT_TRUE(velk::test::waitUntil([&] { return !FolderQuestion::isStalled(folder + u"/repo"_s); }));
     EXPECT_EQ(FolderQuestion::ask<int>(folder + u"/repo"_s, [&askedBeneath] { return ++askedBeneath; }), 1);
+}
+
+// Asked later, nothing waits: the asker hears that the folder does not answer once its time is up,
+// every later question about it hears so at once, and the answer still comes when the server is back.
+TEST(FolderQuestion, AQuestionAskedLaterNeverWaitsAndStillAnswersOnceTheFolderDoes)
+{
+    std::promise<void> serverBack;
+    const std::shared_future<void> back = serverBack.get_future().share();
+    const QString folder = u"/mnt/stopped-later"_s;
+    QObject asker;
+    std::optional<int> answer;
+    int late = 0;
+
+    QElapsedTimer waited;
+    waited.start();
+    FolderQuestion::askLater<int>(
+        folder, &asker, [back] { back.wait(); return 7; }, [&](int value) { answer = value; }, [&] { ++late; });
+    EXPECT_LT(waited.elapsed(), FolderQuestion::answerWithin.count());
+    ASSERT_TRUE(velk::test::waitUntil([&] { return late == 1; }));
+    EXPECT_GE(waited.elapsed(), FolderQuestion::answerWithin.count());
+    EXPECT_TRUE(FolderQuestion::isStalled(folder + u"/README.md"_s));
+
+    // Beneath it, a question that gives up is never asked; one asked anyway waits with the first.
+    std::atomic<int> asked = 0;
+    int lateBeneath = 0;
+    std::optional<int> answerBeneath;
+    FolderQuestion::askLater<int>(
+        folder + u"/repo"_s, &asker, [&asked] { return ++asked; }, [](int) { ADD_FAILURE() << "asked while stalled"; },
+        [&] { ++lateBeneath; });
+    FolderQuestion::askLater<int>(
+        folder + u"/docs"_s, &asker, [back] { back.wait(); return 8; }, [&](int value) { answerBeneath = value; },
+        [&] { ++lateBeneath; }, FolderQuestion::WhenStalled::askAnyway);
+    ASSERT_TRUE(velk::test::waitUntil([&] { return lateBeneath == 2; }));
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(answer);
+
+    // A folder beside it answers in time, and is never said to be late.
+    std::optional<QString> besideAnswer;
+    int besideLate = 0;
+    FolderQuestion::askLater<QString>(
+        u"/mnt/stopped-later2"_s, &asker, [] { return u"here"_s; }, [&](const QString& value) { besideAnswer = value; },
+        [&] { ++besideLate; });
+    ASSERT_TRUE(velk::test::waitUntil([&] { return besideAnswer.has_value(); }));
+    EXPECT_EQ(besideAnswer, u"here"_s);
+
+    serverBack.set_value();
+    ASSERT_TRUE(velk::test::waitUntil([&] { return answer && answerBeneath; }));
+    EXPECT_EQ(answer, 7);
+    EXPECT_EQ(answerBeneath, 8);
+    EXPECT_EQ(late, 1);
+    EXPECT_EQ(besideLate, 0);
+    EXPECT_TRUE(velk::test::waitUntil([&] { return !FolderQuestion::isStalled(folder); }));
+}
+
+// An asker that is gone hears nothing, neither the answer nor that it was late.
+TEST(FolderQuestion, AnAskerThatIsGoneHearsNothing)
+{
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    bool heard = false;
+    auto asker = std::make_unique<QObject>();
+    FolderQuestion::askLater<int>(
+        u"/mnt/gone-asker"_s, asker.get(), [released] { released.wait(); return 1; }, [&](int) { heard = true; },
+        [&] { heard = true; });
+    asker.reset();
+    release.set_value();
+    FolderQuestion::waitForRunningQuestions();
+    // Past the time a late word would come: another question there, asked and given up on, is heard.
+    QObject other;
+    bool otherLate = false;
+    std::promise<void> otherRelease;
+    const std::shared_future<void> otherReleased = otherRelease.get_future().share();
+    FolderQuestion::askLater<int>(
+        u"/mnt/gone-asker"_s, &other, [otherReleased] { otherReleased.wait(); return 2; }, [](int) {},
+        [&] { otherLate = true; });
+    EXPECT_TRUE(velk::test::waitUntil([&] { return otherLate; }));
+    otherRelease.set_value();
+    FolderQuestion::waitForRunningQuestions();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(heard);
 }

@@ -3,6 +3,7 @@
 #include <Velk/AgentChannel/AgentSessionDirectory.h>
 #include <Velk/AgentChannel/VelkAskFileWatcher.h>
 #include <Velk/AgentChannel/VelkAskRequest.h>
+#include <Velk/Sessions/FolderQuestion.h>
 #include <Velk/Sessions/FrontSession.h>
 
 #include <QFile>
@@ -18,6 +19,8 @@
 #include <QCoro/QCoroTimer>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 using namespace Qt::StringLiterals;
 using namespace velk;
@@ -81,10 +84,37 @@ TEST_P(ShellTest, CdReportsTheFolderAndItsRepository)
     session->terminalView().terminal().send(u"cd \"$HOME/src/app/sub dir #1?%41 é\"\r"_s.toUtf8());
     ASSERT_TRUE(waitUntil([&] { return session->workingDirectory() == sub; }))
         << session->workingDirectory().toStdString();
-    EXPECT_EQ(session->repoName(), u"app"_s);
+    EXPECT_TRUE(waitUntil([&] { return session->repoName() == u"app"_s; }));
     session->terminalView().terminal().send("cd /\r");
     ASSERT_TRUE(waitUntil([&] { return session->workingDirectory() == u"/"_s; }));
-    EXPECT_EQ(session->repoName(), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return session->repoName() == std::nullopt; }));
+}
+
+// A folder that does not answer (its question held here, as a stopped mount holds a stat) has the shell
+// started elsewhere; the tab keeps its folder, which is what gets saved, until the shell goes elsewhere.
+TEST_P(ShellTest, AShellStartedOutsideItsFolderThatDoesNotAnswerKeepsTheFolder)
+{
+    SessionFixture fixture(shell());
+    const QString folder = u"/velk-test-stopped-mount-"_s + QString::fromLatin1(GetParam());
+    std::promise<void> serverBack;
+    const std::shared_future<void> back = serverBack.get_future().share();
+    const auto release = qScopeGuard([&] { serverBack.set_value(); });
+    ASSERT_EQ(FolderQuestion::ask<bool>(folder, [back] { back.wait(); return true; }), std::nullopt);
+
+    auto session = fixture.makeSession(folder);
+    QSignalSpy folders(session.get(), &TerminalSession::workingDirectoryChanged);
+    session->start();
+    // Each command runs after the prompt before it, which reported where the shell is.
+    for (const QString& marker : {u"first"_s, u"second"_s}) {
+        session->terminalView().terminal().send((u"touch \"$HOME/"_s + marker + u"\"\r"_s).toUtf8());
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(fixture.home.filePath(marker)); }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return session->previewLines().join(u'\n').count(u"touch"_s) >= 2; }));
+    EXPECT_EQ(session->workingDirectory(), folder);
+    EXPECT_EQ(folders.count(), 0);
+
+    session->terminalView().terminal().send("cd /\r");
+    EXPECT_TRUE(waitUntil([&] { return session->workingDirectory() == u"/"_s; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, ShellTest, ::testing::Values("bash", "zsh"),
@@ -484,7 +514,7 @@ TEST(TerminalSession, FindsThePullRequestOfTheFoldersBranchAndRefreshesItOnItsOw
 
     auto session = fixture.makeSession(fixture.home.path());
     session->setWorkingDirectory(repo + u"/src"_s);
-    EXPECT_EQ(session->repoName(), u"app"_s);
+    EXPECT_TRUE(waitUntil([&] { return session->repoName() == u"app"_s; }));
     EXPECT_TRUE(waitUntil([&] { return session->pullRequest().has_value(); }));
     ASSERT_TRUE(session->pullRequest().has_value());
     EXPECT_EQ(session->pullRequest()->number, 42);

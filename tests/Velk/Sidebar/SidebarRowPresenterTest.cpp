@@ -84,6 +84,7 @@ TEST(SidebarRowPresenter, TitleTooltipAndIconFollowTheSession)
 
     session->setDetectedRole(detect::DetectedServerRole{detect::DetectedServerRole::HttpServer{u"Vite"_s, 5173}});
     session->setWorkingDirectory(repo);
+    ASSERT_TRUE(test::waitUntil([&] { return session->repoName() == u"shop"_s; }));
     EXPECT_EQ(SidebarRowPresenter::rowTitle(*session), u"Vite"_s);
     EXPECT_EQ(SidebarRowPresenter::helpText(*session), u"Vite · :5173 · shop"_s);
     EXPECT_EQ(SidebarRowPresenter::leadingSymbol(*session), u"server.rack"_s);
