@@ -345,6 +345,7 @@ TEST(MarkdownBlockList, TabGoesFromLinkToLinkAndReturnOpensTheOneItIsOn)
         EXPECT_TRUE(focused->state().focusable);
         const QRect shown(list->viewport()->mapToGlobal(QPoint()), list->viewport()->size());
         EXPECT_TRUE(shown.contains(focused->rect())) << "the link scrolls into view";
+        window.grab().save(screenshotPath(u"markdown-link-%1.png"_s.arg(index)));
         QTest::keyClick(list, Qt::Key_Return);
         ASSERT_EQ(opened.size(), 1);
         EXPECT_EQ(opened.last()[0].toUrl(), links[index].second);
