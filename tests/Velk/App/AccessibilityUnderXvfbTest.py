@@ -683,10 +683,14 @@ def walk_screens(velk, out):
     xdotool("key", "--clearmodifiers", "ctrl+shift+j")
     wait_for(lambda: (lambda node: node is not None and node.getRole() == pyatspi.ROLE_PAGE_TAB)(screens.focused()),
              "Ctrl+Shift+J putting the keyboard on the tabs")
+    def chosen_layout():
+        try:
+            return screens.check_choosers(switcher, "the layout switcher")
+        except Failure:  # read while the bars change places
+            return ""
     for layout in ("vertical", "horizontal"):
         xdotool("key", "--clearmodifiers", "ctrl+shift+o")
-        wait_for(lambda: screens.check_choosers(switcher, "the layout switcher").startswith(layout.capitalize()),
-                 f"Ctrl+Shift+O switching to the {layout} layout")
+        wait_for(lambda: chosen_layout().startswith(layout.capitalize()), f"Ctrl+Shift+O switching to the {layout} layout")
         landed = screens.keyboard_on_something(f"Ctrl+Shift+O from the tabs to the {layout} layout")
         if not ((landed.getRole() == pyatspi.ROLE_PAGE_TAB and landed.name == pinned) or landed.name in switcher):
             raise Failure(f"Ctrl+Shift+O to the {layout} layout sent the keyboard from the tab {pinned!r} "
