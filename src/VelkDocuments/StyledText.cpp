@@ -19,6 +19,25 @@ QString plainText(const StyledText& text)
     return result;
 }
 
+QList<TextLink> links(const StyledText& text)
+{
+    QList<TextLink> found;
+    qsizetype at = 0;
+    bool previousLinked = false;
+    for (const StyledRun& run : text) {
+        const bool linked = !run.link.isEmpty();
+        if (linked && previousLinked && found.last().target == run.link) {
+            found.last().length += run.text.size();
+            found.last().text += run.text;
+        } else if (linked) {
+            found.append({at, run.text.size(), run.link, run.text});
+        }
+        previousLinked = linked;
+        at += run.text.size();
+    }
+    return found;
+}
+
 void appendRun(StyledText& text, StyledRun run)
 {
     if (run.text.isEmpty())

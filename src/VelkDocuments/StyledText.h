@@ -67,6 +67,20 @@ using StyledText = QList<StyledRun>;
 
 QString plainText(const StyledText& text);
 
+// One link of a text: the runs in a row that lead to the same place, taken together.
+struct TextLink {
+    // Where its words stand in the plain text.
+    qsizetype start = 0;
+    qsizetype length = 0;
+    QUrl target;
+    QString text;
+
+    friend bool operator==(const TextLink&, const TextLink&) = default;
+};
+
+// The links of a text in reading order.
+QList<TextLink> links(const StyledText& text);
+
 // Appends `run`, merging it into the last run when every attribute is the same.
 void appendRun(StyledText& text, StyledRun run);
 

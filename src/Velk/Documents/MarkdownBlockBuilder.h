@@ -22,6 +22,13 @@ public:
     // `opacity` fades every colour of the block (the content of quotes).
     static QWidget* build(const documents::BlockView& view, const LinkHandler& onLink, QWidget* parent,
                           qreal opacity = 1.0);
+
+    // Where a widget of a built block stands in the block's reading (markdownReading): the child
+    // indices from the block's part down to the part it shows, "/" between them, empty for the
+    // block itself. The widgets of a part inside another carry the inner part's place.
+    static QString partOf(const QWidget& widget);
+    // The number, among the block's links, of the first link of a text label of the block.
+    static int firstLinkOf(const QWidget& label);
 };
 
 } // namespace velk

@@ -2,16 +2,20 @@
 
 #include "MarkdownBlockBuilder.h"
 #include "MarkdownReading.h"
+#include "StyledTextLabel.h"
 
 #include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/NodeTreeAccessible.h>
 
+#include <QAccessible>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <functional>
 
 namespace velk {
 
@@ -53,6 +57,12 @@ MarkdownBlockList::~MarkdownBlockList() = default;
 
 void MarkdownBlockList::setBlocks(QList<MarkdownRenderer::Block> blocks)
 {
+    // A kept widget must not keep the ring of a link the keyboard was on.
+    if (m_focusedLink >= 0) {
+        const Link& old = m_links[size_t(m_focusedLink)];
+        if (const auto [label, within] = linkLabel(old.block, old.ordinal); label)
+            label->setRingedLink(-1);
+    }
     // Widgets of blocks that come back unchanged are kept, by id.
     QHash<QString, qsizetype> previous;
     for (qsizetype i = 0; i < m_blocks.size(); ++i)
@@ -69,7 +79,17 @@ void MarkdownBlockList::setBlocks(QList<MarkdownRenderer::Block> blocks)
         delete stale.widget;
     m_blocks = std::move(blocks);
     m_entries = std::move(entries);
+    const int focused = std::exchange(m_focusedLink, -1);
+    m_links.clear();
+    for (qsizetype block = 0; block < m_blocks.size(); ++block) {
+        int ordinal = 0;
+        for (const documents::TextLink& link : markdownReading::links(m_blocks[block].view))
+            m_links.push_back({block, ordinal++, link.target});
+    }
     relayout();
+    // A document written again keeps the keyboard on the link at the same place, if there is one.
+    if (focused >= 0 && focused < linkCount() && hasFocus())
+        focusLink(focused);
     NodeTreeAccessible::contentChanged(*this);
 }
 
@@ -116,6 +136,149 @@ QRect MarkdownBlockList::accessibleNodeRect(int index) const
         return {};
     const int top = blockTops()[size_t(index)] - verticalScrollBar()->value();
     return QRect(viewport()->mapTo(this, QPoint(sidePadding, top)), QSize(contentWidth(), m_entries[size_t(index)].height));
+}
+
+QRect MarkdownBlockList::accessiblePartRect(int index, const std::vector<int>& path, const AccessibleNode& node) const
+{
+    const QRect block = accessibleNodeRect(index);
+    QWidget* built = index >= 0 && size_t(index) < m_entries.size() ? m_entries[size_t(index)].widget.data() : nullptr;
+    if (!built || (path.empty() && node.link < 0))
+        return block;
+    const auto inBlock = [&](const QWidget& widget, const QRect& local) {
+        return local.translated(widget.mapTo(built, QPoint()) + block.topLeft());
+    };
+    if (node.link >= 0) {
+        const auto [label, within] = linkLabel(index, node.link);
+        return label ? inBlock(*label, label->linkRect(within)) : block;
+    }
+    // A part is where the widgets showing it, and the parts inside it, stand together.
+    QStringList steps;
+    for (const int step : path)
+        steps.append(QString::number(step));
+    const QString part = steps.join(u'/');
+    QRect found;
+    for (QWidget* widget : built->findChildren<QWidget*>()) {
+        const QString of = MarkdownBlockBuilder::partOf(*widget);
+        if (of == part || of.startsWith(part + u'/'))
+            found |= inBlock(*widget->parentWidget(), widget->geometry());
+    }
+    return found.isEmpty() ? block : found;
+}
+
+std::pair<StyledTextLabel*, int> MarkdownBlockList::linkLabel(qsizetype block, int ordinal) const
+{
+    QWidget* built = block >= 0 && size_t(block) < m_entries.size() ? m_entries[size_t(block)].widget.data() : nullptr;
+    if (!built)
+        return {nullptr, -1};
+    QList<StyledTextLabel*> labels = built->findChildren<StyledTextLabel*>();
+    if (auto* itself = qobject_cast<StyledTextLabel*>(built))
+        labels.prepend(itself);
+    for (StyledTextLabel* label : std::as_const(labels)) {
+        const int first = MarkdownBlockBuilder::firstLinkOf(*label);
+        if (first >= 0 && ordinal >= first && ordinal < first + label->linkCount())
+            return {label, ordinal - first};
+    }
+    return {nullptr, -1};
+}
+
+std::vector<int> MarkdownBlockList::focusedPath() const
+{
+    if (m_focusedLink < 0)
+        return {};
+    const Link& link = m_links[size_t(m_focusedLink)];
+    // The link's part, found in the block's reading.
+    std::vector<int> path{int(link.block)};
+    std::function<bool(const AccessibleNode&)> find = [&](const AccessibleNode& node) {
+        for (size_t index = 0; index < node.children.size(); ++index) {
+            path.push_back(int(index));
+            if (node.children[index].link == link.ordinal || find(node.children[index]))
+                return true;
+            path.pop_back();
+        }
+        return false;
+    };
+    return find(markdownReading::node(m_blocks[link.block].view)) ? path : std::vector<int>{};
+}
+
+bool MarkdownBlockList::pressNode(int index, const AccessibleNode& node)
+{
+    for (const Link& link : m_links) {
+        if (link.block == index && link.ordinal == node.link) {
+            Q_EMIT linkActivated(link.target);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MarkdownBlockList::focusLink(int index)
+{
+    if (m_focusedLink >= 0) {
+        const Link& old = m_links[size_t(m_focusedLink)];
+        if (const auto [label, within] = linkLabel(old.block, old.ordinal); label)
+            label->setRingedLink(-1);
+    }
+    m_focusedLink = index;
+    if (index >= 0)
+        revealLink(index);
+    viewport()->update();
+    if (index >= 0) {
+        NodeTreeAccessible::focusMoved(*this);
+    } else if (hasFocus() && QAccessible::isActive()) {
+        QAccessibleEvent document(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&document);
+    }
+}
+
+void MarkdownBlockList::revealLink(int index)
+{
+    const Link& link = m_links[size_t(index)];
+    QScrollBar* bar = verticalScrollBar();
+    const int height = viewport()->height();
+    // First the block, so that its widget is built and laid out; then the link inside it.
+    measure(link.block);
+    const int blockTop = blockTops()[size_t(link.block)];
+    const int blockHeight = m_entries[size_t(link.block)].height;
+    if (blockTop < bar->value() || blockTop + std::min(blockHeight, height) > bar->value() + height)
+        bar->setValue(blockTop - endPadding);
+    relayout();
+    const auto [label, within] = linkLabel(link.block, link.ordinal);
+    if (!label)
+        return;
+    QWidget* built = m_entries[size_t(link.block)].widget;
+    const QRect inBlock = label->linkRect(within).translated(label->mapTo(built, QPoint()));
+    const int top = blockTops()[size_t(link.block)] + inBlock.top();
+    const int bottom = top + inBlock.height();
+    if (top < bar->value())
+        bar->setValue(top - endPadding);
+    else if (bottom > bar->value() + height)
+        bar->setValue(bottom - height + endPadding);
+    label->setRingedLink(within);
+}
+
+bool MarkdownBlockList::focusNextPrevChild(bool next)
+{
+    // Tab goes through the links before it leaves the document; Shift+Tab goes back through them
+    // to the document itself.
+    if (hasFocus() && next && m_focusedLink + 1 < linkCount()) {
+        focusLink(m_focusedLink + 1);
+        return true;
+    }
+    if (hasFocus() && !next && m_focusedLink >= 0) {
+        focusLink(m_focusedLink - 1);
+        return true;
+    }
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+void MarkdownBlockList::keyPressEvent(QKeyEvent* event)
+{
+    const bool activates = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (activates && m_focusedLink >= 0 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        Q_EMIT linkActivated(m_links[size_t(m_focusedLink)].target);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 int MarkdownBlockList::contentWidth() const
@@ -225,7 +388,8 @@ void MarkdownBlockList::relayout()
 
 void MarkdownBlockList::paintEvent(QPaintEvent*)
 {
-    if (!hasFocus())
+    // On a link, the link carries the ring.
+    if (!hasFocus() || m_focusedLink >= 0)
         return;
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
@@ -237,12 +401,18 @@ void MarkdownBlockList::paintEvent(QPaintEvent*)
 void MarkdownBlockList::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    // Come back to with Shift+Tab, the document starts at its last link.
+    if (event->reason() == Qt::BacktabFocusReason && linkCount() > 0)
+        focusLink(linkCount() - 1);
     viewport()->update();
 }
 
 void MarkdownBlockList::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    // A menu or another window takes the keyboard for a while; anything else leaves the document.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason && m_focusedLink >= 0)
+        focusLink(-1);
     viewport()->update();
 }
 

@@ -12,11 +12,15 @@
 
 namespace velk {
 
+class StyledTextLabel;
+
 // The rendered blocks of a document one under another, in a vertical scroll area. Widgets are made
 // only for blocks that scroll into view; the others stand in with an estimated height until then,
 // so a long document opens at once. A block whose id and view are unchanged by new blocks keeps its
-// widget (and so its sideways scroll position). A Tab stop whose arrows and page keys scroll;
-// screen readers read every block from the blocks themselves, built or not (markdownReading).
+// widget (and so its sideways scroll position). A Tab stop whose arrows and page keys scroll; Tab
+// then goes from link to link of the document, in reading order, scrolling each into view, and
+// Return opens the one it is on as a click would. Screen readers read every block from the blocks
+// themselves, built or not (markdownReading), the links among them as links.
 class MarkdownBlockList : public QAbstractScrollArea, public AccessibleNodeSource {
     Q_OBJECT
 
@@ -36,6 +40,14 @@ public:
 
     std::vector<AccessibleNode> accessibleNodes() const override;
     QRect accessibleNodeRect(int index) const override;
+    QRect accessiblePartRect(int index, const std::vector<int>& path, const AccessibleNode& node) const override;
+    std::vector<int> focusedPath() const override;
+    bool pressNode(int index, const AccessibleNode& node) override;
+
+    // The link the keyboard is on, in reading order over the whole document; -1 while it is on the
+    // document itself.
+    int focusedLink() const { return m_focusedLink; }
+    int linkCount() const { return int(m_links.size()); }
 
 Q_SIGNALS:
     // A link of a block was clicked.
@@ -43,6 +55,8 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -50,6 +64,12 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    struct Link {
+        qsizetype block;
+        // Its number among the links of its block.
+        int ordinal;
+        QUrl target;
+    };
     struct Entry {
         QPointer<QWidget> widget;
         int height = 0;
@@ -62,11 +82,17 @@ private:
     int estimatedHeight(const documents::BlockView& view) const;
     void measure(qsizetype index);
     void relayout();
+    // The label that draws a link of a built block, and the link's number within it.
+    std::pair<StyledTextLabel*, int> linkLabel(qsizetype block, int ordinal) const;
+    void focusLink(int index);
+    void revealLink(int index);
 
     QList<documents::MarkdownRenderer::Block> m_blocks;
     std::vector<Entry> m_entries;
     int m_measuredWidth = -1;
     bool m_inLayout = false;
+    std::vector<Link> m_links;
+    int m_focusedLink = -1;
 };
 
 } // namespace velk

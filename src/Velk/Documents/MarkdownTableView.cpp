@@ -33,6 +33,7 @@ MarkdownTableView::MarkdownTableView(const documents::BlockView& table, const st
     int gridRow = 0;
     for (qsizetype row = 0; row < table.rows.size(); ++row) {
         const bool header = row == 0;
+        m_cells.append(QList<StyledTextLabel*>());
         for (qsizetype column = 0; column < table.rows[row].size(); ++column) {
             const int inset = header ? 4 : 2;
             auto* cell = new StyledTextLabel(
@@ -42,6 +43,7 @@ MarkdownTableView::MarkdownTableView(const documents::BlockView& table, const st
                                        .padding = QMargins(0, inset, 0, inset)},
                 this);
             QObject::connect(cell, &StyledTextLabel::linkActivated, cell, onLink);
+            m_cells.last().append(cell);
             m_grid->addWidget(cell, gridRow, int(column), Qt::AlignTop | Qt::AlignLeading);
         }
         ++gridRow;

@@ -2,6 +2,8 @@
 
 #include "DocumentColors.h"
 
+#include <Velk/Shell/FocusRing.h>
+
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QMouseEvent>
@@ -9,6 +11,7 @@
 #include <QPainterPath>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -21,8 +24,8 @@ StyledTextLabel::StyledTextLabel(documents::StyledText text, Style style, QWidge
     , m_text(std::move(text))
     , m_style(style)
 {
-    for (const StyledRun& run : m_text)
-        m_hasLinks = m_hasLinks || !run.link.isEmpty();
+    m_links = documents::links(m_text);
+    m_hasLinks = !m_links.isEmpty();
     setMouseTracking(m_hasLinks);
     QSizePolicy policy(m_style.wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
     policy.setHeightForWidth(m_style.wrap);
@@ -138,6 +141,20 @@ void StyledTextLabel::paintEvent(QPaintEvent*)
         path.addRoundedRect(QRectF(rect()), m_style.cornerRadius, m_style.cornerRadius);
         painter.fillPath(path, fill);
     }
+    layOutText();
+    if (m_ringedLink >= 0 && m_ringedLink < m_links.size()) {
+        // Inside the label, so that a link at its edge keeps its whole ring.
+        const QRectF around = QRectF(linkRect(m_ringedLink)).adjusted(-3, -1, 3, 1) & QRectF(rect()).adjusted(1, 1, -1, -1);
+        QPainterPath ring;
+        ring.addRoundedRect(around, 4, 4);
+        paintFocusRing(painter, ring, appearanceOf(palette()));
+    }
+    painter.translate(m_style.padding.left(), m_style.padding.top());
+    document().drawContents(&painter);
+}
+
+void StyledTextLabel::layOutText() const
+{
     QTextDocument& doc = document();
     const int available = std::max(1, width() - horizontalPadding());
     if (m_style.wrap) {
@@ -148,8 +165,41 @@ void StyledTextLabel::paintEvent(QPaintEvent*)
         doc.setTextWidth(-1);
         doc.setTextWidth(std::max(doc.idealWidth(), qreal(available)));
     }
-    painter.translate(m_style.padding.left(), m_style.padding.top());
-    doc.drawContents(&painter);
+}
+
+QRect StyledTextLabel::linkRect(int index) const
+{
+    if (index < 0 || index >= m_links.size())
+        return {};
+    layOutText();
+    const documents::TextLink& link = m_links.at(index);
+    const QTextBlock block = document().firstBlock();
+    const QTextLayout* layout = block.layout();
+    if (!layout)
+        return {};
+    const qsizetype start = link.start;
+    const qsizetype end = link.start + link.length;
+    QRectF found;
+    for (int index = 0; index < layout->lineCount(); ++index) {
+        const QTextLine line = layout->lineAt(index);
+        const qsizetype from = std::max<qsizetype>(start, line.textStart());
+        const qsizetype to = std::min<qsizetype>(end, line.textStart() + line.textLength());
+        if (from >= to)
+            continue;
+        const qreal left = line.cursorToX(int(from));
+        const qreal right = line.cursorToX(int(to));
+        found |= QRectF(std::min(left, right), line.y(), std::abs(right - left), line.height());
+    }
+    const QPointF origin = layout->position() + QPointF(m_style.padding.left(), m_style.padding.top());
+    return found.translated(origin).toAlignedRect();
+}
+
+void StyledTextLabel::setRingedLink(int index)
+{
+    if (index == m_ringedLink)
+        return;
+    m_ringedLink = index;
+    update();
 }
 
 void StyledTextLabel::changeEvent(QEvent* event)

@@ -41,6 +41,12 @@ public:
 
     QString text() const;
 
+    // The label's links, in reading order (documents::links), and where each stands.
+    int linkCount() const { return int(m_links.size()); }
+    QRect linkRect(int index) const;
+    // Rings the link the keyboard is on; -1 for none.
+    void setRingedLink(int index);
+
     bool hasHeightForWidth() const override { return m_style.wrap; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -66,10 +72,14 @@ private:
     QColor runColor(const documents::StyledRun& run) const;
     QFont runFont(const documents::StyledRun& run) const;
     QUrl linkAt(QPointF position) const;
+    // Sets the document's width as drawing does.
+    void layOutText() const;
 
     documents::StyledText m_text;
     Style m_style;
     bool m_hasLinks = false;
+    QList<documents::TextLink> m_links;
+    int m_ringedLink = -1;
     QUrl m_pressedLink;
     mutable QTextDocument m_document;
     mutable bool m_built = false;

@@ -1,6 +1,10 @@
 #include "SettingsTabButton.h"
 
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/TabAccessible.h>
+
+#include <QPainter>
+#include <QPainterPath>
 
 namespace velk {
 
@@ -26,6 +30,18 @@ bool SettingsTabButton::isSelected() const
 void SettingsTabButton::select()
 {
     setChecked(true);
+}
+
+void SettingsTabButton::paintEvent(QPaintEvent* event)
+{
+    QToolButton::paintEvent(event);
+    // The style draws no focus frame on a flat tool button.
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QPainterPath ring;
+    ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+    paintFocusRing(painter, ring, appearanceOf(palette()));
 }
 
 } // namespace velk

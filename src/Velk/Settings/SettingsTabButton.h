@@ -7,7 +7,8 @@
 namespace velk {
 
 // One of the settings window's pane buttons: the pane's symbol above its name, checked while the
-// pane shows. Screen readers see it as a page tab named by its text, as the window's tabs are.
+// pane shows, ringed while the keyboard is on it (the window opens with the keyboard on the shown
+// pane's button). Screen readers see it as a page tab named by its text, as the window's tabs are.
 class SettingsTabButton : public QToolButton, public SelectableTab {
     Q_OBJECT
 
@@ -16,6 +17,9 @@ public:
 
     bool isSelected() const override;
     void select() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace velk

@@ -1,5 +1,7 @@
 #include "AccessibleChoice.h"
 
+#include "ChoiceGroup.h"
+
 #include <QAbstractButton>
 
 namespace velk {
@@ -29,6 +31,7 @@ void AccessibleChoice::install()
 
 void AccessibleChoice::announce(QWidget& widget)
 {
+    ChoiceGroup::follow(widget);
     if (!QAccessible::isActive())
         return;
     QAccessible::State changed;

@@ -21,7 +21,7 @@ public:
 
     // Registers the factory that reads every widget that is an AccessibleChoice; more calls do nothing.
     static void install();
-    // Tells screen readers that the widget's choice may have changed.
+    // Tells screen readers that the widget's choice may have changed; its ChoiceGroup follows.
     static void announce(QWidget& widget);
 
 protected:

@@ -16,6 +16,8 @@ struct AccessibleNode {
     QString text;
     QString description;
     bool selected = false;
+    // A link: its place among the links of its top-level part, in reading order; -1 for any other part.
+    int link = -1;
     std::vector<AccessibleNode> children;
 
     friend bool operator==(const AccessibleNode&, const AccessibleNode&) = default;
@@ -29,8 +31,30 @@ public:
     // Where the top-level part `index` stands, in the widget's coordinates; the parts inside it are
     // placed with it.
     virtual QRect accessibleNodeRect(int index) const = 0;
+    // Where a part inside the top-level part `index` stands, `path` being the child indices from
+    // that part down to it; by default where the top-level part stands.
+    virtual QRect accessiblePartRect(int index, const std::vector<int>& path, const AccessibleNode& node) const
+    {
+        Q_UNUSED(path);
+        Q_UNUSED(node);
+        return accessibleNodeRect(index);
+    }
     // The top-level part the keyboard is on, or -1.
     virtual int focusedNode() const { return -1; }
+    // The part the keyboard is on: the top-level part's index, then the child indices down to it;
+    // empty for none. By default the top-level part focusedNode() names.
+    virtual std::vector<int> focusedPath() const
+    {
+        const int top = focusedNode();
+        return top >= 0 ? std::vector<int>{top} : std::vector<int>{};
+    }
+    // Does what a click on a part that can be pressed (a link) does; false for any other part.
+    virtual bool pressNode(int index, const AccessibleNode& node)
+    {
+        Q_UNUSED(index);
+        Q_UNUSED(node);
+        return false;
+    }
 
 protected:
     ~AccessibleNodeSource() = default;

@@ -7,11 +7,12 @@
 namespace velk {
 
 NodeAccessible::NodeAccessible(NodeTreeAccessible& tree, QAccessibleInterface& parent, const AccessibleNode& node,
-                               int topIndex)
+                               int topIndex, std::vector<int> path)
     : m_tree(&tree)
     , m_parent(parent)
     , m_node(node)
     , m_topIndex(topIndex)
+    , m_path(std::move(path))
 {
 }
 
@@ -43,7 +44,9 @@ QAccessibleInterface* NodeAccessible::child(int index) const
     NodeAccessible*& part = m_children[size_t(index)];
     if (!part) {
         auto* self = const_cast<NodeAccessible*>(this);
-        part = new NodeAccessible(*m_tree, *self, m_node.children[size_t(index)], m_topIndex);
+        std::vector<int> path = m_path;
+        path.push_back(index);
+        part = new NodeAccessible(*m_tree, *self, m_node.children[size_t(index)], m_topIndex, std::move(path));
         QAccessible::registerAccessibleInterface(part);
     }
     return part;
@@ -83,7 +86,7 @@ QRect NodeAccessible::rect() const
     if (!m_tree)
         return {};
     const QWidget* widget = m_tree->host();
-    const QRect local = m_tree->source().accessibleNodeRect(m_topIndex);
+    const QRect local = m_tree->source().accessiblePartRect(m_topIndex, m_path, m_node);
     return QRect(widget->mapToGlobal(local.topLeft()), local.size());
 }
 
@@ -96,20 +99,41 @@ QAccessible::State NodeAccessible::state() const
         return state;
     }
     const QWidget* widget = m_tree->host();
-    const QRect local = m_tree->source().accessibleNodeRect(m_topIndex);
+    const QRect local = m_tree->source().accessiblePartRect(m_topIndex, m_path, m_node);
     state.invisible = !widget->isVisible();
     state.offscreen = NodeTreeAccessible::visiblePart(*widget, local).isEmpty();
     state.selectable = m_node.role == QAccessible::ListItem;
     state.selected = m_node.selected;
-    const bool topLevel = &m_parent == m_tree;
-    state.focusable = topLevel && state.selectable;
-    state.focused = topLevel && widget->hasFocus() && m_tree->source().focusedNode() == m_topIndex;
+    const bool topLevel = m_path.empty();
+    const bool link = m_node.role == QAccessible::Link;
+    state.linked = link;
+    state.focusable = (topLevel && state.selectable) || link;
+    if (state.focusable && widget->hasFocus()) {
+        std::vector<int> path{m_topIndex};
+        path.insert(path.end(), m_path.begin(), m_path.end());
+        state.focused = m_tree->source().focusedPath() == path;
+    }
     return state;
 }
 
 void* NodeAccessible::interface_cast(QAccessible::InterfaceType type)
 {
-    return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::ActionInterface && m_node.role == QAccessible::Link)
+        return static_cast<QAccessibleActionInterface*>(this);
+    return nullptr;
+}
+
+QStringList NodeAccessible::actionNames() const
+{
+    return m_node.role == QAccessible::Link ? QStringList{pressAction()} : QStringList{};
+}
+
+void NodeAccessible::doAction(const QString& actionName)
+{
+    if (m_tree && actionName == pressAction())
+        const_cast<AccessibleNodeSource&>(m_tree->source()).pressNode(m_topIndex, m_node);
 }
 
 void NodeAccessible::selection(int, int* startOffset, int* endOffset) const

@@ -13,9 +13,11 @@ class NodeTreeAccessible;
 // One painted part of a widget, as NodeTreeAccessible lists it: its role, its text as name and
 // through the text interface, and the parts inside it. Read only; registered with Qt's
 // accessibility cache, which it is deleted through. GUI thread.
-class NodeAccessible : public QAccessibleInterface, public QAccessibleTextInterface {
+class NodeAccessible : public QAccessibleInterface, public QAccessibleTextInterface, public QAccessibleActionInterface {
 public:
-    NodeAccessible(NodeTreeAccessible& tree, QAccessibleInterface& parent, const AccessibleNode& node, int topIndex);
+    // `path`: the child indices from the top-level part `topIndex` down to this one.
+    NodeAccessible(NodeTreeAccessible& tree, QAccessibleInterface& parent, const AccessibleNode& node, int topIndex,
+                   std::vector<int> path = {});
     ~NodeAccessible() override;
 
     // QAccessibleInterface
@@ -50,6 +52,11 @@ public:
     void scrollToSubstring(int, int) override {}
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
+    // QAccessibleActionInterface: a link is pressed as a click would.
+    QStringList actionNames() const override;
+    void doAction(const QString& actionName) override;
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
     int topIndex() const { return m_topIndex; }
     // The tree was read again: this part stands for nothing any more.
     void detach() { m_tree = nullptr; }
@@ -59,6 +66,7 @@ private:
     QAccessibleInterface& m_parent;
     const AccessibleNode& m_node;
     const int m_topIndex;
+    const std::vector<int> m_path;
     mutable std::vector<NodeAccessible*> m_children;
 };
 

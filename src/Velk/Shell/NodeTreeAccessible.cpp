@@ -173,8 +173,11 @@ QAccessibleInterface* NodeTreeAccessible::focusChild() const
 {
     if (!widget()->hasFocus())
         return nullptr;
-    const int focused = m_source.focusedNode();
-    return focused >= 0 ? child(focused) : nullptr;
+    const std::vector<int> path = m_source.focusedPath();
+    QAccessibleInterface* part = path.empty() ? nullptr : child(path.front());
+    for (size_t depth = 1; part && depth < path.size(); ++depth)
+        part = part->child(path[depth]);
+    return part;
 }
 
 } // namespace velk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QUuid>
+
 class QKeyEvent;
 
 namespace velk {
@@ -11,6 +13,8 @@ class SelectableTab {
 public:
     virtual bool isSelected() const = 0;
     virtual void select() = 0;
+    // The tab it stands for, the same in the strip and in the sidebar; null for a tab of no window.
+    virtual QUuid tabID() const { return {}; }
 
 protected:
     ~SelectableTab() = default;

@@ -2,6 +2,7 @@
 
 #include "LayoutSwitcherButton.h"
 
+#include <Velk/Shell/ChoiceGroup.h>
 #include <Velk/Shell/LiquidGlassModifier.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
@@ -35,6 +36,7 @@ LayoutSwitcher::LayoutSwitcher(WindowSessionModel& window, QWidget* parent)
             button->update();
         }
     });
+    new ChoiceGroup({m_horizontal, m_vertical}, this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

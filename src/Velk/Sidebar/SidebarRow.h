@@ -43,6 +43,7 @@ public:
     const TabEntry& tab() const { return m_tab; }
     bool isSelected() const override;
     void select() override;
+    QUuid tabID() const override { return m_tab.id; }
     QString tooltipText() const;
     QString titleText() const;
     // Turning while the row's page loads and the row is on screen.

@@ -25,6 +25,7 @@ public:
 
     bool isSelected() const override;
     void select() override;
+    QUuid tabID() const override { return m_tab.id; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

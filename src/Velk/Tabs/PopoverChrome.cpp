@@ -2,6 +2,7 @@
 
 #include "TintSwatchButton.h"
 
+#include <Velk/Shell/ChoiceGroup.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/RingedToolButton.h>
 #include <Velk/Shell/SymbolImage.h>
@@ -175,6 +176,7 @@ ColourSection colourSection(QWidget* popover, const QList<TintSwatch>& swatches,
     row->addStretch(1);
     layout->addLayout(row);
     ringSwatches(made.buttons, swatches);
+    new ChoiceGroup(made.buttons, made.section);
     return made;
 }
 

@@ -41,6 +41,7 @@ public:
     ViewMode::Kind kind() const { return m_view.kind; }
     bool isSelected() const override;
     void select() override;
+    QUuid tabID() const override { return sessionID(); }
     bool isHovered() const { return m_hovered; }
     QString titleText() const;
     QAbstractButton& closeButton() const;

@@ -8,6 +8,7 @@
 #include "WelcomeSymbol.h"
 #include "WelcomeText.h"
 
+#include <Velk/Shell/ChoiceGroup.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
@@ -38,6 +39,7 @@ WelcomeLayoutStep::WelcomeLayoutStep(WindowSessionModel& window, QWidget* parent
     column->addLayout(options);
     connect(&window, &WindowSessionModel::verticalTabsChanged, this, &WelcomeLayoutStep::showSelection);
     showSelection();
+    new ChoiceGroup({m_horizontal, m_vertical}, this);
 }
 
 WelcomeCard* WelcomeLayoutStep::optionCard(bool vertical, const QString& title, const QString& caption)

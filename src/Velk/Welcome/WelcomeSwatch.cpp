@@ -23,7 +23,7 @@ WelcomeSwatch::WelcomeSwatch(std::optional<sync::TabTint> tint, QWidget* parent)
     setFixedSize(36, 36);
     setCursor(Qt::PointingHandCursor);
     setToolTip(tint ? sync::displayName(*tint) : u"None"_s);
-    setAccessibleName(tint ? sync::displayName(*tint) : u"No color"_s);
+    setAccessibleName(tint ? sync::displayName(*tint) : u"No colour"_s);
 }
 
 void WelcomeSwatch::setSelected(bool selected)

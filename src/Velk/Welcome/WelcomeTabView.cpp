@@ -334,9 +334,15 @@ void WelcomeTabView::rest(WelcomeStep step)
     m_visibleStep = step;
     // Only the page in view takes the keyboard: Tab never lands on a page beside it, which the
     // pager would then scroll half into view.
+    // A page that goes while a control of it has the keyboard hands it to the button under the pages,
+    // not to whatever control of the window comes next.
+    QWidget* focused = window()->focusWidget();
     for (qsizetype index = 0; index < m_steps.size(); ++index)
-        if (QWidget* slot = m_slots[size_t(rawValue(m_steps[index]))])
+        if (QWidget* slot = m_slots[size_t(rawValue(m_steps[index]))]) {
+            if (m_steps[index] != step && focused && slot->isAncestorOf(focused))
+                m_primary->setFocus(Qt::OtherFocusReason);
             slot->setVisible(m_steps[index] == step);
+        }
     if (m_model && m_model->step() != step)
         m_model->setStep(step);
     buildVisiblePages();
@@ -366,7 +372,12 @@ void WelcomeTabView::showControls()
     m_dots->setCurrent(step);
     m_primary->setText(WelcomeNavigation::primaryTitle(step));
     m_primary->updateGeometry();
-    m_back->setEnabled(WelcomeNavigation::backShown(step));
+    const bool backShown = WelcomeNavigation::backShown(step);
+    // Disabled while it has the keyboard, Back would let Qt hand it to the next control of the
+    // window, a tab outside the tour: it goes to the button that moves the tour on.
+    if (!backShown && m_back->hasFocus())
+        m_primary->setFocus(Qt::OtherFocusReason);
+    m_back->setEnabled(backShown);
     m_back->update();
 }
 

@@ -15,7 +15,10 @@
 #include <Velk/Sessions/SessionStore.h>
 #include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Sessions/VelkTerminalView.h>
+#include <Velk/Shell/AccessibleChoice.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Shell/SelectableTab.h>
+#include <Velk/Sidebar/LayoutSwitcher.h>
 #include <Velk/TopBar/TopBarView.h>
 #include <Velk/Triage/TriageView.h>
 #include <Velk/Sidebar/SidebarView.h>
@@ -30,6 +33,7 @@
 #include <Velk/Yarrow/Plan/PlanView.h>
 #include <Velk/Yarrow/Updates/UpdatesView.h>
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -278,12 +282,53 @@ void ContentView::showYarrowScreen(ViewMode::Kind kind)
     }
 }
 
+namespace {
+
+// What a control says it is: its accessible name, else its text, else its tooltip.
+QString controlName(const QWidget& widget)
+{
+    if (!widget.accessibleName().isEmpty())
+        return widget.accessibleName();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&widget); button && !button->text().isEmpty())
+        return button->text();
+    return widget.toolTip();
+}
+
+// Where the keyboard goes in the bar that takes over from the one it was in: the same tab, else the
+// control of the same kind and name, else the layout switcher's chosen layout.
+QWidget* counterpart(const QWidget& focused, const QWidget& bar, const LayoutSwitcher& switcher)
+{
+    const QList<QWidget*> candidates = bar.findChildren<QWidget*>();
+    const auto reachable = [&bar](const QWidget* widget) {
+        return widget->isVisibleTo(&bar) && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
+    };
+    if (const auto* tab = dynamic_cast<const SelectableTab*>(&focused); tab && !tab->tabID().isNull())
+        for (QWidget* candidate : candidates)
+            if (const auto* other = dynamic_cast<const SelectableTab*>(candidate);
+                other && other->tabID() == tab->tabID() && reachable(candidate))
+                return candidate;
+    const QString name = controlName(focused);
+    if (!name.isEmpty())
+        for (QWidget* candidate : candidates)
+            if (candidate->metaObject() == focused.metaObject() && controlName(*candidate) == name && reachable(candidate))
+                return candidate;
+    for (QAbstractButton* option : {&switcher.horizontalButton(), &switcher.verticalButton()})
+        if (const auto* choice = dynamic_cast<const AccessibleChoice*>(option); choice && choice->isChosen())
+            return option;
+    return &switcher.horizontalButton();
+}
+
+} // namespace
+
 void ContentView::layoutChrome()
 {
     const bool vertical = m_model.verticalTabs();
     const int sidebarWidth = int(SidebarResizer::storedWidth());
-    m_chrome->setVisible(vertical);
-    m_topBar->setVisible(!vertical);
+    // A bar that goes while it holds the keyboard would let Qt pass it to whatever control comes
+    // next, a terminal's bell among them: the keyboard moves to the bar that takes its place first.
+    QWidget* leaving = vertical ? static_cast<QWidget*>(m_topBar) : m_chrome;
+    QWidget* focused = window()->focusWidget();
+    const bool carry = focused && leaving->isVisible() && leaving->isAncestorOf(focused);
     if (vertical) {
         m_chrome->setGeometry(sidebarInset, sidebarInset, sidebarWidth, height() - 2 * sidebarInset);
         m_resizer->setGeometry(sidebarInset + sidebarWidth - 2, 0, SidebarResizer::stripWidth, height());
@@ -293,10 +338,26 @@ void ContentView::layoutChrome()
         m_topBar->setGeometry(0, 0, width(), topBand);
         m_mainRegion->setGeometry(0, topBand, width(), height() - topBand);
     }
+    m_sidebar->setGeometry(m_chrome->rect());
+    if (vertical) {
+        m_chrome->show();
+        m_sidebar->show();
+    } else {
+        m_topBar->show();
+    }
+    if (carry) {
+        QWidget& arriving = vertical ? static_cast<QWidget&>(*m_sidebar) : *m_topBar;
+        const LayoutSwitcher& switcher = vertical ? m_sidebar->layoutSwitcher() : m_topBar->layoutSwitcher();
+        counterpart(*focused, arriving, switcher)->setFocus(Qt::OtherFocusReason);
+    }
+    if (vertical) {
+        m_topBar->hide();
+    } else {
+        m_sidebar->hide();
+        m_chrome->hide();
+    }
     m_resizer->setVisible(vertical);
     m_resizer->raise();
-    m_sidebar->setGeometry(m_chrome->rect());
-    m_sidebar->setVisible(vertical);
     m_markdownPane->setTotalWidth(m_mainRegion->width());
 }
 

@@ -343,11 +343,44 @@ class Screens:
             raise Failure(f"on {screen} the choosers {[describe(node) for node in found]} say {len(checked)} chosen")
         return checked[0]
 
+    def check_radio_group(self, names, screen, root=None):
+        """The choosers of those names are one radio group for the keyboard: Tab stops only at the
+        chosen one, and an arrow moves to the option beside it and chooses it (the opposite arrow
+        then chooses the first again)."""
+        chosen = self.check_choosers(names, screen, root)
+        self.focus(self.control(chosen, pyatspi.ROLE_RADIO_BUTTON, root))
+        for key in ("Tab", "shift+Tab"):
+            xdotool("key", key)
+            landed = wait_for(lambda: (lambda node: node if node is not None and node.name != chosen else None)(
+                self.focused()), f"{key} leaving {chosen!r} on {screen}")
+            if landed.name in names:
+                raise Failure(f"on {screen} {key} goes from {chosen!r} to {describe(landed)}: each option is a Tab stop")
+            self.focus(self.control(chosen, pyatspi.ROLE_RADIO_BUTTON, root))
+        for key, back in (("Right", "Left"), ("Left", "Right")):
+            xdotool("key", key)
+            try:
+                moved = wait_for(lambda: (lambda node: node if node is not None and node.name in names
+                                          and node.name != chosen else None)(self.focused()),
+                                 f"{key} moving the choice from {chosen!r} on {screen}", timeout=5)
+            except Failure:
+                continue  # the first or last option: this arrow has nowhere to go
+            wait_for(lambda: moved.getState().contains(pyatspi.STATE_CHECKED),
+                     f"{key} choosing {moved.name!r} on {screen}")
+            xdotool("key", back)
+            wait_for(lambda: (lambda node: node is not None and node.name == chosen
+                              and node.getState().contains(pyatspi.STATE_CHECKED))(self.focused()),
+                     f"{back} choosing {chosen!r} again on {screen}")
+            return
+        raise Failure(f"on {screen} the arrows do not move the choice from {chosen!r}")
+
     def type_into_terminal(self, line):
         """Types a command line into the terminal on screen."""
         self.focus(wait_for(lambda: self.find(lambda node: node.getRole() == pyatspi.ROLE_TERMINAL), "a terminal"))
         xdotool("type", "--delay", "10", line)
         xdotool("key", "Return")
+
+
+OPENED = None
 
 
 def read_text(node):
@@ -366,7 +399,7 @@ def _focused_now(node):
 
 
 # The names of the welcome's and the popover's colours, and of the welcome's layout cards.
-COLOURS = {"No color", "No colour", "Slate", "Aqua", "Mint", "Citrus", "Amber", "Coral", "Rose", "Lilac"}
+COLOURS = {"No colour", "Slate", "Aqua", "Mint", "Citrus", "Amber", "Coral", "Rose", "Lilac"}
 LAYOUTS = {"Horizontal", "Vertical"}
 
 
@@ -433,7 +466,8 @@ def read_markdown_pane(screens, velk, tool):
     screens.new_terminal()
     document = os.path.join(velk.home, "release-plan.md")
     with open(document, "w") as file:
-        file.write("# Release plan\n\nShip the *checkout* retries on Friday.\n\n- first step\n- second step\n")
+        file.write("# Release plan\n\nShip the *checkout* retries on Friday.\n\n- first step\n- second step, as "
+                   "[the runbook](https://example.com/runbook) says\n")
     screens.type_into_terminal(f"'{tool}' md '{document}'")
     heading = wait_for(lambda: screens.find(lambda node: node.getRole() == pyatspi.ROLE_HEADING
                                             and node.name == "Release plan"), "the Markdown pane's heading")
@@ -449,6 +483,29 @@ def read_markdown_pane(screens, velk, tool):
     if not (view.name or "").strip() or not view.getState().contains(pyatspi.STATE_FOCUSABLE):
         raise Failure(f"the document {describe(view)} is no named Tab stop")
     screens.dump("markdown-pane")
+    # The link is a Tab stop of the document, read as a link, and Return opens it.
+    screens.focus(view)
+    screens.events()
+    screens.focus_moves.clear()
+    xdotool("key", "Tab")
+
+    def link_focused():
+        screens.events()
+        return next((node for node in reversed(screens.focus_moves)
+                     if node.getRole() == pyatspi.ROLE_LINK and _focused_now(node)), None)
+    link = wait_for(link_focused, "Tab reaching the document's link")
+    if link.name != "the runbook":
+        raise Failure(f"the link the keyboard is on reads {describe(link)}")
+    item = link.parent
+    if item.getRole() != pyatspi.ROLE_LIST_ITEM:
+        raise Failure(f"the link sits in {describe(item)}, not in its list item")
+    place = item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    whole = view.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if place.height >= whole.height or place.height == 0:
+        raise Failure(f"the list item {describe(item)} reports {place.width}x{place.height}, not its own place")
+    xdotool("key", "Return")
+    wait_for(lambda: os.path.exists(OPENED) and "https://example.com/runbook" in open(OPENED).read(),
+             "Return opening the link in the browser")
     screens.focus(view)
     screens.tab_round("the Markdown pane", 6)
 
@@ -484,10 +541,12 @@ def walk_welcome(screens):
         screens.dump(f"welcome-{step}")
         primary = "Done" if step == last else "Continue"
         screens.keyboard_on_something(f"step {step} of the tour")
+        if screens.find(lambda node: node.name == "No color"):
+            raise Failure(f"welcome step {step} spells the colour chooser's name otherwise than the popover")
         if screens.find(lambda node: node.name in COLOURS and node.getRole() != pyatspi.ROLE_LABEL):
-            screens.check_choosers(COLOURS, f"welcome step {step}")
+            screens.check_radio_group(COLOURS, f"welcome step {step}")
         if screens.find(lambda node: node.name in LAYOUTS and node.getRole() != pyatspi.ROLE_LABEL):
-            screens.check_choosers(LAYOUTS, f"welcome step {step}")
+            screens.check_radio_group(LAYOUTS, f"welcome step {step}")
         # Round the controls with Tab, from the button under the page; each must be on screen and named.
         screens.focus(screens.control(primary))
         screens.tab_round(f"welcome step {step}", 12)
@@ -505,11 +564,18 @@ def walk_welcome(screens):
 
 
 def main(app, fixtures, out):
+    global OPENED
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
+    # The browser a link opens in writes down the address it was given.
+    OPENED = os.path.join(os.path.abspath(out), "opened-links.txt")
+    browser = os.path.join(os.path.abspath(out), "browser")
+    with open(browser, "w") as script:
+        script.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{OPENED}'\n")
+    os.chmod(browser, 0o755)
     # The window manager gives the keyboard to the window a user would type into.
     with WindowManager(), FakeYarrowService(fixtures) as yarrow:
-        velk = VelkApp(app, environment={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+        velk = VelkApp(app, environment={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "BROWSER": browser})
         os.makedirs(f"{velk.home}/.yarrow")
         with open(f"{velk.home}/.yarrow/auth.json", "w") as auth:
             json.dump({"token": "tok-a11y", "api_base": yarrow.base_url}, auth)
@@ -555,7 +621,7 @@ def walk_screens(velk, out):
         screens.control(name, root=popover)
     if popover.getRole() != pyatspi.ROLE_DIALOG:
         raise Failure(f"the popover is {describe(popover)}, no dialog")
-    screens.check_choosers(COLOURS, "the customization popover", popover)
+    screens.check_radio_group(COLOURS, "the customization popover", popover)
     icons = screens.node(re.compile("Icons"))
     cells = children(icons)
     if icons.getRole() != pyatspi.ROLE_LIST or not cells or cells[0].name != "No icon" \
@@ -610,8 +676,27 @@ def walk_screens(velk, out):
     check_terminal(screens, pinned)
     screens.type_into_terminal(f"'{tool}' pin background")
 
-    screens.press("Vertical Tabs (Ctrl+Shift+O)")
+    # The layout switched from the tabs by keys leaves the keyboard on the same tab, never on a
+    # control of the terminal (Space would mute it).
     switcher = {"Horizontal Tabs (Ctrl+Shift+O)", "Vertical Tabs (Ctrl+Shift+O)"}
+    screens.type_into_terminal("true")
+    xdotool("key", "--clearmodifiers", "ctrl+shift+j")
+    wait_for(lambda: (lambda node: node is not None and node.getRole() == pyatspi.ROLE_PAGE_TAB)(screens.focused()),
+             "Ctrl+Shift+J putting the keyboard on the tabs")
+    def chosen_layout():
+        try:
+            return screens.check_choosers(switcher, "the layout switcher")
+        except Failure:  # read while the bars change places
+            return ""
+    for layout in ("vertical", "horizontal"):
+        xdotool("key", "--clearmodifiers", "ctrl+shift+o")
+        wait_for(lambda: chosen_layout().startswith(layout.capitalize()), f"Ctrl+Shift+O switching to the {layout} layout")
+        landed = screens.keyboard_on_something(f"Ctrl+Shift+O from the tabs to the {layout} layout")
+        if not ((landed.getRole() == pyatspi.ROLE_PAGE_TAB and landed.name == pinned) or landed.name in switcher):
+            raise Failure(f"Ctrl+Shift+O to the {layout} layout sent the keyboard from the tab {pinned!r} "
+                          f"to {describe(landed)}")
+    screens.check_radio_group(switcher, "the layout switcher")
+    screens.press("Vertical Tabs (Ctrl+Shift+O)")
     wait_for(lambda: screens.check_choosers(switcher, "the layout switcher") == "Vertical Tabs (Ctrl+Shift+O)",
              "the layout switcher saying the vertical layout is chosen")
     row = screens.control(title, pyatspi.ROLE_PAGE_TAB)

@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +290,140 @@ TEST(MarkdownBlockList, AScreenReaderReadsEveryBlockWithItsRoleAndWords)
     ASSERT_EQ(document->childCount(), 1);
     EXPECT_EQ(read(document->child(0)), u"Only this"_s);
     EXPECT_EQ(document->child(0)->text(QAccessible::Description), u"Heading level 2"_s);
+}
+
+// A document with a link in a paragraph, one in a list item and one in a table cell, far enough
+// apart that the later ones start out of view.
+QByteArray linkedDocument()
+{
+    return "Read [the guide](https://example.com/guide) first.\n\n" + longDocument(30)
+        + "- plain item\n- item with [notes](notes/two.md)\n\n| Name | Where |\n| --- | --- |\n| x | [home](https://example.com/home) |\n";
+}
+
+TEST(MarkdownBlockList, TabGoesFromLinkToLinkAndReturnOpensTheOneItIsOn)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QPushButton(u"Before"_s, &window);
+    auto* list = new MarkdownBlockList(&window);
+    auto* after = new QPushButton(u"After"_s, &window);
+    for (QWidget* widget : {static_cast<QWidget*>(before), static_cast<QWidget*>(list), static_cast<QWidget*>(after)})
+        layout->addWidget(widget);
+    window.resize(480, 320);
+    window.show();
+    list->setBlocks(render(linkedDocument()));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus(Qt::TabFocusReason);
+    QSignalSpy opened(list, &MarkdownBlockList::linkActivated);
+    QAccessibleInterface* document = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(document);
+
+    const auto tab = [&](bool forward) {
+        QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                        forward ? Qt::NoModifier : Qt::ShiftModifier);
+    };
+    tab(true);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->focusedLink(), -1) << "Tab first lands on the document itself";
+    ASSERT_EQ(list->linkCount(), 3);
+
+    const QList<std::pair<QString, QUrl>> links{{u"the guide"_s, QUrl(u"https://example.com/guide"_s)},
+                                                {u"notes"_s, QUrl(u"notes/two.md"_s)},
+                                                {u"home"_s, QUrl(u"https://example.com/home"_s)}};
+    for (qsizetype index = 0; index < links.size(); ++index) {
+        SCOPED_TRACE(links[index].first.toStdString());
+        tab(true);
+        ASSERT_TRUE(list->hasFocus());
+        EXPECT_EQ(list->focusedLink(), index);
+        // A screen reader finds the keyboard on a link part named by its words, inside the view.
+        QAccessibleInterface* focused = document->focusChild();
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(focused->role(), QAccessible::Link);
+        EXPECT_EQ(focused->text(QAccessible::Name), links[index].first);
+        EXPECT_TRUE(focused->state().focused);
+        EXPECT_TRUE(focused->state().focusable);
+        const QRect shown(list->viewport()->mapToGlobal(QPoint()), list->viewport()->size());
+        EXPECT_TRUE(shown.contains(focused->rect())) << "the link scrolls into view";
+        window.grab().save(screenshotPath(u"markdown-link-%1.png"_s.arg(index)));
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened.last()[0].toUrl(), links[index].second);
+        // Pressed as a screen reader presses it, the link opens as well.
+        ASSERT_TRUE(focused->actionInterface());
+        focused->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        ASSERT_EQ(opened.size(), 2);
+        EXPECT_EQ(opened.last()[0].toUrl(), links[index].second);
+        opened.clear();
+    }
+    tab(true);
+    EXPECT_TRUE(after->hasFocus()) << "after the last link Tab leaves the document";
+
+    // Back: the last link first, then each one before it, the document, and out.
+    tab(false);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->focusedLink(), 2);
+    for (const int expected : {1, 0, -1}) {
+        tab(false);
+        EXPECT_EQ(list->focusedLink(), expected);
+    }
+    tab(false);
+    EXPECT_TRUE(before->hasFocus());
+    QTest::keyClick(before, Qt::Key_Return);
+    EXPECT_TRUE(opened.isEmpty()) << "Return opens nothing when the keyboard is on no link";
+}
+
+TEST(MarkdownBlockList, ListItemsAndTableCellsStandWhereTheyAreDrawn)
+{
+    MarkdownBlockList list;
+    list.resize(560, 1400);
+    list.show();
+    list.setBlocks(render(fixture));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QAccessibleInterface* document = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_TRUE(document);
+    std::vector<QAccessibleInterface*> items;
+    std::vector<QAccessibleInterface*> cells;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* part) {
+        if (part->role() == QAccessible::ListItem)
+            items.push_back(part);
+        if (part->role() == QAccessible::Cell || part->role() == QAccessible::ColumnHeader)
+            cells.push_back(part);
+        for (int index = 0; index < part->childCount(); ++index)
+            walk(part->child(index));
+    };
+    for (int index = 0; index < document->childCount(); ++index)
+        walk(document->child(index));
+    ASSERT_GE(items.size(), 4u);
+    ASSERT_EQ(cells.size(), 9u);
+
+    // Each part stands inside the block it belongs to, apart from the parts beside it.
+    const auto topLevel = [&](QAccessibleInterface* part) {
+        while (part->parent() != document)
+            part = part->parent();
+        return part;
+    };
+    for (const std::vector<QAccessibleInterface*>* parts : {&items, &cells}) {
+        for (size_t index = 0; index < parts->size(); ++index) {
+            QAccessibleInterface* part = (*parts)[index];
+            const QRect rect = part->rect();
+            SCOPED_TRACE(part->text(QAccessible::Name).toStdString());
+            EXPECT_FALSE(rect.isEmpty());
+            EXPECT_TRUE(topLevel(part)->rect().contains(rect));
+            EXPECT_NE(rect, topLevel(part)->rect()) << "a part reports its own place, not its block's";
+            // Siblings stand apart.
+            if (index > 0 && (*parts)[index - 1]->parent() == part->parent()) {
+                EXPECT_FALSE(rect.intersects((*parts)[index - 1]->rect()));
+            }
+        }
+    }
+    // The cell that says "longer cell" is where its words are drawn.
+    StyledTextLabel* longer = labelWithText(list.viewport(), u"longer cell"_s);
+    ASSERT_TRUE(longer);
+    const auto cell = std::find_if(cells.begin(), cells.end(),
+                                   [](QAccessibleInterface* part) { return part->text(QAccessible::Name) == u"longer cell"_s; });
+    ASSERT_NE(cell, cells.end());
+    EXPECT_EQ((*cell)->rect(), QRect(longer->mapToGlobal(QPoint()), longer->size()));
 }
 
 } // namespace

@@ -108,6 +108,26 @@ TEST_F(SettingsWindowTest, OpensCentredOnTheWindowItWasAskedFrom)
     EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y();
 }
 
+TEST_F(SettingsWindowTest, OpenedOrOpenedAgainItShowsWhereTheKeyboardIs)
+{
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening == 0 ? "opened" : "opened again");
+        window->present(nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(focused, window->tabButton(0));
+        // The control the keyboard is on carries a ring: it looks otherwise than without the keyboard.
+        const QImage ringed = focused->grab().toImage();
+        focused->clearFocus();
+        const QImage plain = focused->grab().toImage();
+        EXPECT_NE(ringed, plain);
+        focused->setFocus(Qt::OtherFocusReason);
+        window->close();
+        ASSERT_TRUE(test::waitUntil([&] { return !window->isVisible(); }));
+    }
+}
+
 TEST_F(SettingsWindowTest, TheBrowserSwitchReachesTheBrowserPanesAtOnce)
 {
     SettingsTabs::shared().select(u"browser"_s);

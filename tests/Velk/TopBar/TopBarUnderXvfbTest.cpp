@@ -391,19 +391,20 @@ TEST_F(TopBarUnderXvfb, ThePopoverIsWorkedByTheKeyboardAndReadByScreenReaders)
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&picker.searchField())->text(QAccessible::Name),
               u"Search icons"_s);
 
-    // Tab goes through the colours in screen order, each with its ring; Space picks one.
+    // The colours are one Tab stop, on the chosen one (no colour yet); the arrows move the choice
+    // in screen order, the keyboard's ring with it.
     const QColor ring = Palette::accent().resolve(Appearance::dark);
     QAbstractButton& coral = *popover->swatchButtons().at(6);
     EXPECT_FALSE(test::shows(coral.grab().toImage(), ring));
-    for (QAbstractButton* swatch : popover->swatchButtons()) {
-        tab();
+    tab();
+    ASSERT_EQ(QApplication::focusWidget(), popover->swatchButtons().first());
+    for (qsizetype index = 1; index <= 6; ++index) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QAbstractButton* swatch = popover->swatchButtons().at(index);
         ASSERT_EQ(QApplication::focusWidget(), swatch) << swatch->accessibleName().toStdString();
         EXPECT_FALSE(swatch->accessibleName().isEmpty());
-        if (swatch == &coral) {
-            EXPECT_TRUE(test::shows(coral.grab().toImage(), ring)) << "the focused colour shows the focus ring";
-            QTest::keyClick(&coral, Qt::Key_Space);
-        }
     }
+    EXPECT_TRUE(test::shows(coral.grab().toImage(), ring)) << "the focused colour shows the focus ring";
     EXPECT_EQ(session.tintColorID(), sync::TabTint::coral);
     QAccessibleInterface* coralReading = QAccessible::queryAccessibleInterface(&coral);
     ASSERT_NE(coralReading, nullptr);

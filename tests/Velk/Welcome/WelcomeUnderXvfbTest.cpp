@@ -6,6 +6,7 @@
 
 #include <Velk/App/AppCommands.h>
 #include <Velk/App/VelkWindow.h>
+#include <Velk/Documents/MarkdownController.h>
 #include <Velk/Sessions/FrontSession.h>
 #include <Velk/Shell/Appearance.h>
 #include <Velk/Shell/Palette.h>
@@ -215,6 +216,101 @@ TEST_F(WelcomeUnderXvfb, ThePagerMovesOnePageAtATimeAndTheControlsFollow)
     EXPECT_EQ(window.model().viewMode(), window.model().tabs().last().viewMode());
     EXPECT_EQ(window.model().tabs().size(), before.size() - 1);
     qunsetenv("VELK_SIGNUP_URL");
+}
+
+TEST_F(WelcomeUnderXvfb, BackToTheFirstPageKeepsTheKeyboardInTheTour)
+{
+    VelkWindow& window = openWindow({40, 40});
+    window.model().newTerminal();
+    WelcomeTabView& view = showWelcome(window, WelcomeStep::notifications);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QAbstractButton* back = button(view, u"Back"_s);
+    ASSERT_NE(back, nullptr);
+    back->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(back->hasFocus());
+    // Back goes away on the first page: the keyboard moves on it, to the button that moves the
+    // tour on, and never to a tab of the window.
+    QTest::keyClick(back, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return view.visibleStep() == WelcomeStep::intro; }));
+    EXPECT_EQ(window.focusWidget(), button(view, u"Continue"_s));
+    QTest::keyClick(window.focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil([&] { return view.visibleStep() == WelcomeStep::notifications; }));
+    EXPECT_TRUE(welcomeView(window) != nullptr && view.isAncestorOf(window.focusWidget()));
+}
+
+TEST_F(WelcomeUnderXvfb, TheColoursAndLayoutsAreRadioGroupsThatFitBesideTheMarkdownPane)
+{
+    QSettings().setValue(u"newTab.tint"_s, u"aqua"_s);
+    VelkWindow& window = openWindow({40, 40}, {800, 539});
+    window.model().newTerminal();
+    QTemporaryDir folder;
+    QFile notes(folder.filePath(u"notes.md"_s));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("# Notes\n");
+    notes.close();
+    window.model().markdownController().open(QUrl::fromLocalFile(notes.fileName()));
+    WelcomeTabView& view = showWelcome(window, WelcomeStep::theme);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget* page = view.page(WelcomeStep::theme);
+    ASSERT_NE(page, nullptr);
+    QList<WelcomeSwatch*> swatches = page->findChildren<WelcomeSwatch*>();
+    ASSERT_EQ(swatches.size(), 9);
+    std::sort(swatches.begin(), swatches.end(), [](WelcomeSwatch* a, WelcomeSwatch* b) {
+        return std::pair(a->mapTo(a->window(), QPoint()).y(), a->mapTo(a->window(), QPoint()).x())
+            < std::pair(b->mapTo(b->window(), QPoint()).y(), b->mapTo(b->window(), QPoint()).x());
+    });
+    EXPECT_EQ(swatches.first()->accessibleName(), u"No colour"_s);
+    // Every swatch, ring included, shows whole beside the pane.
+    EXPECT_TRUE(test::waitUntil([&] {
+        return std::all_of(swatches.begin(), swatches.end(), [](WelcomeSwatch* swatch) {
+            return swatch->isVisible() && swatch->visibleRegion().boundingRect() == swatch->rect();
+        });
+    }));
+    const QRect area = view.rect();
+    for (WelcomeSwatch* swatch : swatches)
+        EXPECT_TRUE(area.contains(QRect(swatch->mapTo(&view, QPoint()), swatch->size()))) << swatch->accessibleName().toStdString();
+    view.grab().save(QCoreApplication::applicationDirPath() + u"/welcome-theme-beside-markdown.png"_s);
+
+    // One Tab stop, on the chosen colour; the arrows move the choice.
+    const auto stops = [&] {
+        QStringList names;
+        for (WelcomeSwatch* swatch : swatches)
+            if (swatch->focusPolicy() & Qt::TabFocus)
+                names.append(swatch->accessibleName());
+        return names;
+    };
+    EXPECT_EQ(stops(), QStringList{u"Aqua"_s});
+    WelcomeSwatch* aqua = swatches.at(2);
+    aqua->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(aqua, Qt::Key_Right);
+    EXPECT_TRUE(swatches.at(3)->hasFocus());
+    EXPECT_TRUE(swatches.at(3)->isSelected());
+    EXPECT_EQ(QSettings().value(u"newTab.tint"_s).toString(), u"mint"_s);
+    EXPECT_EQ(stops(), QStringList{u"Mint"_s});
+    QTest::keyClick(swatches.at(3), Qt::Key_Left);
+    QTest::keyClick(swatches.at(2), Qt::Key_Left);
+    EXPECT_TRUE(swatches.at(1)->hasFocus());
+    EXPECT_EQ(QSettings().value(u"newTab.tint"_s).toString(), u"slate"_s);
+    EXPECT_EQ(stops(), QStringList{u"Slate"_s});
+
+    window.model().welcomeModel()->setStep(WelcomeStep::layout);
+    ASSERT_TRUE(test::waitUntil([&] { return view.visibleStep() == WelcomeStep::layout; }));
+    auto* horizontal = view.page(WelcomeStep::layout)->findChild<WelcomeCard*>(u"Horizontal"_s);
+    auto* vertical = view.page(WelcomeStep::layout)->findChild<WelcomeCard*>(u"Vertical"_s);
+    ASSERT_TRUE(horizontal && vertical);
+    EXPECT_TRUE(horizontal->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(vertical->focusPolicy() & Qt::TabFocus);
+    horizontal->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(horizontal, Qt::Key_Right);
+    EXPECT_TRUE(window.model().verticalTabs());
+    EXPECT_TRUE(vertical->hasFocus());
+    EXPECT_TRUE(vertical->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(horizontal->focusPolicy() & Qt::TabFocus);
+    QTest::keyClick(vertical, Qt::Key_Left);
+    EXPECT_FALSE(window.model().verticalTabs());
+    EXPECT_TRUE(horizontal->hasFocus());
 }
 
 TEST_F(WelcomeUnderXvfb, WithoutASignupAddressThePagerSkipsTheSignupPage)

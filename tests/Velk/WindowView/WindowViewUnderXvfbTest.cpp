@@ -15,7 +15,11 @@
 #include <Velk/Documents/MarkdownController.h>
 #include <Velk/Sessions/FrontSession.h>
 #include <Velk/Sessions/VelkTerminalView.h>
+#include <Velk/Shell/SelectableTab.h>
 #include <Velk/Shell/StockWidgetPalette.h>
+#include <Velk/Sidebar/LayoutSwitcher.h>
+#include <Velk/Sidebar/SidebarView.h>
+#include <Velk/TopBar/TopBarView.h>
 #include <Velk/Tabs/TabStrip.h>
 #include <Velk/WindowView/ContentView.h>
 #include <Velk/WindowView/InlineQuestionOverlay.h>
@@ -415,6 +419,73 @@ TEST_F(WindowViewUnderXvfb, ClickingTheShownTabOrClosingItsMenuLeavesTheKeyboard
     EXPECT_TRUE(test::waitUntil([&] { return window.focusWidget() == &shown.terminalView(); }));
     QTest::keyClicks(window.focusWidget(), u"echo typed-after\r"_s);
     EXPECT_TRUE(screenShows(shown, u"\ntyped-after"_s));
+}
+
+TEST_F(WindowViewUnderXvfb, SwitchingTheLayoutByKeysKeepsTheKeyboardOnTheTabsOrTheSwitcher)
+{
+    QSettings().setValue(WindowSessionModel::verticalTabsKey, false);
+    VelkWindow& window = openWindow();
+    window.model().newTerminal();
+    TerminalSession& shown = shownTerminal(window);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ContentView& content = window.contentView();
+    // The terminal has taken the keyboard, as it does a moment after it shows.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return window.focusWidget() == &shown.terminalView() && !content.container(shown.id())->handsKeyboardSoon();
+    }));
+    const auto bar = [&]() -> QWidget& {
+        return window.model().verticalTabs() ? static_cast<QWidget&>(content.sidebar())
+                                             : static_cast<QWidget&>(content.topBar());
+    };
+    const auto switcher = [&]() -> LayoutSwitcher& {
+        return window.model().verticalTabs() ? content.sidebar().layoutSwitcher() : content.topBar().layoutSwitcher();
+    };
+    const auto focusedTabID = [&] {
+        const auto* tab = dynamic_cast<const SelectableTab*>(window.focusWidget());
+        return tab ? tab->tabID() : QUuid();
+    };
+    // Wherever the keyboard lands it is on screen in the bar now shown, never on a terminal's control
+    // (its bell would mute the terminal at the next Space).
+    const auto keyboardInShownBar = [&] {
+        QWidget* focused = window.focusWidget();
+        return focused && focused->isVisible() && bar().isAncestorOf(focused)
+            && !content.container(shown.id())->isAncestorOf(focused);
+    };
+
+    QTest::keyClick(window.focusWidget(), Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return focusedTabID() == shown.id(); }));
+    for (const bool vertical : {true, false}) {
+        SCOPED_TRACE(vertical ? "to the sidebar" : "to the top bar");
+        QTest::keyClick(window.focusWidget(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(test::waitUntil([&] { return window.model().verticalTabs() == vertical; }));
+        QApplication::processEvents();
+        EXPECT_TRUE(keyboardInShownBar());
+        EXPECT_EQ(focusedTabID(), shown.id());
+    }
+
+    // On the switcher, an arrow or Space chooses the other layout: the keyboard stays on the
+    // switcher of the bar that takes over, on the layout now chosen.
+    struct Move {
+        bool vertical;
+        bool bySpace;
+    };
+    for (const Move move : {Move{true, false}, Move{false, false}, Move{true, true}, Move{false, true}}) {
+        SCOPED_TRACE(std::string(move.vertical ? "to the sidebar" : "to the top bar") + (move.bySpace ? " by Space" : " by an arrow"));
+        LayoutSwitcher& from = switcher();
+        QAbstractButton& chosen = move.vertical ? from.horizontalButton() : from.verticalButton();
+        QAbstractButton& other = move.vertical ? from.verticalButton() : from.horizontalButton();
+        QAbstractButton& pressed = move.bySpace ? other : chosen;
+        pressed.setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(pressed.hasFocus());
+        QTest::keyClick(&pressed, move.bySpace ? Qt::Key_Space : (move.vertical ? Qt::Key_Right : Qt::Key_Left));
+        ASSERT_TRUE(test::waitUntil([&] { return window.model().verticalTabs() == move.vertical; }));
+        QApplication::processEvents();
+        EXPECT_TRUE(keyboardInShownBar());
+        LayoutSwitcher& now = switcher();
+        EXPECT_EQ(window.focusWidget(), move.vertical ? &now.verticalButton() : &now.horizontalButton());
+    }
+    EXPECT_EQ(policyStore.policy(shown.id()).mode, sync::MonitoringMode::handleQuestions);
 }
 
 TEST_F(WindowViewUnderXvfb, ATerminalOutOfSightIsNotTheOneTheUserLooksAt)

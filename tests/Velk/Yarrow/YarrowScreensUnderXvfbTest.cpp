@@ -536,8 +536,8 @@ TEST_F(YarrowTopBarUnderXvfb, TheTopBarIsWorkedWithTheKeyboardAloneAndAClickLeav
     EXPECT_TRUE(test::waitUntil([&] { return terminal.hasFocus(); }));
 
     // From the shown tab Tab goes right to the end of the bar and Shift+Tab left to its start,
-    // each control named.
-    const QList<QWidget*> right{&bar.layoutSwitcher().horizontalButton(), &bar.layoutSwitcher().verticalButton(),
+    // each control named; the layout switcher is one stop, its chosen layout.
+    const QList<QWidget*> right{&bar.layoutSwitcher().horizontalButton(),
         &bar.triagePill(), &bar.newTerminalButton().newTerminalButton(), &bar.newTerminalButton().menuButton()};
     const QList<QWidget*> left{&bell, bar.changesPill(), bar.planPill(), bar.updatesPill(), bar.productSwitcher()};
     for (const auto& [expected, modifiers] : {std::pair{right, Qt::KeyboardModifiers()}, std::pair{left, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
