@@ -17,7 +17,7 @@ import sys
 sys.path.insert(0, os.path.dirname(__file__))
 import pyatspi  # noqa: E402
 from gi.repository import Atspi  # noqa: E402
-from stoppablemount import StoppableMount  # noqa: E402
+from stoppablemount import StoppableMount, run_where_a_mount_can_be_made  # noqa: E402
 from velkapp import Failure, VelkApp, WindowManager, wait_for, xdotool  # noqa: E402
 
 SETTINGS = {"welcome.shown": "true"}
@@ -117,15 +117,4 @@ def main(app):
 
 
 if __name__ == "__main__":
-    try:
-        with StoppableMount():
-            pass
-    except OSError as error:
-        # Only root makes the mount, in a mount namespace of its own.
-        print(f"SKIP: {error}")
-        sys.exit(77)
-    try:
-        main(*sys.argv[1:2])
-    except Failure as failure:
-        print(f"FAIL: {failure}")
-        sys.exit(1)
+    run_where_a_mount_can_be_made(main, Failure)

@@ -10,6 +10,7 @@ import errno
 import os
 import signal
 import struct
+import sys
 import tempfile
 
 IN_HEADER = struct.Struct("<IIQQIIIHH")
@@ -109,3 +110,19 @@ class StoppableMount:
         os.waitpid(self.server, 0)
         os.rmdir(self.point)
         return False
+
+
+def run_where_a_mount_can_be_made(main, failure_type):
+    """Runs a test's main with the command line's first argument, or skips it (exit 77) where no
+    mount can be made: only root makes it, in a mount namespace of its own."""
+    try:
+        with StoppableMount():
+            pass
+    except OSError as error:
+        print(f"SKIP: {error}")
+        sys.exit(77)
+    try:
+        main(*sys.argv[1:2])
+    except failure_type as failure:
+        print(f"FAIL: {failure}")
+        sys.exit(1)
