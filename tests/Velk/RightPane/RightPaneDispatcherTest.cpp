@@ -26,12 +26,34 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace velk {
 namespace {
+
+// The processor time, in clock ticks, that the renderers of this process have used so far.
+qint64 rendererTicks()
+{
+    qint64 ticks = 0;
+    for (int pid : test::rendererProcesses()) {
+        QFile stat(u"/proc/%1/stat"_s.arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            ticks += fields.at(11).toLongLong() + fields.at(12).toLongLong();
+    }
+    return ticks;
+}
+
+// Half a second of a processor's time: far more than an idle page uses while the test looks.
+const qint64 spinningTicks = sysconf(_SC_CLK_TCK) / 2;
 
 // What the tool finds in the run folder for one request.
 struct Reply {
@@ -270,8 +292,12 @@ TEST_F(RightPaneDispatcherTest, ALoadThatNeverFinishesFailsAtItsTimeOutAndReadsT
         << terminal.paneBrowser()->url().value_or(QUrl()).toString().toStdString();
     const qsizetype asked = server.requests().size();
     EXPECT_EQ(send(&terminal, request(u"browse.reload"_s)), answered());
-    EXPECT_TRUE(test::waitUntil([&] { return server.requests().size() > asked; }));
-    EXPECT_EQ(server.requests().last().path, "/slow");
+    // The engine may ask for the site's icon around it: what counts is that the failed address is asked.
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto requests = server.requests();
+        return std::any_of(requests.begin() + asked, requests.end(),
+                           [](const auto& request) { return request.path == "/slow"; });
+    }));
     EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
     EXPECT_EQ(send(&terminal, read(u"title"_s)), answered("Fixture /a"));
 
@@ -304,23 +330,35 @@ TEST_F(RightPaneDispatcherTest, APageThatNeverYieldsEndsEachRequestWithinItsWait
     spin.js = u"setTimeout(() => { for (;;) {} }, 0), 'spinning'"_s;
 
     TerminalSession& terminal = looseTerminal();
+    // Whether the request met the page spinning (refused), or came before the page's timer fired (answered).
+    const auto untilSpinning = [&](const VelkAskRequest& made) {
+        const std::optional<Reply> reply = sendWithin(terminal, made);
+        return reply && *reply == refused(busy);
+    };
     EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
     EXPECT_EQ(send(&terminal, spin), answered("\"spinning\""));
-    // The first request waits its wait out; every request after it is told at once.
-    EXPECT_EQ(sendWithin(terminal, read(u"url"_s)), refused(busy)) << "even the bare address read";
+    // The page's timer may fire only after a read that came at once: read until the page spins. The
+    // read that meets the spinning page waits its wait out; every request after it is told at once.
+    EXPECT_TRUE(test::waitUntil([&] { return untilSpinning(read(u"url"_s)); })) << "even the bare address read";
     for (const QString& field : {u"url"_s, u"title"_s, u"text"_s, u"screenshot"_s})
         EXPECT_EQ(sendWithin(terminal, read(field)), refused(busy)) << field.toStdString();
     VelkAskRequest script = request(u"browse.eval"_s);
     script.js = u"document.title"_s;
     EXPECT_EQ(sendWithin(terminal, script), refused(busy));
 
-    // Reload brings the page back on a renderer that answers.
+    // Reload brings the page back on a renderer that answers. A new renderer's start on a loaded
+    // machine may take longer than the short wait above, which only the spinning pages need.
     EXPECT_EQ(send(&terminal, request(u"browse.reload"_s)), answered());
+    WebPage::setAnswerTimeout(std::chrono::seconds(20));
     EXPECT_EQ(sendWithin(terminal, read(u"title"_s)), answered("Fixture /a"));
     EXPECT_EQ(sendWithin(terminal, script), answered("\"Fixture /a\""));
+    WebPage::setAnswerTimeout(std::chrono::seconds(3));
 
     // A page not yet known to hold the renderer gets a new one for a new address all the same.
+    const qint64 worked = rendererTicks();
     EXPECT_EQ(send(&terminal, spin), answered("\"spinning\""));
+    // Its timer has fired once the renderer works on: the new address then meets the spinning page.
+    EXPECT_TRUE(test::waitUntil([&] { return rendererTicks() - worked >= spinningTicks; }));
     WebPage::setAnswerTimeout(std::chrono::seconds(20));
     EXPECT_EQ(send(&terminal, open(server.url(u"/c"_s))), answered());
     EXPECT_EQ(sendWithin(terminal, read(u"title"_s)), answered("Fixture /c"));
@@ -328,13 +366,15 @@ TEST_F(RightPaneDispatcherTest, APageThatNeverYieldsEndsEachRequestWithinItsWait
 
     // So does a new address on the same site, and so does a script that finally yields.
     EXPECT_EQ(send(&terminal, spin), answered("\"spinning\""));
-    EXPECT_EQ(sendWithin(terminal, read(u"title"_s)), refused(busy));
+    EXPECT_TRUE(test::waitUntil([&] { return untilSpinning(read(u"title"_s)); }));
     EXPECT_EQ(send(&terminal, open(server.url(u"/b"_s))), answered());
+    WebPage::setAnswerTimeout(std::chrono::seconds(20));
     EXPECT_EQ(sendWithin(terminal, read(u"title"_s)), answered("Fixture /b"));
     EXPECT_EQ(sendWithin(terminal, read(u"url"_s)), answered(server.url(u"/b"_s).toString().toUtf8()));
-    spin.js = u"setTimeout(() => { const end = Date.now() + 6000; while (Date.now() < end) {} }, 0), 'busy'"_s;
+    WebPage::setAnswerTimeout(std::chrono::seconds(3));
+    spin.js = u"setTimeout(() => { const end = Date.now() + 10000; while (Date.now() < end) {} }, 0), 'busy'"_s;
     EXPECT_EQ(send(&terminal, spin), answered("\"busy\""));
-    EXPECT_EQ(sendWithin(terminal, read(u"title"_s)), refused(busy));
+    EXPECT_TRUE(test::waitUntil([&] { return untilSpinning(read(u"title"_s)); }));
     EXPECT_TRUE(test::waitUntil([&] { return sendWithin(terminal, read(u"title"_s)) == answered("Fixture /b"); }))
         << "the page answers again once its script has yielded";
 }
@@ -342,7 +382,6 @@ TEST_F(RightPaneDispatcherTest, APageThatNeverYieldsEndsEachRequestWithinItsWait
 TEST_F(RightPaneDispatcherTest, AResponseThatSendsItsHeadAndThenNothingFailsAtTheLoadTimeOut)
 {
     const auto applicationTimeout = WebPage::loadTimeout();
-    WebPage::setLoadTimeout(std::chrono::seconds(3));
     const auto restore = qScopeGuard([&] { WebPage::setLoadTimeout(applicationTimeout); });
     test::HeldResponseServer headOnly("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n\r\n", "",
                                       "<title>Too late</title>");
@@ -352,6 +391,8 @@ TEST_F(RightPaneDispatcherTest, AResponseThatSendsItsHeadAndThenNothingFailsAtTh
     TerminalSession& terminal = looseTerminal();
     EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
     EXPECT_EQ(send(&terminal, read(u"title"_s)), answered("Fixture /a"));
+    // Only the held page is given the short time: the first page's renderer may start slowly.
+    WebPage::setLoadTimeout(std::chrono::seconds(3));
     VelkAskRequest nav = request(u"browse.nav"_s);
     nav.url = held.toString();
     EXPECT_EQ(send(&terminal, nav), answered());
