@@ -40,24 +40,35 @@ Stalls& stalls()
     return *shared;
 }
 
-// One question: whether it answered, and whether it was given up on first.
+// One question: whether a thread took it, whether it answered, and whether it was given up on first.
 struct Run {
+    bool started = false;
     bool done = false;
     bool late = false;
 };
 
 // Runs `work` on a question thread, then marks `run` answered (and its folder answering again when
 // it was late); false when no thread was free.
-bool startOnPool(Stalls& state, const std::shared_ptr<Run>& run, const QString& folder, std::function<void()> work)
+std::function<void()> questionTask(Stalls& state, const std::shared_ptr<Run>& run, const QString& folder,
+                                   std::function<void()> work)
 {
-    return questionPool().tryStart([&state, run, folder, work = std::move(work)] {
+    return [&state, run, folder, work = std::move(work)] {
+        {
+            const std::lock_guard lock(state.mutex);
+            run->started = true;
+        }
         work();
         const std::lock_guard lock(state.mutex);
         run->done = true;
         if (run->late)
             state.folders.removeOne(folder);
         state.answered.notify_all();
-    });
+    };
+}
+
+bool startOnPool(Stalls& state, const std::shared_ptr<Run>& run, const QString& folder, std::function<void()> work)
+{
+    return questionPool().tryStart(questionTask(state, run, folder, std::move(work)));
 }
 
 bool isUnder(const QString& folder, const QString& stalled)
@@ -120,17 +131,24 @@ void FolderQuestion::startLater(const QString& folder, QObject* context, std::fu
         stalled = whenStalled == WhenStalled::giveUp && isStalledLocked(state, folder);
     }
     // Told from the event loop, never from inside the call: the asker is still setting itself up.
-    if (stalled || !startOnPool(state, run, folder, std::move(work))) {
+    if (stalled) {
         QTimer::singleShot(0, context, std::move(late));
         return;
     }
+    // Every thread busy (many files asked at once on a busy machine, or folders that do not answer):
+    // nobody waits for the answer, so the question waits its turn instead of being dropped.
+    questionPool().start(questionTask(state, run, folder, std::move(work)));
     QTimer::singleShot(answerWithin, context, [&state, run, folder, late = std::move(late)] {
         {
             const std::lock_guard lock(state.mutex);
             if (run->done)
                 return;
-            run->late = true;
-            state.folders.append(folder);
+            // Only a question a thread took says its folder does not answer; one still waiting its
+            // turn says nothing of it, and is answered once it has run.
+            if (run->started) {
+                run->late = true;
+                state.folders.append(folder);
+            }
         }
         late();
     });

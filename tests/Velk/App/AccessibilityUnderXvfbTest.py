@@ -795,6 +795,10 @@ def walk_screens(velk, out):
     screens.focus(screens.control("Dark", pyatspi.ROLE_RADIO_BUTTON, settings))
     xdotool("key", "Escape")
     wait_for(lambda: not any(window.name == "Settings" for window in screens.windows()), "the settings window closing on Esc")
+    # The shortcut reaches Velk only once the window manager has given a Velk window the keyboard back,
+    # which a busy machine may take a moment to do.
+    wait_for(lambda: any(window.getState().contains(pyatspi.STATE_ACTIVE) for window in screens.windows()),
+             "a Velk window active again after the settings window closed")
     # Opened again, it gives the keyboard back at once.
     xdotool("key", "--clearmodifiers", "ctrl+comma")
     wait_for(lambda: any(window.name == "Settings" for window in screens.windows()), "the settings window again")

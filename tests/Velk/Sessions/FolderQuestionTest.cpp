@@ -126,3 +126,32 @@ TEST(FolderQuestion, AnAskerThatIsGoneHearsNothing)
     QCoreApplication::processEvents();
     EXPECT_FALSE(heard);
 }
+
+// With every question thread taken (folders that do not answer, or many files asked at once on a busy
+// machine), a question asked later waits its turn: it is answered once a thread is free, and its
+// folder, which nobody asked yet, is never counted as one that does not answer.
+TEST(FolderQuestion, AQuestionAskedLaterWhileEveryThreadIsTakenIsAnsweredInItsTurn)
+{
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    QObject asker;
+    std::atomic<int> holding = 0;
+    int answered = 0;
+    // More than there are threads: some of these wait their turn too.
+    constexpr int held = 40;
+    for (int i = 0; i < held; ++i)
+        FolderQuestion::askLater<int>(
+            u"/mnt/busy-%1"_s.arg(i), &asker, [&holding, released] { ++holding; released.wait(); return 1; },
+            [&](int) { ++answered; }, [] {}, FolderQuestion::WhenStalled::askAnyway);
+    ASSERT_TRUE(velk::test::waitUntil([&] { return holding > 0 && FolderQuestion::isStalled(u"/mnt/busy-0"_s); }));
+    const QString healthy = u"/home/user/notes"_s;
+    std::optional<QString> answer;
+    int late = 0;
+    FolderQuestion::askLater<QString>(
+        healthy, &asker, [] { return u"read"_s; }, [&](const QString& value) { answer = value; }, [&] { ++late; });
+    ASSERT_TRUE(velk::test::waitUntil([&] { return late == 1; }));
+    EXPECT_FALSE(FolderQuestion::isStalled(healthy)) << "a question that never ran says nothing of its folder";
+    release.set_value();
+    ASSERT_TRUE(velk::test::waitUntil([&] { return answer.has_value() && answered == held; }));
+    EXPECT_EQ(answer, u"read"_s);
+}
