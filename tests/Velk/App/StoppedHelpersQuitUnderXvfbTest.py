@@ -18,21 +18,13 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(__file__))
-from velkapp import Failure, VelkApp, WindowManager, geometry, wait_for, xdotool  # noqa: E402
+from velkapp import Failure, VelkApp, WindowManager, geometry, run_command, wait_for, xdotool  # noqa: E402
 
 SETTINGS = {"welcome.shown": "true"}
 QUIT_LIMIT = 2.0
 LIBEXEC = "/usr/libexec"
 REGISTRY = "org.gnome.evolution.dataserver.Sources5"
 SOURCES_PATH = "path=/org/gnome/evolution/dataserver/SourceManager"
-
-
-def run_command(velk, window, command, marker):
-    """Types a command followed by one that makes a file in the home folder, and waits for that."""
-    xdotool("windowactivate", "--sync", window)
-    xdotool("type", "--delay", "10", f"{command}; touch ~/{marker}")
-    xdotool("key", "--clearmodifiers", "Return")
-    wait_for(lambda: os.path.exists(f"{velk.home}/{marker}"), f"the typed command running ({marker})")
 
 
 def asks(path):

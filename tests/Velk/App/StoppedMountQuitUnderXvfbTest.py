@@ -18,19 +18,12 @@ sys.path.insert(0, os.path.dirname(__file__))
 import pyatspi  # noqa: E402
 from gi.repository import Atspi  # noqa: E402
 from stoppablemount import StoppableMount, run_where_a_mount_can_be_made  # noqa: E402
-from velkapp import Failure, VelkApp, WindowManager, wait_for, xdotool  # noqa: E402
+from StoppedMountUnderXvfbTest import find  # noqa: E402
+from velkapp import Failure, VelkApp, WindowManager, run_command, wait_for, xdotool  # noqa: E402
 
 SETTINGS = {"welcome.shown": "true"}
 QUIT_LIMIT = 2.0
 MENU_BUTTON = "New Claude / Codex…"
-
-
-def run_command(velk, window, command, marker):
-    """Types a command followed by one that makes a file in the home folder, and waits for that."""
-    xdotool("windowactivate", "--sync", window)
-    xdotool("type", "--delay", "10", f"{command}; touch ~/{marker}")
-    xdotool("key", "--clearmodifiers", "Return")
-    wait_for(lambda: os.path.exists(f"{velk.home}/{marker}"), f"the typed command running ({marker})")
 
 
 def threads_waiting_on_fuse(pid):
@@ -45,20 +38,6 @@ def threads_waiting_on_fuse(pid):
         except OSError:  # the thread ended meanwhile
             pass
     return waiting
-
-
-def find(node, predicate):
-    """The first node under node (itself included) that matches, depth first; None when there is none."""
-    try:
-        if predicate(node):
-            return node
-        kids = [node.getChildAtIndex(index) for index in range(node.childCount)]
-    except Exception:  # went away while it was read: the screen changed
-        return None
-    for kid in kids:
-        if kid is not None and (found := find(kid, predicate)):
-            return found
-    return None
 
 
 def open_new_tab_menu(velk):

@@ -176,3 +176,11 @@ class Keyring:
         self.process.wait()
         shutil.rmtree(self.dir, ignore_errors=True)
         return False
+
+
+def run_command(velk, window, command, marker):
+    """Types a command followed by one that makes a file in the home folder, and waits for that."""
+    xdotool("windowactivate", "--sync", window)
+    xdotool("type", "--delay", "10", f"{command}; touch ~/{marker}")
+    xdotool("key", "--clearmodifiers", "Return")
+    wait_for(lambda: os.path.exists(f"{velk.home}/{marker}"), f"the typed command running ({marker})")
