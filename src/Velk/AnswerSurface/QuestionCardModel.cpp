@@ -1,6 +1,7 @@
 #include "QuestionCardModel.h"
 
 #include <Velk/Attention/NotificationCategory.h>
+#include <Velk/Detection/AttentionDetector.h>
 #include <Velk/Detection/LLMBackend.h>
 #include <Velk/Detection/LLMTextStream.h>
 
@@ -64,12 +65,17 @@ QStringList QuestionCardModel::uniqueReplies(const QStringList& replies)
 void QuestionCardModel::show(const AttentionSignal& signal, const QStringList& previewLines)
 {
     const bool sameSignal = m_signal && m_signal->id == signal.id;
+    const bool newOptions = sameSignal && m_signal->options != signal.options;
     m_signal = signal;
     if (!sameSignal) {
         ++m_generation;
+        m_modelSuggested = false;
         m_summaryStream.reset();
         loadSummary(previewLines);
         loadSuggestions(previewLines);
+    } else if (newOptions && !m_modelSuggested && m_signal->source != Source::explicitRequest) {
+        // The question's menu came after it: its choices replace the answers offered for the kind.
+        offerUntilTheModelSuggests();
     }
     Q_EMIT contentChanged();
 }
@@ -114,14 +120,7 @@ void QuestionCardModel::loadSuggestions(const QStringList& previewLines)
         setSuggestions(m_signal->options, m_signal->options);
         return;
     }
-    // The notification's answers for the kind, until the model suggests its own.
-    QStringList labels;
-    QStringList answers;
-    for (const NotificationAnswer& answer : notificationAnswers(categoryFor(m_signal->kind))) {
-        labels.append(answer.label);
-        answers.append(answer.text);
-    }
-    setSuggestions(labels, answers);
+    offerUntilTheModelSuggests();
     const std::shared_ptr<LLMBackend> backend = m_backendSource ? m_backendSource() : nullptr;
     if (!backend)
         return;
@@ -132,9 +131,28 @@ void QuestionCardModel::loadSuggestions(const QStringList& previewLines)
         const QStringList unique = uniqueReplies(replies);
         if (unique.isEmpty())
             return;
+        m_modelSuggested = true;
         setSuggestions(unique, unique);
         Q_EMIT contentChanged();
     });
+}
+
+void QuestionCardModel::offerUntilTheModelSuggests()
+{
+    // A numbered menu's choices, each sent as the number that picks it.
+    const QStringList numbers = AttentionDetector::choiceNumbers(m_signal->options);
+    if (!numbers.isEmpty()) {
+        setSuggestions(m_signal->options, numbers);
+        return;
+    }
+    // Otherwise the notification's answers for the kind.
+    QStringList labels;
+    QStringList answers;
+    for (const NotificationAnswer& answer : notificationAnswers(categoryFor(m_signal->kind))) {
+        labels.append(answer.label);
+        answers.append(answer.text);
+    }
+    setSuggestions(labels, answers);
 }
 
 bool QuestionCardModel::showsReason() const

@@ -20,9 +20,9 @@ class LLMTextStream;
 // screen the language model summarises the last screen lines into the headline (streamed, each
 // element replacing the one before) and suggests replies, repeats dropped. Until the model gives
 // its own, when there is none (as on Linux), or when its summary fails midway, the headline is the
-// question read from the screen and the replies are the answers the notification offers for the
-// kind ("Yes" typing "y"). The card hands every answer and the dismissal to its host; it never
-// hides itself and never logs what it sends. GUI thread.
+// question read from the screen and the replies are a numbered menu's choices ("1. Yes" typing "1")
+// or else the answers the notification offers for the kind ("Yes" typing "y"). The card hands every
+// answer and the dismissal to its host; it never hides itself and never logs what it sends. GUI thread.
 class QuestionCardModel : public QObject {
     Q_OBJECT
 
@@ -74,6 +74,8 @@ private:
     void loadSummary(const QStringList& previewLines);
     void loadSuggestions(const QStringList& previewLines);
     void setSuggestions(const QStringList& labels, const QStringList& answers);
+    // The replies offered for a question read from the screen while the model gives none of its own.
+    void offerUntilTheModelSuggests();
 
     BackendSource m_backendSource;
     std::optional<AttentionSignal> m_signal;
@@ -85,6 +87,8 @@ private:
     std::unique_ptr<LLMTextStream> m_summaryStream;
     // Tells a suggestion answer which signal's work it belongs to.
     quint64 m_generation = 0;
+    // The model's replies stand for this signal: choices that come later do not replace them.
+    bool m_modelSuggested = false;
 };
 
 } // namespace velk

@@ -125,7 +125,9 @@ void NotificationManager::send(TerminalSession& session, const QStringList& capa
     notification.actions = notificationActions(category, inlineReply);
     notification.hints.insert(u"desktop-entry"_s, QString(desktopEntry));
     notification.hints.insert(u"urgency"_s, QVariant::fromValue(normalUrgency));
-    if (capabilities.contains(u"sound"_s))
+    // The same question shown again with what it now offers does not ring a second time.
+    const bool sameQuestion = m_posted.value(notification.replacesId).signalId == signal->id;
+    if (capabilities.contains(u"sound"_s) && !sameQuestion)
         notification.hints.insert(u"sound-name"_s, u"message-new-instant"_s);
     if (category == NotificationCategory::input && inlineReply) {
         notification.hints.insert(u"x-kde-reply-placeholder-text"_s, u"type reply…"_s);
@@ -140,6 +142,7 @@ void NotificationManager::send(TerminalSession& session, const QStringList& capa
         if (!self)
             return;
         self->m_posting.remove(posted.signalId);
+        const bool updated = self->m_updatedSignals.remove(posted.signalId);
         if (!id) {
             self->m_withdrawnSignals.remove(posted.signalId);
             qCWarning(lcAttention).noquote() << u"notification post failed: "_s + error;
@@ -155,8 +158,28 @@ void NotificationManager::send(TerminalSession& session, const QStringList& capa
         if (self->m_withdrawnSignals.remove(posted.signalId) && self->m_notifier) {
             self->m_notificationOfSession.remove(posted.sessionId);
             self->m_notifier->close(*id);
+            return;
         }
+        if (updated && self->m_sessions)
+            if (TerminalSession* session = self->m_sessions->session(posted.sessionId))
+                self->updateAttention(*session);
     });
+}
+
+void NotificationManager::updateAttention(TerminalSession& session)
+{
+    const std::optional<AttentionSignal>& signal = session.attentionSignal();
+    if (!m_notifier || !signal)
+        return;
+    if (m_posting.contains(signal->id)) {
+        m_updatedSignals.insert(signal->id);
+        return;
+    }
+    // Only the notification of this very signal is replaced; none is posted where none went out.
+    const auto posted = m_posted.constFind(m_notificationOfSession.value(session.id(), 0));
+    if (posted == m_posted.constEnd() || posted->signalId != signal->id)
+        return;
+    post(session);
 }
 
 void NotificationManager::withdrawAttention(const TerminalSession& session, const QUuid& signalId)

@@ -49,6 +49,9 @@ public:
     // The session's signal ended because its program moved on: its notification leaves the desktop,
     // also one whose posting is still under way.
     virtual void withdrawAttention(const TerminalSession& session, const QUuid& signalId);
+    // The session's signal, still the same question, changed what it offers (its choices came): its
+    // notification, once up, is replaced in place by one that says so.
+    virtual void updateAttention(TerminalSession& session);
     void post(TerminalSession& session);
 
     // A notification server is there to ask: the session bus is reachable and a server owns the
@@ -98,6 +101,8 @@ private:
     // such a notification is taken back once it is up.
     QSet<QUuid> m_posting;
     QSet<QUuid> m_withdrawnSignals;
+    // The signals that changed while their notification was being sent: sent again once it is up.
+    QSet<QUuid> m_updatedSignals;
 };
 
 } // namespace velk

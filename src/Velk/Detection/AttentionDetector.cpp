@@ -137,6 +137,14 @@ std::optional<QString> nonEmpty(QStringView text)
     return text.toString();
 }
 
+// A menu's numbered choice as a row shows it, its box's borders gone: "1. Yes", or "❯ 1. Yes" where the
+// selection stands on it.
+const QRegularExpression& numberedRow()
+{
+    static const QRegularExpression row = compileIcuPattern(uR"(^(?:[❯›>▸▶→➜]\s*)?(\d+)[.)]\s+(\S.*)$)"_s);
+    return row;
+}
+
 } // namespace
 
 QString AttentionDetector::withoutBorders(QStringView line)
@@ -234,6 +242,39 @@ QHash<qsizetype, qsizetype> AttentionDetector::circleOptions(const QStringList& 
     return askedBy;
 }
 
+QStringList AttentionDetector::numberedOptions(const QStringList& lines, qsizetype question)
+{
+    // The rows right under the question, numbered from 1 up without a gap, are the menu it asks from.
+    QStringList options;
+    for (qsizetype i = question + 1; i < lines.size(); ++i) {
+        const QString row = withoutBorders(searchableText(lines.at(i)));
+        const QRegularExpressionMatch match = numberedRow().match(row);
+        if (!match.hasMatch() || match.captured(1).toInt() != options.size() + 1)
+            break;
+        options.append(match.captured(1) + u". "_s + match.captured(2).trimmed());
+    }
+    return options.size() >= 2 ? options : QStringList();
+}
+
+std::optional<QString> AttentionDetector::choiceNumber(QStringView option)
+{
+    static const QRegularExpression numbered(uR"(^(\d+)\. \S)"_s);
+    const QRegularExpressionMatch match = numbered.match(option);
+    return match.hasMatch() ? std::optional<QString>(match.captured(1)) : std::nullopt;
+}
+
+QStringList AttentionDetector::choiceNumbers(const QStringList& options)
+{
+    QStringList numbers;
+    for (const QString& option : options) {
+        const std::optional<QString> number = choiceNumber(option);
+        if (!number)
+            return {};
+        numbers.append(*number);
+    }
+    return numbers;
+}
+
 std::optional<AttentionDetector::Found> AttentionDetector::find(const QStringList& lines, const QList<bool>& settled)
 {
     const std::lock_guard lock(m_mutex);
@@ -274,7 +315,7 @@ std::optional<AttentionDetector::Found> AttentionDetector::find(const QStringLis
                              .detectedAt = QDateTime::currentDateTimeUtc(),
                              .programContext = rule.programContext,
                              .question = rule.questionOverride ? rule.questionOverride : nonEmpty(withoutBorders(line)),
-                             .options = rule.options,
+                             .options = rule.options.isEmpty() ? numberedOptions(lines, at) : rule.options,
                              .debugReason = std::nullopt,
                              .source = AttentionSignal::Source::pattern,
                          },

@@ -110,18 +110,68 @@ void QuestionHistory::passWhatTheProgramWentPast(const QList<qint64>& writtenAft
                 entry.bottom = std::max(entry.bottom, lowestText);
             continue;
         }
-        pass(entry);
+        withdraw(entry);
     }
 }
 
-void QuestionHistory::pass(Entry& entry)
+void QuestionHistory::withdraw(Entry& entry)
 {
     const bool wasRaised = entry.state == State::raised;
-    entry.state = State::passed;
+    entry.state = State::withdrawn;
     for (Entry& other : m_entries) {
         if (wasRaised && other.continuation && other.state == State::raised)
             other.state = State::passed;
     }
+}
+
+// A group that left the foreground comes back to it only when the shell brings it back (fg); the
+// shell shows its prompt in between. The lowest question it left is where it waits.
+std::optional<qsizetype> QuestionHistory::reopenable(const Asker& asker) const
+{
+    std::optional<qsizetype> lowest;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const Entry& entry = m_entries.at(i);
+        if (entry.state != State::withdrawn || entry.continuation || entry.asker.group != asker.group ||
+            entry.asker.prompts >= asker.prompts)
+            continue;
+        if (!lowest || entry.line > m_entries.at(*lowest).line)
+            lowest = i;
+    }
+    if (!lowest)
+        return std::nullopt;
+    // The program asked below it since (raised, held or answered there): it had gone past it. What
+    // the user typed at the shell's prompt below it (the fg) says nothing.
+    const qint64 line = m_entries.at(*lowest).line;
+    const bool goneOn = std::any_of(m_entries.begin(), m_entries.end(), [line, &asker](const Entry& entry) {
+        return entry.line > line && entry.asker.group == asker.group && entry.state != State::withdrawn;
+    });
+    return goneOn ? std::nullopt : lowest;
+}
+
+std::optional<QString> QuestionHistory::askedAt(qint64 line) const
+{
+    const Entry* entry = entryAt(line);
+    if (!entry || !isOpen(entry->state) || entry->asked.isEmpty() || entry->text == entry->asked ||
+        !entry->text.startsWith(entry->asked))
+        return std::nullopt;
+    return entry->asked;
+}
+
+bool QuestionHistory::mayBeWaitedOnAgain(const Asker& asker) const
+{
+    return reopenable(asker).has_value();
+}
+
+void QuestionHistory::reopen(const Asker& asker)
+{
+    const std::optional<qsizetype> found = reopenable(asker);
+    if (!found)
+        return;
+    Entry* entry = &m_entries[*found];
+    // Whatever the shell wrote below it while the program was away is not the program going on.
+    entry->state = State::held;
+    entry->asker = asker;
+    entry->bottom = lowestOf(m_screen);
 }
 
 // A resize rewraps the lines and numbers them anew. Each remembered line goes to the line that now
@@ -159,13 +209,13 @@ void QuestionHistory::reanchor(const ScreenSnapshot& before, const ScreenSnapsho
         if (best < 0)
             continue;
         const ScreenSnapshot::Line& first = after.lines.at(best);
-        moved.append(Entry{first.number, first.text, entry.state, false, lowest, entry.asker, after.erasures});
+        moved.append(Entry{first.number, first.text, entry.state, false, lowest, entry.asker, after.erasures, entry.asked});
         QString rest = entry.text.mid(first.text.size()).trimmed();
         for (qsizetype i = best + 1; i < after.lines.size() && !rest.isEmpty(); ++i) {
             const ScreenSnapshot::Line& next = after.lines.at(i);
             if (next.number != after.lines.at(i - 1).number + 1 || !rest.startsWith(next.text))
                 break;
-            moved.append(Entry{next.number, next.text, entry.state, true, lowest, entry.asker, after.erasures});
+            moved.append(Entry{next.number, next.text, entry.state, true, lowest, entry.asker, after.erasures, {}});
             rest = rest.mid(next.text.size()).trimmed();
         }
     }
@@ -192,7 +242,8 @@ void QuestionHistory::raise(qint64 line, const Asker& asker)
     if (!shown)
         return;
     m_entries.removeIf([line](const Entry& entry) { return entry.line == line; });
-    m_entries.append(Entry{line, shown->text, State::raised, false, lowestOf(m_screen), asker, m_screen.erasures});
+    m_entries.append(Entry{line, shown->text, State::raised, false, lowestOf(m_screen), asker, m_screen.erasures,
+                           shown->text});
     passLinesAbove(line);
 }
 
@@ -202,7 +253,7 @@ void QuestionHistory::hold(qint64 line, const Asker& asker)
     const ScreenSnapshot::Line* shown = lineAt(line);
     if (!shown || entryAt(line))
         return;
-    m_entries.append(Entry{line, shown->text, State::held, false, lowestOf(m_screen), asker, m_screen.erasures});
+    m_entries.append(Entry{line, shown->text, State::held, false, lowestOf(m_screen), asker, m_screen.erasures, shown->text});
 }
 
 std::optional<qint64> QuestionHistory::raisedLine() const
@@ -222,7 +273,7 @@ void QuestionHistory::settle(qint64 line, State state, const std::optional<QStri
     // The line was written anew (a clear that emptied the history numbers lines from the top again)
     // since the history last looked: what it remembered there is another line's.
     if (entry && text && !text->isEmpty() && !standsUnchanged(entry->text, *text)) {
-        *entry = Entry{line, *text, state, false, 0, {}, erasures.value_or(m_screen.erasures)};
+        *entry = Entry{line, *text, state, false, 0, {}, erasures.value_or(m_screen.erasures), {}};
         return;
     }
     if (entry) {
@@ -241,7 +292,7 @@ void QuestionHistory::settle(qint64 line, State state, const std::optional<QStri
     const QString remembered = text && !text->isEmpty() ? *text : shown ? shown->text : QString();
     if (remembered.isEmpty())
         return;
-    m_entries.append(Entry{line, remembered, state, false, 0, {}, erasures.value_or(m_screen.erasures)});
+    m_entries.append(Entry{line, remembered, state, false, 0, {}, erasures.value_or(m_screen.erasures), {}});
 }
 
 // The program has gone past whatever stands above a line that was answered or raised: a question
@@ -254,7 +305,7 @@ void QuestionHistory::passLinesAbove(qint64 line)
             break;
         Entry* entry = entryAt(shown.number);
         if (!entry)
-            m_entries.append(Entry{shown.number, shown.text, State::passed, false, 0, {}, m_screen.erasures});
+            m_entries.append(Entry{shown.number, shown.text, State::passed, false, 0, {}, m_screen.erasures, {}});
         else if (isOpen(entry->state))
             entry->state = State::passed;
     }

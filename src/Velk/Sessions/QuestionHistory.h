@@ -20,7 +20,8 @@ namespace velk {
 // or below it with the cursor shown, the session is asked whether the program still waits there (its
 // options came in a later write, a background job printed, or the program is still reading the
 // terminal); when not, it has gone past. Nobody but the program writes after an open question on its
-// line: Velk's own answer and the user's typing settle the question before their echo comes. A program
+// line: Velk's own answer and the user's typing settle the question before their echo comes. A question
+// the program went past is withdrawn, and open again when the program is brought back to it. A program
 // that hides its cursor draws its screen in place (its options, a status line below a box), so only a
 // changed or vanished line, or text after it, ends its question. The same words written anew, on a new
 // line or over the old place after it showed something else or after the program wiped the screen, are
@@ -30,10 +31,11 @@ namespace velk {
 // thread.
 class QuestionHistory {
 public:
-    // Held: found, but not raised (asked again too soon after a dismissal); still a question until the
-    // program goes past it. Passed: gone past without an answer, or above a line that was answered,
-    // raised or dismissed.
-    enum class State { raised, held, answered, typed, dismissed, passed };
+    // Held: found, but not raised (asked again too soon after a dismissal, watched when its program was
+    // suspended, or waited on again once brought back); still a question until the program goes past it. Withdrawn: raised or held, and the program went on without an answer (or
+    // left the foreground); settled while it stands, unless the program that asked is brought back to
+    // wait on it. Passed: above a line that was answered, raised or dismissed.
+    enum class State { raised, held, answered, typed, dismissed, withdrawn, passed };
 
     // The lines that may hold the question: the screen's lines down to the cursor (all of them while
     // the cursor is hidden), top to bottom, with whether each is settled (or the rest of a raised
@@ -76,6 +78,14 @@ public:
     void settle(qint64 line, State state, const std::optional<QString>& text = std::nullopt,
                 std::optional<quint64> erasures = std::nullopt);
     bool isSettled(qint64 line) const;
+    // An open question's line as it read when the question was found there, when text came after it on
+    // its line since (the ^Z echoed as its program was suspended).
+    std::optional<QString> askedAt(qint64 line) const;
+    // Whether a question that asker's program withdrew from, by leaving the foreground, may be waited on
+    // again now that the program is back in front: the shell has shown its prompt since it was asked.
+    bool mayBeWaitedOnAgain(const Asker& asker) const;
+    // That program waits again where it left: its lowest such question is open again, as if just found.
+    void reopen(const Asker& asker);
 
 private:
     struct Entry {
@@ -90,6 +100,9 @@ private:
         Asker asker;
         // How many times the screen had been wiped when the line was last seen standing.
         quint64 erasures = 0;
+        // A raised or held question: what the line said when it was found, without what came after it
+        // on its line since.
+        QString asked;
     };
 
     const ScreenSnapshot::Line* lineAt(qint64 number) const;
@@ -98,7 +111,8 @@ private:
     void reanchor(const ScreenSnapshot& before, const ScreenSnapshot& after);
     void passLinesAbove(qint64 line);
     void passWhatTheProgramWentPast(const QList<qint64>& writtenAfter, const StillWaits& stillWaits);
-    void pass(Entry& entry);
+    void withdraw(Entry& entry);
+    std::optional<qsizetype> reopenable(const Asker& asker) const;
     static bool standsUnchanged(const QString& remembered, const QString& shown);
 
     ScreenSnapshot m_screen;

@@ -129,6 +129,7 @@ void TerminalSession::start()
     connect(m_view.get(), &VelkTerminalView::snapshotUpdated, this, &TerminalSession::processSnapshot);
     connect(m_view.get(), &VelkTerminalView::userInput, this, &TerminalSession::handleUserInput);
     connect(m_view.get(), &VelkTerminalView::lineSubmitted, this, &TerminalSession::handleLineSubmitted);
+    connect(m_view.get(), &VelkTerminalView::suspendTyped, this, &TerminalSession::handleSuspendTyped);
     // Velk going to the background takes the user's eyes off the terminal in front.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive && FrontSession::activeSession() == this)

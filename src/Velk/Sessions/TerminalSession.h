@@ -208,6 +208,10 @@ private:
     QuestionHistory::Asker currentAsker() const;
     bool stillWaits(const QuestionHistory::WentOn& question) const;
     void handleLineSubmitted(qint64 line, const QString& text);
+    void handleSuspendTyped(qint64 line);
+    // The question that is up, found again at its line, offers the choices found with it.
+    void addOptions(const QStringList& options);
+    void reopenWhatWaitsAgain();
     void handleFolderReport(const QString& report);
     void handleExit(term::ProcessExit exit);
     sync::MonitoringPolicy currentPolicy() const;

@@ -57,11 +57,17 @@ QStringList lastLines(const QStringList& lines, int count)
 }
 
 // A rule's find as the question of its line: where the line stands, and its text without a box's borders.
-AttentionSignal placed(const AttentionDetector::Found& found, const QuestionHistory::Region& region)
+AttentionSignal placed(const AttentionDetector::Found& found, const QuestionHistory::Region& region,
+                       const QuestionHistory& questions)
 {
     AttentionSignal signal = found.signal;
-    signal.triggerLine = AttentionDetector::withoutBorders(signal.triggerLine);
     signal.screenLine = region.lines.at(found.lineIndex).number;
+    if (const std::optional<QString> asked = questions.askedAt(*signal.screenLine)) {
+        if (signal.question == AttentionDetector::withoutBorders(signal.triggerLine))
+            signal.question = AttentionDetector::withoutBorders(*asked);
+        signal.triggerLine = *asked;
+    }
+    signal.triggerLine = AttentionDetector::withoutBorders(signal.triggerLine);
     return signal;
 }
 
@@ -112,10 +118,11 @@ void TerminalSession::examineScreen()
         return;
     }
     if (secondsSince(m_lastUserInputAt, now()) >= userInputSuppressionWindow) {
+        reopenWhatWaitsAgain();
         const QuestionHistory::Region region = m_questions.region();
         if (const auto found = m_detector->find(region.texts(), region.settled)) {
             // A match held back must not hide a question below it from the deferred check.
-            if (raise(placed(*found, region)) != RaiseOutcome::refused ||
+            if (raise(placed(*found, region, m_questions)) != RaiseOutcome::refused ||
                 found->lineIndex == region.lines.size() - 1) {
                 cancelDeferredCheck();
                 return;
@@ -154,6 +161,7 @@ void TerminalSession::runDeferredCheck()
         return;
     }
     const bool pending = std::exchange(m_checkPending, false);
+    reopenWhatWaitsAgain();
     // The newest screen, as the history reads it now.
     const QuestionHistory::Region region = m_questions.region();
     if (!pending || region.lines.isEmpty()) {
@@ -163,7 +171,7 @@ void TerminalSession::runDeferredCheck()
     // The rule pass was skipped for lines that came while the user typed. A match held back leaves
     // the lines below it to the heuristic or the model.
     if (const auto found = m_detector->find(region.texts(), region.settled)) {
-        if (raise(placed(*found, region)) != RaiseOutcome::refused || found->lineIndex == region.lines.size() - 1) {
+        if (raise(placed(*found, region, m_questions)) != RaiseOutcome::refused || found->lineIndex == region.lines.size() - 1) {
             m_idleCheckBusy = false;
             return;
         }
@@ -343,8 +351,11 @@ TerminalSession::RaiseOutcome TerminalSession::raise(const AttentionSignal& sign
         const bool alreadyUp = m_attentionSignal && ((signal.screenLine && signal.screenLine == raisedLine) ||
                                                      (m_attentionSignal->kind == signal.kind &&
                                                       m_attentionSignal->triggerLine == signal.triggerLine));
-        if (alreadyUp)
+        if (alreadyUp) {
+            if (signal.screenLine && signal.screenLine == raisedLine)
+                addOptions(signal.options);
             return RaiseOutcome::alreadyUp;
+        }
         if (secondsSince(m_attentionRaisedAt, current) < raiseThrottle)
             return RaiseOutcome::refused;
     }
@@ -364,6 +375,19 @@ TerminalSession::RaiseOutcome TerminalSession::raise(const AttentionSignal& sign
     Q_EMIT attentionChanged();
     NotificationManager::shared().notifyAttention(*this);
     return RaiseOutcome::raised;
+}
+
+// The question that is up, found again with choices it did not have (a menu written after the line
+// that asks): the same question, now with its choices, on every surface that shows it.
+void TerminalSession::addOptions(const QStringList& options)
+{
+    if (m_attentionSignal->source == AttentionSignal::Source::explicitRequest ||
+        std::all_of(options.begin(), options.end(),
+                    [this](const QString& option) { return m_attentionSignal->options.contains(option); }))
+        return;
+    m_attentionSignal->options = options;
+    Q_EMIT attentionChanged();
+    NotificationManager::shared().updateAttention(*this);
 }
 
 void TerminalSession::handleUserInput()
@@ -414,6 +438,30 @@ bool TerminalSession::stillWaits(const QuestionHistory::WentOn& question) const
         }
     }
     return ProcInspector::foregroundReadsTerminal(pty.masterDescriptor());
+}
+
+// Ctrl+Z is no answer: the program stops and the shell takes the terminal back, which withdraws the
+// question. One the user watched, never raised, is held as found, so that it is withdrawn then too
+// rather than found later on the screen of a stopped program.
+void TerminalSession::handleSuspendTyped(qint64 line)
+{
+    m_lastUserInputAt = now();
+    m_questions.hold(line, currentAsker());
+}
+
+// A program the shell brought back to the foreground (fg) that reads the terminal again waits at the
+// question it left: that question is open again, to be found as if just asked.
+void TerminalSession::reopenWhatWaitsAgain()
+{
+    const term::Pty& pty = m_view->terminal().pty();
+    if (!pty.isRunning())
+        return;
+    const QuestionHistory::Asker asker = currentAsker();
+    // The shell's own reads (a read typed at its prompt) are never suspended and brought back.
+    if (asker.group == 0 || asker.group == pty.processId() || !m_questions.mayBeWaitedOnAgain(asker))
+        return;
+    if (ProcInspector::foregroundReadsTerminal(pty.masterDescriptor()))
+        m_questions.reopen(asker);
 }
 
 void TerminalSession::handleLineSubmitted(qint64 line, const QString& text)

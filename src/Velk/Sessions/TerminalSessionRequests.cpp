@@ -11,6 +11,7 @@
 #include <Velk/AgentChannel/RunFolder.h>
 #include <Velk/AgentChannel/VelkAskRequest.h>
 #include <Velk/Attention/NotificationManager.h>
+#include <Velk/Detection/AttentionDetector.h>
 #include <Velk/RightPane/RightPaneDispatcher.h>
 
 using namespace Qt::StringLiterals;
@@ -178,13 +179,17 @@ void TerminalSession::deliverAnswer(const QString& answer)
         writeAnswer(answer, *m_currentExplicitReqId);
         m_currentExplicitReqId.reset();
     } else {
+        QString typed = answer;
+        // A numbered menu's choice taken by its text (as the phone sends it) is picked by its number.
+        if (m_attentionSignal && m_attentionSignal->options.contains(answer))
+            typed = AttentionDetector::choiceNumber(answer).value_or(answer);
         QString payload;
-        if (answer.isEmpty())
+        if (typed.isEmpty())
             payload = u"\r"_s;
-        else if (isSingleNumber(answer))
-            payload = answer;
+        else if (isSingleNumber(typed))
+            payload = typed;
         else
-            payload = answer + u'\r';
+            payload = typed + u'\r';
         qCInfo(lcSessions).noquote()
             << u"deliverAnswer: %1 chars → PTY payload %2 chars"_s.arg(answer.size()).arg(payload.size());
         m_view->terminal().send(payload.toUtf8());
@@ -208,7 +213,7 @@ QuestionHistory::State TerminalSession::settledAs(SignalEnd end)
     case SignalEnd::answered: return QuestionHistory::State::answered;
     case SignalEnd::typed: return QuestionHistory::State::typed;
     case SignalEnd::dismissed: return QuestionHistory::State::dismissed;
-    case SignalEnd::withdrawn: return QuestionHistory::State::passed;
+    case SignalEnd::withdrawn: return QuestionHistory::State::withdrawn;
     }
     return QuestionHistory::State::dismissed;
 }

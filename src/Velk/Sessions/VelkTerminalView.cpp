@@ -154,6 +154,11 @@ bool VelkTerminalView::endsTheLine(const QKeyEvent& event)
            (control && (key == Qt::Key_C || key == Qt::Key_D));
 }
 
+bool VelkTerminalView::suspendsTheProgram(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_Z && event.modifiers() == Qt::ControlModifier;
+}
+
 void VelkTerminalView::keyPressEvent(QKeyEvent* event)
 {
     // Only a key that sends something to the program counts as typing: Ctrl held to see links, a
@@ -169,7 +174,14 @@ void VelkTerminalView::keyPressEvent(QKeyEvent* event)
         },
         Qt::DirectConnection);
     std::optional<ScreenSnapshot::Line> cursorLine;
-    if (endsTheLine(*event)) {
+    const bool suspends = suspendsTheProgram(*event);
+    if (suspends) {
+        // The question the program stops at may have come within the snapshot's delay: the session
+        // must see it before the key.
+        m_snapshotTimer.stop();
+        Q_EMIT snapshotUpdated(screenSnapshot());
+    }
+    if (endsTheLine(*event) || suspends) {
         // Read before the key goes out: the program may answer the line at once.
         const term::Emulator& screen = emulator();
         const auto held = screen.hold();
@@ -180,6 +192,10 @@ void VelkTerminalView::keyPressEvent(QKeyEvent* event)
     disconnect(watch);
     if (!sent)
         return;
+    if (suspends) {
+        Q_EMIT suspendTyped(cursorLine->number);
+        return;
+    }
     if (cursorLine)
         Q_EMIT lineSubmitted(cursorLine->number, cursorLine->text);
     Q_EMIT userInput();

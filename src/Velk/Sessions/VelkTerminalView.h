@@ -52,6 +52,9 @@ Q_SIGNALS:
     // Enter, Ctrl+C, Ctrl+D or Esc reached the program while the cursor stood on this line, which
     // showed this text.
     void lineSubmitted(qint64 line, const QString& text);
+    // Ctrl+Z reached the program while the cursor stood on this line: no answer to what it asks, and
+    // no typing into it (the shell takes the terminal back).
+    void suspendTyped(qint64 line);
     void selectionStateChanged(bool hasSelection);
 
 protected:
@@ -63,6 +66,7 @@ protected:
 
 private:
     static bool endsTheLine(const QKeyEvent& event);
+    static bool suspendsTheProgram(const QKeyEvent& event);
     void scheduleSnapshot();
     void applyAppearance();
 

@@ -5,6 +5,7 @@
 #include <VelkSync/RecordFields.h>
 #include <VelkSync/RetryDecision.h>
 
+#include <QJsonArray>
 #include <QPointer>
 
 #include <algorithm>
@@ -80,8 +81,19 @@ sync::SyncRecord PromptPublisher::resolvedRecord(sync::SyncRecord prompt, Resolv
 
 void PromptPublisher::publish(const AttentionSignal& signal, const QUuid& sessionId)
 {
-    if (m_prompts.contains(signal.id))
+    const auto found = m_prompts.find(signal.id);
+    if (found != m_prompts.end()) {
+        // The same question with its choices come: the same prompt offers them.
+        if (found->record.choices == signal.options || found->resolveWhenSaved)
+            return;
+        found->record.choices = signal.options;
+        if (found->state == State::saved)
+            saveChoices(signal.id);
+        else if (found->state == State::saving)
+            found->choicesChanged = true;
+        // An unsent one goes out with them when the server answers again.
         return;
+    }
     m_prompts.insert(signal.id, Prompt{promptRecord(signal, sessionId, QUuid::createUuid()), State::saving, std::nullopt});
     save(signal.id);
 }
@@ -177,14 +189,44 @@ QCoro::Task<void> PromptPublisher::save(QUuid signalId)
         co_return;
     }
     found->state = stored ? State::saved : State::unsent;
-    if (!found->resolveWhenSaved)
+    if (!found->resolveWhenSaved) {
+        if (stored && std::exchange(found->choicesChanged, false))
+            saveChoices(signalId);
         co_return;
+    }
     const OwedResolution resolution{*found->resolveWhenSaved, !stored};
     m_prompts.erase(found);
     if (stored)
         co_await markResolved(record.promptId, resolution);
     else
         m_owedResolutions.insert(record.promptId, resolution);
+}
+
+QCoro::Task<void> PromptPublisher::saveChoices(QUuid signalId)
+{
+    const QPointer<PromptPublisher> self(this);
+    const InFlightCount::Token counted = m_inFlight.enter();
+    const sync::AttentionPromptRecord record = m_prompts.value(signalId).record;
+    const sync::SyncDatabase database = m_database;
+    auto fetching = database.fetch(QString::fromLatin1(sync::AttentionPromptRecord::recordType),
+                                   sync::RecordFields::uuidText(record.promptId));
+    const auto fetched = co_await fetching;
+    if (!self)
+        co_return;
+    if (!fetched) {
+        qCWarning(lcCloudSync).noquote() << u"PromptPublisher update failed: "_s + fetched.error().message;
+        co_return;
+    }
+    // Answered or ended meanwhile: its choices no longer matter.
+    const auto stored = sync::AttentionPromptRecord::fromSyncRecord(*fetched);
+    if (!stored || stored->resolvedAt)
+        co_return;
+    sync::SyncRecord changed = *fetched;
+    changed.fields.insert(u"choices"_s, QJsonArray::fromStringList(record.choices));
+    auto saving = database.save(changed);
+    const auto saved = co_await saving;
+    if (!saved && self)
+        qCWarning(lcCloudSync).noquote() << u"PromptPublisher update failed: "_s + saved.error().message;
 }
 
 QCoro::Task<void> PromptPublisher::markResolved(QUuid promptId, OwedResolution resolution)

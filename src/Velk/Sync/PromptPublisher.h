@@ -38,7 +38,8 @@ public:
     // A prompt as fetched from the server, marked resolved now.
     static sync::SyncRecord resolvedRecord(sync::SyncRecord prompt, ResolvedBy by);
 
-    // Writes the signal's prompt unless the signal has one already.
+    // Writes the signal's prompt unless the signal has one already; one it has takes the signal's
+    // choices when they changed.
     void publish(const AttentionSignal& signal, const QUuid& sessionId);
     // The signal went away: its prompt, when it has one, is marked resolved.
     void resolve(const QUuid& signalId, ResolvedBy by = ResolvedBy::mac);
@@ -66,6 +67,8 @@ private:
         State state = State::saving;
         // Asked for while the prompt was still being saved.
         std::optional<ResolvedBy> resolveWhenSaved;
+        // Its signal's choices changed while it was being saved.
+        bool choicesChanged = false;
     };
     struct OwedResolution {
         ResolvedBy by;
@@ -74,6 +77,8 @@ private:
     };
 
     QCoro::Task<void> save(QUuid signalId);
+    // Writes the prompt's choices over the stored prompt while it is open.
+    QCoro::Task<void> saveChoices(QUuid signalId);
     QCoro::Task<void> markResolved(QUuid promptId, OwedResolution resolution);
 
     sync::SyncDatabase m_database;

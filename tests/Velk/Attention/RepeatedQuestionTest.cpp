@@ -247,3 +247,62 @@ TEST(RepeatedQuestion, AReadThatRanOutOntoTheShellsPromptLeavesEverySurfaceAndTa
     EXPECT_FALSE(screen.contains(u"okphone"_s)) << screen.toStdString();
     EXPECT_FALSE(screen.contains(u"command not found"_s)) << screen.toStdString();
 }
+
+TEST(RepeatedQuestion, AMenuWrittenAfterItsQuestionIsOfferedOnEverySurfaceOfThatSameQuestion)
+{
+    RepeatedQuestionFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    CloudSyncCoordinator coordinator(fixture.store, fixture.account(), QDBusConnection::sessionBus());
+    ASSERT_TRUE(coordinator.enabled());
+    // An agent's box: its question first, then, once the question is up everywhere, its numbered
+    // choices and its bottom border.
+    const QString go = fixture.home.filePath(u"go"_s);
+    const QString agent = fixture.home.filePath(u"agent.sh"_s);
+    fixture.write(agent, u"printf '\\342\\225\\255%s\\342\\225\\256\\n' '────────────────────────────'\n"
+                         u"printf '\\342\\224\\202 %-27s\\342\\224\\202\\n' 'Do you want to proceed?'\n"
+                         u"while [ ! -e %1 ]; do sleep 0.05; done\n"
+                         u"printf '\\342\\224\\202 %-27s\\342\\224\\202\\n' '❯ 1. Yes' '  2. No, keep it'\n"
+                         u"printf '\\342\\225\\260%s\\342\\225\\257\\n' '────────────────────────────'\n"
+                         u"read -rs -n 1 c; echo \"CHOSE=$c\" > %2\n"_s.arg(go, fixture.answers)
+                             .toUtf8());
+    fixture.type(fixture.session, u"clear; bash "_s + agent + u"\r"_s);
+    const auto question = [&] {
+        const std::optional<AttentionSignal>& signal = fixture.session.attentionSignal();
+        return signal ? signal->question.value_or(QString()) : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return question() == u"Do you want to proceed?"_s; }, detection))
+        << fixture.session.previewLines().join(u'\n').toStdString();
+    const QUuid asked = fixture.session.attentionSignal()->id;
+    ASSERT_TRUE(waitUntil([&] { return !fixture.server.notified().isEmpty(); }, detection));
+    const uint notification = fixture.server.notified().first().id;
+    EXPECT_EQ(fixture.server.notified().first().body, u"Reply yes/no"_s);
+    std::optional<sync::AttentionPromptRecord> prompt;
+    ASSERT_TRUE(waitUntil([&] { return (prompt = fixture.openPrompt(coordinator, asked)).has_value(); }, detection));
+    EXPECT_TRUE(prompt->choices.isEmpty());
+
+    fixture.write(go, {});
+    const QStringList choices{u"1. Yes"_s, u"2. No, keep it"_s};
+    ASSERT_TRUE(waitUntil([&] { return fixture.session.attentionSignal() &&
+                                       fixture.session.attentionSignal()->options == choices; }, detection));
+    // The same question, its choices added: its notification replaced in place, its prompt updated.
+    EXPECT_EQ(fixture.session.attentionSignal()->id, asked);
+    ASSERT_TRUE(waitUntil([&] { return fixture.server.notified().size() == 2; }, detection));
+    const FakeNotificationServer::Notified& replaced = fixture.server.notified().last();
+    EXPECT_EQ(replaced.replacesId, notification);
+    EXPECT_EQ(replaced.id, notification);
+    EXPECT_EQ(replaced.body, u"Options: 1. Yes, 2. No, keep it"_s);
+    EXPECT_EQ(replaced.actions, fixture.server.notified().first().actions);
+    EXPECT_TRUE(fixture.server.closedByCall().isEmpty());
+    std::optional<sync::AttentionPromptRecord> updated;
+    ASSERT_TRUE(waitUntil([&] {
+        updated = fixture.openPrompt(coordinator, asked);
+        return updated && updated->choices == choices;
+    }, detection));
+    EXPECT_EQ(updated->promptId, prompt->promptId);
+
+    // The choice taken on the phone is typed as the number the menu takes.
+    ASSERT_TRUE(fixture.answerOnThePhone(*updated, u"2. No, keep it"_s));
+    ASSERT_TRUE(fixture.answersShow(u"CHOSE="_s));
+    EXPECT_EQ(QString::fromUtf8(fixture.read(fixture.answers)), u"CHOSE=2\n"_s);
+    EXPECT_EQ(fixture.server.notified().size(), 2);
+}

@@ -53,14 +53,14 @@ RuleOutput ruleOutput(int rule)
 
 // The rule a signal came from, told by the fields the rules give; rules with the same fields
 // (4 and 5, 6 and 7, 11 and 12) are told apart by the screens chosen in the tests.
-void expectRule(const std::optional<AttentionSignal>& signal, int rule)
+void expectRule(const std::optional<AttentionSignal>& signal, int rule, const QStringList& menu = {})
 {
     ASSERT_TRUE(signal.has_value()) << "expected rule " << rule;
     const RuleOutput expected = ruleOutput(rule);
     EXPECT_EQ(signal->kind, expected.kind);
     EXPECT_EQ(signal->description, expected.description);
     EXPECT_EQ(signal->programContext, expected.programContext);
-    EXPECT_EQ(signal->options, expected.options);
+    EXPECT_EQ(signal->options, expected.options.isEmpty() ? menu : expected.options);
     EXPECT_EQ(signal->source, AttentionSignal::Source::pattern);
     EXPECT_EQ(signal->debugReason, std::nullopt);
 }
@@ -71,6 +71,8 @@ struct ScreenCase {
     int rule; // 0: no rule matches
     QString triggerLine;
     std::optional<QString> question;
+    // The numbered choices under the question, its options where the rule gives none.
+    QStringList menu = {};
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os)
@@ -91,7 +93,7 @@ TEST_P(RuleTable, RecognisesTheScreen)
         EXPECT_FALSE(signal.has_value()) << "matched " << signal->description.toStdString();
         return;
     }
-    expectRule(signal, c.rule);
+    expectRule(signal, c.rule, c.menu);
     ASSERT_TRUE(signal);
     EXPECT_EQ(signal->triggerLine, c.triggerLine);
     EXPECT_EQ(signal->question, c.question);
@@ -130,7 +132,9 @@ INSTANTIATE_TEST_SUITE_P(Programs, RuleTable,
             {u" Edit file src/main.py"_s, u" Do you want to make this edit to main.py?"_s, u" ❯ 1. Yes"_s,
                 u"   2. Yes, allow all edits during this session (shift+tab)"_s,
                 u"   3. No, and tell the agent what to do differently (esc)"_s},
-            6, u" Do you want to make this edit to main.py?"_s, u"Do you want to make this edit to main.py?"_s},
+            6, u" Do you want to make this edit to main.py?"_s, u"Do you want to make this edit to main.py?"_s,
+            {u"1. Yes"_s, u"2. Yes, allow all edits during this session (shift+tab)"_s,
+                u"3. No, and tell the agent what to do differently (esc)"_s}},
         ScreenCase{"NpxInstall",
             {u"$ npx create-vite@latest"_s, u"Need to install the following packages:"_s, u"create-vite@5.2.3"_s,
                 u"Ok to proceed? (y) "_s},

@@ -4,8 +4,11 @@
 // user answers them, and a model on 127.0.0.1 that judges slowly.
 #include "SessionFixture.h"
 
+#include <Velk/AnswerSurface/QuestionCardModel.h>
+
 #include <Velk/Detection/OllamaLLM.h>
 #include <Velk/Sessions/FrontSession.h>
+#include <Velk/Sessions/ProcInspector.h>
 #include <Velk/Sessions/QuestionHistory.h>
 #include <Velk/Triage/TriageCardPresenter.h>
 
@@ -616,6 +619,67 @@ TEST(TerminalQuestionsOnAPty, AQuestionIsWithdrawnWhenItsProgramStopsWaitingAndT
     }
 }
 
+TEST(TerminalQuestionsOnAPty, AQuestionSuspendedWithCtrlZIsQuietWhileStoppedAndRaisedAgainWhenBroughtBack)
+{
+    // Raised before the user came to suspend it, or watched and never raised.
+    for (const bool watched : {false, true}) {
+        SCOPED_TRACE(watched);
+        ManualClock clock;
+        ShellTerminal terminal;
+        TerminalSession& session = *terminal.session;
+        VelkTerminalView& view = session.terminalView();
+        const int fd = view.terminal().pty().masterDescriptor();
+        const auto look = [&](bool looking) {
+            FrontSession::setActiveSession(looking ? &session : nullptr);
+            clock.advance(5);
+        };
+        const auto shown = [&](const QString& text) {
+            return waitUntil([&] {
+                const QStringList lines = session.previewLines();
+                return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.startsWith(text); });
+            });
+        };
+        if (watched) {
+            view.show();
+            view.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+            look(true);
+        }
+        terminal.typeLine(u"clear; bash -c 'read -p \"$(printf \"Ship it? [y/%s] \" N)\" a; echo ANSWER=$a > answer.txt'"_s);
+        clock.advance(5);
+        // Watched, Ctrl+Z may come before the session has seen the question at all.
+        if (watched) {
+            ASSERT_TRUE(waitUntil([&] { return terminal.screen().contains(u"Ship it? [y/N]"_s) &&
+                                               ProcInspector::foregroundReadsTerminal(fd); }));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return questionUp(session) == u"Ship it? [y/N]"_s; }, readTimesOut));
+        }
+
+        // Suspending is no answer; the shell takes the terminal back.
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(shown(u"[1]+  Stopped"_s));
+        ASSERT_TRUE(waitUntil([&] { return session.previewLines().last() == u"$"_s; }));
+        EXPECT_FALSE(session.needsAttention());
+        EXPECT_EQ(terminal.fixture.notifications.withdrawn, watched ? 0 : 1);
+        // Nobody is asked while the program is stopped.
+        look(false);
+        session.lookAgain();
+        EXPECT_FALSE(session.needsAttention()) << questionUp(session).toStdString();
+
+        // Brought back, it waits at the same question: asked again, once.
+        look(watched);
+        terminal.typeLine(u"fg"_s);
+        ASSERT_TRUE(waitUntil([&] { return ProcInspector::foregroundReadsTerminal(fd); }));
+        look(false);
+        ASSERT_TRUE(waitUntil([&] { return questionUp(session) == u"Ship it? [y/N]"_s; }, readTimesOut))
+            << terminal.screen().toStdString();
+        EXPECT_EQ(terminal.fixture.notifications.count, watched ? 1 : 2);
+        EXPECT_EQ(terminal.answerFromTriage(u"y"_s), u"Ship it? [y/N]"_s);
+        EXPECT_TRUE(waitUntil([&] { return readFile(terminal.fixture.home.filePath(u"answer.txt"_s)) == u"ANSWER=y\n"_s; }));
+        view.hide();
+    }
+}
+
 TEST(TerminalQuestionsOnAPty, ABoxWhoseOptionsComeInALaterWriteIsRaisedEveryRoundAndKeptUntilAnswered)
 {
     ShellTerminal terminal;
@@ -651,11 +715,21 @@ out.write("agent finished\r\n")
             return std::any_of(session.previewLines().begin(), session.previewLines().end(),
                                [&](const QString& line) { return line.startsWith(lastOption); });
         }));
-        // The options that came are part of the question: it is still up.
+        // The options that came are part of the question: it is still up, and offers them.
         EXPECT_EQ(questionUp(session), u"Do you want to proceed?"_s);
         EXPECT_EQ(terminal.fixture.notifications.withdrawn, 0);
-        EXPECT_EQ(terminal.answerFromTriage(u"1"_s), u"Do you want to proceed?"_s);
-        EXPECT_TRUE(terminal.shows(u"chose 1 after %1"_s.arg(delay)));
+        const QStringList options{u"1. Yes"_s, u"2. Yes, and don't ask again"_s, u"3. No, after %1 s"_s.arg(delay)};
+        ASSERT_TRUE(session.attentionSignal());
+        EXPECT_EQ(session.attentionSignal()->options, options);
+        // The card's choice is typed as the number the menu takes.
+        QuestionCardModel card({});
+        card.show(*session.attentionSignal(), session.previewLines());
+        EXPECT_EQ(card.suggestions(), options);
+        QObject::connect(&card, &QuestionCardModel::answered, &session, [&](const QString& answer) {
+            EXPECT_TRUE(TriageCardPresenter(session).answer(session.attentionSignal()->id, answer));
+        });
+        card.sendSuggestion(1);
+        EXPECT_TRUE(terminal.shows(u"chose 2 after %1"_s.arg(delay)));
     }
     EXPECT_TRUE(terminal.shows(u"agent finished"_s));
     EXPECT_FALSE(session.needsAttention());
