@@ -161,6 +161,21 @@ bool VelkTerminalView::suspendsTheProgram(const QKeyEvent& event)
 
 void VelkTerminalView::keyPressEvent(QKeyEvent* event)
 {
+    if (suspendsTheProgram(*event)) {
+        // Told before the key goes out: the program stops at once and the shell takes the terminal
+        // back. The question it stops at may have come within the snapshot's delay.
+        m_snapshotTimer.stop();
+        Q_EMIT snapshotUpdated(screenSnapshot());
+        qint64 line = 0;
+        {
+            const term::Emulator& screen = emulator();
+            const auto held = screen.hold();
+            line = (screen.firstScreenLine() + screen.cursorRow()).value;
+        }
+        Q_EMIT suspendTyped(line);
+        TerminalWidget::keyPressEvent(event);
+        return;
+    }
     // Only a key that sends something to the program counts as typing: Ctrl held to see links, a
     // lone Shift or Alt, copying or scrolling the history do not.
     bool sent = false;
@@ -174,14 +189,7 @@ void VelkTerminalView::keyPressEvent(QKeyEvent* event)
         },
         Qt::DirectConnection);
     std::optional<ScreenSnapshot::Line> cursorLine;
-    const bool suspends = suspendsTheProgram(*event);
-    if (suspends) {
-        // The question the program stops at may have come within the snapshot's delay: the session
-        // must see it before the key.
-        m_snapshotTimer.stop();
-        Q_EMIT snapshotUpdated(screenSnapshot());
-    }
-    if (endsTheLine(*event) || suspends) {
+    if (endsTheLine(*event)) {
         // Read before the key goes out: the program may answer the line at once.
         const term::Emulator& screen = emulator();
         const auto held = screen.hold();
@@ -192,10 +200,6 @@ void VelkTerminalView::keyPressEvent(QKeyEvent* event)
     disconnect(watch);
     if (!sent)
         return;
-    if (suspends) {
-        Q_EMIT suspendTyped(cursorLine->number);
-        return;
-    }
     if (cursorLine)
         Q_EMIT lineSubmitted(cursorLine->number, cursorLine->text);
     Q_EMIT userInput();

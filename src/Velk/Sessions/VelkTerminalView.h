@@ -52,8 +52,8 @@ Q_SIGNALS:
     // Enter, Ctrl+C, Ctrl+D or Esc reached the program while the cursor stood on this line, which
     // showed this text.
     void lineSubmitted(qint64 line, const QString& text);
-    // Ctrl+Z reached the program while the cursor stood on this line: no answer to what it asks, and
-    // no typing into it (the shell takes the terminal back).
+    // Ctrl+Z is about to go to the program while the cursor stands on this line: no answer to what it
+    // asks, and no typing into it (the shell takes the terminal back).
     void suspendTyped(qint64 line);
     void selectionStateChanged(bool hasSelection);
 
