@@ -124,6 +124,19 @@ void QuestionHistory::withdraw(Entry& entry)
     }
 }
 
+void QuestionHistory::shellPromptAt(qint64 line)
+{
+    for (const ScreenSnapshot::Line& shown : std::as_const(m_screen.lines)) {
+        if (shown.number >= line)
+            break;
+        Entry* entry = entryAt(shown.number);
+        if (!entry)
+            m_entries.append(Entry{shown.number, shown.text, State::passed, false, 0, {}, m_screen.erasures, {}});
+        else if (isOpen(entry->state) && !entry->continuation)
+            withdraw(*entry);
+    }
+}
+
 // A group that left the foreground comes back to it only when the shell brings it back (fg); the
 // shell shows its prompt in between. The lowest question it left is where it waits.
 std::optional<qsizetype> QuestionHistory::reopenable(const Asker& asker) const
@@ -167,11 +180,22 @@ void QuestionHistory::reopen(const Asker& asker)
     const std::optional<qsizetype> found = reopenable(asker);
     if (!found)
         return;
-    Entry* entry = &m_entries[*found];
-    // Whatever the shell wrote below it while the program was away is not the program going on.
-    entry->state = State::held;
-    entry->asker = asker;
-    entry->bottom = lowestOf(m_screen);
+    Entry& entry = m_entries[*found];
+    entry.state = State::held;
+    entry.asker = asker;
+    entry.bottom = lowestOf(m_screen);
+    // What the shell wrote below it while the program was away (its word on the stopped job, its
+    // prompt, the job's command line echoed by fg) is neither the program going on nor a question.
+    const qint64 line = entry.line;
+    for (const ScreenSnapshot::Line& shown : std::as_const(m_screen.lines)) {
+        if (shown.number <= line)
+            continue;
+        Entry* below = entryAt(shown.number);
+        if (!below)
+            m_entries.append(Entry{shown.number, shown.text, State::passed, false, 0, {}, m_screen.erasures, {}});
+        else if (isOpen(below->state))
+            below->state = State::passed;
+    }
 }
 
 // A resize rewraps the lines and numbers them anew. Each remembered line goes to the line that now

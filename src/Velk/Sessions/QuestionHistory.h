@@ -78,6 +78,10 @@ public:
     void settle(qint64 line, State state, const std::optional<QString>& text = std::nullopt,
                 std::optional<quint64> erasures = std::nullopt);
     bool isSettled(qint64 line) const;
+    // The shell shows its prompt at the line: whatever ran has left the foreground, and nothing above the
+    // prompt is waited on. Open questions there are withdrawn (their program may be brought back to
+    // them); the rest, the shell's word on a stopped job among it, is history.
+    void shellPromptAt(qint64 line);
     // An open question's line as it read when the question was found there, when text came after it on
     // its line since (the ^Z echoed as its program was suspended).
     std::optional<QString> askedAt(qint64 line) const;

@@ -209,6 +209,12 @@ void TerminalSession::handleFolderReport(const QString& report)
         return;
     // The shell reports its folder each time it shows its prompt: whatever ran before has ended.
     ++m_shellPrompts;
+    {
+        const term::Emulator& screen = m_view->emulator();
+        const auto held = screen.hold();
+        if (!screen.isAlternateScreen())
+            m_promptPlace = PromptPlace{(screen.firstScreenLine() + screen.cursorRow()).value, screen.screenErasures()};
+    }
     if (!m_standInFolders.isEmpty()) {
         if (m_standInFolders.contains(folder))
             return;

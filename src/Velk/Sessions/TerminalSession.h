@@ -282,6 +282,13 @@ private:
     std::optional<QDateTime> m_lastUserInputAt;
     // How many times the shell has shown its prompt (it reports its folder then).
     quint64 m_shellPrompts = 0;
+    // Where the shell last showed its prompt, and how many times the screen had been wiped then, until
+    // the next screen the questions follow.
+    struct PromptPlace {
+        qint64 line = 0;
+        quint64 erasures = 0;
+    };
+    std::optional<PromptPlace> m_promptPlace;
     // A changed screen waits for the deferred check.
     bool m_checkPending = false;
     bool m_idleCheckBusy = false;

@@ -94,6 +94,11 @@ void TerminalSession::processSnapshot(const ScreenSnapshot& snapshot)
         return;
     m_previousSnapshot = snapshot;
     m_questions.follow(snapshot, [this](const QuestionHistory::WentOn& question) { return stillWaits(question); });
+    // The first screen since the shell showed its prompt shows it; a wipe since then numbered the lines anew.
+    if (const std::optional<PromptPlace> prompt = std::exchange(m_promptPlace, std::nullopt);
+        prompt && !snapshot.alternate && snapshot.erasures == prompt->erasures && snapshot.cursorLine &&
+        *snapshot.cursorLine >= prompt->line)
+        m_questions.shellPromptAt(prompt->line);
     // Its line changed or went away, or the program went on past it: nobody is asked that any more.
     if (m_attentionSignal && m_attentionSignal->screenLine &&
         m_attentionSignal->source != AttentionSignal::Source::explicitRequest && !m_questions.raisedLine())

@@ -275,7 +275,7 @@ TEST(RepeatedQuestion, AMenuWrittenAfterItsQuestionIsOfferedOnEverySurfaceOfThat
     const QUuid asked = fixture.session.attentionSignal()->id;
     ASSERT_TRUE(waitUntil([&] { return !fixture.server.notified().isEmpty(); }, detection));
     const uint notification = fixture.server.notified().first().id;
-    EXPECT_EQ(fixture.server.notified().first().body, u"Reply yes/no"_s);
+    EXPECT_EQ(fixture.server.notified().first().body, u"Do you want to proceed?\nReply yes/no"_s);
     std::optional<sync::AttentionPromptRecord> prompt;
     ASSERT_TRUE(waitUntil([&] { return (prompt = fixture.openPrompt(coordinator, asked)).has_value(); }, detection));
     EXPECT_TRUE(prompt->choices.isEmpty());
@@ -290,7 +290,7 @@ TEST(RepeatedQuestion, AMenuWrittenAfterItsQuestionIsOfferedOnEverySurfaceOfThat
     const FakeNotificationServer::Notified& replaced = fixture.server.notified().last();
     EXPECT_EQ(replaced.replacesId, notification);
     EXPECT_EQ(replaced.id, notification);
-    EXPECT_EQ(replaced.body, u"Options: 1. Yes, 2. No, keep it"_s);
+    EXPECT_EQ(replaced.body, u"Do you want to proceed?\nOptions: 1. Yes, 2. No, keep it"_s);
     EXPECT_EQ(replaced.actions, fixture.server.notified().first().actions);
     EXPECT_TRUE(fixture.server.closedByCall().isEmpty());
     std::optional<sync::AttentionPromptRecord> updated;

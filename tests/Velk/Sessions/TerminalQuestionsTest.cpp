@@ -645,7 +645,8 @@ TEST(TerminalQuestionsOnAPty, AQuestionSuspendedWithCtrlZIsQuietWhileStoppedAndR
             ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
             look(true);
         }
-        terminal.typeLine(u"clear; bash -c 'read -p \"$(printf \"Ship it? [y/%s] \" N)\" a; echo ANSWER=$a > answer.txt'"_s);
+        // Its command line, which fg writes out again below the question, asks the same words.
+        terminal.typeLine(u"clear; bash -c 'read -p \"Ship it? [y/N] \" a; echo ANSWER=$a > answer.txt'"_s);
         clock.advance(5);
         // Watched, Ctrl+Z may come before the session has seen the question at all.
         if (watched) {
