@@ -126,15 +126,7 @@ void QuestionHistory::withdraw(Entry& entry)
 
 void QuestionHistory::shellPromptAt(qint64 line)
 {
-    for (const ScreenSnapshot::Line& shown : std::as_const(m_screen.lines)) {
-        if (shown.number >= line)
-            break;
-        Entry* entry = entryAt(shown.number);
-        if (!entry)
-            m_entries.append(Entry{shown.number, shown.text, State::passed, false, 0, {}, m_screen.erasures, {}});
-        else if (isOpen(entry->state) && !entry->continuation)
-            withdraw(*entry);
-    }
+    passLines(std::numeric_limits<qint64>::min(), line, State::withdrawn);
 }
 
 // A group that left the foreground comes back to it only when the shell brings it back (fg); the
@@ -186,16 +178,7 @@ void QuestionHistory::reopen(const Asker& asker)
     entry.bottom = lowestOf(m_screen);
     // What the shell wrote below it while the program was away (its word on the stopped job, its
     // prompt, the job's command line echoed by fg) is neither the program going on nor a question.
-    const qint64 line = entry.line;
-    for (const ScreenSnapshot::Line& shown : std::as_const(m_screen.lines)) {
-        if (shown.number <= line)
-            continue;
-        Entry* below = entryAt(shown.number);
-        if (!below)
-            m_entries.append(Entry{shown.number, shown.text, State::passed, false, 0, {}, m_screen.erasures, {}});
-        else if (isOpen(below->state))
-            below->state = State::passed;
-    }
+    passLines(entry.line + 1, std::numeric_limits<qint64>::max(), State::passed);
 }
 
 // A resize rewraps the lines and numbers them anew. Each remembered line goes to the line that now
@@ -324,12 +307,23 @@ void QuestionHistory::settle(qint64 line, State state, const std::optional<QStri
 // won over) is history while it stands, not a question waiting.
 void QuestionHistory::passLinesAbove(qint64 line)
 {
+    passLines(std::numeric_limits<qint64>::min(), line, State::passed);
+}
+
+// The lines shown from first up to (not including) end are history; an open question among them ends
+// as `open` says.
+void QuestionHistory::passLines(qint64 first, qint64 end, State open)
+{
     for (const ScreenSnapshot::Line& shown : std::as_const(m_screen.lines)) {
-        if (shown.number >= line)
+        if (shown.number < first)
+            continue;
+        if (shown.number >= end)
             break;
         Entry* entry = entryAt(shown.number);
         if (!entry)
             m_entries.append(Entry{shown.number, shown.text, State::passed, false, 0, {}, m_screen.erasures, {}});
+        else if (isOpen(entry->state) && open == State::withdrawn && !entry->continuation)
+            withdraw(*entry);
         else if (isOpen(entry->state))
             entry->state = State::passed;
     }

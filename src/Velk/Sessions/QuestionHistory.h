@@ -114,6 +114,7 @@ private:
     Entry* entryAt(qint64 line);
     void reanchor(const ScreenSnapshot& before, const ScreenSnapshot& after);
     void passLinesAbove(qint64 line);
+    void passLines(qint64 first, qint64 end, State open);
     void passWhatTheProgramWentPast(const QList<qint64>& writtenAfter, const StillWaits& stillWaits);
     void withdraw(Entry& entry);
     std::optional<qsizetype> reopenable(const Asker& asker) const;
