@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -91,12 +92,18 @@ protected:
         test::VelkToolRunner::finish(*process);
         return request;
     }
+    // As Velk writes replies: whole, by a rename, so that the waiting tool never reads one half written.
+    static bool writeReply(const QString& path, const QByteArray& content)
+    {
+        QSaveFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+    }
     void reply(const QString& id, const QByteArray& answer, std::optional<QByteArray> error = std::nullopt)
     {
         if (error) {
-            ASSERT_TRUE(test::AgentTestHome::write(home.runDir() + u'/' + id + u".error"_s, *error));
+            ASSERT_TRUE(writeReply(home.runDir() + u'/' + id + u".error"_s, *error));
         }
-        ASSERT_TRUE(test::AgentTestHome::write(home.runDir() + u'/' + id + u".answer"_s, answer));
+        ASSERT_TRUE(writeReply(home.runDir() + u'/' + id + u".answer"_s, answer));
     }
     QStringList leftInRunFolder() const { return QDir(home.runDir()).entryList(QDir::Files); }
 
@@ -313,7 +320,7 @@ TEST_F(VelkToolTest, PrintsAnswersAndErrorReplies)
         // would leave the answer, written after it had cleaned up, behind.
         auto process = runner.start({u"notify"_s, u"--message=x"_s});
         const QString error = home.runDir() + u'/' + takeRequest().id + u".error"_s;
-        ASSERT_TRUE(test::AgentTestHome::write(error, "velk: refused\n"));
+        ASSERT_TRUE(writeReply(error, "velk: refused\n"));
         ASSERT_TRUE(test::waitUntil(
                 [&] { return process->state() == QProcess::NotRunning || !QFile::exists(error); }, toolTimeout));
         EXPECT_TRUE(QFile::exists(error));
