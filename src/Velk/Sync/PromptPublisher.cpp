@@ -206,27 +206,45 @@ QCoro::Task<void> PromptPublisher::saveChoices(QUuid signalId)
 {
     const QPointer<PromptPublisher> self(this);
     const InFlightCount::Token counted = m_inFlight.enter();
-    const sync::AttentionPromptRecord record = m_prompts.value(signalId).record;
+    const auto started = m_prompts.find(signalId);
+    if (started == m_prompts.end())
+        co_return;
+    // Any other write of the prompt waits for this one: two at once, one would find the stored
+    // revision changed and be refused.
+    started->state = State::saving;
+    const sync::AttentionPromptRecord record = started->record;
     const sync::SyncDatabase database = m_database;
     auto fetching = database.fetch(QString::fromLatin1(sync::AttentionPromptRecord::recordType),
                                    sync::RecordFields::uuidText(record.promptId));
     const auto fetched = co_await fetching;
     if (!self)
         co_return;
+    // A prompt answered on the phone meanwhile keeps what it offered.
     if (!fetched) {
         qCWarning(lcCloudSync).noquote() << u"PromptPublisher update failed: "_s + fetched.error().message;
+    } else if (const auto stored = sync::AttentionPromptRecord::fromSyncRecord(*fetched); stored && !stored->resolvedAt) {
+        sync::SyncRecord changed = *fetched;
+        changed.fields.insert(u"choices"_s, QJsonArray::fromStringList(record.choices));
+        auto saving = database.save(changed);
+        const auto saved = co_await saving;
+        if (!self)
+            co_return;
+        if (!saved)
+            qCWarning(lcCloudSync).noquote() << u"PromptPublisher update failed: "_s + saved.error().message;
+    }
+    const auto found = m_prompts.find(signalId);
+    if (found == m_prompts.end() || found->record.promptId != record.promptId)
+        co_return; // released meanwhile
+    // Stored before this update, whether the update went through or not.
+    found->state = State::saved;
+    if (found->resolveWhenSaved) {
+        const OwedResolution resolution{*found->resolveWhenSaved};
+        m_prompts.erase(found);
+        co_await markResolved(record.promptId, resolution);
         co_return;
     }
-    // Answered or ended meanwhile: its choices no longer matter.
-    const auto stored = sync::AttentionPromptRecord::fromSyncRecord(*fetched);
-    if (!stored || stored->resolvedAt)
-        co_return;
-    sync::SyncRecord changed = *fetched;
-    changed.fields.insert(u"choices"_s, QJsonArray::fromStringList(record.choices));
-    auto saving = database.save(changed);
-    const auto saved = co_await saving;
-    if (!saved && self)
-        qCWarning(lcCloudSync).noquote() << u"PromptPublisher update failed: "_s + saved.error().message;
+    if (std::exchange(found->choicesChanged, false))
+        saveChoices(signalId);
 }
 
 QCoro::Task<void> PromptPublisher::markResolved(QUuid promptId, OwedResolution resolution)

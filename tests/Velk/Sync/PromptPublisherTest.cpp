@@ -123,6 +123,47 @@ TEST_F(PromptPublisherTest, ASignalGoneWhileItsPromptIsBeingSavedStillResolvesIt
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
 }
 
+TEST_F(PromptPublisherTest, ChoicesThatComeLaterReachThePromptAndAResolutionRightAfterThemStillLands)
+{
+    // The choices come while the prompt is still being saved, or once it is in; the question ends at
+    // once after them, while they are being written.
+    for (const bool whileSaving : {true, false}) {
+        SCOPED_TRACE(whileSaving);
+        test::LogCapture log("velk.cloudsync");
+        AttentionSignal signal = signalOf(AttentionKind::confirmation);
+        const QUuid sessionId = QUuid::createUuid();
+        publisher.publish(signal, sessionId);
+        if (!whileSaving) {
+            ASSERT_TRUE(settled());
+        }
+        signal.options = {u"1. Yes"_s, u"2. No"_s};
+        publisher.publish(signal, sessionId);
+        ASSERT_TRUE(settled());
+        const auto offered = [&] {
+            for (const auto& prompt : records<sync::AttentionPromptRecord>()) {
+                if (publisher.signalOf(prompt.promptId) == signal.id)
+                    return prompt.choices;
+            }
+            return QStringList();
+        };
+        EXPECT_EQ(offered(), signal.options);
+
+        signal.options.append(u"3. Ask me later"_s);
+        publisher.publish(signal, sessionId);
+        publisher.resolve(signal.id);
+        ASSERT_TRUE(settled());
+        int mine = 0;
+        for (const auto& prompt : records<sync::AttentionPromptRecord>()) {
+            if (prompt.sessionId != sessionId)
+                continue;
+            ++mine;
+            EXPECT_EQ(prompt.resolvedBy, ResolvedBy::mac);
+        }
+        EXPECT_EQ(mine, 1);
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+    }
+}
+
 TEST_F(PromptPublisherTest, AClosedSessionsOpenPromptsEndWithIt)
 {
     const QUuid closing = QUuid::createUuid();
