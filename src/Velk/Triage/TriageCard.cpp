@@ -239,8 +239,12 @@ void TriageCard::showContent()
     const bool hasWidget = content == TriageCardPresenter::Content::questionCard ? m_questionCard != nullptr
                            : content == TriageCardPresenter::Content::lightRow    ? m_lightRow != nullptr
                                                                                   : false;
-    if (sameSignal && hasWidget)
+    if (sameSignal && hasWidget) {
+        // The same question, its choices come after it: the card offers them.
+        if (m_questionModel && m_questionModel->signal() && m_questionModel->signal()->options != signal->options)
+            m_questionModel->show(*signal, m_presenter->previewLines());
         return;
+    }
     m_shownSignal = signal ? signal->id : QUuid();
     if (content != TriageCardPresenter::Content::questionCard || !m_questionCard)
         clearContent();

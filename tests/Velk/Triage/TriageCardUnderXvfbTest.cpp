@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -171,6 +172,41 @@ TEST_F(TriageCardUnderXvfb, WithoutAModelACardStatesTheQuestionAndOffersTheNotif
     // "No" types what the notification's "No" types.
     QTest::mouseClick(test::chip(*question, u"No"_s), Qt::LeftButton);
     ASSERT_TRUE(screenShows(deploy, u"deployed:[n]"_s));
+}
+
+TEST_F(TriageCardUnderXvfb, AMenuWrittenAfterItsQuestionBecomesTheCardsChips)
+{
+    preference.useApple();
+    VelkWindow& window = openWindow();
+    TerminalSession& agent = shell(window);
+    TerminalSession& front = shell(window);
+    FrontSession::setActiveSession(&front);
+    window.model().setViewMode(ViewMode::triage());
+    // An agent asks, then writes its numbered choices once a file says so, and writes out the one read.
+    const QTemporaryDir folder;
+    const QString go = folder.filePath(u"go"_s);
+    const QString script = folder.filePath(u"agent.sh"_s);
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(uR"sh(echo 'Do you want to proceed?'
+while [ ! -e "$1" ]; do sleep 0.05; done
+printf '  %s\n' '❯ 1. Yes' '  2. No, keep it'
+read -rs -n 1 c; echo "chose-[$c]"
+)sh"_s.toUtf8());
+    file.close();
+    type(agent, u"clear; bash %1 %2\r"_s.arg(script, go));
+    ASSERT_TRUE(test::waitUntil([&] { return agent.needsAttention(); }, std::chrono::seconds(30)));
+    QuestionCard* question = questionOf(window, agent);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(test::chipTexts(*question), (QStringList{u"Confirm"_s, u"Cancel"_s}));
+
+    ASSERT_TRUE(QFile(go).open(QIODevice::WriteOnly));
+    // The same card, its chips now the choices.
+    const QPointer<QuestionCard> same(question);
+    const QStringList choices{u"1. Yes"_s, u"2. No, keep it"_s};
+    ASSERT_TRUE(test::waitUntil([&] { return same && test::chipTexts(*same) == choices; }));
+    QTest::mouseClick(test::chip(*same, u"2. No, keep it"_s), Qt::LeftButton);
+    ASSERT_TRUE(screenShows(agent, u"chose-[2]"_s));
 }
 
 TEST_F(TriageCardUnderXvfb, TheCloseButtonLeavesTheFirstRowRoomWhenNoHeadlineShows)
