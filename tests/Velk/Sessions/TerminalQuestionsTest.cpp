@@ -446,7 +446,7 @@ for round in range(1, 4):
 out.write("agent finished\r\n")
 )");
     script.close();
-    terminal.session->terminalView().terminal().send(QString(u"python3 "_s + agent + u"\r"_s).toUtf8());
+    terminal.session->terminalView().terminal().send(QString(u"/usr/bin/python3 "_s + agent + u"\r"_s).toUtf8());
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         EXPECT_EQ(terminal.answerFromTriage(u"1"_s), u"Do you want to proceed?"_s);
@@ -705,7 +705,7 @@ for delay in (0.05, 0.1, 0.3):
     out.flush()
 out.write("agent finished\r\n")
 )");
-    session.terminalView().terminal().send(QString(u"clear; python3 "_s + agent + u"\r"_s).toUtf8());
+    session.terminalView().terminal().send(QString(u"clear; /usr/bin/python3 "_s + agent + u"\r"_s).toUtf8());
     int round = 0;
     for (const QString& delay : {u"0.05"_s, u"0.1"_s, u"0.3"_s}) {
         SCOPED_TRACE(delay.toStdString());
