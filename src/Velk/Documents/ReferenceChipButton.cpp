@@ -2,6 +2,7 @@
 
 #include "DocumentColors.h"
 
+#include <Velk/Shell/AccessibleRole.h>
 #include <Velk/Shell/SymbolImage.h>
 
 #include <QDesktopServices>
@@ -28,10 +29,14 @@ ReferenceChipButton::ReferenceChipButton(documents::ReferenceChip chip, QWidget*
     : QAbstractButton(parent)
     , m_chip(std::move(chip))
 {
+    const bool isLink = m_chip.ref.url.has_value();
+    // A chip without an address does nothing: a screen reader reads it as the text it is. Set before
+    // anything below makes the chip read.
+    if (!isLink)
+        accessibleRole::set(*this, QAccessible::StaticText);
     setText(documents::chipText(m_chip.ref));
     setToolTip(documents::chipHelp(m_chip.ref));
     setAccessibleName(text());
-    const bool isLink = m_chip.ref.url.has_value();
     setEnabled(true);
     setFocusPolicy(isLink ? Qt::TabFocus : Qt::NoFocus);
     setCursor(isLink ? Qt::PointingHandCursor : Qt::ArrowCursor);

@@ -8,7 +8,7 @@ namespace velk {
 
 // One reference chip of a digest text: a small capsule with the reference's icon and text. A
 // reference with an address is a button that opens it (web addresses only); one without is drawn
-// dimmed and does nothing.
+// dimmed, does nothing and reads as plain text.
 class ReferenceChipButton : public QAbstractButton {
     Q_OBJECT
 

@@ -1,12 +1,14 @@
 """The Yarrow service as velk-app meets it, on 127.0.0.1 under the path prefix "/svc": a small product
 with pull requests in several columns, notifications, specs, features and a digest, the fixtures
-of tests/Velk/Yarrow where they exist. Anything else gets the service's 404 error body."""
+of tests/Velk/Yarrow where they exist, and pins that can be created and deleted. Anything else gets
+the service's 404 error body. Every request is recorded as (method, path with its query, body)."""
 import datetime
 import http.server
 import json
 import os
 import threading
 import urllib.parse
+import uuid
 
 APP_ID = "0f8fad5b-d9cb-469f-a165-708677289501"
 
@@ -59,9 +61,46 @@ def _routes(fixtures):
 class FakeYarrowService:
     def __init__(self, fixtures):
         routes = _routes(fixtures)
+        self.requests = []
+        requests = self.requests
+        pins = routes["/api/cli/pins"]["pins"]
 
         class Handler(http.server.BaseHTTPRequestHandler):
+            def record(self):
+                body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+                requests.append((self.command, self.path.removeprefix("/svc"), body))
+                return body
+
+            def reply(self, body, status=200):
+                data = json.dumps(body).encode()
+                self.send_response(status)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+
+            def do_POST(self):
+                body = self.record()
+                if urllib.parse.urlsplit(self.path).path != "/svc/api/cli/pins":
+                    return self.answer()
+                asked = json.loads(body)
+                pin = {"id": str(uuid.uuid4()), "user_id": "11111111-2222-4333-8444-555555555555",
+                       "entity_type": asked["entity_type"], "entity_id": asked["entity_id"],
+                       "entity_label": asked["entity_label"], "position": len(pins)}
+                pins.append(pin)
+                self.reply({"pin": pin})
+
+            def do_DELETE(self):
+                self.record()
+                pin_id = urllib.parse.urlsplit(self.path).path.rsplit("/", 1)[-1].lower()
+                pins[:] = [pin for pin in pins if pin["id"] != pin_id]
+                self.reply({"id": pin_id})
+
             def do_GET(self):
+                self.record()
+                self.answer()
+
+            def answer(self):
                 path = urllib.parse.urlsplit(self.path).path
                 body = routes.get(path.removeprefix("/svc")) if path.startswith("/svc/") else None
                 status = 200 if body is not None else 404
@@ -74,13 +113,11 @@ class FakeYarrowService:
                 self.end_headers()
                 self.wfile.write(data)
 
-            do_POST = do_GET
-
             def do_PATCH(self):
                 # Marking read: every notification is read from then on.
-                self.rfile.read(int(self.headers.get("Content-Length", 0)))
+                self.record()
                 if urllib.parse.urlsplit(self.path).path != "/svc/api/cli/notifications/read":
-                    return self.do_GET()
+                    return self.answer()
                 for notification in routes["/api/cli/notifications"]["notifications"]:
                     notification.setdefault("read_at", _ago(0))
                 data = json.dumps({"ok": True}).encode()

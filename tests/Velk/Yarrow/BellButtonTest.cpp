@@ -9,10 +9,12 @@
 #include <support/FakeYarrowServer.h>
 #include <support/WaitUntil.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -133,6 +135,40 @@ TEST_F(BellButtonTest, AClickSubscribesAndEveryBellOfTheEntityFollows)
     EXPECT_TRUE(store.isPinned(u"change"_s, u"FREE"_s));
     EXPECT_EQ(bell->toolTip(), u"Unsubscribe"_s);
     EXPECT_TRUE(test::waitUntil([&] { return settled(*other, true); }));
+}
+
+TEST_F(BellButtonTest, TheAlwaysShownBellIsATabStopThatSpaceAndReturnPressAndSaysItsState)
+{
+    server.route("POST", "/api/cli/pins", [](const FakeYarrowServer::Request&) { return Reply::stall(); });
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* before = new QPushButton(u"Before"_s);
+    layout->addWidget(before);
+    auto* bell = new BellButton(store, {u"feature"_s, u"FREE"_s, u"Checkout"_s, std::nullopt}, Size::medium);
+    layout->addWidget(bell);
+    auto* hoverOnly = new BellButton(store, {u"change"_s, u"PINNED"_s, u"PR"_s, std::nullopt}, Size::small);
+    layout->addWidget(hoverOnly);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(hoverOnly->focusPolicy(), Qt::NoFocus) << "the hover-only bell stays out of the keyboard's way";
+
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), bell);
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(bell);
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->role(), QAccessible::Button);
+    EXPECT_EQ(reading->text(QAccessible::Name), u"Subscribe to Checkout"_s);
+    EXPECT_EQ(reading->text(QAccessible::Description), u"Not subscribed"_s);
+
+    QTest::keyClick(bell, Qt::Key_Space);
+    EXPECT_TRUE(store.isPinned(u"feature"_s, u"FREE"_s));
+    EXPECT_EQ(reading->text(QAccessible::Name), u"Unsubscribe from Checkout"_s);
+    EXPECT_EQ(reading->text(QAccessible::Description), u"Subscribed"_s);
+    QTest::keyClick(bell, Qt::Key_Return);
+    EXPECT_FALSE(store.isPinned(u"feature"_s, u"FREE"_s));
+    EXPECT_EQ(QApplication::focusWidget(), bell) << "the keyboard stays on the bell";
 }
 
 } // namespace

@@ -16,6 +16,9 @@
 #include <Velk/Yarrow/Changes/ChangesKanbanGrid.h>
 #include <Velk/Yarrow/Changes/ChangesPillButton.h>
 #include <Velk/Yarrow/Changes/ChangesView.h>
+#include <Velk/Yarrow/Changes/ChangesViewSettingsPopover.h>
+#include <Velk/Yarrow/Changes/ChangesViewSettingsSheet.h>
+#include <Velk/Yarrow/Plan/ProductSwitcherButton.h>
 #include <Velk/Yarrow/Connection/EmptyKeyView.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/Pins/PinsStore.h>
@@ -32,6 +35,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -271,6 +275,61 @@ TEST_F(ChangesBoardUnderXvfb, ThePillShowsASpinnerThenSixtyPullRequestsInFiveCol
     ASSERT_TRUE(test::waitUntil([&] { return board(window) && cardCount(*board(window)) == 60; }));
     QTest::qWait(200);
     window.grab().save(screenshotPath(u"light"_s));
+}
+
+TEST_F(ChangesBoardUnderXvfb, TheViewSettingsSheetWritesOnlyToItsOwnProductAcrossAnotherWindowAndANewLogin)
+{
+    logIn();
+    server.route("GET", "/api/cli/apps",
+                 Reply::json(200, R"({"apps":[{"id":"0f8fad5b-d9cb-469f-a165-708677289501","slug":"velk","name":"Velk"},)"
+                                  R"({"id":"0f8fad5b-d9cb-469f-a165-708677289502","slug":"charlie","name":"Charlie"}]})"));
+    server.route("PUT", "/api/cli/changes/view-settings",
+                 Reply::json(200, yarrow::test::viewSettingsBody({u"new"_s, u"open"_s}, 12, 9)));
+    VelkWindow& first = openWindow();
+    VelkWindow& second = openWindow();
+    first.model().setViewMode(ViewMode::changes());
+    ChangesView& view = *board(first);
+    ASSERT_TRUE(test::waitUntil([&] { return view.grid() && view.grid()->isVisible(); }));
+
+    // Opens the sheet, changes "Stale after", and presses Save if the sheet is still there once
+    // `elsewhere` has run.
+    const auto editThenSave = [&](const std::function<void()>& elsewhere) {
+        view.openViewSettings();
+        QPointer<ChangesViewSettingsSheet> sheet = view.settingsSheet();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        QSpinBox& days = sheet->editor().staleDaysBox();
+        days.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&days, Qt::Key_Up);
+        elsewhere();
+        if (sheet && sheet->isVisible())
+            QTest::mouseClick(&sheet->editor().saveButton(), Qt::LeftButton);
+        EXPECT_TRUE(test::waitUntil([&] { return !sheet; })) << "the sheet stayed open";
+    };
+
+    editThenSave([&] {
+        // The other window's switcher chooses Charlie.
+        second.contentView().topBar().productSwitcher()->choose(1);
+    });
+    EXPECT_EQ(view.model().toast(), u"View settings closed: another product was chosen."_s);
+    ASSERT_TRUE(test::waitUntil([&] { return view.model().loadedProduct() && view.model().loadedProduct()->app.slug == u"charlie"_s; }));
+
+    editThenSave([&] {
+        // Another account's login, noticed as the application notices it, and its products fetched.
+        QFile file(yarrow::YarrowCLIAuth::filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(QJsonObject{{u"token"_s, u"tok-bravo"_s}, {u"api_base"_s, server.baseUrl().toString()}})
+                       .toJson());
+        file.close();
+        server.route("GET", "/api/cli/apps",
+                     Reply::json(200, R"({"apps":[{"id":"0f8fad5b-d9cb-469f-a165-7086772895b1","slug":"bravo-ops","name":"Bravo Ops"}]})"));
+        yarrow.recheckTokenSource();
+        test::waitUntil([&] { return yarrow.selectedApp() && yarrow.selectedApp()->slug == u"bravo-ops"_s; });
+    });
+    EXPECT_EQ(view.model().toast(), u"View settings closed: the Yarrow account changed."_s);
+    first.grab().save(screenshotPath(u"settings-closed"_s));
+    EXPECT_TRUE(server.requests("PUT", "/api/cli/changes/view-settings").isEmpty())
+        << "a save landed on a product the user did not edit";
 }
 
 TEST_F(ChangesBoardUnderXvfb, ARejectedKeyShowsTheBannerAndRetryReloads)

@@ -36,6 +36,22 @@ TEST_F(ChangesFiltersPresenterTest, TheRepositoryMenuListsEachRepositoryOnceSort
     EXPECT_EQ(presenter.repositoryLabel(), u"All repos"_s);
 }
 
+TEST_F(ChangesFiltersPresenterTest, AFeatureOfAnAccountThatWentIsNeverSelected)
+{
+    const QUuid alpha = QUuid::createUuid();
+    serve({PR{.number = 1}}, {{alpha, u"Auth"_s}});
+    refresh(true);
+    ASSERT_EQ(presenter.featureRows().size(), 1);
+
+    // A box still on screen after another login: ticking it selects nothing.
+    home.writeLogin(u"tok-bravo"_s, server.baseUrl().toString());
+    preference.recheckTokenSource();
+    EXPECT_TRUE(presenter.featureRows().isEmpty());
+    presenter.setFeature(alpha, true);
+    EXPECT_TRUE(model->selectedFeatureIDs().isEmpty());
+    EXPECT_EQ(presenter.featuresLabel(), u"Features"_s);
+}
+
 TEST_F(ChangesFiltersPresenterTest, FeaturesCountTheirSelectionAndClear)
 {
     const QUuid a = QUuid::createUuid();

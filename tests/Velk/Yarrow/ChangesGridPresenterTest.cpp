@@ -59,7 +59,8 @@ TEST_F(ChangesGridPresenterTest, TheClockRunsOnlyWithNewOrStaleShownAndWhileActi
 
     server.route("PUT", "/api/cli/changes/view-settings",
                  test::ChangesTestBoard::Reply::json(200, yarrow::test::viewSettingsBody({u"new"_s}, 12, 5)));
-    QCoro::waitFor(model->saveViewSettings(QList<ChangesColumnKey>{ChangesColumnKey::new_}, std::nullopt, std::nullopt));
+    QCoro::waitFor(model->saveViewSettings(*model->loadedProduct(), QList<ChangesColumnKey>{ChangesColumnKey::new_},
+                                           std::nullopt, std::nullopt));
     EXPECT_TRUE(grid.clockRunning());
     EXPECT_EQ(grid.bucketNow(), clock) << "a clock that starts reads the time at once";
     grid.setActive(false);

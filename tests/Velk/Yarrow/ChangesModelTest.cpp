@@ -262,7 +262,8 @@ TEST_F(ChangesModelTest, ASavedSettingShowsAtOnceAndAFailureRestoresIt)
     refresh(true);
     const auto loaded = model->viewSettings();
     server.route("PUT", "/api/cli/changes/view-settings", Reply::stall());
-    auto saving = model->saveViewSettings(QList<ChangesColumnKey>{ChangesColumnKey::merged}, 48, std::nullopt);
+    auto saving = model->saveViewSettings(*model->loadedProduct(), QList<ChangesColumnKey>{ChangesColumnKey::merged},
+                                          48, std::nullopt);
     EXPECT_EQ(model->visibleColumns(), QList<ChangesColumnKey>{ChangesColumnKey::merged});
     EXPECT_EQ(model->viewSettings()->effective.newHours, 48);
     EXPECT_EQ(model->viewSettings()->effective.staleDays, 5);
@@ -282,9 +283,41 @@ TEST_F(ChangesModelTest, SavingWithoutSettingsWaitsForTheAnswer)
 {
     model = makeModel();
     server.route("PUT", "/api/cli/changes/view-settings", Reply::json(500, "{}"));
-    QCoro::waitFor(model->saveViewSettings(QList<ChangesColumnKey>{ChangesColumnKey::open}, 3, 4));
+    const ChangesModel::Product velk{preference.cachedApps().first(), u"tok-changes"_s};
+    QCoro::waitFor(model->saveViewSettings(velk, QList<ChangesColumnKey>{ChangesColumnKey::open}, 3, 4));
     EXPECT_EQ(model->viewSettings(), std::nullopt);
     EXPECT_EQ(model->toast(), u"Couldn't save view settings."_s);
+}
+
+TEST_F(ChangesModelTest, TheSettingsOfOneProductNeverStayOverAnothersBoardNorLandOnIt)
+{
+    preference.setCachedApps({{test::appId(0), u"velk"_s, u"Velk"_s}, {test::appId(1), u"ops"_s, u"Ops"_s}});
+    serveSettings({u"merged"_s}, 12, 5);
+    refresh(true);
+    const ChangesModel::Product velk = *model->loadedProduct();
+    EXPECT_EQ(velk.app.slug, u"velk"_s);
+
+    preference.setSelectedAppId(test::appId(1));
+    server.route("GET", "/api/cli/changes/view-settings", Reply::json(500, "{}"));
+    refresh(true);
+    EXPECT_EQ(model->loadedProduct()->app.slug, u"ops"_s);
+    EXPECT_EQ(model->viewSettings(), std::nullopt) << "Velk's settings are not Ops's";
+    EXPECT_EQ(model->visibleColumns(), yarrow::ChangesColumns::defaultVisibleColumns());
+
+    server.route("PUT", "/api/cli/changes/view-settings",
+                 Reply::json(200, yarrow::test::viewSettingsBody({u"open"_s}, 12, 9)));
+    QCoro::waitFor(model->saveViewSettings(velk, QList<ChangesColumnKey>{ChangesColumnKey::open}, 12, 9));
+    const auto puts = server.requests("PUT", "/api/cli/changes/view-settings");
+    ASSERT_EQ(puts.size(), 1);
+    EXPECT_EQ(puts.first().queryItems(), (QList<std::pair<QString, QString>>{{u"app"_s, u"velk"_s}}));
+    EXPECT_EQ(model->viewSettings(), std::nullopt) << "Velk's answer does not show on Ops's board";
+
+    // Another account's credentials: nothing goes out for the product of the old one.
+    home.writeLogin(u"tok-bravo"_s, server.baseUrl().toString());
+    QCoro::waitFor(model->saveViewSettings(velk, QList<ChangesColumnKey>{ChangesColumnKey::open}, 12, 9));
+    QCoro::waitFor(model->resetViewSettings(velk));
+    EXPECT_EQ(server.requests("PUT", "/api/cli/changes/view-settings").size(), 1);
+    EXPECT_EQ(model->loadedProduct(), std::nullopt);
 }
 
 TEST_F(ChangesModelTest, AResetTakesTheServicesSettingsOrKeepsTheOldOnes)
@@ -292,7 +325,7 @@ TEST_F(ChangesModelTest, AResetTakesTheServicesSettingsOrKeepsTheOldOnes)
     refresh(true);
     const auto loaded = model->viewSettings();
     server.route("PUT", "/api/cli/changes/view-settings", Reply::json(500, "{}"));
-    QCoro::waitFor(model->resetViewSettings());
+    QCoro::waitFor(model->resetViewSettings(*model->loadedProduct()));
     EXPECT_EQ(model->viewSettings(), loaded);
     EXPECT_EQ(model->toast(), u"Couldn't reset view settings."_s);
     EXPECT_EQ(QJsonDocument::fromJson(server.requests("PUT", "/api/cli/changes/view-settings").first().body).object(),
@@ -300,7 +333,7 @@ TEST_F(ChangesModelTest, AResetTakesTheServicesSettingsOrKeepsTheOldOnes)
 
     server.route("PUT", "/api/cli/changes/view-settings",
                  Reply::json(200, yarrow::test::viewSettingsBody({u"stale"_s}, 500, 0)));
-    QCoro::waitFor(model->resetViewSettings());
+    QCoro::waitFor(model->resetViewSettings(*model->loadedProduct()));
     EXPECT_EQ(model->visibleColumns(), QList<ChangesColumnKey>{ChangesColumnKey::stale});
 }
 

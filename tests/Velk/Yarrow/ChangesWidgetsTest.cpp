@@ -36,6 +36,7 @@ namespace {
 
 using yarrow::ChangesColumnKey;
 using PR = test::ChangesTestBoard::PR;
+using Reply = test::ChangesTestBoard::Reply;
 
 class ChangesWidgetsTest : public ::testing::Test, public test::ChangesTestBoard {
 protected:
@@ -155,6 +156,42 @@ TEST_F(ChangesWidgetsTest, TheFiltersAreWorkedWithTheKeyboardWhichStaysPutAsThey
     QTest::keyClick(ticked, Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return !popover.isVisible(); }));
     EXPECT_TRUE(test::waitUntil([&] { return features.hasFocus(); }));
+}
+
+TEST_F(ChangesWidgetsTest, AnOpenFeaturesPopoverFollowsTheBoardAndGoesWithAnAccountThatWent)
+{
+    serve({PR{.number = 1}}, {{QUuid::createUuid(), u"Auth"_s}});
+    refresh(true);
+    ChangesFiltersBar bar(*model);
+    bar.show();
+    bar.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    ChangesFeaturePopover& popover = bar.featurePopover();
+    const auto boxes = [&] {
+        QStringList names;
+        for (const QCheckBox* box : popover.findChildren<QCheckBox*>())
+            names << box->text();
+        return names;
+    };
+    bar.featuresButton().click();
+    ASSERT_TRUE(test::waitUntil([&] { return popover.isVisible(); }));
+    EXPECT_EQ(boxes(), QStringList{u"Auth"_s});
+
+    // A reload with other tags shows them in the open popover.
+    serve({PR{.number = 1}}, {{QUuid::createUuid(), u"Billing"_s}});
+    refresh(true);
+    EXPECT_EQ(boxes(), QStringList{u"Billing"_s});
+
+    // Another login: the old account's boxes go at once, before the new board comes.
+    home.writeLogin(u"tok-bravo"_s, server.baseUrl().toString());
+    preference.recheckTokenSource();
+    EXPECT_TRUE(test::waitUntil([&] { return !popover.isVisible(); }));
+    serve({PR{.number = 7}}, {{QUuid::createUuid(), u"Bravo search"_s}});
+    server.route("GET", "/api/cli/apps", Reply::json(200, test::appListBody({u"bravo"_s})));
+    refresh(true);
+    bar.featuresButton().click();
+    ASSERT_TRUE(test::waitUntil([&] { return popover.isVisible(); }));
+    EXPECT_EQ(boxes(), QStringList{u"Bravo search"_s});
 }
 
 TEST(YarrowPlaceholders, EveryWrappedSentenceShowsAllItsLines)

@@ -222,6 +222,26 @@ TEST_F(NotificationsStoreTest, AMarkAllTheServiceTakesClearsTheLastError)
         << "a notification read before keeps its time";
 }
 
+TEST_F(NotificationsStoreTest, MarksGoToTheProductWhoseListIsShownAndNoneForAnAccountThatWent)
+{
+    preference.setCachedApps({{test::appId(0), u"velk"_s, u"Velk"_s}, {test::appId(1), u"ops"_s, u"Ops"_s}});
+    loadWith(Reply::json(200, twoNotifications));
+    server.route("PATCH", "/api/cli/notifications/read", serverError);
+    // Another product chosen in another window; its list has not come yet.
+    preference.setSelectedAppId(test::appId(1));
+    store.markAllRead();
+    EXPECT_EQ(waitForMark().queryItems(), (QList<std::pair<QString, QString>>{{u"app"_s, u"velk"_s}}))
+        << "Velk's list was marked read, not Ops's";
+    ASSERT_TRUE(test::waitUntil([&] { return store.lastError().has_value(); }));
+
+    // A login changed under the drawer: the old account's list goes and nothing is marked.
+    home.writeLogin(u"tok-bravo"_s, server.baseUrl().toString());
+    store.markAllRead();
+    store.markRead(yarrow::YarrowNotification{});
+    EXPECT_EQ(marks().size(), 1);
+    EXPECT_TRUE(store.notifications().isEmpty());
+}
+
 TEST_F(NotificationsStoreTest, PollingReloadsAtItsIntervalUntilStopped)
 {
     server.route("GET", "/api/cli/notifications", Reply::json(200, twoNotifications));

@@ -13,6 +13,7 @@
 #include <support/WaitUntil.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
@@ -98,6 +99,10 @@ TEST_F(NotificationsViewsTest, TheOpenDrawerListsTodayYesterdayAndEarlierAndPoll
     EXPECT_TRUE(unread->showsDot());
     EXPECT_EQ(unread->titleLabel()->font().weight(), QFont::DemiBold);
     EXPECT_FALSE(row(drawer, u"Checkout is at risk"_s)->showsDot());
+    // A screen reader hears what the dot and the weight show.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(unread)->text(QAccessible::Description), u"Unread"_s);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(row(drawer, u"Checkout is at risk"_s))->text(QAccessible::Description),
+              u"Read"_s);
     saveScreenshots(drawer, u"notifications-drawer"_s);
 
     drawer.hide();

@@ -1,6 +1,7 @@
 #include "YarrowTestHome.h"
 
 #include <Velk/Detection/Keychain.h>
+#include <Velk/Documents/ReferenceChipButton.h>
 #include <Velk/Shell/StockWidgetPalette.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/Pages/CopyPathsButton.h>
@@ -14,6 +15,7 @@
 
 #include <support/WaitUntil.h>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
@@ -86,6 +88,25 @@ TEST(DigestCardView, ShowsTheFixtureDigest)
         initials.append(avatar->initials());
     EXPECT_EQ(initials, (QStringList{u"MO"_s, u"A"_s, u"\u00B7"_s}));
     saveScreenshots(card, u"digest-card"_s);
+}
+
+TEST(DigestCardView, AChipWithoutAnAddressReadsAsTextAndOneWithAnAddressAsAButton)
+{
+    yarrow::YarrowReference ticket;
+    ticket.type = u"linear"_s;
+    ticket.label = u"VEL-7"_s;
+    yarrow::YarrowReference pullRequest;
+    pullRequest.type = u"pr"_s;
+    pullRequest.label = u"#214"_s;
+    pullRequest.url = u"https://git.example/web-app/pull/214"_s;
+    ReferenceChipButton plain({0, 0, ticket});
+    ReferenceChipButton link({0, 1, pullRequest});
+    QAccessibleInterface* plainReading = QAccessible::queryAccessibleInterface(&plain);
+    EXPECT_EQ(plainReading->role(), QAccessible::StaticText);
+    EXPECT_EQ(plainReading->text(QAccessible::Name), u"VEL-7"_s);
+    EXPECT_EQ(plainReading->actionInterface() ? plainReading->actionInterface()->actionNames() : QStringList(),
+              QStringList()) << "nothing to press";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&link)->role(), QAccessible::Button);
 }
 
 TEST(DigestCardView, AnUnknownNarrativeShowsTheUpdateNotice)

@@ -466,6 +466,63 @@ TEST_F(YarrowScreensUnderXvfb, TheProductSwitcherShowsWithTwoAppsInTheServicesOr
     EXPECT_FALSE(switcher->isVisible()) << "switched off, hidden whatever the apps";
 }
 
+TEST_F(YarrowScreensUnderXvfb, AnOpenSwitcherMenuGoesWithAnAccountThatWentAndAChoiceSelectsTheProductItNames)
+{
+    logIn();
+    loadApps();
+    VelkWindow& window = openWindow();
+    ProductSwitcherButton& switcher = *window.contentView().topBar().productSwitcher();
+    ASSERT_TRUE(test::waitUntil([&] { return switcher.isVisible(); }));
+    const QUuid bravoOps(u"0f8fad5b-d9cb-469f-a165-7086772895b1"_s);
+    const QUuid bravoWeb(u"0f8fad5b-d9cb-469f-a165-7086772895b2"_s);
+    server.route("GET", "/api/cli/apps",
+        Reply::json(200, R"({"apps":[{"id":"0f8fad5b-d9cb-469f-a165-7086772895b1","slug":"ops","name":"Bravo Ops"},)"
+                         R"({"id":"0f8fad5b-d9cb-469f-a165-7086772895b2","slug":"web","name":"Bravo Web"}]})"));
+
+    // The menu of the first account is open when the login changes; once the second account's
+    // products are in, its items (had it stayed) would name products that are gone.
+    bool closedWithTheAccount = false;
+    QPointer<QMenu> old;
+    QTimer::singleShot(0, &switcher, [&] {
+        test::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
+        old = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!old)
+            return;
+        logIn(u"tok-bravo"_s);
+        yarrow.recheckTokenSource();
+        closedWithTheAccount = test::waitUntil([&] { return !old || !old->isVisible(); });
+        test::waitUntil([&] { return yarrow.cachedApps().size() == 2 && yarrow.cachedApps().first().id == bravoOps; });
+        // "Docs site", chosen after all the way a late click would: nothing of the new account is selected.
+        if (old && old->actions().size() == 2)
+            old->actions().last()->trigger();
+        if (old)
+            old->close();
+    });
+    switcher.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&switcher, Qt::Key_Return);
+    EXPECT_TRUE(closedWithTheAccount) << "the old account's menu stayed open";
+    EXPECT_NE(yarrow.selectedAppId(), bravoWeb) << "a choice selected a product other than the one it named";
+    EXPECT_EQ(yarrow.selectedAppId(), bravoOps) << "the new account's first product, as after any login";
+
+    // Opened again, the menu offers the new account's products, and a choice selects the one it names.
+    QStringList offered;
+    QTimer::singleShot(0, &switcher, [&] {
+        test::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (const QAction* action : menu->actions())
+            offered << action->text();
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::keyClick(&switcher, Qt::Key_Return);
+    EXPECT_EQ(offered, (QStringList{u"Bravo Ops"_s, u"Bravo Web"_s}));
+    EXPECT_EQ(yarrow.selectedAppId(), bravoWeb);
+    EXPECT_EQ(switcher.text(), u"Bravo Web"_s);
+}
+
 // With the notifications store the application keeps, so the top bar has its bell too.
 class YarrowTopBarUnderXvfb : public YarrowScreensUnderXvfb {
 protected:

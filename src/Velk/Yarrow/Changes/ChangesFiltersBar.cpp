@@ -113,6 +113,7 @@ ChangesFiltersBar::ChangesFiltersBar(ChangesModel& model, QWidget* parent)
     layout->addWidget(capsule);
 
     connect(&m_model, &ChangesModel::envelopeChanged, this, &ChangesFiltersBar::refresh);
+    connect(&m_model, &ChangesModel::envelopeChanged, this, &ChangesFiltersBar::followBoard);
     connect(&m_model, &ChangesModel::filtersChanged, this, &ChangesFiltersBar::refresh);
     refresh();
 }
@@ -200,6 +201,18 @@ void ChangesFiltersBar::refreshContributors()
         m_contributorLayout->addWidget(m_overflow);
     }
     layoutFocus::restore(*m_contributorLayout, focused);
+}
+
+void ChangesFiltersBar::followBoard()
+{
+    // What is open offers the board now loaded, or goes with a board that went (another account's);
+    // the contributors' menu goes with its chips, made again on every change.
+    if (!m_model.envelope()) {
+        m_popover->close();
+        m_repositoryMenu->close();
+    } else if (m_popover->isVisible()) {
+        m_popover->refresh();
+    }
 }
 
 void ChangesFiltersBar::toggleFeaturePopover()

@@ -34,6 +34,7 @@ public:
     void refresh();
 
 private:
+    void followBoard();
     void refreshRepositories();
     void fillRepositoryMenu();
     void refreshContributors();

@@ -75,6 +75,10 @@ bool ChangesFiltersPresenter::clearShown() const
 void ChangesFiltersPresenter::setFeature(const QUuid& id, bool on)
 {
     QSet<QUuid> ids = m_model.selectedFeatureIDs();
+    // A box still on screen from a board that went (another account's) selects nothing.
+    const auto rows = featureRows();
+    if (on && std::none_of(rows.begin(), rows.end(), [&](const FeatureRow& row) { return row.id == id; }))
+        return;
     if (on)
         ids.insert(id);
     else

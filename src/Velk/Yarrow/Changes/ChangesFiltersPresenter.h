@@ -54,6 +54,7 @@ public:
     // With no tags the popover shows only this line.
     static QString noFeaturesText();
     bool clearShown() const;
+    // Only a tag of the loaded board can be turned on.
     void setFeature(const QUuid& id, bool on);
     void clearFeatures();
 

@@ -45,6 +45,7 @@ void ChangesModel::forget()
     ++m_pollGeneration;
     setEnvelope(std::nullopt);
     setViewSettings(std::nullopt);
+    setLoadedProduct(std::nullopt);
     setLastFetchedAt(std::nullopt);
     setActiveRepo(std::nullopt);
     setSelectedFeatureIDs({});
@@ -115,6 +116,11 @@ QCoro::Task<void> ChangesModel::load()
         failLoad(*client, changes.error());
         co_return;
     }
+    const Product product{*app, client->apiKey()};
+    // Another product's settings must not stay over this board, nor be edited as if they were its own.
+    if (m_loadedProduct != product)
+        setViewSettings(std::nullopt);
+    setLoadedProduct(product);
     setEnvelope(*changes);
     const auto settings = co_await settingsRequest;
     if (!current())
@@ -174,14 +180,15 @@ bool ChangesModel::takeActionError(const yarrow::YarrowClient& client, const Yar
 
 void ChangesModel::syncReviews(const std::optional<QString>& repository)
 {
-    const auto client = m_preference.client();
+    // The repositories offered are those of the board shown: the action is for its product.
+    const auto product = m_loadedProduct;
+    if (!product)
+        return;
+    const auto client = clientFor(*product);
     if (!client)
         return;
-    const auto app = m_preference.selectedApp();
-    if (!app)
-        return;
     setSyncInFlight(true);
-    [[maybe_unused]] auto task = runSync(*client, app->slug, repository);
+    [[maybe_unused]] auto task = runSync(*client, product->app.slug, repository);
 }
 
 QCoro::Task<void> ChangesModel::runSync(yarrow::YarrowClient client, QString slug, std::optional<QString> repository)
@@ -202,14 +209,15 @@ QCoro::Task<void> ChangesModel::runSync(yarrow::YarrowClient client, QString slu
 
 void ChangesModel::retag(const QString& repository)
 {
-    const auto client = m_preference.client();
+    // The repositories offered are those of the board shown: the action is for its product.
+    const auto product = m_loadedProduct;
+    if (!product)
+        return;
+    const auto client = clientFor(*product);
     if (!client)
         return;
-    const auto app = m_preference.selectedApp();
-    if (!app)
-        return;
     setRetagInFlight(true);
-    [[maybe_unused]] auto task = runRetag(*client, app->slug, repository);
+    [[maybe_unused]] auto task = runRetag(*client, product->app.slug, repository);
 }
 
 QCoro::Task<void> ChangesModel::runRetag(yarrow::YarrowClient client, QString slug, QString repository)
@@ -257,14 +265,20 @@ QCoro::Task<void> ChangesModel::poll(quint64 generation)
     }
 }
 
-QCoro::Task<void> ChangesModel::saveViewSettings(std::optional<QList<ChangesColumnKey>> columns,
+std::optional<yarrow::YarrowClient> ChangesModel::clientFor(const Product& product)
+{
+    // Reading the credentials notices a login changed meanwhile, and drops the old account's board.
+    auto client = m_preference.client();
+    if (!client || client->apiKey() != product.token)
+        return std::nullopt;
+    return client;
+}
+
+QCoro::Task<void> ChangesModel::saveViewSettings(Product product, std::optional<QList<ChangesColumnKey>> columns,
                                                  std::optional<qint64> newHours, std::optional<qint64> staleDays)
 {
-    const auto client = m_preference.client();
+    const auto client = clientFor(product);
     if (!client)
-        co_return;
-    const auto app = m_preference.selectedApp();
-    if (!app)
         co_return;
     const auto before = m_viewSettings;
     std::optional<QStringList> rawColumns;
@@ -277,7 +291,7 @@ QCoro::Task<void> ChangesModel::saveViewSettings(std::optional<QList<ChangesColu
     patch.visibleColumns = rawColumns;
     patch.newHours = newHours;
     patch.staleDays = staleDays;
-    if (m_viewSettings) {
+    if (m_loadedProduct == product && m_viewSettings) {
         yarrow::YarrowChangesViewSettings optimistic = *m_viewSettings;
         const auto& effective = m_viewSettings->effective;
         optimistic.effective = {rawColumns.value_or(effective.visibleColumns), newHours.value_or(effective.newHours),
@@ -286,40 +300,34 @@ QCoro::Task<void> ChangesModel::saveViewSettings(std::optional<QList<ChangesColu
         setViewSettings(optimistic);
     }
     const QPointer<ChangesModel> self(this);
-    auto request = client->updateChangesViewSettings(app->slug, patch);
+    auto request = client->updateChangesViewSettings(product.app.slug, patch);
     const auto result = co_await request;
     if (!self)
         co_return;
-    if (result) {
-        setViewSettings(*result);
-    } else {
-        setViewSettings(before);
+    if (!result)
         setToast(u"Couldn't save view settings."_s);
-    }
+    // The board may show another product by now: the answer is that product's no more.
+    if (m_loadedProduct == product)
+        setViewSettings(result ? std::optional(*result) : before);
 }
 
-QCoro::Task<void> ChangesModel::resetViewSettings()
+QCoro::Task<void> ChangesModel::resetViewSettings(Product product)
 {
-    const auto client = m_preference.client();
+    const auto client = clientFor(product);
     if (!client)
-        co_return;
-    const auto app = m_preference.selectedApp();
-    if (!app)
         co_return;
     const auto before = m_viewSettings;
     yarrow::YarrowChangesViewSettingsPatch patch;
     patch.reset = true;
     const QPointer<ChangesModel> self(this);
-    auto request = client->updateChangesViewSettings(app->slug, patch);
+    auto request = client->updateChangesViewSettings(product.app.slug, patch);
     const auto result = co_await request;
     if (!self)
         co_return;
-    if (result) {
-        setViewSettings(*result);
-    } else {
-        setViewSettings(before);
+    if (!result)
         setToast(u"Couldn't reset view settings."_s);
-    }
+    if (m_loadedProduct == product)
+        setViewSettings(result ? std::optional(*result) : before);
 }
 
 QList<ChangesColumnKey> ChangesModel::visibleColumns() const
@@ -444,6 +452,14 @@ void ChangesModel::setEnvelope(std::optional<yarrow::YarrowChangesListEnvelope> 
         return;
     m_envelope = std::move(envelope);
     Q_EMIT envelopeChanged();
+}
+
+void ChangesModel::setLoadedProduct(const std::optional<Product>& product)
+{
+    if (m_loadedProduct == product)
+        return;
+    m_loadedProduct = product;
+    Q_EMIT loadedProductChanged();
 }
 
 void ChangesModel::setViewSettings(const std::optional<yarrow::YarrowChangesViewSettings>& settings)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <VelkYarrow/ChangesColumns.h>
+#include <VelkYarrow/YarrowAppRecords.h>
 #include <VelkYarrow/YarrowChangesRecords.h>
 
 #include <QCoro/QCoroTask>
@@ -74,6 +75,15 @@ public:
         friend bool operator==(const Contributor&, const Contributor&) = default;
     };
 
+    // The product a loaded board shows, with the account (its token) it was loaded under: what the
+    // board's view settings belong to, and so what an editor of them writes to.
+    struct Product {
+        yarrow::YarrowApp app;
+        QString token;
+
+        friend bool operator==(const Product&, const Product&) = default;
+    };
+
     using Timing = ChangesModelTiming;
 
     static constexpr auto freshFor = std::chrono::seconds(30);
@@ -83,6 +93,8 @@ public:
 
     const std::optional<yarrow::YarrowChangesListEnvelope>& envelope() const { return m_envelope; }
     const std::optional<yarrow::YarrowChangesViewSettings>& viewSettings() const { return m_viewSettings; }
+    // Absent until a board is loaded, and again once the account changed.
+    const std::optional<Product>& loadedProduct() const { return m_loadedProduct; }
     const std::optional<QDateTime>& lastFetchedAt() const { return m_lastFetchedAt; }
     bool loading() const { return m_loading; }
     bool syncInFlight() const { return m_syncInFlight; }
@@ -107,15 +119,20 @@ public:
 
     // Loads unless the board is fresh; returns once the load it started has ended.
     QCoro::Task<void> refresh(bool force);
-    // Asks the service to re-read review states of one repository, or of all of them.
+    // Asks the service to re-read review states of one repository, or of all of them, of the product
+    // the board shows (whichever is chosen now); nothing without a board or once the account changed.
     void syncReviews(const std::optional<QString>& repository);
-    // Asks the service to re-tag one repository's pull requests with AI.
+    // Asks the service to re-tag one repository's pull requests with AI, under the same rule.
     void retag(const QString& repository);
-    // Absent values leave that setting as it is; the change shows at once and is undone on failure.
-    QCoro::Task<void> saveViewSettings(std::optional<QList<yarrow::ChangesColumnKey>> columns,
+    // Writes the view settings of `product`, the one whose settings the user edited, whichever product
+    // is chosen now; nothing is sent once the credentials in force are another account's. Absent values
+    // leave that setting as it is. The change shows at once and is undone on failure, on the board only
+    // while it still shows that product.
+    QCoro::Task<void> saveViewSettings(Product product, std::optional<QList<yarrow::ChangesColumnKey>> columns,
                                        std::optional<qint64> newHours, std::optional<qint64> staleDays);
-    // Drops the user's own settings on the service; nothing changes before its answer.
-    QCoro::Task<void> resetViewSettings();
+    // Drops the user's own settings of `product` on the service, under the same rule; nothing changes
+    // before its answer.
+    QCoro::Task<void> resetViewSettings(Product product);
 
     QList<yarrow::ChangesColumnKey> visibleColumns() const;
     // Every one of the seven columns, each with the filtered pull requests it holds at `now`.
@@ -131,6 +148,7 @@ public:
 Q_SIGNALS:
     void envelopeChanged();
     void viewSettingsChanged();
+    void loadedProductChanged();
     void lastFetchedAtChanged();
     void loadingChanged();
     void syncInFlightChanged();
@@ -153,6 +171,9 @@ private:
     // their way write nothing.
     void forget();
     void setEnvelope(std::optional<yarrow::YarrowChangesListEnvelope> envelope);
+    void setLoadedProduct(const std::optional<Product>& product);
+    // A client of the product's account, absent when the credentials in force are another's.
+    std::optional<yarrow::YarrowClient> clientFor(const Product& product);
 
     void setViewSettings(const std::optional<yarrow::YarrowChangesViewSettings>& settings);
     void setLastFetchedAt(const std::optional<QDateTime>& when);
@@ -166,6 +187,7 @@ private:
     Timing m_timing;
     std::optional<yarrow::YarrowChangesListEnvelope> m_envelope;
     std::optional<yarrow::YarrowChangesViewSettings> m_viewSettings;
+    std::optional<Product> m_loadedProduct;
     std::optional<QDateTime> m_lastFetchedAt;
     bool m_loading = false;
     bool m_syncInFlight = false;

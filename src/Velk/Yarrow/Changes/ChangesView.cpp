@@ -146,6 +146,9 @@ void ChangesView::refresh()
     m_status->setText(status.value_or(QString()));
     m_status->setVisible(status.has_value());
     m_actions->setVisible(m_presenter->actionsShown());
+    // The menu of a board that went (another account's) goes with it.
+    if (!m_presenter->actionsShown())
+        m_actionsMenu->close();
     setEnabledHoldingKeyboard(*m_actions, m_presenter->actionsEnabled());
     setEnabledHoldingKeyboard(*m_refresh, m_presenter->refreshEnabled());
     switch (m_presenter->content()) {

@@ -1,6 +1,6 @@
 #include "ChangesViewSettingsDraft.h"
 
-#include "ChangesModel.h"
+#include <Velk/Yarrow/Connection/YarrowPreference.h>
 
 #include <QPointer>
 
@@ -8,6 +8,7 @@
 
 namespace velk {
 
+using namespace Qt::StringLiterals;
 using yarrow::ChangesColumnKey;
 using yarrow::ChangesColumns;
 
@@ -25,14 +26,47 @@ ChangesViewSettingsDraft::ChangesViewSettingsDraft(ChangesModel& model, QObject*
     : QObject(parent)
     , m_model(model)
 {
+    connect(&m_model, &ChangesModel::loadedProductChanged, this, &ChangesViewSettingsDraft::checkProduct);
+    connect(&m_model.preference(), &YarrowPreference::selectedAppIdChanged, this,
+            &ChangesViewSettingsDraft::checkProduct);
+}
+
+QString ChangesViewSettingsDraft::productChangedText()
+{
+    return u"View settings closed: another product was chosen."_s;
+}
+
+QString ChangesViewSettingsDraft::accountChangedText()
+{
+    return u"View settings closed: the Yarrow account changed."_s;
 }
 
 void ChangesViewSettingsDraft::shown()
 {
     if (m_initialised)
         return;
+    m_product = m_model.loadedProduct();
     loadDrafts();
     m_initialised = true;
+}
+
+void ChangesViewSettingsDraft::checkProduct()
+{
+    if (!m_product || m_abandoned)
+        return;
+    const auto& shownNow = m_model.loadedProduct();
+    if (!shownNow || shownNow->token != m_product->token)
+        abandon(accountChangedText());
+    else if (shownNow->app.id != m_product->app.id || m_model.preference().selectedAppId() != m_product->app.id)
+        abandon(productChangedText());
+}
+
+void ChangesViewSettingsDraft::abandon(const QString& reason)
+{
+    m_abandoned = true;
+    m_model.setToast(reason);
+    Q_EMIT abandonedChanged();
+    Q_EMIT changed();
 }
 
 void ChangesViewSettingsDraft::loadDrafts()
@@ -83,19 +117,23 @@ void ChangesViewSettingsDraft::setStaleDays(int days)
 
 QCoro::Task<void> ChangesViewSettingsDraft::save(std::function<void()> dismiss)
 {
-    const QList<ChangesColumnKey> columns = m_columns;
-    auto saving = m_model.saveViewSettings(columns, m_newHours, m_staleDays);
-    co_await saving;
+    if (m_product && !m_abandoned) {
+        const QList<ChangesColumnKey> columns = m_columns;
+        auto saving = m_model.saveViewSettings(*m_product, columns, m_newHours, m_staleDays);
+        co_await saving;
+    }
     if (dismiss)
         dismiss();
 }
 
 QCoro::Task<void> ChangesViewSettingsDraft::reset()
 {
+    if (!m_product || m_abandoned)
+        co_return;
     const QPointer<ChangesViewSettingsDraft> self(this);
-    auto resetting = m_model.resetViewSettings();
+    auto resetting = m_model.resetViewSettings(*m_product);
     co_await resetting;
-    if (self)
+    if (self && !m_abandoned)
         loadDrafts();
 }
 

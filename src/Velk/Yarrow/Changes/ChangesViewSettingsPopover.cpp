@@ -99,6 +99,11 @@ ChangesViewSettingsPopover::ChangesViewSettingsPopover(ChangesModel& model, std:
     layout->addLayout(buttons);
 
     connect(&m_draft, &ChangesViewSettingsDraft::changed, this, &ChangesViewSettingsPopover::refresh);
+    // Drafts of a product no longer shown close the editor; the board says why.
+    connect(&m_draft, &ChangesViewSettingsDraft::abandonedChanged, this, [this] {
+        if (m_dismiss)
+            m_dismiss();
+    });
     refresh();
 }
 

@@ -16,6 +16,7 @@ namespace velk {
 // The editor of the board's view settings, 280 px wide: a checkbox per column, the new and stale
 // thresholds, Reset (asks the service, then shows what the model holds) and Save (hands the drafts
 // to the model and closes the sheet, whatever the answer). Disabled Save while no column is chosen.
+// It closes by itself once its drafts belong to a product the board no longer shows.
 class ChangesViewSettingsPopover : public QWidget {
     Q_OBJECT
 public:

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+using namespace Qt::StringLiterals;
+
 namespace velk {
 
 namespace {
@@ -39,6 +41,8 @@ NotificationRow::NotificationRow(yarrow::YarrowNotification notification, const 
     // Reached with Tab, never taken by a click: a click leaves the keyboard where it was.
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(m_notification.title);
+    // The dot and the weight of the title say it on screen; a screen reader says it in words.
+    setAccessibleDescription(m_notification.isUnread() ? u"Unread"_s : u"Read"_s);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(10);

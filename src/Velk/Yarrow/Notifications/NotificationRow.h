@@ -11,7 +11,8 @@ class QLabel;
 namespace velk {
 
 // One notification of the drawer: its trigger's icon, title (semibold while unread), body and age, and
-// a dot while unread. Clicking an unread row calls `onRead`; a read row does nothing.
+// a dot while unread, which a screen reader hears as "Unread". Clicking an unread row calls `onRead`; a
+// read row does nothing.
 class NotificationRow : public QAbstractButton {
     Q_OBJECT
 public:

@@ -139,9 +139,18 @@ QCoro::Task<void> NotificationsStore::poll(quint64 generation)
         m_pollTimer->start(m_pollInterval);
 }
 
+std::optional<NotificationsStore::ListClient> NotificationsStore::listClient()
+{
+    // Reading the credentials notices a login changed meanwhile, which empties the list first.
+    auto client = m_preference.client();
+    if (!client || !m_lastLoadedSlug)
+        return std::nullopt;
+    return ListClient{std::move(*client), *m_lastLoadedSlug};
+}
+
 void NotificationsStore::markRead(const yarrow::YarrowNotification& notification)
 {
-    const auto target = m_preference.appClient();
+    const auto target = listClient();
     if (!target)
         return;
     Snapshot snapshot{m_notifications, m_unreadCount};
@@ -153,12 +162,12 @@ void NotificationsStore::markRead(const yarrow::YarrowNotification& notification
         changed[std::distance(m_notifications.cbegin(), entry)].readAt = now();
         setList(std::move(changed), std::max<qint64>(0, m_unreadCount - 1));
     }
-    [[maybe_unused]] auto task = sendMarkRead(target->client, target->app.slug, id, std::move(snapshot));
+    [[maybe_unused]] auto task = sendMarkRead(target->client, target->slug, id, std::move(snapshot));
 }
 
 void NotificationsStore::markAllRead()
 {
-    const auto target = m_preference.appClient();
+    const auto target = listClient();
     if (!target)
         return;
     Snapshot snapshot{m_notifications, m_unreadCount};
@@ -167,7 +176,7 @@ void NotificationsStore::markAllRead()
         if (notification.isUnread())
             notification.readAt = now();
     setList(std::move(changed), 0);
-    [[maybe_unused]] auto task = sendMarkAllRead(target->client, target->app.slug, std::move(snapshot));
+    [[maybe_unused]] auto task = sendMarkAllRead(target->client, target->slug, std::move(snapshot));
 }
 
 QCoro::Task<void> NotificationsStore::sendMarkRead(yarrow::YarrowClient client, QString slug, QUuid id,
@@ -177,7 +186,7 @@ QCoro::Task<void> NotificationsStore::sendMarkRead(yarrow::YarrowClient client, 
     auto request = client.markNotificationsRead(slug, {id});
     const auto done = co_await request;
     if (self)
-        settleMark(client, done ? std::nullopt : std::optional(done.error()), snapshot, markReadFailedText);
+        settleMark(client, slug, done ? std::nullopt : std::optional(done.error()), snapshot, markReadFailedText);
 }
 
 QCoro::Task<void> NotificationsStore::sendMarkAllRead(yarrow::YarrowClient client, QString slug, Snapshot snapshot)
@@ -186,11 +195,12 @@ QCoro::Task<void> NotificationsStore::sendMarkAllRead(yarrow::YarrowClient clien
     auto request = client.markAllNotificationsRead(slug);
     const auto done = co_await request;
     if (self)
-        settleMark(client, done ? std::nullopt : std::optional(done.error()), snapshot, markAllReadFailedText);
+        settleMark(client, slug, done ? std::nullopt : std::optional(done.error()), snapshot, markAllReadFailedText);
 }
 
-void NotificationsStore::settleMark(const yarrow::YarrowClient& client, const std::optional<yarrow::YarrowClientError>& error,
-                                    const Snapshot& snapshot, const QString& failureText)
+void NotificationsStore::settleMark(const yarrow::YarrowClient& client, const QString& slug,
+                                    const std::optional<yarrow::YarrowClientError>& error, const Snapshot& snapshot,
+                                    const QString& failureText)
 {
     if (!error) {
         setLastError(std::nullopt);
@@ -199,9 +209,10 @@ void NotificationsStore::settleMark(const yarrow::YarrowClient& client, const st
     if (meansNothing(*error))
         return;
     m_preference.noticeFailure(client, *error);
-    // The whole snapshot comes back, also over a list that a load stored meanwhile, unless the
-    // service refused the token: the snapshot is then the refused account's.
-    if (!m_preference.credentialsRefused())
+    // The whole snapshot comes back, also over a list that a load of the same product stored
+    // meanwhile, unless the service refused the token (the snapshot is then the refused account's) or
+    // the list is another product's by now.
+    if (!m_preference.credentialsRefused() && m_lastLoadedSlug == slug)
         setList(snapshot.notifications, snapshot.unreadCount);
     setLastError(failureText);
 }

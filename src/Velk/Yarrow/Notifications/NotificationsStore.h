@@ -1,5 +1,6 @@
 #pragma once
 
+#include <VelkYarrow/YarrowClient.h>
 #include <VelkYarrow/YarrowClientError.h>
 #include <VelkYarrow/YarrowNotificationRecords.h>
 
@@ -19,9 +20,6 @@ namespace velk {
 
 class YarrowPreference;
 
-namespace yarrow {
-class YarrowClient;
-}
 
 // The selected Yarrow app's notifications, in memory: the last page loaded (50 at most), the unread
 // count as the service reported it, whether a load runs and the last failure's text. Marking read
@@ -58,8 +56,9 @@ public:
     QCoro::Task<void> load(bool force);
     void startPolling(std::chrono::milliseconds interval);
     void stopPolling();
-    // Both do nothing without a client or a selected app; each sends its request also when nothing
-    // changed here.
+    // Both are for the product whose list the store holds, whichever is chosen now, and do nothing
+    // without a client or a list (none is held for an account that is gone); each sends its request
+    // also when nothing changed here.
     void markRead(const yarrow::YarrowNotification& notification);
     void markAllRead();
 
@@ -75,13 +74,21 @@ private:
         qint64 unreadCount = 0;
     };
 
+    struct ListClient {
+        yarrow::YarrowClient client;
+        QString slug;
+    };
+
     // The credentials changed: what the old account's notifications were goes.
     void forget();
+    // A client for the product whose list is held; absent without one.
+    std::optional<ListClient> listClient();
     QCoro::Task<void> sendMarkRead(yarrow::YarrowClient client, QString slug, QUuid id, Snapshot snapshot);
     QCoro::Task<void> sendMarkAllRead(yarrow::YarrowClient client, QString slug, Snapshot snapshot);
     QCoro::Task<void> poll(quint64 generation);
-    void settleMark(const yarrow::YarrowClient& client, const std::optional<yarrow::YarrowClientError>& error,
-                    const Snapshot& snapshot, const QString& failureText);
+    void settleMark(const yarrow::YarrowClient& client, const QString& slug,
+                    const std::optional<yarrow::YarrowClientError>& error, const Snapshot& snapshot,
+                    const QString& failureText);
     void setList(QList<yarrow::YarrowNotification> notifications, qint64 unreadCount);
     void setLoading(bool loading);
     void setLastError(const std::optional<QString>& error);

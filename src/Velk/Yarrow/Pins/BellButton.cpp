@@ -3,12 +3,15 @@
 #include "HoverHighlightFrame.h"
 
 #include <Velk/Shell/Appearance.h>
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Shell/ReturnPress.h>
 #include <Velk/Shell/SymbolImage.h>
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPropertyAnimation>
 
 using namespace std::chrono_literals;
@@ -21,7 +24,10 @@ BellButton::BellButton(PinsStore& store, BellPresenter::Entity entity, BellPrese
 {
     setFixedSize(sizeHint());
     setCursor(Qt::ArrowCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, never taken by a click: a click leaves the keyboard where it was.
+    setFocusPolicy(m_presenter.keyboardReachable() ? Qt::TabFocus : Qt::NoFocus);
+    if (m_presenter.keyboardReachable())
+        pressWithReturn(*this);
     m_effect = new QGraphicsOpacityEffect(this);
     setGraphicsEffect(m_effect);
     m_fade = new QPropertyAnimation(m_effect, "opacity", this);
@@ -75,6 +81,8 @@ void BellButton::followFrame()
 void BellButton::refresh()
 {
     setToolTip(m_presenter.toolTip());
+    setAccessibleName(m_presenter.accessibleName());
+    setAccessibleDescription(m_presenter.accessibleDescription());
     const bool shown = m_presenter.visible(m_frame && m_frame->hovered());
     setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
     if (shown != m_shown) {
@@ -115,6 +123,12 @@ void BellButton::paintEvent(QPaintEvent*)
                                              SymbolImage::targetPixelRatio(painter));
     const QRect target((width() - side) / 2, (height() - side) / 2, side, side);
     painter.drawImage(target, image);
+    if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+        paintFocusRing(painter, ring, appearance);
+    }
 }
 
 } // namespace velk

@@ -14,7 +14,8 @@ class HoverHighlightFrame;
 
 // The subscribe bell: shows BellPresenter, follows the nearest HoverHighlightFrame around it, and fades
 // in or out (0.12 s) as it becomes visible or not. Once faded out it is hidden, keeping its place: clicks go
-// through to the row and screen readers pass over it.
+// through to the row and screen readers pass over it. The medium bell is a Tab stop that Space and
+// Return press; every bell says what a press does and whether its entity is subscribed.
 class BellButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -35,6 +35,18 @@ QString BellPresenter::toolTip() const
     return pinned() ? u"Unsubscribe"_s : u"Subscribe"_s;
 }
 
+QString BellPresenter::accessibleName() const
+{
+    if (m_entity.label.isEmpty())
+        return toolTip();
+    return pinned() ? u"Unsubscribe from "_s + m_entity.label : u"Subscribe to "_s + m_entity.label;
+}
+
+QString BellPresenter::accessibleDescription() const
+{
+    return pinned() ? u"Subscribed"_s : u"Not subscribed"_s;
+}
+
 int BellPresenter::symbolPointSize() const
 {
     return m_size == Size::small ? 13 : 15;

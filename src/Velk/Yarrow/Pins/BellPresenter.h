@@ -36,6 +36,11 @@ public:
     QString symbolName() const;
     bool accentColoured() const { return pinned(); }
     QString toolTip() const;
+    // What a screen reader says: what a press does, to what, and whether the entity is subscribed.
+    QString accessibleName() const;
+    QString accessibleDescription() const;
+    // The medium bell, always shown, is reached with Tab; the small one stays out of the way.
+    bool keyboardReachable() const { return m_size == Size::medium; }
     int symbolPointSize() const;
     // The square the bell takes and answers clicks in.
     int frameSize() const;

@@ -33,6 +33,8 @@ ProductSwitcherButton::ProductSwitcherButton(YarrowPreference& preference, QWidg
     connect(&m_preference, &YarrowPreference::enabledChanged, this, &ProductSwitcherButton::refresh);
     connect(&m_preference, &YarrowPreference::tokenSourceChanged, this, &ProductSwitcherButton::refresh);
     connect(&m_preference, &YarrowPreference::cachedAppsChanged, this, &ProductSwitcherButton::refresh);
+    connect(&m_preference, &YarrowPreference::cachedAppsChanged, this, &ProductSwitcherButton::closeMenu);
+    connect(&m_preference, &YarrowPreference::credentialsChanged, this, &ProductSwitcherButton::closeMenu);
     connect(&m_preference, &YarrowPreference::selectedAppIdChanged, this, &ProductSwitcherButton::refresh);
     refresh();
 }
@@ -68,13 +70,19 @@ void ProductSwitcherButton::refresh()
 void ProductSwitcherButton::showMenu()
 {
     QMenu menu(this);
-    const QStringList titles = menuTitles();
-    for (qsizetype i = 0; i < titles.size(); ++i) {
+    for (const yarrow::YarrowApp& app : m_preference.cachedApps()) {
         // Names are the user's own: an "&" in one is shown, not taken as a mnemonic.
-        QString title = titles[i];
-        menu.addAction(title.replace(u'&', u"&&"_s), this, [this, i] { choose(i); });
+        QString title = app.name;
+        menu.addAction(title.replace(u'&', u"&&"_s), this, [this, app] { productSwitcher::select(m_preference, app); });
     }
+    m_menu = &menu;
     menu.exec(mapToGlobal(QPoint(0, height())));
+}
+
+void ProductSwitcherButton::closeMenu()
+{
+    if (m_menu)
+        m_menu->close();
 }
 
 } // namespace velk

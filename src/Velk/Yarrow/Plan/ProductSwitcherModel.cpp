@@ -26,9 +26,12 @@ QString currentTitle(const YarrowPreference& preference)
     return app ? app->name : apps.first().name;
 }
 
-void select(YarrowPreference& preference, const yarrow::YarrowApp& app)
+bool select(YarrowPreference& preference, const yarrow::YarrowApp& app)
 {
+    if (!preference.cachedApps().contains(app))
+        return false;
     preference.setSelectedAppId(app.id);
+    return true;
 }
 
 } // namespace velk::productSwitcher

@@ -204,6 +204,8 @@ void UpdatesView::refreshBell()
     m_bell = new BellButton(
         m_pins, {u"standup"_s, id, app->name + u" standup"_s, std::nullopt}, BellPresenter::Size::medium, this);
     m_header->insertWidget(m_header->indexOf(m_refresh), m_bell);
+    // Tab meets the bell where it stands, before the refresh button.
+    QWidget::setTabOrder(m_bell, m_refresh);
 }
 
 } // namespace velk
