@@ -84,6 +84,29 @@ protected:
     PinsStore store{preference};
 };
 
+TEST_F(PinsStoreTest, AClickActsOnlyOnThePinsOfTheChosenProduct)
+{
+    preference.setCachedApps({{test::appId(0), u"velk"_s, u"Velk"_s}, {test::appId(1), u"ops"_s, u"Ops"_s}});
+    loadOnce(pinJson(loadedPinId, u"VELK-PR"_s, 0));
+    server.route("DELETE", "/api/cli/pins/" + yarrow::uuidText(loadedPinId).toUtf8(), deleted(loadedPinId));
+    server.route("POST", "/api/cli/pins", pinEnvelope(serverPinId, u"OPS-PR"_s, 0));
+
+    // Another product chosen elsewhere; its pins have not come yet, and a bell still shows Velk's.
+    preference.setSelectedAppId(test::appId(1));
+    toggle(u"VELK-PR"_s);
+    toggle(u"OPS-PR"_s);
+    EXPECT_TRUE(store.isPinned(u"change"_s, u"VELK-PR"_s));
+    EXPECT_FALSE(store.isPinned(u"change"_s, u"OPS-PR"_s));
+
+    // Once Ops's pins are held, a click is for Ops.
+    loadOnce({});
+    toggle(u"OPS-PR"_s);
+    const auto created = waitForRequest("POST", "/api/cli/pins");
+    EXPECT_EQ(created.queryItems(), (QList<std::pair<QString, QString>>{{u"app"_s, u"ops"_s}}));
+    EXPECT_EQ(server.requests("DELETE", "/api/cli/pins").size(), 0) << "Velk's pin was never deleted through Ops";
+    EXPECT_EQ(server.requests("POST", "/api/cli/pins").size(), 1);
+}
+
 TEST_F(PinsStoreTest, ASubscribeShowsAtOnceAndThenHoldsTheServicesPin)
 {
     stallWrites();

@@ -122,6 +122,10 @@ void PinsStore::toggleSubscription(const QString& entityType, const QString& ent
     const auto target = m_preference.appClient();
     if (!target)
         return;
+    // The bells show the pins held: a click acts on them only while they are the chosen product's, so
+    // a pin is never made or removed on a product other than the one whose pins were shown.
+    if (m_lastLoadedSlug && *m_lastLoadedSlug != target->app.slug)
+        return;
     const QString key = pinKey(entityType, entityId);
     if (m_pinsByKey.contains(key)) {
         unsubscribe(key, target->client, target->app.slug);
@@ -210,8 +214,8 @@ QCoro::Task<void> PinsStore::deletePin(QString key, yarrow::YarrowClient client,
     if (!self || deleted)
         co_return;
     m_preference.noticeFailure(client, deleted.error());
-    // The refused account's pin does not come back.
-    if (!m_preference.credentialsRefused()) {
+    // The refused account's pin does not come back, nor a pin into another product's pins.
+    if (!m_preference.credentialsRefused() && (!m_lastLoadedSlug || *m_lastLoadedSlug == slug)) {
         m_pinsByKey.insert(key, target);
         Q_EMIT pinsChanged();
     }

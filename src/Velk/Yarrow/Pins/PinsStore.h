@@ -46,7 +46,8 @@ public:
     const std::optional<QString>& lastLoadedSlug() const { return m_lastLoadedSlug; }
 
     bool isPinned(const QString& entityType, const QString& entityId) const;
-    // Does nothing without a client or a selected app.
+    // Does nothing without a client or a selected app, nor while the pins held are another product's
+    // (the chosen product's have not come yet).
     void toggleSubscription(const QString& entityType, const QString& entityId, const QString& entityLabel,
                             const std::optional<QString>& entityIcon,
                             const std::optional<QMap<QString, QString>>& entityMeta);
