@@ -114,6 +114,9 @@ ChangesFiltersBar::ChangesFiltersBar(ChangesModel& model, QWidget* parent)
 
     connect(&m_model, &ChangesModel::envelopeChanged, this, &ChangesFiltersBar::refresh);
     connect(&m_model, &ChangesModel::envelopeChanged, this, &ChangesFiltersBar::followBoard);
+    // The repositories listed are those of the board the menu opened over; the contributors' menu
+    // goes with its chips, made again on every change.
+    connect(&m_model, &ChangesModel::loadedProductChanged, m_repositoryMenu, &QMenu::close);
     connect(&m_model, &ChangesModel::filtersChanged, this, &ChangesFiltersBar::refresh);
     refresh();
 }
@@ -205,14 +208,12 @@ void ChangesFiltersBar::refreshContributors()
 
 void ChangesFiltersBar::followBoard()
 {
-    // What is open offers the board now loaded, or goes with a board that went (another account's);
-    // the contributors' menu goes with its chips, made again on every change.
-    if (!m_model.envelope()) {
+    // The open popover offers the tags of the board now loaded, or goes with a board that went
+    // (another account's).
+    if (!m_model.envelope())
         m_popover->close();
-        m_repositoryMenu->close();
-    } else if (m_popover->isVisible()) {
+    else if (m_popover->isVisible())
         m_popover->refresh();
-    }
 }
 
 void ChangesFiltersBar::toggleFeaturePopover()

@@ -64,6 +64,9 @@ ChangesView::ChangesView(Services services, WindowSessionModel* window, QWidget*
     m_actions = new ChangesIconPill(u"ellipsis"_s, u"Actions"_s, this);
     m_actionsMenu = new QMenu(m_actions);
     connect(m_actionsMenu, &QMenu::aboutToShow, this, &ChangesView::fillActionsMenu);
+    // Its repositories are those of the board it opened over: it goes when the board is another
+    // product's, or gone with its account.
+    connect(m_model.get(), &ChangesModel::loadedProductChanged, m_actionsMenu, &QMenu::close);
     connect(m_actions, &QAbstractButton::clicked, this,
             [this] { m_actionsMenu->popup(m_actions->mapToGlobal(QPoint(0, m_actions->height() + 2))); });
     pressWithReturn(*m_actions);
@@ -146,9 +149,6 @@ void ChangesView::refresh()
     m_status->setText(status.value_or(QString()));
     m_status->setVisible(status.has_value());
     m_actions->setVisible(m_presenter->actionsShown());
-    // The menu of a board that went (another account's) goes with it.
-    if (!m_presenter->actionsShown())
-        m_actionsMenu->close();
     setEnabledHoldingKeyboard(*m_actions, m_presenter->actionsEnabled());
     setEnabledHoldingKeyboard(*m_refresh, m_presenter->refreshEnabled());
     switch (m_presenter->content()) {

@@ -34,8 +34,6 @@ public:
     int staleDays() const { return m_staleDays; }
     bool initialised() const { return m_initialised; }
     bool saveEnabled() const { return !m_columns.isEmpty() && !m_abandoned; }
-    // The product the drafts belong to; absent before the editor first shows, or with no board loaded.
-    const std::optional<ChangesModel::Product>& product() const { return m_product; }
     bool abandoned() const { return m_abandoned; }
 
     // The editor appears: the first time, the drafts are read from the model.

@@ -20,7 +20,6 @@ namespace velk {
 
 class YarrowPreference;
 
-
 // The selected Yarrow app's notifications, in memory: the last page loaded (50 at most), the unread
 // count as the service reported it, whether a load runs and the last failure's text. Marking read
 // changes the list and the count at once and then tells the service; a refusal puts both back as
