@@ -69,13 +69,12 @@ void QuestionCardModel::show(const AttentionSignal& signal, const QStringList& p
     m_signal = signal;
     if (!sameSignal) {
         ++m_generation;
-        m_modelSuggested = false;
         m_summaryStream.reset();
         loadSummary(previewLines);
         loadSuggestions(previewLines);
-    } else if (newOptions && !m_modelSuggested && m_signal->source != Source::explicitRequest) {
-        // The question's menu came after it: its choices replace the answers offered for the kind.
-        offerUntilTheModelSuggests();
+    } else if (newOptions && m_signal->source != Source::explicitRequest) {
+        // The question's menu came after it: its choices replace whatever was offered before.
+        offerTheQuestionsOwnAnswers();
     }
     Q_EMIT contentChanged();
 }
@@ -120,29 +119,29 @@ void QuestionCardModel::loadSuggestions(const QStringList& previewLines)
         setSuggestions(m_signal->options, m_signal->options);
         return;
     }
-    offerUntilTheModelSuggests();
+    offerTheQuestionsOwnAnswers();
     const std::shared_ptr<LLMBackend> backend = m_backendSource ? m_backendSource() : nullptr;
-    if (!backend)
+    if (!backend || !m_signal->options.isEmpty())
         return;
     const quint64 generation = m_generation;
     fetchSuggestions(this, backend, modelText(previewLines), [this, generation](const QStringList& replies) {
-        if (generation != m_generation)
+        // A menu takes only its own choices, also when they came while the model was asked.
+        if (generation != m_generation || !m_signal->options.isEmpty())
             return;
         const QStringList unique = uniqueReplies(replies);
         if (unique.isEmpty())
             return;
-        m_modelSuggested = true;
         setSuggestions(unique, unique);
         Q_EMIT contentChanged();
     });
 }
 
-void QuestionCardModel::offerUntilTheModelSuggests()
+void QuestionCardModel::offerTheQuestionsOwnAnswers()
 {
-    // A numbered menu's choices, each sent as the number that picks it.
-    const QStringList numbers = AttentionDetector::choiceNumbers(m_signal->options);
-    if (!numbers.isEmpty()) {
-        setSuggestions(m_signal->options, numbers);
+    // A menu's choices; a numbered one's each sent as the number that picks it.
+    if (!m_signal->options.isEmpty()) {
+        const QStringList numbers = AttentionDetector::choiceNumbers(m_signal->options);
+        setSuggestions(m_signal->options, numbers.isEmpty() ? m_signal->options : numbers);
         return;
     }
     // Otherwise the notification's answers for the kind.
