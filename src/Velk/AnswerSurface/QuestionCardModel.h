@@ -88,6 +88,9 @@ private:
     std::unique_ptr<LLMTextStream> m_summaryStream;
     // Tells a suggestion answer which signal's work it belongs to.
     quint64 m_generation = 0;
+    // The signal's options are a menu the screen shows (numbered or radio rows): they are the chips,
+    // and the model suggests nothing beside them.
+    bool m_menuOnScreen = false;
 };
 
 } // namespace velk
