@@ -213,20 +213,20 @@ Expected<void, QString> Pty::start(const LaunchOptions& options)
     return {};
 }
 
-void Pty::send(QByteArrayView bytes)
+bool Pty::send(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
-        return;
+        return true;
     if (!m_launched) {
         // Typed ahead of the program's start: it reads them once it runs, as from any terminal.
         m_writeBuffer.append(bytes);
-        return;
+        return true;
     }
     if (m_master < 0)
-        return;
+        return false;
     if (!m_writeBuffer.isEmpty()) {
         m_writeBuffer.append(bytes);
-        return;
+        return true;
     }
     while (!bytes.isEmpty()) {
         const ssize_t written = write(m_master, bytes.data(), static_cast<size_t>(bytes.size()));
@@ -236,7 +236,7 @@ void Pty::send(QByteArrayView bytes)
             if (errno == EAGAIN)
                 break;
             qCWarning(lcTerm) << "write to the terminal failed:" << errorText(errno);
-            return;
+            return false;
         }
         bytes = bytes.sliced(written);
     }
@@ -244,6 +244,7 @@ void Pty::send(QByteArrayView bytes)
         m_writeBuffer = bytes.toByteArray();
         m_writeNotifier->setEnabled(true);
     }
+    return true;
 }
 
 void Pty::sendAnswer(QByteArrayView bytes)
@@ -265,6 +266,15 @@ void Pty::writePending()
     }
     if (m_writeBuffer.isEmpty())
         m_writeNotifier->setEnabled(false);
+}
+
+std::optional<bool> Pty::readsWholeLines() const
+{
+    // On the master side the kernel answers with the modes the program set on its side.
+    termios modes;
+    if (m_master < 0 || tcgetattr(m_master, &modes) != 0)
+        return std::nullopt;
+    return (modes.c_lflag & ICANON) != 0;
 }
 
 void Pty::resize(int rows, int columns, int pixelWidth, int pixelHeight)

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 class QTimer;
@@ -55,8 +56,9 @@ public:
     pid_t processId() const { return m_pid; }
     int masterDescriptor() const { return m_master; }
 
-    // Bytes sent before start() wait for the program.
-    void send(QByteArrayView bytes);
+    // Bytes sent before start() wait for the program. False when they can reach no program: the
+    // terminal is closed or refuses them.
+    bool send(QByteArrayView bytes);
     // As send(), for a reply to the program's own query; dropped whole when it would leave more than
     // answerBacklogLimit bytes waiting for the program to read them. A program that floods queries
     // and reads none would otherwise grow the buffer without end, and the keys typed after it, Ctrl+C
@@ -64,6 +66,11 @@ public:
     void sendAnswer(QByteArrayView bytes);
     static constexpr qsizetype answerBacklogLimit = 64 * 1024;
     void resize(int rows, int columns, int pixelWidth = 0, int pixelHeight = 0);
+
+    // Whether the program on the terminal reads whole lines (canonical mode: the kernel edits the line
+    // and hands it over at a carriage return) rather than each key as it comes (raw mode). Read from
+    // the kernel each time; none while the terminal is closed.
+    std::optional<bool> readsWholeLines() const;
 
     // Hangs up the child's process group, then kills it if it is still there after a grace period.
     void terminate();

@@ -25,7 +25,7 @@ public:
     Expected<void, QString> start(const QString& program, const QStringList& arguments,
                                   const QStringList& environment, const QString& workingDirectory);
     void resize(int rows, int columns, int pixelWidth = 0, int pixelHeight = 0);
-    void send(QByteArrayView bytes) { m_pty.send(bytes); }
+    bool send(QByteArrayView bytes) { return m_pty.send(bytes); }
 
 Q_SIGNALS:
     // Output the emulator has parsed, on the GUI thread; one signal may carry several reads.

@@ -4,6 +4,7 @@
 #include <Velk/Detection/AttentionDetector.h>
 #include <Velk/Detection/LLMBackend.h>
 #include <Velk/Detection/LLMTextStream.h>
+#include <Velk/Detection/MenuRows.h>
 
 #include <QCoro/QCoroTask>
 #include <QSet>
@@ -67,15 +68,18 @@ void QuestionCardModel::show(const AttentionSignal& signal, const QStringList& p
     const bool sameSignal = m_signal && m_signal->id == signal.id;
     const bool newOptions = sameSignal && m_signal->options != signal.options;
     m_signal = signal;
+    // Numbered rows, or the radio list the screen shows: the program takes only those.
+    m_menuOnScreen = m_signal->source != Source::explicitRequest &&
+                     (!AttentionDetector::choiceNumbers(m_signal->options).isEmpty() ||
+                      MenuRows::radioSelection(previewLines, m_signal->options).has_value());
     if (!sameSignal) {
         ++m_generation;
-        m_modelSuggested = false;
         m_summaryStream.reset();
         loadSummary(previewLines);
         loadSuggestions(previewLines);
-    } else if (newOptions && !m_modelSuggested && m_signal->source != Source::explicitRequest) {
-        // The question's menu came after it: its choices replace the answers offered for the kind.
-        offerUntilTheModelSuggests();
+    } else if (newOptions && m_menuOnScreen) {
+        // The question's menu came after it: its choices replace whatever was offered before.
+        offerTheQuestionsOwnAnswers();
     }
     Q_EMIT contentChanged();
 }
@@ -120,29 +124,29 @@ void QuestionCardModel::loadSuggestions(const QStringList& previewLines)
         setSuggestions(m_signal->options, m_signal->options);
         return;
     }
-    offerUntilTheModelSuggests();
+    offerTheQuestionsOwnAnswers();
     const std::shared_ptr<LLMBackend> backend = m_backendSource ? m_backendSource() : nullptr;
-    if (!backend)
+    if (!backend || m_menuOnScreen)
         return;
     const quint64 generation = m_generation;
     fetchSuggestions(this, backend, modelText(previewLines), [this, generation](const QStringList& replies) {
-        if (generation != m_generation)
+        // A menu takes only its own choices, also when they came while the model was asked.
+        if (generation != m_generation || m_menuOnScreen)
             return;
         const QStringList unique = uniqueReplies(replies);
         if (unique.isEmpty())
             return;
-        m_modelSuggested = true;
         setSuggestions(unique, unique);
         Q_EMIT contentChanged();
     });
 }
 
-void QuestionCardModel::offerUntilTheModelSuggests()
+void QuestionCardModel::offerTheQuestionsOwnAnswers()
 {
-    // A numbered menu's choices, each sent as the number that picks it.
-    const QStringList numbers = AttentionDetector::choiceNumbers(m_signal->options);
-    if (!numbers.isEmpty()) {
-        setSuggestions(m_signal->options, numbers);
+    // A menu's choices; a numbered one's each sent as the number that picks it.
+    if (m_menuOnScreen) {
+        const QStringList numbers = AttentionDetector::choiceNumbers(m_signal->options);
+        setSuggestions(m_signal->options, numbers.isEmpty() ? m_signal->options : numbers);
         return;
     }
     // Otherwise the notification's answers for the kind.

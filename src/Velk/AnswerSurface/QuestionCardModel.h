@@ -74,8 +74,9 @@ private:
     void loadSummary(const QStringList& previewLines);
     void loadSuggestions(const QStringList& previewLines);
     void setSuggestions(const QStringList& labels, const QStringList& answers);
-    // The replies offered for a question read from the screen while the model gives none of its own.
-    void offerUntilTheModelSuggests();
+    // The replies offered for a question read from the screen: its menu's choices, else the
+    // notification's answers for its kind while the model gives none of its own.
+    void offerTheQuestionsOwnAnswers();
 
     BackendSource m_backendSource;
     std::optional<AttentionSignal> m_signal;
@@ -87,8 +88,9 @@ private:
     std::unique_ptr<LLMTextStream> m_summaryStream;
     // Tells a suggestion answer which signal's work it belongs to.
     quint64 m_generation = 0;
-    // The model's replies stand for this signal: choices that come later do not replace them.
-    bool m_modelSuggested = false;
+    // The signal's options are a menu the screen shows (numbered or radio rows): they are the chips,
+    // and the model suggests nothing beside them.
+    bool m_menuOnScreen = false;
 };
 
 } // namespace velk

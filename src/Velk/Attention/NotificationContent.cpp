@@ -102,6 +102,11 @@ NotificationContent composeContent(const QString& sessionTitle, const QString& w
         break;
     case AttentionKind::generalInput:
     case AttentionKind::processError: {
+        // A prompt over a menu ("Your choice (1-3): ") asks for one of its rows.
+        if (!signal.options.isEmpty()) {
+            content.body = optionsLine(signal.options);
+            break;
+        }
         const auto trigger = nonEmptyTrimmed(signal.triggerLine);
         content.body = trigger && trigger != content.subtitle ? cut(*trigger) : signal.description;
         break;
@@ -118,7 +123,7 @@ QString desktopBody(const NotificationContent& content, const AttentionSignal& s
     switch (signal.kind) {
     case AttentionKind::generalInput:
     case AttentionKind::processError:
-        hint = nonEmptyTrimmed(signal.description);
+        hint = nonEmptyTrimmed(signal.options.isEmpty() ? signal.description : content.body);
         break;
     case AttentionKind::yesNo:
     case AttentionKind::password:

@@ -316,9 +316,11 @@ void NotificationManager::answer(const Posted& posted, const QString& actionKey,
     if (!session)
         return;
     const bool asksNothing = !session->currentExplicitReqId() && session->attentionSignal()->isPing();
-    session->deliverAnswer(text);
     // A typed reply may be a secret: only its length is logged.
-    if (asksNothing)
+    if (!session->deliverAnswer(text))
+        qCInfo(lcAttention).noquote()
+            << u"action '%1' → not delivered: the terminal of %2 took nothing"_s.arg(actionKey, session->title());
+    else if (asksNothing)
         qCInfo(lcAttention).noquote()
             << u"action '%1' → nothing typed: %2 was not asked anything"_s.arg(actionKey, session->title());
     else if (actionKey == u"reply"_s)

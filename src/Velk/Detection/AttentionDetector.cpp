@@ -1,5 +1,7 @@
 #include "AttentionDetector.h"
 
+#include "MenuRows.h"
+
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -137,14 +139,6 @@ std::optional<QString> nonEmpty(QStringView text)
     return text.toString();
 }
 
-// A menu's numbered choice as a row shows it, its box's borders gone: "1. Yes", or "❯ 1. Yes" where the
-// selection stands on it.
-const QRegularExpression& numberedRow()
-{
-    static const QRegularExpression row = compileIcuPattern(uR"(^(?:[❯›>▸▶→➜]\s*)?(\d+)[.)]\s+(\S.*)$)"_s);
-    return row;
-}
-
 } // namespace
 
 QString AttentionDetector::withoutBorders(QStringView line)
@@ -242,20 +236,6 @@ QHash<qsizetype, qsizetype> AttentionDetector::circleOptions(const QStringList& 
     return askedBy;
 }
 
-QStringList AttentionDetector::numberedOptions(const QStringList& lines, qsizetype question)
-{
-    // The rows right under the question, numbered from 1 up without a gap, are the menu it asks from.
-    QStringList options;
-    for (qsizetype i = question + 1; i < lines.size(); ++i) {
-        const QString row = withoutBorders(searchableText(lines.at(i)));
-        const QRegularExpressionMatch match = numberedRow().match(row);
-        if (!match.hasMatch() || match.captured(1).toInt() != options.size() + 1)
-            break;
-        options.append(match.captured(1) + u". "_s + match.captured(2).trimmed());
-    }
-    return options.size() >= 2 ? options : QStringList();
-}
-
 std::optional<QString> AttentionDetector::choiceNumber(QStringView option)
 {
     static const QRegularExpression numbered(uR"(^(\d+)\. \S)"_s);
@@ -315,7 +295,7 @@ std::optional<AttentionDetector::Found> AttentionDetector::find(const QStringLis
                              .detectedAt = QDateTime::currentDateTimeUtc(),
                              .programContext = rule.programContext,
                              .question = rule.questionOverride ? rule.questionOverride : nonEmpty(withoutBorders(line)),
-                             .options = rule.options.isEmpty() ? numberedOptions(lines, at) : rule.options,
+                             .options = rule.options.isEmpty() ? MenuRows::below(lines, at) : rule.options,
                              .debugReason = std::nullopt,
                              .source = AttentionSignal::Source::pattern,
                          },
@@ -329,6 +309,7 @@ std::optional<AttentionSignal> AttentionDetector::detectTrailingPrompt(const QSt
 {
     const std::lock_guard lock(m_mutex);
     const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const QString& line) { return !line.isEmpty(); });
+    const qsizetype promptIndex = lines.rend() - last - 1;
     if (last == lines.rend())
         return std::nullopt;
     const QString prompt = withoutBorders(*last);
@@ -352,7 +333,8 @@ std::optional<AttentionSignal> AttentionDetector::detectTrailingPrompt(const QSt
         .detectedAt = QDateTime::currentDateTimeUtc(),
         .programContext = std::nullopt,
         .question = prompt,
-        .options = {},
+        // A numbered menu printed above the prompt ("Your choice (1-3): ") is what it asks to pick from.
+        .options = MenuRows::above(lines, promptIndex),
         .debugReason = std::nullopt,
         .source = AttentionSignal::Source::heuristic,
     };

@@ -52,9 +52,6 @@ public:
 
     // A screen line as a question: without the borders and padding of a box drawn around it.
     static QString withoutBorders(QStringView line);
-    // The numbered choices ("1. Yes", "2. No") in the rows right under the line that asks, in screen
-    // order; none unless there are two or more.
-    static QStringList numberedOptions(const QStringList& lines, qsizetype question);
     // The number that picks such a choice ("2" for "2. No"); nothing for any other option.
     static std::optional<QString> choiceNumber(QStringView option);
     // The numbers that pick a numbered menu's choices, in order; none unless every option is one.

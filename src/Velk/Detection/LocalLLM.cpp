@@ -71,8 +71,8 @@ void LocalLLM::configure()
     case LLMPreferenceMode::automatic:
     case LLMPreferenceMode::ollama:
         m_backend = m_factory->makeOllama(m_preference.ollamaBaseURL(), m_preference.ollamaModel());
-        // Auto prefers Ollama when it runs: with no model chosen, the one the server has serves.
-        if (mode == LLMPreferenceMode::automatic && m_preference.ollamaModel().isEmpty())
+        // With no model chosen (Auto, or Ollama picked before any model was), the one the server has serves.
+        if (m_preference.ollamaModel().isEmpty())
             if (auto* ollama = dynamic_cast<OllamaLLM*>(m_backend.get()))
                 ollama->takeFirstListedModel();
         break;

@@ -165,8 +165,9 @@ public:
     void raiseNotifyOnly(const QString& message) override;
     void setAgentManaged(bool managed) override;
     void setMonitoring(bool enabled);
-    // Ends the signal with an answer: the same question asked again is raised again.
-    void deliverAnswer(const QString& answer);
+    // Ends the signal with an answer: the same question asked again is raised again. False when the
+    // answer could not be written (the terminal took nothing): the question then stays as it was.
+    bool deliverAnswer(const QString& answer);
     // Ends the signal without an answer: the same question stays quiet for ten minutes.
     void dismiss();
     void startRightPaneRequest(const VelkAskRequest& request) override;

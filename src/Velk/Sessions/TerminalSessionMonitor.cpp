@@ -16,6 +16,7 @@
 #include <Velk/Detection/AttentionDetector.h>
 #include <Velk/Detection/LLMPreference.h>
 #include <Velk/Detection/LocalLLM.h>
+#include <Velk/Detection/MenuRows.h>
 
 #include <QGuiApplication>
 
@@ -54,6 +55,16 @@ double secondsSince(const std::optional<QDateTime>& then, const QDateTime& now)
 QStringList lastLines(const QStringList& lines, int count)
 {
     return lines.size() <= count ? lines : lines.mid(lines.size() - count);
+}
+
+// The lowest of the lines that shows the model's question, its box's borders aside.
+std::optional<qsizetype> questionRow(const QList<ScreenSnapshot::Line>& lines, const QString& question)
+{
+    for (qsizetype row = lines.size() - 1; row >= 0; --row) {
+        if (AttentionDetector::withoutBorders(lines.at(row).text).contains(question, Qt::CaseInsensitive))
+            return row;
+    }
+    return std::nullopt;
 }
 
 // A rule's find as the question of its line: where the line stands, and its text without a box's borders.
@@ -235,8 +246,9 @@ void TerminalSession::judgeWhatWentUnjudged()
 
 // Whether the model's verdict on the judged lines still says what the screen shows now. It speaks of
 // the rows from its question down to the line the program waits on: those unchanged at their places,
-// the verdict stands, whatever else changed (a ticking status line, the cursor). A verdict without a
-// question, or whose question is not found among the judged rows, speaks of the whole screen.
+// the verdict stands, whatever else changed (a ticking status line, the cursor). A verdict whose
+// question is not found among the judged rows (a model that words the question itself, or gives none)
+// speaks of the bottom rows, where the model is told the program waits.
 bool TerminalSession::verdictStands(const QList<ScreenSnapshot::Line>& judged,
                                     const std::optional<AttentionDetectionResult>& result) const
 {
@@ -245,13 +257,8 @@ bool TerminalSession::verdictStands(const QList<ScreenSnapshot::Line>& judged,
     if (!result || judged.isEmpty())
         return false;
     const QString question = AttentionDetector::withoutBorders(result->question).trimmed();
-    if (question.isEmpty())
-        return false;
-    qsizetype top = judged.size() - 1;
-    while (top >= 0 && !AttentionDetector::withoutBorders(judged.at(top).text).contains(question, Qt::CaseInsensitive))
-        --top;
-    if (top < 0)
-        return false;
+    const std::optional<qsizetype> asked = question.isEmpty() ? std::nullopt : questionRow(judged, question);
+    const qsizetype top = asked.value_or(std::max<qsizetype>(0, judged.size() - bottomLines));
     const QList<ScreenSnapshot::Line>& shown = m_previousSnapshot.lines;
     return std::all_of(judged.begin() + top, judged.end(), [&shown](const ScreenSnapshot::Line& line) {
         return std::find(shown.begin(), shown.end(), line) != shown.end();
@@ -315,7 +322,12 @@ void TerminalSession::detectWithLLM(const QuestionHistory::Region& region)
                   signal.screenLine = lastLine;
                   if (result->programContext && !result->programContext->isEmpty())
                       signal.programContext = result->programContext;
-                  signal.options = result->options;
+                  // A menu on the screen is offered as the program takes it (its numbers, its rows); the
+                  // model's wording of the choices only where the screen shows none.
+                  const qsizetype asked = question.isEmpty() ? judged.size() - 1
+                                                             : questionRow(judged, question).value_or(judged.size() - 1);
+                  const QStringList menu = MenuRows::around(taken, asked);
+                  signal.options = menu.isEmpty() ? result->options : menu;
                   if (withReason)
                       signal.debugReason = result->reason;
                   signal.source = AttentionSignal::Source::llm;

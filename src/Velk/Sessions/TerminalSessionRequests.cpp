@@ -12,7 +12,11 @@
 #include <Velk/AgentChannel/VelkAskRequest.h>
 #include <Velk/Attention/NotificationManager.h>
 #include <Velk/Detection/AttentionDetector.h>
+#include <Velk/Detection/MenuRows.h>
 #include <Velk/RightPane/RightPaneDispatcher.h>
+#include <VelkTerm/KeyEncoder.h>
+
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +29,8 @@ QString boolText(bool value)
     return value ? u"true"_s : u"false"_s;
 }
 
-// A menu choice such as "2" is taken on the key press itself; a carriage return would answer the next prompt.
+// A menu reading keys takes a choice such as "2" on the key press itself; a carriage return would answer
+// the next prompt.
 bool isSingleNumber(const QString& answer)
 {
     const QList<uint> scalars = answer.toUcs4();
@@ -34,6 +39,30 @@ bool isSingleNumber(const QString& answer)
     const QChar::Category category = QChar::category(scalars.first());
     return category == QChar::Number_DecimalDigit || category == QChar::Number_Letter ||
            category == QChar::Number_Other;
+}
+
+// What answering types into the program. A menu's choice taken by its text (as the phone sends it) is
+// picked as the menu takes it: a numbered one by its number, a radio list by moving its selection
+// there. A program reading whole lines takes nothing before the carriage return, a digit included.
+QByteArray typedAnswer(const QString& answer, const QStringList& options, const QStringList& screen,
+                       term::KeyboardModes modes, bool readsWholeLines)
+{
+    QString typed = answer;
+    if (options.contains(answer)) {
+        if (const std::optional<QString> number = AttentionDetector::choiceNumber(answer)) {
+            typed = *number;
+        } else if (const std::optional<qsizetype> selected = MenuRows::radioSelection(screen, options)) {
+            const qsizetype moves = options.indexOf(answer) - *selected;
+            const QByteArray key =
+                term::KeyEncoder::key(moves < 0 ? term::TerminalKey::up : term::TerminalKey::down, {}, modes);
+            return key.repeated(std::abs(moves)) + '\r';
+        }
+    }
+    if (typed.isEmpty())
+        return QByteArrayLiteral("\r");
+    if (isSingleNumber(typed) && !readsWholeLines)
+        return typed.toUtf8();
+    return (typed + u'\r').toUtf8();
 }
 
 } // namespace
@@ -166,35 +195,34 @@ void TerminalSession::setMonitoring(bool enabled)
                                                                                            sessionIdText(m_id));
 }
 
-void TerminalSession::deliverAnswer(const QString& answer)
+bool TerminalSession::deliverAnswer(const QString& answer)
 {
     if (!m_currentExplicitReqId && m_attentionSignal && m_attentionSignal->isPing()) {
         // Whatever a surface offered, a ping asked nothing: typing would land at the shell's prompt.
         qCInfo(lcSessions) << "deliverAnswer: the signal asks nothing, nothing typed";
         endSignal(SignalEnd::answered);
-        return;
+        return true;
     }
     if (m_currentExplicitReqId) {
         qCInfo(lcSessions).noquote() << u"deliverAnswer: %1 chars → answer file"_s.arg(answer.size());
         writeAnswer(answer, *m_currentExplicitReqId);
         m_currentExplicitReqId.reset();
     } else {
-        QString typed = answer;
-        // A numbered menu's choice taken by its text (as the phone sends it) is picked by its number.
-        if (m_attentionSignal && m_attentionSignal->options.contains(answer))
-            typed = AttentionDetector::choiceNumber(answer).value_or(answer);
-        QString payload;
-        if (typed.isEmpty())
-            payload = u"\r"_s;
-        else if (isSingleNumber(typed))
-            payload = typed;
-        else
-            payload = typed + u'\r';
-        qCInfo(lcSessions).noquote()
-            << u"deliverAnswer: %1 chars → PTY payload %2 chars"_s.arg(answer.size()).arg(payload.size());
-        m_view->terminal().send(payload.toUtf8());
+        term::Terminal& terminal = m_view->terminal();
+        const QStringList options = m_attentionSignal ? m_attentionSignal->options : QStringList();
+        const QByteArray payload =
+            typedAnswer(answer, options, m_previewLines, terminal.emulator().keyboardModes(),
+                        terminal.pty().readsWholeLines().value_or(false));
+        qCInfo(lcSessions).noquote() << u"deliverAnswer: %1 chars → PTY payload %2 chars"_s.arg(answer.size()).arg(
+            QString::fromUtf8(payload).size());
+        // Only an answer the program can read counts as given.
+        if (!terminal.send(payload)) {
+            qCWarning(lcSessions) << "deliverAnswer: the terminal took nothing, the question stays up";
+            return false;
+        }
     }
     endSignal(SignalEnd::answered);
+    return true;
 }
 
 void TerminalSession::dismiss()

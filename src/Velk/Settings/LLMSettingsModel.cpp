@@ -378,9 +378,8 @@ LLMSettingsModel::Line LLMSettingsModel::status() const
 {
     if (!reachable())
         return {u"Not reachable"_s, Tone::orange};
-    // Auto runs on the first model the server lists, so it needs one to be installed.
-    if (!serverHasNoModel()
-        && (m_preference.mode() == LLMPreferenceMode::automatic || !m_preference.ollamaModel().isEmpty()))
+    // Without a model chosen, detection runs on the first model the server lists, so one must be installed.
+    if (!serverHasNoModel())
         return {u"Reachable"_s, Tone::green};
     return {u"Needs model"_s, Tone::orange};
 }
@@ -396,9 +395,6 @@ std::optional<LLMSettingsModel::Line> LLMSettingsModel::notice() const
         return std::nullopt;
     if (serverHasNoModel())
         return Line{u"Ollama has no model installed. Detection is using the prompt heuristic until you pull one."_s,
-                    Tone::orange};
-    if (mode == LLMPreferenceMode::ollama)
-        return Line{u"Ollama is reachable but no model is selected. Detection is using the prompt heuristic until you pick one."_s,
                     Tone::orange};
     if (const OllamaLLM* chosen = chosenOllama(); chosen && chosen->tookListedModel())
         return Line{u"No model is selected, so Velk uses "_s + chosen->model() + u", the first model Ollama lists."_s,

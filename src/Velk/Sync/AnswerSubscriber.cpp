@@ -156,8 +156,14 @@ QCoro::Task<AnswerSubscriber::Outcome> AnswerSubscriber::handle(sync::AnswerReco
     // The answer resolves the prompt as the phone's: the signal going away must not resolve it again.
     m_publisher->release(*signalId);
     const bool asksNothing = !session->currentExplicitReqId() && session->attentionSignal()->isPing();
-    session->deliverAnswer(answer.text);
+    const bool delivered = session->deliverAnswer(answer.text);
     // Said with the application's tag, as the other surfaces say what they answered.
+    if (!delivered) {
+        // Nothing can be typed there any more: the phone is told the terminal has ended.
+        qCInfo(sync::lcSync).noquote() << u"phone answer → not delivered: the terminal of %1 took nothing"_s.arg(session->title());
+        auto ending = resolve(*fetched, ResolvedBy::sessionEnded);
+        co_return co_await ending;
+    }
     if (asksNothing)
         qCInfo(sync::lcSync).noquote() << u"phone answer → nothing typed: %1 was not asked anything"_s.arg(session->title());
     else

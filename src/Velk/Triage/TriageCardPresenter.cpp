@@ -86,8 +86,7 @@ bool TriageCardPresenter::answer(const QUuid& signalId, const QString& text)
             signalId.toString(QUuid::WithoutBraces));
         return false;
     }
-    m_session->deliverAnswer(text);
-    return true;
+    return m_session->deliverAnswer(text);
 }
 
 QString TriageCardPresenter::abbreviatedHome(const QString& folder, const QString& home)

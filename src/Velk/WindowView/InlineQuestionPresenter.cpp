@@ -59,8 +59,7 @@ bool InlineQuestionPresenter::answer(const QUuid& signalId, const QString& text)
             signalId.toString(QUuid::WithoutBraces));
         return false;
     }
-    m_session->deliverAnswer(text);
-    return true;
+    return m_session->deliverAnswer(text);
 }
 
 bool InlineQuestionPresenter::dismiss(const QUuid& signalId)

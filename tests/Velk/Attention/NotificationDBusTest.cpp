@@ -215,6 +215,48 @@ TEST(NotificationDBus, AnInlineReplyTypesItsTrimmedText)
     EXPECT_FALSE(log.lines().join(u'\n').contains(u"feature"_s));
 }
 
+TEST(NotificationDBus, AOneDigitReplyToAMenuReachesTheProgramAsItReads)
+{
+    NotificationFixture fixture({u"actions"_s, u"body"_s, u"inline-reply"_s});
+    ASSERT_TRUE(fixture.serverStarted);
+    // A fruit menu printed above its prompt, read as a line by bash and by Python, and a key at a time
+    // by bash, where a carriage return after the digit would be a second key.
+    const QString fruits = u"printf '%s\\n' 'Pick a fruit' '1) apple' '2) banana' '3) cherry'\n"_s;
+    struct Case {
+        const char* name;
+        QString file;
+        QString program;
+        QString command;
+        QString got;
+    };
+    const Case cases[] = {
+        {"bash read", u"read.sh"_s, fruits + u"read -r -p 'Your choice (1-3): ' c; echo \"read:$c\" >> \"$1\"\n"_s,
+         u"bash"_s, u"read:2\n"_s},
+        {"python input", u"menu.py"_s,
+         u"import sys\nprint('Pick a fruit')\n"
+         u"for i, name in enumerate(['apple', 'banana', 'cherry'], 1):\n    print(f'{i}) {name}')\n"
+         u"c = input('Your choice (1-3): ')\nopen(sys.argv[1], 'a').write(f'input:{c}\\n')\n"_s,
+         u"/usr/bin/python3"_s, u"input:2\n"_s},
+        {"bash reading one key", u"key.sh"_s,
+         fruits + u"read -rs -n 1 -p 'Your choice (1-3): ' c\n"
+                  u"if read -rs -t 0.5 -n 1 more; then more=yes; else more=no; fi; echo \"key:$c more:$more\" >> \"$1\"\n"_s,
+         u"bash"_s, u"key:2 more:no\n"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = fixture.home.filePath(c.file);
+        fixture.write(file, c.program.toUtf8());
+        const qsizetype posted = fixture.server.notified().size();
+        fixture.type(u"clear; %1 %2 %3\r"_s.arg(c.command, file, fixture.answers));
+        ASSERT_TRUE(waitUntil([&] { return fixture.server.notified().size() > posted; }, std::chrono::seconds(30)));
+        const FakeNotificationServer::Notified notified = fixture.server.notified().last();
+        EXPECT_EQ(notified.body, u"Your choice (1-3):\nOptions: 1. apple, 2. banana, 3. cherry"_s);
+        fixture.server.sendReplied(notified.id, u"2"_s);
+        ASSERT_TRUE(fixture.answersShow(c.got)) << fixture.answered().toStdString();
+        ASSERT_TRUE(fixture.shellCaughtUp());
+    }
+}
+
 TEST(NotificationDBus, ClosingDismissesButNotRightAfterAnAction)
 {
     NotificationFixture fixture;

@@ -71,7 +71,7 @@ struct ScreenCase {
     int rule; // 0: no rule matches
     QString triggerLine;
     std::optional<QString> question;
-    // The numbered choices under the question, its options where the rule gives none.
+    // The choices under the question (numbered or radio rows), its options where the rule gives none.
     QStringList menu = {};
 };
 
@@ -154,12 +154,16 @@ INSTANTIATE_TEST_SUITE_P(Programs, RuleTable,
             11, u"Use ↑↓ to move, enter to select"_s, u"Use ↑↓ to move, enter to select"_s},
         // A radio list asks the line above it, not its last option.
         ScreenCase{"RadioList", {u"◆  Which package manager?"_s, u"  ◉ npm"_s, u"  ◯ pnpm"_s, u"  ◯ yarn"_s}, 12,
-            u"◆  Which package manager?"_s, u"◆  Which package manager?"_s},
+            u"◆  Which package manager?"_s, u"◆  Which package manager?"_s, {u"npm"_s, u"pnpm"_s, u"yarn"_s}},
         ScreenCase{"RadioListUnderAColon",
             {u"$ deploy"_s, u"Pick a target:"_s, u"  ● staging"_s, u"  ○ production"_s, u"  ◯ local"_s}, 12,
-            u"Pick a target:"_s, u"Pick a target:"_s},
+            u"Pick a target:"_s, u"Pick a target:"_s, {u"staging"_s, u"production"_s, u"local"_s}},
         ScreenCase{"FilledAndEmptyCircleOptions", {u"Install dependencies?"_s, u"● Yes"_s, u"○ No"_s, u"esc to cancel"_s},
-            12, u"Install dependencies?"_s, u"Install dependencies?"_s},
+            12, u"Install dependencies?"_s, u"Install dependencies?"_s, {u"Yes"_s, u"No"_s}},
+        ScreenCase{"ParenthesisedNumbersUnderAQuestion",
+            {u"Do you want to overwrite it?"_s, u"1) overwrite"_s, u"2) keep both"_s, u"3) skip"_s}, 6,
+            u"Do you want to overwrite it?"_s, u"Do you want to overwrite it?"_s,
+            {u"1. overwrite"_s, u"2. keep both"_s, u"3. skip"_s}},
         ScreenCase{"ProgressAboveAStatusCircleIsNoMenu", {u"● Reading files"_s, u"○ Compiling / ..."_s}, 0, {}, {}},
         ScreenCase{"ProgressUnderACommandIsNoMenu",
             {u"> build the app"_s, u"● Reading files"_s, u"○ Compiling / ..."_s}, 0, {}, {}},
@@ -202,9 +206,9 @@ INSTANTIATE_TEST_SUITE_P(NonAscii, RuleTable,
         ScreenCase{"LetterAfterDenyIsNoWordBoundary", {u"  Denyß"_s}, 0, {}, {}},
         ScreenCase{"AccentedLetterAfterAllowIsNoWordBoundary", {u"Allowé once"_s}, 0, {}, {}},
         ScreenCase{"NoBreakSpaceAfterBullet", {u"Continuer :"_s, u"○\u00a0Non"_s, u"●\u00a0Oui"_s}, 12,
-            u"Continuer :"_s, u"Continuer :"_s},
+            u"Continuer :"_s, u"Continuer :"_s, {u"Non"_s, u"Oui"_s}},
         ScreenCase{"IdeographicSpaceBeforeBullet", {u"続けますか?"_s, u"\u3000● はい"_s, u"\u3000○ いいえ"_s}, 12,
-            u"続けますか?"_s, u"続けますか?"_s},
+            u"続けますか?"_s, u"続けますか?"_s, {u"はい"_s, u"いいえ"_s}},
         ScreenCase{"GermanAptPromptMatchesNoRule", {u"Möchten Sie fortfahren? [J/n] "_s}, 0, {}, {}},
         ScreenCase{"SpanishAptPromptMatchesNoRule", {u"¿Desea continuar? [S/n] "_s}, 0, {}, {}},
         ScreenCase{"LineSeparatorEndsALine", {u"Password:\u2028(typing is hidden)"_s}, 4,
@@ -438,6 +442,8 @@ struct HeuristicCase {
     const char* name;
     QStringList screen;
     std::optional<QString> prompt;
+    // A numbered menu printed right above the prompt, as its choices.
+    QStringList options = {};
 };
 
 void PrintTo(const HeuristicCase& c, std::ostream* os)
@@ -464,7 +470,7 @@ TEST_P(TrailingPrompt, AsksWhenTheLastLineEndsInAQuestionMarkOrColon)
     EXPECT_EQ(signal->triggerLine, *c.prompt);
     EXPECT_EQ(signal->question, *c.prompt);
     EXPECT_EQ(signal->programContext, std::nullopt);
-    EXPECT_TRUE(signal->options.isEmpty());
+    EXPECT_EQ(signal->options, c.options);
     EXPECT_EQ(signal->debugReason, std::nullopt);
     EXPECT_EQ(signal->source, AttentionSignal::Source::heuristic);
 }
@@ -493,6 +499,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrailingPrompt,
         HeuristicCase{"NoQuestionMarkOrColon", {u"Compiling velk v0.1.0"_s}, std::nullopt},
         HeuristicCase{"OnlyTheLastLineCounts", {u"Name:"_s, u"working..."_s}, std::nullopt},
         HeuristicCase{"BlankLastLineStopsTheSearch", {u"Continue?"_s, u"   "_s}, std::nullopt},
+        HeuristicCase{"NumberedMenuAboveThePrompt",
+            {u"Pick a fruit"_s, u"1) apple"_s, u"2) banana"_s, u"3) cherry"_s, u"Your choice (1-3): "_s},
+            u"Your choice (1-3):"_s, {u"1. apple"_s, u"2. banana"_s, u"3. cherry"_s}},
+        HeuristicCase{"ABlankLineBetweenMenuAndPrompt", {u"1. apple"_s, u"2. banana"_s, u""_s, u"Choice:"_s},
+            u"Choice:"_s, {u"1. apple"_s, u"2. banana"_s}},
+        HeuristicCase{"RowsNotNumberedFromOneAreNoMenu", {u"2) banana"_s, u"3) cherry"_s, u"Choice:"_s}, u"Choice:"_s},
+        HeuristicCase{"RowsAwayFromThePromptAreNoMenu",
+            {u"1) apple"_s, u"2) banana"_s, u"fetched 2 fruits"_s, u"Name:"_s}, u"Name:"_s},
+        HeuristicCase{"ANumberedLogLineIsNoMenu", {u"2) linking done"_s, u"Continue?"_s}, u"Continue?"_s},
         HeuristicCase{"EmptyList", {}, std::nullopt},
         HeuristicCase{"OnlyEmptyLines", {u""_s, u""_s}, std::nullopt}),
     [](const testing::TestParamInfo<HeuristicCase>& info) { return std::string(info.param.name); });

@@ -131,5 +131,22 @@ TEST_P(ModelPaceTest, APromptUnderATickingLineGetsTheModelsCardAndThePaceHolds)
     EXPECT_TRUE(SessionFixture::screenShows(*session, u"chose small"_s));
 }
 
+TEST_P(ModelPaceTest, AModelThatWordsTheQuestionItselfGetsItsCardUnderATickingLine)
+{
+    // The question as the model puts it is on no line of the screen: its verdict speaks of the rows at
+    // the bottom, where the program waits, and those stand while the line above them ticks.
+    serve(QJsonObject{{u"reasoning"_s, u"a menu above a prompt"_s}, {u"isWaitingForInput"_s, true},
+                      {u"kind"_s, u"interactiveMenu"_s}, {u"question"_s, u"Which colour would you like?"_s},
+                      {u"options"_s, QJsonArray{u"small"_s, u"large"_s}}});
+    ASSERT_TRUE(waitUntil([&] {
+        return session->needsAttention() && session->attentionSignal()->source == AttentionSignal::Source::llm;
+    }));
+    EXPECT_EQ(session->attentionSignal()->question, u"Which colour would you like?"_s);
+    expectTheDeferredPace();
+
+    session->deliverAnswer(u"large"_s);
+    EXPECT_TRUE(SessionFixture::screenShows(*session, u"chose large"_s));
+}
+
 INSTANTIATE_TEST_SUITE_P(ModelTimes, ModelPaceTest, ::testing::Values(300ms, 1000ms),
                          [](const auto& info) { return std::to_string(info.param.count()) + "ms"; });

@@ -383,16 +383,30 @@ TEST(TerminalSession, CustomizationIsSavedPerFolderAndAppliedOnArrival)
 
 TEST(TerminalSession, AnswerPayloads)
 {
-    SessionFixture fixture;
-    auto session = fixture.makeSession(fixture.home.path(), u"cat > typed.txt"_s);
-    session->start();
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(fixture.home.filePath(u"typed.txt"_s)); }));
-    // A single digit, in any script, goes without a carriage return; everything else gets one.
-    for (const QString& answer : {u"1"_s, u"y"_s, u"12"_s, u""_s, u"\u0663"_s})
-        session->deliverAnswer(answer);
-    session->terminalView().terminal().send("\x04\x04");
-    ASSERT_TRUE(waitUntil([&] { return session->status() != SessionStatus::running(); }));
-    EXPECT_EQ(readFile(fixture.home.filePath(u"typed.txt"_s)), u"1y\n12\n\n\u0663"_s);
+    struct Case {
+        const char* name;
+        QString command;
+        QString typed;
+    };
+    // To a program reading keys (raw mode) a single digit, in any script, goes without a carriage
+    // return and everything else gets one; to one reading whole lines every answer gets one. The
+    // kernel turns each carriage return into a newline for both.
+    const Case cases[] = {
+        {"raw mode", u"sh -c 'stty -icanon; head -c 9 > typed.txt'"_s, u"1y\n12\n\n\u0663"_s},
+        {"canonical mode", u"cat > typed.txt"_s, u"1\ny\n12\n\n\u0663\n"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionFixture fixture;
+        auto session = fixture.makeSession(fixture.home.path(), c.command);
+        session->start();
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(fixture.home.filePath(u"typed.txt"_s)); }));
+        for (const QString& answer : {u"1"_s, u"y"_s, u"12"_s, u""_s, u"\u0663"_s})
+            EXPECT_TRUE(session->deliverAnswer(answer));
+        session->terminalView().terminal().send("\x04\x04");
+        ASSERT_TRUE(waitUntil([&] { return session->status() != SessionStatus::running(); }));
+        EXPECT_EQ(readFile(fixture.home.filePath(u"typed.txt"_s)), c.typed);
+    }
 }
 
 namespace {

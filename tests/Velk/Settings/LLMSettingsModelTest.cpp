@@ -210,6 +210,34 @@ TEST_F(LLMSettingsModelTest, AutoWithoutAModelRunsOnTheFirstListedModelAndSaysSo
     EXPECT_EQ(model->status(), (Line{u"Needs model"_s, Tone::orange}));
 }
 
+TEST_F(LLMSettingsModelTest, OllamaChosenWithoutAModelRunsOnTheFirstListedModelBeforeThePaneIsShown)
+{
+    server.setModels({u"llama3.2:1b"_s, u"qwen2.5:3b"_s});
+    QSettings settings;
+    settings.setValue(LLMPreference::modeKey, toString(LLMPreferenceMode::ollama));
+    settings.setValue(LLMPreference::ollamaModelKey, QString());
+    settings.setValue(LLMPreference::ollamaBaseURLKey, server.baseUrl());
+    settings.sync();
+    preference = std::make_unique<LLMPreference>(keychain, LLMPreference::Deployment{});
+    front = std::make_unique<LocalLLM>(*preference, std::make_unique<NetworkLLMBackendFactory>());
+    front->configure();
+    // Detection runs on the server's first model without the settings window.
+    ASSERT_TRUE(test::waitUntil([this] { return front->isChosenBackendAvailable(); }));
+    EXPECT_TRUE(preference->ollamaModel().isEmpty());
+
+    // The pane says so while it asks the server again, and then picks that model as the user's.
+    model = std::make_unique<LLMSettingsModel>(*preference, keychain, front.get());
+    model->shown();
+    ASSERT_TRUE(model->probing());
+    EXPECT_EQ(model->status(), (Line{u"Reachable"_s, Tone::green}));
+    EXPECT_EQ(model->notice(),
+              (Line{u"No model is selected, so Velk uses llama3.2:1b, the first model Ollama lists."_s, Tone::secondary}));
+    waitForProbe();
+    EXPECT_EQ(preference->ollamaModel(), u"llama3.2:1b"_s);
+    EXPECT_EQ(model->status(), (Line{u"Reachable"_s, Tone::green}));
+    EXPECT_EQ(model->notice(), std::nullopt);
+}
+
 TEST_F(LLMSettingsModelTest, ThreeQuickAddressEditsLeaveOnlyTheLastResult)
 {
     server.setModels({u"qwen2.5:3b"_s});

@@ -167,25 +167,42 @@ TEST_F(TriageBannerProbeTest, AnAnswerAboutAnAddressNoLongerChosenCountsForNothi
     EXPECT_TRUE(front->isChosenBackendAvailable());
 }
 
-TEST_F(TriageBannerProbeTest, AutoWithOllamaRunningTakesItsFirstModelOrSaysOneMustBePulled)
+TEST_F(TriageBannerProbeTest, OllamaWithoutAModelChosenTakesItsFirstModelOrSaysOneMustBePulled)
 {
-    // No model chosen and none installed: the chosen server answers, but nothing can serve.
-    server->setModels({});
-    open(Mode::automatic, 200ms, {});
-    ASSERT_TRUE(test::waitUntil([&] { return presenter->banner() == TriageBanner::ollamaHasNoModel; }));
-    EXPECT_EQ(triageBannerText(presenter->banner()),
-              u"Ollama has no model installed. Pull one in Settings to enable detection."_s);
-    EXPECT_FALSE(front->isChosenBackendAvailable());
+    struct Case {
+        const char* name;
+        Mode stored;
+        bool thenOllama;
+    };
+    const Case cases[] = {
+        {"auto with Ollama running", Mode::automatic, false},
+        {"Ollama chosen before any model was", Mode::ollama, false},
+        {"Ollama chosen after auto", Mode::automatic, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter.reset();
+        front.reset();
+        // No model chosen and none installed: the chosen server answers, but nothing can serve.
+        server->setModels({});
+        open(c.stored, 200ms, {});
+        if (c.thenOllama)
+            preference->setModeSelection(Mode::ollama);
+        ASSERT_TRUE(test::waitUntil([&] { return presenter->banner() == TriageBanner::ollamaHasNoModel; }));
+        EXPECT_EQ(triageBannerText(presenter->banner()),
+                  u"Ollama has no model installed. Pull one in Settings to enable detection."_s);
+        EXPECT_FALSE(front->isChosenBackendAvailable());
 
-    // A model pulled meanwhile (from a terminal, say) is found by the next recheck and taken.
-    server->setModels({u"llama3.2:1b"_s, u"qwen2.5:3b"_s});
-    ASSERT_TRUE(test::waitUntil([&] { return presenter->banner() == TriageBanner::none; }));
-    EXPECT_TRUE(front->isChosenBackendAvailable());
-    EXPECT_FALSE(front->isRecheckScheduled());
-    EXPECT_TRUE(modelAnswers());
-    const QJsonObject asked = QJsonDocument::fromJson(server->requests("POST", "/api/chat").last().body).object();
-    EXPECT_EQ(asked.value(u"model"_s).toString(), u"llama3.2:1b"_s);
-    EXPECT_TRUE(preference->ollamaModel().isEmpty()) << "the choice stays the user's";
+        // A model pulled meanwhile (from a terminal, say) is found by the next recheck and taken.
+        server->setModels({u"llama3.2:1b"_s, u"qwen2.5:3b"_s});
+        ASSERT_TRUE(test::waitUntil([&] { return presenter->banner() == TriageBanner::none; }));
+        EXPECT_TRUE(front->isChosenBackendAvailable());
+        EXPECT_FALSE(front->isRecheckScheduled());
+        EXPECT_TRUE(modelAnswers());
+        const QJsonObject asked = QJsonDocument::fromJson(server->requests("POST", "/api/chat").last().body).object();
+        EXPECT_EQ(asked.value(u"model"_s).toString(), u"llama3.2:1b"_s);
+        EXPECT_TRUE(preference->ollamaModel().isEmpty()) << "the choice stays the user's";
+    }
 }
 
 TEST_F(TriageBannerProbeTest, AFailingPemmicanShowsTheUnavailableNoteAndRetryBringsItBack)

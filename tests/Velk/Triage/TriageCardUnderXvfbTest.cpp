@@ -209,6 +209,73 @@ read -rs -n 1 c; echo "chose-[$c]"
     ASSERT_TRUE(screenShows(agent, u"chose-[2]"_s));
 }
 
+TEST_F(TriageCardUnderXvfb, AMenusRowsAreItsChipsAndEachChipReachesTheProgramAsItReads)
+{
+    preference.useApple();
+    VelkWindow& window = openWindow();
+    TerminalSession& front = shell(window);
+    const QTemporaryDir folder;
+    // A fruit menu printed above its prompt, read as a line by bash and by Python, and a key at a time
+    // by bash (a carriage return after the digit would be a second key); a radio list read a key at a
+    // time, its selection moved by the arrow keys.
+    const QString fruits = u"printf '%s\\n' 'Pick a fruit' '1) apple' '2) banana' '3) cherry'\n"_s;
+    struct Case {
+        const char* name;
+        QString file;
+        QString program;
+        QString command;
+        QStringList chips;
+        QString chip;
+        QString shows;
+    };
+    const QStringList fruitChips{u"1. apple"_s, u"2. banana"_s, u"3. cherry"_s};
+    const Case cases[] = {
+        {"bash read", u"read.sh"_s,
+         fruits + u"read -r -p 'Your choice (1-3): ' c; echo \"chose-[$c]\"\n"_s, u"bash"_s, fruitChips,
+         u"2. banana"_s, u"chose-[2]"_s},
+        {"python input", u"menu.py"_s,
+         u"print('Pick a fruit')\n"
+         u"for i, name in enumerate(['apple', 'banana', 'cherry'], 1):\n    print(f'{i}) {name}')\n"
+         u"c = input('Your choice (1-3): ')\nprint(f'chose-[{c}]')\n"_s,
+         u"/usr/bin/python3"_s, fruitChips, u"2. banana"_s, u"chose-[2]"_s},
+        {"bash reading one key", u"key.sh"_s,
+         fruits + u"read -rs -n 1 -p 'Your choice (1-3): ' c\n"
+                  u"if read -rs -t 0.5 -n 1 more; then more=yes; else more=no; fi; echo \"chose-[$c] more-[$more]\"\n"_s,
+         u"bash"_s, fruitChips, u"2. banana"_s, u"chose-[2] more-[no]"_s},
+        {"python radio list", u"radio.py"_s,
+         u"import os, sys, termios, tty\n"
+         u"rows = ['staging', 'production', 'local']\n"
+         u"print('Pick a target:')\n"
+         u"for i, row in enumerate(rows):\n    print(('\u25c9 ' if i == 0 else '\u25ef ') + row)\n"
+         u"sys.stdout.flush()\n"
+         u"fd = sys.stdin.fileno()\nsaved = termios.tcgetattr(fd)\ntty.setraw(fd)\n"
+         u"keys = b''\n"
+         u"while b'\\r' not in keys:\n    keys += os.read(fd, 64)\n"
+         u"termios.tcsetattr(fd, termios.TCSADRAIN, saved)\n"
+         u"at = keys.count(b'\\x1b[B') + keys.count(b'\\x1bOB') - keys.count(b'\\x1b[A') - keys.count(b'\\x1bOA')\n"
+         u"print(f'chose-[{rows[max(0, min(at, 2))]}]')\n"_s,
+         u"/usr/bin/python3"_s, {u"staging"_s, u"production"_s, u"local"_s}, u"production"_s, u"chose-[production]"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalSession& program = shell(window);
+        FrontSession::setActiveSession(&front);
+        window.model().setViewMode(ViewMode::triage());
+        QFile file(folder.filePath(c.file));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.program.toUtf8());
+        file.close();
+        type(program, u"clear; %1 %2\r"_s.arg(c.command, file.fileName()));
+        ASSERT_TRUE(test::waitUntil([&] { return program.needsAttention(); }, std::chrono::seconds(30)));
+        QuestionCard* question = questionOf(window, program);
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(test::chipTexts(*question), c.chips);
+        answer(*question, Route::chip, {}, c.chip);
+        EXPECT_TRUE(screenShows(program, c.shows)) << screen(program).toStdString();
+        EXPECT_FALSE(program.needsAttention());
+    }
+}
+
 TEST_F(TriageCardUnderXvfb, TheCloseButtonLeavesTheFirstRowRoomWhenNoHeadlineShows)
 {
     QuestionCardModel model({});

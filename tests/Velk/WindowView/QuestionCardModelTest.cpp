@@ -182,6 +182,52 @@ TEST_F(QuestionCardModelTest, TheModelsSummaryAndRepliesReplaceTheFallbackAndAnE
     EXPECT_EQ(model.suggestions(), (QStringList{u"Yes"_s, u"No"_s}));
 }
 
+TEST_F(QuestionCardModelTest, AMenusRowsAreItsChipsWhateverTheModelWouldSuggest)
+{
+    backend->replies = {u"yes"_s, u"show me more"_s};
+    struct Case {
+        const char* name;
+        Source source;
+        QStringList screen;
+        QStringList options;
+        QStringList sent;
+    };
+    const Case cases[] = {
+        {"a numbered menu sends the numbers", Source::pattern, {u"1) apple"_s, u"2) banana"_s, u"Pick one:"_s},
+         {u"1. apple"_s, u"2. banana"_s}, {u"1"_s, u"2"_s}},
+        {"a radio list sends its rows", Source::pattern, {u"Pick one:"_s, u"◉ staging"_s, u"◯ production"_s},
+         {u"staging"_s, u"production"_s}, {u"staging"_s, u"production"_s}},
+        {"the model's verdict on a radio list", Source::llm, {u"Pick one:"_s, u"● staging"_s, u"○ production"_s},
+         {u"staging"_s, u"production"_s}, {u"staging"_s, u"production"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AttentionSignal signal = signalFrom(c.source, u"Pick one:"_s, c.options);
+        signal.kind = AttentionKind::generalInput;
+        model.show(signal, c.screen);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(model.suggestions(), c.options);
+        answers.clear();
+        for (int index = 0; index < c.options.size(); ++index)
+            model.sendSuggestion(index);
+        QStringList texts;
+        for (const QList<QVariant>& answer : std::as_const(answers))
+            texts.append(answer.at(0).toString());
+        EXPECT_EQ(texts, c.sent);
+    }
+    EXPECT_TRUE(backend->suggestionTexts.isEmpty()) << "the model was asked for replies beside a menu";
+
+    // A menu's rows that come after the model replied replace its replies; the model's own wording
+    // of the choices does not.
+    AttentionSignal signal = signalFrom(Source::llm, u"Pick one:"_s, {u"small"_s, u"large"_s});
+    signal.kind = AttentionKind::generalInput;
+    model.show(signal, {u"Pick one:"_s});
+    ASSERT_TRUE(test::waitUntil([&] { return model.suggestions() == backend->replies; }));
+    signal.options = {u"1. apple"_s, u"2. banana"_s};
+    model.show(signal, {u"Pick one:"_s, u"1. apple"_s, u"2. banana"_s});
+    EXPECT_EQ(model.suggestions(), signal.options);
+}
+
 TEST_F(QuestionCardModelTest, TheModelsReasonShowsOnlyForScreenQuestions)
 {
     struct Case {
