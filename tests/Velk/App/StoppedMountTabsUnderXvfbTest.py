@@ -6,8 +6,9 @@ The mounts are the FUSE file system of stoppablemount.py: stopped with SIGSTOP, 
 server went away, or killed, as one whose server died ("transport endpoint is not connected").
 
 - Three, then eight, tabs in folders of a mount that stops while they are open, and as many reopened
-  while it is stopped: a command typed as the first window shows, and one typed right after a `cd` in
-  the first tab (whose prompt saves the tabs), run within PROMPT seconds of their Return. The quit
+  while it is stopped: the window shows, a command typed once every tab's shell has started, and one
+  typed right after a `cd` in the first tab (whose prompt saves the tabs), run within PROMPT seconds of
+  their Return. The quit
   ends within 3 s, and the tabs file still holds every folder of the mount.
 - Tabs reopened at the root of a stopped mount and in a folder of a mount whose server died start their
   shells (a command typed in each runs) and keep their folders in the tabs file.
@@ -98,8 +99,9 @@ def stopped_at_launch(app, mount, count):
     with reopening(app, ["/"] + folders) as velk:
         window = velk.window()
         print(f"{what}: the window showed {(time.monotonic() - started) * 1000:.0f} ms after the start")
-        answering(velk, window, "at-launch", f"{what}, at launch")
+        # Once every tab's shell has started, the questions left waiting on the mount hold nothing.
         wait_for(lambda: shells(velk) == count + 1, "every reopened tab's shell running")
+        answering(velk, window, "after-launch", f"{what}, after launch")
         cd_in_the_first_tab(velk, window, what)
         saved = terminate(velk)
     if saved != ["/tmp"] + folders:

@@ -11,10 +11,12 @@ import ctypes
 import errno
 import os
 import re
+import select
 import signal
 import struct
 import sys
 import tempfile
+import time
 
 IN_HEADER = struct.Struct("<IIQQIIIHH")
 OUT_HEADER = struct.Struct("<IiQ")
@@ -57,8 +59,16 @@ def answer(request, inode):
     return -errno.ENOSYS
 
 
-def serve(device):
+def serve(device, stop):
+    # Asked to stop (a byte on `stop`), the server stops itself only while it holds no request, never
+    # between reading one and answering it: the kernel lets no process that waits on a request the server
+    # has read be killed, and a test must be able to end velk-app whatever it asked.
     while True:
+        ready, _, _ = select.select([device, stop], [], [])
+        if stop in ready:
+            os.read(stop, 1)
+            os.kill(os.getpid(), signal.SIGSTOP)
+            continue
         try:
             data = os.read(device, 1 << 20)
         except OSError as error:
@@ -97,20 +107,29 @@ class StoppableMount:
         if libc.mount(b"velk-test", self.point.encode(), b"fuse.velk-test", 0, options) != 0:
             raise OSError(ctypes.get_errno(), "cannot mount the test file system (is this a mount namespace "
                                               "of the test's own, as root?)")
+        stop, self.stop = os.pipe()
         self.server = os.fork()
         if self.server == 0:
             try:
-                serve(device)
+                os.close(self.stop)
+                serve(device, stop)
             finally:
                 os._exit(0)
         os.close(device)
+        os.close(stop)
         if not os.path.isdir(self.folder):
             raise OSError(errno.ENOENT, "the test file system does not show its folder")
         return self
 
     def suspend(self):
-        """SIGSTOP: from now on nothing on the mount answers."""
-        os.kill(self.server, signal.SIGSTOP)
+        """The server stops (SIGSTOP) between requests: from now on nothing on the mount answers."""
+        os.write(self.stop, b"s")
+        while not self.stopped():
+            time.sleep(0.01)
+
+    def stopped(self):
+        with open(f"/proc/{self.server}/stat") as stat:
+            return stat.read().rsplit(") ", 1)[1].startswith("T")
 
     def resume(self):
         os.kill(self.server, signal.SIGCONT)
@@ -127,6 +146,7 @@ class StoppableMount:
         libc.umount2(self.point.encode(), 2)  # MNT_DETACH
         if self.server:
             self.kill()
+        os.close(self.stop)
         os.rmdir(self.point)
         return False
 
