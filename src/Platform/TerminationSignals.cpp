@@ -1,6 +1,7 @@
 #include "TerminationSignals.h"
 
 #include "Log.h"
+#include "QuitDeadline.h"
 
 #include <QSocketNotifier>
 
@@ -23,6 +24,9 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler may onl
 
 extern "C" void onTerminationSignal(int signal)
 {
+    // Counted from here, not from when the event loop reads the pipe: a GUI thread that does not
+    // answer would never read it.
+    QuitDeadline::begin();
     const int savedErrno = errno;
     const int fd = pipeWriteEnd.load(std::memory_order_relaxed);
     if (fd >= 0) {

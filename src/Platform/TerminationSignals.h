@@ -12,7 +12,8 @@ namespace velk::platform {
 // going away, Ctrl+C there) into the event loop: the handler does nothing but write the signal's
 // number into a pipe whose other end the loop watches, and `received` follows on the thread the
 // object was made on. While it exists the signals no longer end the process by themselves; their
-// earlier handling comes back when it goes. One at a time per process.
+// earlier handling comes back when it goes. The quit's deadline (QuitDeadline) counts from the
+// signal's arrival. One at a time per process.
 class TerminationSignals : public QObject {
     Q_OBJECT
 

@@ -1,4 +1,5 @@
 #include <Velk/AgentChannel/RunFolder.h>
+#include <Velk/App/AccessibilityBusCheck.h>
 #include <Velk/App/SingleInstance.h>
 #include <Velk/App/VelkApp.h>
 #include <Velk/Shell/ApplicationAccessible.h>
@@ -6,6 +7,7 @@
 #include <Velk/Shell/FontConfigurationWarmUp.h>
 #include <Velk/Shell/ThemeStartup.h>
 #include <Velk/Shell/WebPageRendering.h>
+#include <Platform/QuitDeadline.h>
 #include <VelkSupport/LogMessageHandler.h>
 
 #include <QApplication>
@@ -37,9 +39,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // A quit that has begun ends in time, whatever holds the GUI thread then.
+    velk::platform::QuitDeadline::install();
     // Only the process that goes on to show windows reports its crashes and themes its windows.
     velk::installDiagnostics();
     velk::startAppearanceTheme();
+    // Before the first widget, whose help text is the first thing made accessible.
+    velk::AccessibilityBusCheck::run();
     velk::VelkApp velkApp;
     instance.setNewWindowHandler([&velkApp] { velkApp.openWindow(); });
     velkApp.launch();

@@ -16,6 +16,13 @@ void Debouncer::schedule(std::function<void()> action)
     m_timer.start();
 }
 
+void Debouncer::scheduleWithinDelay(std::function<void()> action)
+{
+    m_action = std::move(action);
+    if (!m_timer.isActive())
+        m_timer.start();
+}
+
 void Debouncer::cancel()
 {
     m_timer.stop();

@@ -17,6 +17,9 @@ public:
     explicit Debouncer(std::chrono::milliseconds delay, QObject* parent = nullptr);
 
     void schedule(std::function<void()> action);
+    // As `schedule`, except that a pending run keeps its time: however long a burst of calls lasts,
+    // the last action given runs no later than the delay after the first call.
+    void scheduleWithinDelay(std::function<void()> action);
     void cancel();
     bool isPending() const { return m_timer.isActive(); }
     // Runs a pending action now instead of later.

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -121,8 +122,13 @@ Pty::~Pty()
         if (result == 0) {
             killGroup(SIGKILL);
             kill(m_pid, SIGKILL);
-            while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            // A child stuck in the kernel (reading a file on a mount that stopped answering) ends
+            // only when the kernel lets it: it is reaped whenever that is, never waited for here.
+            std::thread([pid = m_pid] {
+                int ended = 0;
+                while (waitpid(pid, &ended, 0) < 0 && errno == EINTR) {
+                }
+            }).detach();
         }
     }
     closeMaster();

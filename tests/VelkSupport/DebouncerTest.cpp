@@ -34,3 +34,16 @@ TEST(Debouncer, CancelDropsAndFireNowRunsThePendingAction)
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(debouncer.isPending());
 }
+
+// Calls that keep coming more often than the delay would hold a plain debounce off for as long as they
+// come; within the delay, the action runs while they still come, with the last one given.
+TEST(Debouncer, WithinTheDelayABurstThatGoesOnStillRuns)
+{
+    velk::Debouncer debouncer(100ms);
+    std::vector<int> runs;
+    for (int i = 0; i < 200 && runs.empty(); ++i) {
+        debouncer.scheduleWithinDelay([&runs, i] { runs.push_back(i); });
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(runs.size(), 1u) << "the burst went on for 4 s without a run";
+}

@@ -35,6 +35,7 @@
 #include <Velk/Yarrow/Notifications/NotificationsStore.h>
 #include <Velk/Yarrow/Pins/PinsStore.h>
 #include <Platform/DesktopNotifier.h>
+#include <Platform/QuitDeadline.h>
 #include <Platform/TerminationSignals.h>
 #include <VelkSupport/AfterFinished.h>
 
@@ -163,6 +164,7 @@ VelkApp::VelkApp()
                                                                       if (!WindowStore::shared().confirmQuit(m_sessionStore->sessions()))
                                                                           return;
                                                                       qCInfo(lcApp) << "quitting on Quit";
+                                                                      platform::QuitDeadline::begin();
                                                                       QCoreApplication::quit();
                                                                   }});
     WindowStore::shared().setCloseConfirmation([](CloseScope scope, const QStringList& programs) {
@@ -181,7 +183,9 @@ VelkApp::VelkApp()
     m_cloudSync = std::make_unique<CloudSyncCoordinator>(*m_sessionStore, std::nullopt, QDBusConnection::sessionBus());
 
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(), [this] {
-        // However the quit came (the last window closing among them), nothing may open a window now.
+        // However the quit came (the last window closing among them), nothing may open a window now,
+        // and it ends in time whatever its steps wait on.
+        platform::QuitDeadline::begin();
         WindowStore::shared().quitWithoutAsking();
         finishQuit(*m_cloudSync);
     });

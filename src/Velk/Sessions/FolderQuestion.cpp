@@ -4,6 +4,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -118,6 +119,41 @@ bool FolderQuestion::runWithin(const QString& folder, std::function<void()> work
     run->late = true;
     state.folders.append(folder);
     return false;
+}
+
+QList<bool> FolderQuestion::runAllWithin(const QStringList& folders, std::vector<std::function<void()>> work)
+{
+    Stalls& state = stalls();
+    std::vector<std::shared_ptr<Run>> runs(size_t(folders.size()));
+    {
+        const std::lock_guard lock(state.mutex);
+        for (qsizetype i = 0; i < folders.size(); ++i)
+            if (!isStalledLocked(state, folders[i]))
+                runs[size_t(i)] = std::make_shared<Run>();
+    }
+    // More folders than threads wait their turn, within the same time.
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        if (const std::shared_ptr<Run>& run = runs[size_t(i)])
+            questionPool().start(questionTask(state, run, folders[i], std::move(work[size_t(i)])));
+    // One time for all: each folder waits on the same clock, so many folders that do not answer cost
+    // no more than one.
+    const auto deadline = std::chrono::steady_clock::now() + answerWithin;
+    std::unique_lock lock(state.mutex);
+    state.answered.wait_until(lock, deadline, [&] {
+        return std::all_of(runs.begin(), runs.end(), [](const std::shared_ptr<Run>& run) { return !run || run->done; });
+    });
+    QList<bool> answered;
+    answered.reserve(folders.size());
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const std::shared_ptr<Run>& run = runs[size_t(i)];
+        answered.append(run && run->done);
+        // Only a question a thread took says its folder does not answer.
+        if (run && run->started && !run->done) {
+            run->late = true;
+            state.folders.append(folders[i]);
+        }
+    }
+    return answered;
 }
 
 void FolderQuestion::startLater(const QString& folder, QObject* context, std::function<void()> work,

@@ -2,15 +2,19 @@
 
 #include <VelkSupport/AfterFinished.h>
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPromise>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace velk {
 
@@ -37,6 +41,34 @@ public:
         if (!runWithin(folder, [answer, question = std::move(question)] { *answer = question(); }))
             return std::nullopt;
         return std::move(*answer);
+    }
+
+    // What `question` (run with each folder, all at once, on other threads) answered about each of
+    // `folders`, in their order, or nothing for those that did not answer within one `answerWithin`.
+    // A folder named twice is asked once.
+    template <class T, class Question>
+    static QList<std::optional<T>> askAll(const QStringList& folders, Question question)
+    {
+        QStringList distinct;
+        QHash<QString, qsizetype> place;
+        for (const QString& folder : folders)
+            if (!place.contains(folder)) {
+                place.insert(folder, distinct.size());
+                distinct.append(folder);
+            }
+        auto answers = std::make_shared<std::vector<std::optional<T>>>(size_t(distinct.size()));
+        std::vector<std::function<void()>> work;
+        work.reserve(size_t(distinct.size()));
+        for (qsizetype i = 0; i < distinct.size(); ++i)
+            work.emplace_back([answers, i, folder = distinct[i], question] { (*answers)[size_t(i)] = question(folder); });
+        const QList<bool> answered = runAllWithin(distinct, std::move(work));
+        QList<std::optional<T>> result;
+        result.reserve(folders.size());
+        for (const QString& folder : folders) {
+            const qsizetype i = place.value(folder);
+            result.append(answered[i] ? (*answers)[size_t(i)] : std::nullopt);
+        }
+        return result;
     }
 
     // What a question asked later does about a folder known not to answer: give up at once, or ask
@@ -68,6 +100,7 @@ public:
 
 private:
     static bool runWithin(const QString& folder, std::function<void()> work);
+    static QList<bool> runAllWithin(const QStringList& folders, std::vector<std::function<void()>> work);
     static void startLater(const QString& folder, QObject* context, std::function<void()> work,
                            std::function<void()> late, WhenStalled whenStalled);
 };

@@ -113,8 +113,10 @@ void SessionPersistence::setOpenTabs(QList<OpenTabRecord> tabs)
 {
     if (!restoreTabsOnLaunch())
         return;
+    // Named as they really lead when written, off the GUI thread: a folder on a mount that does not
+    // answer would hold every window while it was asked.
     for (OpenTabRecord& tab : tabs)
-        tab.cwd = canonicalFolderKey(tab.cwd);
+        tab.cwd = plainFolderKey(tab.cwd);
     m_openTabs = std::move(tabs);
     schedule(File::openTabs);
 }
@@ -132,7 +134,9 @@ void SessionPersistence::flushNow()
     const bool restore = restoreTabsOnLaunch();
     for (File file : {File::customizations, File::openTabs, File::browserTabs}) {
         state(file).debouncer->cancel();
-        if (file == File::customizations || restore)
+        if (file == File::openTabs && restore)
+            submitOpenTabs(m_openTabs);
+        else if (file == File::customizations || restore)
             submitWrite(file, encode(file));
     }
     m_io.waitForDone();
@@ -140,15 +144,31 @@ void SessionPersistence::flushNow()
 
 QString SessionPersistence::canonicalFolderKey(const QString& path)
 {
-    QString key = QDir::cleanPath(path);
+    const QString key = plainFolderKey(path);
     // A folder that does not answer keeps its name as given: the one its shell reports.
     const QString resolved = FolderQuestion::ask<QString>(key, [key] { return QFileInfo(key).canonicalFilePath(); })
                                  .value_or(QString());
-    if (!resolved.isEmpty())
-        key = resolved;
+    return resolved.isEmpty() ? key : plainFolderKey(resolved);
+}
+
+QString SessionPersistence::plainFolderKey(const QString& path)
+{
+    QString key = QDir::cleanPath(path);
     while (key.size() > 1 && key.endsWith(u'/'))
         key.chop(1);
     return key;
+}
+
+void SessionPersistence::canonicalizeFolders(QList<OpenTabRecord>& tabs)
+{
+    QStringList folders;
+    for (const OpenTabRecord& tab : std::as_const(tabs))
+        folders.append(tab.cwd);
+    const QList<std::optional<QString>> resolved =
+        FolderQuestion::askAll<QString>(folders, [](const QString& folder) { return QFileInfo(folder).canonicalFilePath(); });
+    for (qsizetype i = 0; i < tabs.size(); ++i)
+        if (resolved[i] && !resolved[i]->isEmpty())
+            tabs[i].cwd = plainFolderKey(*resolved[i]);
 }
 
 void SessionPersistence::load()
@@ -243,13 +263,8 @@ QByteArray SessionPersistence::encode(File file) const
         root.insert(u"byCwd"_s, byCwd);
         break;
     }
-    case File::openTabs: {
-        QJsonArray tabs;
-        for (const OpenTabRecord& record : m_openTabs)
-            tabs.append(toJson(record));
-        root.insert(u"tabs"_s, tabs);
-        break;
-    }
+    case File::openTabs:
+        return encodeOpenTabs(m_openTabs);
     case File::browserTabs: {
         QJsonArray tabs;
         for (const BrowserRecord& record : m_browserTabs)
@@ -263,8 +278,36 @@ QByteArray SessionPersistence::encode(File file) const
 
 void SessionPersistence::schedule(File file)
 {
-    // The content is taken now: the write carries the state of the last change.
-    state(file).debouncer->schedule([this, file, content = encode(file)] { submitWrite(file, content); });
+    // The content is taken now: the write carries the state of the last change. A burst of changes
+    // (a pane's width dragged, a folder changing at every prompt) is written no later than the delay
+    // after its first change, so a process ended at any moment loses no more than that.
+    Debouncer& debouncer = *state(file).debouncer;
+    if (file == File::openTabs) {
+        debouncer.scheduleWithinDelay([this, tabs = m_openTabs] { submitOpenTabs(tabs); });
+        return;
+    }
+    debouncer.scheduleWithinDelay([this, file, content = encode(file)] { submitWrite(file, content); });
+}
+
+void SessionPersistence::submitOpenTabs(QList<OpenTabRecord> tabs)
+{
+    const FileState& fileState = state(File::openTabs);
+    if (fileState.frozen)
+        return;
+    // The folders are asked together, on the writing thread: one folder that does not answer costs the
+    // write one question's time, and the writes stay in their order.
+    m_io.start([path = filePath(fileState), tabs = std::move(tabs)]() mutable {
+        canonicalizeFolders(tabs);
+        writeAtomically(path, encodeOpenTabs(tabs));
+    });
+}
+
+QByteArray SessionPersistence::encodeOpenTabs(const QList<OpenTabRecord>& tabs)
+{
+    QJsonArray records;
+    for (const OpenTabRecord& record : tabs)
+        records.append(toJson(record));
+    return QJsonDocument(QJsonObject{{u"version"_s, fileVersion}, {u"tabs"_s, records}}).toJson(QJsonDocument::Compact);
 }
 
 void SessionPersistence::submitWrite(File file, QByteArray content)

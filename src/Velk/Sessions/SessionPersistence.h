@@ -52,6 +52,8 @@ public:
 
     // The path with "." and ".." resolved, symbolic links followed and trailing slashes removed.
     static QString canonicalFolderKey(const QString& path);
+    // The same without asking the file system: symbolic links stay.
+    static QString plainFolderKey(const QString& path);
 
 private:
     enum class File { customizations, openTabs, browserTabs };
@@ -67,8 +69,12 @@ private:
     std::optional<QJsonValue> readCollection(File file, const QString& key, QJsonValue::Type type);
     void setAside(const FileState& state, const QString& why);
     QByteArray encode(File file) const;
+    static QByteArray encodeOpenTabs(const QList<OpenTabRecord>& tabs);
+    // Replaces each tab's folder by where it really leads, for those that answer in time.
+    static void canonicalizeFolders(QList<OpenTabRecord>& tabs);
     void schedule(File file);
     void submitWrite(File file, QByteArray content);
+    void submitOpenTabs(QList<OpenTabRecord> tabs);
     QString filePath(const FileState& state) const;
     FileState& state(File file);
 

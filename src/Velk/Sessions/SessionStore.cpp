@@ -1,5 +1,6 @@
 #include "SessionStore.h"
 
+#include "FolderPresence.h"
 #include "FolderQuestion.h"
 #include "Log.h"
 #include "SessionPersistence.h"
@@ -16,7 +17,6 @@
 #include <VelkSync/TabTint.h>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSet>
 #include <QSettings>
 
@@ -272,13 +272,23 @@ void SessionStore::restore()
     // Every tab would save the list again; one save at the end writes the same.
     m_restoring = true;
     const QList<OpenTabRecord> records = files.openTabs();
-    for (const OpenTabRecord& record : records) {
-        // A folder that does not answer (a network mount not back yet) keeps its tab, whose shell then
-        // starts outside it as any terminal's does.
-        const auto exists = FolderQuestion::ask<bool>(record.cwd, [cwd = record.cwd] { return QFileInfo::exists(cwd); });
-        if (!exists)
+    QStringList folders;
+    for (const OpenTabRecord& record : records)
+        folders.append(record.cwd);
+    // All looked at together, each tab's folder on a thread of its own, so that many folders on a mount
+    // that does not answer cost the launch no more than one.
+    const QList<std::optional<FolderPresence>> presences = FolderQuestion::askAll<FolderPresence>(folders, &lookAtFolder);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const OpenTabRecord& record = records[i];
+        // Only a folder that is really gone loses its tab. One that does not answer (a network mount not
+        // back yet) or cannot be entered (its server gone) keeps it, and its record: its shell then starts
+        // outside it as any terminal's does.
+        const std::optional<FolderPresence> presence = presences[i];
+        if (!presence)
             qCWarning(lcSessions).noquote() << u"restore: a cwd that does not answer "_s + record.cwd;
-        if (exists && !*exists) {
+        else if (*presence == FolderPresence::unusable)
+            qCWarning(lcSessions).noquote() << u"restore: a cwd that cannot be entered "_s + record.cwd;
+        if (presence == FolderPresence::missing) {
             qCWarning(lcSessions).noquote() << u"restore: skipping missing cwd "_s + record.cwd;
             continue;
         }

@@ -1,5 +1,6 @@
 #include "TerminalSession.h"
 
+#include "FolderPresence.h"
 #include "FolderQuestion.h"
 #include "FrontSession.h"
 #include "Log.h"
@@ -34,6 +35,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto askerCheckInterval = 3s;
+// Where a shell whose folder does not answer starts instead.
+const QString standInFolder = QStringLiteral("/");
 
 std::function<QDateTime()>& clockFunction()
 {
@@ -161,19 +164,19 @@ void TerminalSession::start()
 
     const QStringList arguments = m_launchCommand ? launchArguments(m_workingDirectory, *m_launchCommand) : QStringList();
     // The shell is started in its folder before Velk goes on, so a folder that does not answer would
-    // hold the window until it does: such a folder is left, as one that is gone is, and the shell
-    // starts where Velk runs.
+    // hold the window until it does, and a shell started in one that cannot be entered (a mount's root
+    // whose server stopped) would wait in the kernel itself: such a folder is left, as one that is
+    // gone is, and the shell starts at the root: a folder the user seldom goes to, so that going
+    // anywhere else (home with `cd ~` too) is seen as leaving it.
     const QString folder = m_workingDirectory;
-    const bool answers = FolderQuestion::ask<bool>(folder, [folder] { return QFileInfo::exists(folder); }).has_value();
+    const bool answers = FolderQuestion::ask<FolderPresence>(folder, [folder] { return lookAtFolder(folder); })
+                         == FolderPresence::enterable;
     if (!answers) {
         qCWarning(lcSessions).noquote() << u"the shell starts outside its folder, which does not answer: "_s + folder;
-        // The shell names where it runs by the path it inherited when that leads there.
-        m_standInFolders = {QDir::currentPath()};
-        if (const QString inherited = qEnvironmentVariable("PWD"); !inherited.isEmpty())
-            m_standInFolders.append(QDir::cleanPath(inherited));
+        m_standInFolder = standInFolder;
     }
     // The view starts the shell once it knows the size its window shows it at.
-    m_view->start(shell, arguments, environment.toStringList(), answers ? folder : QString());
+    m_view->start(shell, arguments, environment.toStringList(), answers ? folder : standInFolder);
     setStatus(SessionStatus::running());
 }
 
@@ -215,10 +218,10 @@ void TerminalSession::handleFolderReport(const QString& report)
         if (!screen.isAlternateScreen())
             m_promptPlace = PromptPlace{(screen.firstScreenLine() + screen.cursorRow()).value, screen.screenErasures()};
     }
-    if (!m_standInFolders.isEmpty()) {
-        if (m_standInFolders.contains(folder))
+    if (m_standInFolder) {
+        if (folder == *m_standInFolder)
             return;
-        m_standInFolders.clear();
+        m_standInFolder.reset();
     }
     setWorkingDirectory(folder);
 }

@@ -238,10 +238,9 @@ private:
     std::optional<AttentionSignal> m_attentionSignal;
     QDateTime m_lastContentChangeAt;
     QString m_workingDirectory;
-    // Where the shell started in place of its folder, which did not answer: the shell reporting one
-    // of these has not left the tab's folder, which the tab keeps (and saves) until the shell goes
-    // somewhere else.
-    QStringList m_standInFolders;
+    // Where the shell started in place of its folder, which did not answer: the shell reporting it
+    // has not left the tab's folder, which the tab keeps (and saves) until the shell goes somewhere else.
+    std::optional<QString> m_standInFolder;
     std::optional<QString> m_repoName;
     std::optional<PullRequestInfo> m_pullRequest;
     // The one lookup whose answer counts; replacing or dropping it silences the older one.

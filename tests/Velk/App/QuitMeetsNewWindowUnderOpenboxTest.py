@@ -32,6 +32,31 @@ def log_lines(velk):
         return log.read().splitlines()
 
 
+def read_pid(path):
+    try:
+        with open(path) as noted:
+            return noted.read().strip()
+    except OSError:
+        return None
+
+
+def end_process(pid):
+    """Ends the process with SIGKILL if it still runs, and waits until it has gone."""
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        return
+    wait_for(lambda: not os.path.exists(f"/proc/{pid}") or zombie(pid), f"process {pid} ending")
+
+
+def zombie(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(") ", 1)[1].startswith("Z")
+    except OSError:
+        return True
+
+
 def one_round(app, settings, server, number):
     quit_by_signal = number % 2 == 0
     how = "SIGTERM" if quit_by_signal else "Ctrl+Shift+Q then Ctrl+Shift+N"
@@ -39,10 +64,14 @@ def one_round(app, settings, server, number):
         window = velk.window("^Terminal 1$")
         tool = f"{velk.home}/.local/share/Velk/bin/velk"
         wait_for(lambda: os.access(tool, os.X_OK), "the velk tool installed")
-        # In the background: with no program running in the terminal, Quit asks nothing.
+        # In the background: with no program running in the terminal, Quit asks nothing. Its process is
+        # noted: a background job need not end with the terminal, and the test leaves nothing running.
+        asker = f"{velk.home}/asker.pid"
         xdotool("windowactivate", "--sync", window)
-        xdotool("type", "--delay", "10", f"'{tool}' ask --question='Round {number}?' --options=Yes,No &")
+        xdotool("type", "--delay", "10",
+                f"'{tool}' ask --question='Round {number}?' --options=Yes,No & echo $! > '{asker}'")
         xdotool("key", "--clearmodifiers", "Return")
+        asker_pid = int(wait_for(lambda: read_pid(asker), "the question's process noted"))
         wait_for(lambda: any(f"Round {number}?" in json.dumps(doc) and not doc.get("resolvedBy")
                              for doc in server.prompts()), "the question published on the sync server")
         server.process.send_signal(signal.SIGSTOP)
@@ -60,6 +89,7 @@ def one_round(app, settings, server, number):
             except subprocess.TimeoutExpired:
                 raise Failure(f"round {number}, {how}: velk-app did not end within 60 s")
         finally:
+            end_process(asker_pid)
             server.process.send_signal(signal.SIGCONT)
             if second:
                 # Come after the first had gone, it would have become the running Velk itself.

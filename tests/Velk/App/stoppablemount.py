@@ -1,32 +1,41 @@
-"""A FUSE file system of one empty folder, served by a child process that can be stopped.
+"""A FUSE file system of one folder holding one empty file and the empty folders tab-1, tab-2…, served by a child process that can be
+stopped or killed.
 
 Stopped with SIGSTOP, the mount answers nothing: every stat, lookup or realpath of a path on it waits
-in the kernel, as on a network mount whose server went away. Speaks the kernel's FUSE protocol on
+in the kernel, as on a network mount whose server went away. Killed, every access to it fails with
+"transport endpoint is not connected", as on a mount whose server died. Speaks the kernel's FUSE protocol on
 /dev/fuse itself, so it needs neither libfuse nor fusermount, but it needs root: run the test in a
 mount namespace of its own (unshare --mount), so that the mount is gone with the test whatever happens.
 """
 import ctypes
 import errno
 import os
+import re
+import select
 import signal
 import struct
 import sys
 import tempfile
+import time
 
 IN_HEADER = struct.Struct("<IIQQIIIHH")
 OUT_HEADER = struct.Struct("<IiQ")
 # ino, size, blocks, atime, mtime, ctime, their nanoseconds, mode, nlink, uid, gid, rdev, blksize, flags
 ATTR = struct.Struct("<QQQQQQIIIIIIIIII")
 
-LOOKUP, FORGET, GETATTR, OPEN, STATFS, RELEASE, INIT, OPENDIR, READDIR, RELEASEDIR, ACCESS, INTERRUPT, \
-    BATCH_FORGET = 1, 2, 3, 14, 17, 18, 26, 27, 28, 29, 34, 36, 42
-ROOT, FOLDER = 1, 2
+LOOKUP, FORGET, GETATTR, OPEN, READ, STATFS, RELEASE, FLUSH, INIT, OPENDIR, READDIR, RELEASEDIR, ACCESS, \
+    INTERRUPT, BATCH_FORGET = 1, 2, 3, 14, 15, 17, 18, 25, 26, 27, 28, 29, 34, 36, 42
+ROOT, FOLDER, FILE = 1, 2, 3
+# The folders "tab-N" in the folder, N up to 999, are inodes TABS + N.
+TABS = 100
 FOLDER_NAME = b"work"
+FILE_NAME = b"README.md"
 
 
 def attr(inode):
     now = 0
-    return ATTR.pack(inode, 0, 0, now, now, now, 0, 0, 0, 0o40755, 2, 0, 0, 0, 4096, 0)
+    mode, links = (0o100644, 1) if inode == FILE else (0o40755, 2)
+    return ATTR.pack(inode, 0, 0, now, now, now, 0, 0, 0, mode, links, 0, 0, 0, 4096, 0)
 
 
 def answer(request, inode):
@@ -36,12 +45,12 @@ def answer(request, inode):
         # 7.31, no optional features, 128 KiB writes.
         return struct.pack("<IIIIHHIIHHII6I", 7, 31, 0, 0, 16, 12, 131072, 1, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0)
     if opcode == LOOKUP:
-        return struct.pack("<QQQQII", FOLDER, 0, 0, 0, 0, 0) + attr(FOLDER) if inode == FOLDER else -errno.ENOENT
+        return struct.pack("<QQQQII", inode, 0, 0, 0, 0, 0) + attr(inode) if inode else -errno.ENOENT
     if opcode == GETATTR:
         return struct.pack("<QII", 0, 0, 0) + attr(node)
     if opcode in (OPENDIR, OPEN):
         return struct.pack("<QII", 0, 0, 0)
-    if opcode in (READDIR, RELEASEDIR, RELEASE, ACCESS):
+    if opcode in (READ, READDIR, RELEASEDIR, RELEASE, FLUSH, ACCESS):
         return b""
     if opcode == STATFS:
         return bytes(80)
@@ -50,8 +59,16 @@ def answer(request, inode):
     return -errno.ENOSYS
 
 
-def serve(device):
+def serve(device, stop):
+    # Asked to stop (a byte on `stop`), the server stops itself only while it holds no request, never
+    # between reading one and answering it: the kernel lets no process that waits on a request the server
+    # has read be killed, and a test must be able to end velk-app whatever it asked.
     while True:
+        ready, _, _ = select.select([device, stop], [], [])
+        if stop in ready:
+            os.read(stop, 1)
+            os.kill(os.getpid(), signal.SIGSTOP)
+            continue
         try:
             data = os.read(device, 1 << 20)
         except OSError as error:
@@ -62,7 +79,12 @@ def serve(device):
             raise
         request = IN_HEADER.unpack_from(data)
         name = data[IN_HEADER.size:].split(b"\0", 1)[0] if request[1] == LOOKUP else b""
-        inode = FOLDER if request[1] == LOOKUP and request[3] == ROOT and name == FOLDER_NAME else 0
+        inode = 0
+        if request[1] == LOOKUP:
+            inode = {(ROOT, FOLDER_NAME): FOLDER, (FOLDER, FILE_NAME): FILE}.get((request[3], name), 0)
+            numbered = re.fullmatch(rb"tab-(\d{1,3})", name)
+            if request[3] == FOLDER and numbered:
+                inode = TABS + int(numbered.group(1))
         body = answer(request, inode)
         if body is None:
             continue
@@ -73,41 +95,58 @@ def serve(device):
 
 
 class StoppableMount:
-    """The mount while the block runs; `folder` is the one folder on it."""
+    """The mount while the block runs; `folder` is the one folder on it, `file` the file in that folder."""
 
     def __enter__(self):
         self.point = tempfile.mkdtemp(prefix="velk-mount-")
         self.folder = os.path.join(self.point, FOLDER_NAME.decode())
+        self.file = os.path.join(self.folder, FILE_NAME.decode())
         libc = ctypes.CDLL(None, use_errno=True)
         device = os.open("/dev/fuse", os.O_RDWR)
         options = f"fd={device},rootmode=40000,user_id=0,group_id=0".encode()
         if libc.mount(b"velk-test", self.point.encode(), b"fuse.velk-test", 0, options) != 0:
             raise OSError(ctypes.get_errno(), "cannot mount the test file system (is this a mount namespace "
                                               "of the test's own, as root?)")
+        stop, self.stop = os.pipe()
         self.server = os.fork()
         if self.server == 0:
             try:
-                serve(device)
+                os.close(self.stop)
+                serve(device, stop)
             finally:
                 os._exit(0)
         os.close(device)
+        os.close(stop)
         if not os.path.isdir(self.folder):
             raise OSError(errno.ENOENT, "the test file system does not show its folder")
         return self
 
     def suspend(self):
-        """SIGSTOP: from now on nothing on the mount answers."""
-        os.kill(self.server, signal.SIGSTOP)
+        """The server stops (SIGSTOP) between requests: from now on nothing on the mount answers."""
+        os.write(self.stop, b"s")
+        while not self.stopped():
+            time.sleep(0.01)
+
+    def stopped(self):
+        with open(f"/proc/{self.server}/stat") as stat:
+            return stat.read().rsplit(") ", 1)[1].startswith("T")
 
     def resume(self):
         os.kill(self.server, signal.SIGCONT)
+
+    def kill(self):
+        """The server dies: from now on every access fails with ENOTCONN."""
+        os.kill(self.server, signal.SIGKILL)
+        os.waitpid(self.server, 0)
+        self.server = None
 
     def __exit__(self, *exc):
         # Lazily: a process still waiting on the mount gets an error once the server is gone.
         libc = ctypes.CDLL(None, use_errno=True)
         libc.umount2(self.point.encode(), 2)  # MNT_DETACH
-        os.kill(self.server, signal.SIGKILL)
-        os.waitpid(self.server, 0)
+        if self.server:
+            self.kill()
+        os.close(self.stop)
         os.rmdir(self.point)
         return False
 

@@ -10,6 +10,9 @@ cleanup() {
 trap cleanup EXIT
 export HOME=$home SHELL=/bin/bash XDG_RUNTIME_DIR=$home XDG_CONFIG_HOME=$home/.config \
   XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
+# Debian's web engine deletes some of its own objects through a pointer to a smaller type as a page goes,
+# which the sanitizer build would stop at (the web test executables turn that check off too).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:new_delete_type_mismatch=0"
 mkdir -p "$home/.config/Velk" && printf '[General]\nwelcome.shown=true\n' >"$home/.config/Velk/Velk.conf"
 
 fail() { echo "FAIL: $*"; cat "$home/app.log" 2>/dev/null || true; exit 1; }

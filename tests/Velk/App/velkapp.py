@@ -42,7 +42,9 @@ class VelkApp:
         # velk-app ends with work in flight (requests, keyring calls, threads waiting in the kernel),
         # which the end of the process drops: the sanitizer build's leak check at exit would report
         # that, or never end for a thread it cannot stop, and these tests look at what the app does.
-        self.env["ASAN_OPTIONS"] = self.env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        # Debian's web engine deletes some of its own objects through a pointer to a smaller type as a
+        # page goes, which the sanitizer would stop at (the web test executables turn that check off too).
+        self.env["ASAN_OPTIONS"] = self.env.get("ASAN_OPTIONS", "") + ":detect_leaks=0:new_delete_type_mismatch=0"
         self.env.update(environment or {})
         if settings:
             os.makedirs(f"{self.home}/.config/Velk")

@@ -5,11 +5,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <future>
 
 using namespace Qt::StringLiterals;
@@ -154,4 +158,41 @@ TEST(FolderQuestion, AQuestionAskedLaterWhileEveryThreadIsTakenIsAnsweredInItsTu
     release.set_value();
     ASSERT_TRUE(velk::test::waitUntil([&] { return answer.has_value() && answered == held; }));
     EXPECT_EQ(answer, u"read"_s);
+}
+
+// Folders asked together are asked at once, each on its own thread: eight that do not answer are all
+// being asked at the same time, and those that answer beside them give their answers.
+TEST(FolderQuestion, FoldersAskedTogetherAreAskedAtOnce)
+{
+    std::promise<void> serverBack;
+    const std::shared_future<void> back = serverBack.get_future().share();
+    const auto release = qScopeGuard([&] { serverBack.set_value(); });
+    // Shared with the questions, which end after the test once the server is back.
+    auto waiting = std::make_shared<std::atomic<int>>(0);
+    auto allAsked = std::make_shared<std::promise<void>>();
+    QStringList folders;
+    for (int i = 0; i < 8; ++i)
+        folders << u"/mnt/stopped-together/tab-%1"_s.arg(i) << u"/answering-together/tab-%1"_s.arg(i);
+
+    const QList<std::optional<QString>> answers =
+        FolderQuestion::askAll<QString>(folders, [waiting, allAsked, back](const QString& folder) {
+            if (folder.startsWith(u"/mnt/stopped-together"_s)) {
+                if (++*waiting == 8)
+                    allAsked->set_value();
+                back.wait();
+            }
+            return folder;
+        });
+
+    EXPECT_EQ(allAsked->get_future().wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    ASSERT_EQ(answers.size(), folders.size());
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        SCOPED_TRACE(folders[i].toStdString());
+        if (i % 2 == 0) {
+            EXPECT_EQ(answers[i], std::nullopt);
+            EXPECT_TRUE(FolderQuestion::isStalled(folders[i]));
+        }
+    }
+    // An answering folder is answered unless the machine gave its thread no time at all.
+    EXPECT_TRUE(std::any_of(answers.begin(), answers.end(), [](const auto& answer) { return answer.has_value(); }));
 }

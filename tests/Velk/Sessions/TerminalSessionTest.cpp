@@ -91,10 +91,14 @@ TEST_P(ShellTest, CdReportsTheFolderAndItsRepository)
 }
 
 // A folder that does not answer (its question held here, as a stopped mount holds a stat) has the shell
-// started elsewhere; the tab keeps its folder, which is what gets saved, until the shell goes elsewhere.
+// started elsewhere; the tab keeps its folder, which is what gets saved, until the shell goes elsewhere:
+// home too, where Velk runs here.
 TEST_P(ShellTest, AShellStartedOutsideItsFolderThatDoesNotAnswerKeepsTheFolder)
 {
     SessionFixture fixture(shell());
+    const QString velkFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(fixture.home.path()));
+    const auto velkFolderBack = qScopeGuard([&] { QDir::setCurrent(velkFolder); });
     const QString folder = u"/velk-test-stopped-mount-"_s + QString::fromLatin1(GetParam());
     std::promise<void> serverBack;
     const std::shared_future<void> back = serverBack.get_future().share();
@@ -113,8 +117,9 @@ TEST_P(ShellTest, AShellStartedOutsideItsFolderThatDoesNotAnswerKeepsTheFolder)
     EXPECT_EQ(session->workingDirectory(), folder);
     EXPECT_EQ(folders.count(), 0);
 
-    session->terminalView().terminal().send("cd /\r");
-    EXPECT_TRUE(waitUntil([&] { return session->workingDirectory() == u"/"_s; }));
+    session->terminalView().terminal().send("cd ~\r");
+    EXPECT_TRUE(waitUntil([&] { return session->workingDirectory() == fixture.home.path(); }))
+        << session->workingDirectory().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, ShellTest, ::testing::Values("bash", "zsh"),
