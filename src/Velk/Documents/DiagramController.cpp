@@ -123,7 +123,7 @@ void DiagramController::stopWatching()
 {
     m_reloadDebouncer.cancel();
     ++m_loadGeneration;
-    ++m_watchGeneration;
+    m_watchGeneration.advance();
     delete m_watch.data();
 }
 
@@ -221,7 +221,7 @@ void DiagramController::reload()
 void DiagramController::loadFile(const QUrl& fileURL, bool watch)
 {
     const quint64 generation = ++m_loadGeneration;
-    const quint64 watchGeneration = m_watchGeneration;
+    const quint64 watchGeneration = m_watchGeneration.current();
     const QString path = fileURL.toLocalFile();
     const QString folder = folderOf(path);
     struct Found {
@@ -234,10 +234,10 @@ void DiagramController::loadFile(const QUrl& fileURL, bool watch)
     // and the diagram is drawn, and followed, whenever it answers.
     FolderQuestion::askLater<Found>(
         folder, this,
-        [watch, folder, path] {
+        [watch, watches = m_watchGeneration, watchGeneration, folder, path] {
             Found found;
             if (watch)
-                found.watch = documents::FolderWatch::openDescriptor(folder);
+                found.watch = watches.open(folder, watchGeneration);
             found.file = readIfThere(path);
             return found;
         },
@@ -268,7 +268,7 @@ void DiagramController::adoptWatch(const Expected<int, int>& opened, quint64 gen
     if (!opened)
         return;
     // A watch that comes after the pane moved on watches nothing.
-    if (generation != m_watchGeneration) {
+    if (generation != m_watchGeneration.current()) {
         ::close(*opened);
         return;
     }

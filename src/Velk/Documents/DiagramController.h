@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Velk/Sessions/TerminalSession.h>
+#include <VelkDocuments/WatchGeneration.h>
 #include <VelkSupport/Debouncer.h>
 #include <VelkSupport/Expected.h>
 
@@ -95,7 +96,7 @@ private:
     // Moves with every new load and with stopWatching(): a read that finds it moved applies nothing.
     quint64 m_loadGeneration = 0;
     // Moves with every close, show and open: a watch that comes after it moved is dropped.
-    quint64 m_watchGeneration = 0;
+    documents::WatchGeneration m_watchGeneration;
     std::optional<QString> m_pendingDSL;
 };
 

@@ -85,7 +85,7 @@ void MarkdownController::stopWatching()
 {
     m_reloadDebouncer.cancel();
     ++m_loadGeneration;
-    ++m_watchGeneration;
+    m_watchGeneration.advance();
     delete m_watch.data();
 }
 
@@ -100,7 +100,7 @@ void MarkdownController::load(const QUrl& url, bool watch)
     // Whatever load is running is superseded, also when the file has gone meanwhile: its result
     // would otherwise bring back the vanished file's text over the waiting state.
     const quint64 generation = ++m_loadGeneration;
-    const quint64 watchGeneration = m_watchGeneration;
+    const quint64 watchGeneration = m_watchGeneration.current();
     const QString file = url.toLocalFile();
     const QString folder = folderOf(file);
     struct Found {
@@ -112,10 +112,10 @@ void MarkdownController::load(const QUrl& url, bool watch)
     // and the file is shown, and followed, whenever it answers.
     FolderQuestion::askLater<Found>(
         folder, this,
-        [watch, folder, file] {
+        [watch, watches = m_watchGeneration, watchGeneration, folder, file] {
             Found found;
             if (watch)
-                found.watch = documents::FolderWatch::openDescriptor(folder);
+                found.watch = watches.open(folder, watchGeneration);
             found.parsed = readAndParse(file);
             return found;
         },
@@ -164,7 +164,7 @@ void MarkdownController::adoptWatch(const Expected<int, int>& opened, quint64 ge
         return;
     }
     // A watch that comes after the pane moved on watches nothing.
-    if (generation != m_watchGeneration) {
+    if (generation != m_watchGeneration.current()) {
         ::close(*opened);
         return;
     }
@@ -175,8 +175,8 @@ void MarkdownController::adoptWatch(const Expected<int, int>& opened, quint64 ge
 void MarkdownController::checkForChange(const QUrl& fileURL)
 {
     const QString file = fileURL.toLocalFile();
-    const quint64 generation = m_watchGeneration;
-    const auto current = [this, generation, fileURL] { return generation == m_watchGeneration && m_path == fileURL; };
+    const quint64 generation = m_watchGeneration.current();
+    const auto current = [this, generation, fileURL] { return generation == m_watchGeneration.current() && m_path == fileURL; };
     FolderQuestion::askLater<std::optional<FileStamp>>(
         folderOf(file), this, [file] { return DocumentFile::stampOf(file); },
         [this, current, fileURL](const std::optional<FileStamp>& stamp) {

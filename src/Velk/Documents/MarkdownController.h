@@ -2,6 +2,7 @@
 
 #include <VelkDocuments/DocumentFile.h>
 #include <VelkDocuments/MarkdownRenderer.h>
+#include <VelkDocuments/WatchGeneration.h>
 #include <VelkSupport/Debouncer.h>
 
 #include <QList>
@@ -102,7 +103,7 @@ private:
     // Moves with every reload, close and open: a load that finds it moved applies nothing.
     quint64 m_loadGeneration = 0;
     // Moves with every close and open: a watch that comes after it moved is dropped.
-    quint64 m_watchGeneration = 0;
+    documents::WatchGeneration m_watchGeneration;
     // The version of the file the last load read; none after a failed read or a vanished file.
     std::optional<documents::FileStamp> m_lastSeenStamp;
 };
