@@ -61,9 +61,10 @@ void DownloadManager::track(WebDownload* download)
     };
 
     // The folder may be on a mount that stopped answering: the download is then refused rather
-    // than the window held until it answers. One already found silent is not waited for at all.
+    // than the window held until it answers. One already found silent, or still silent on a question
+    // asked before, is not waited for at all.
     const QString folder = downloadsFolder();
-    const bool knownSilent = folder == m_knownFolder && !m_knownFolderAnswers;
+    const bool knownSilent = (folder == m_knownFolder && !m_knownFolderAnswers) || folder == m_askedFolder;
     const std::optional<QString> chosen =
         knownSilent ? std::nullopt
                     : FolderQuestion::ask<QString>(folder, [folder, name = download->suggestedFileName(),
@@ -119,6 +120,7 @@ void DownloadManager::placeEngineDownloads(std::function<void(const QString&)> s
 void DownloadManager::askAboutFolder()
 {
     const QString folder = downloadsFolder();
+    m_askedFolder = folder;
     FolderQuestion::askLater<bool>(
         folder, this, [folder] { return QFileInfo(folder).isDir() || !QFileInfo::exists(folder); },
         [this, folder](bool) { learnFolder(folder, true); }, [this, folder] { learnFolder(folder, false); });
@@ -126,6 +128,8 @@ void DownloadManager::askAboutFolder()
 
 void DownloadManager::learnFolder(const QString& folder, bool answers)
 {
+    if (folder == m_askedFolder)
+        m_askedFolder.clear();
     if (folder == m_knownFolder && answers == m_knownFolderAnswers)
         return;
     m_knownFolder = folder;

@@ -71,6 +71,8 @@ private:
     // The downloads folder last heard of, and whether it answered then.
     QString m_knownFolder;
     bool m_knownFolderAnswers = false;
+    // The folder a question is out about that has not answered yet: one that answers does so at once.
+    QString m_askedFolder;
 };
 
 } // namespace velk

@@ -23,7 +23,6 @@
 
 #include <chrono>
 
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -225,8 +224,9 @@ void DiagramController::loadFile(const QUrl& fileURL, bool watch)
     const QString path = fileURL.toLocalFile();
     const QString folder = folderOf(path);
     struct Found {
-        // The folder's watch, asked for first so that no change after the read goes unseen.
-        std::optional<Expected<int, int>> watch;
+        // Why the folder's watch, asked for first so that no change after the read goes unseen,
+        // could not be opened.
+        std::optional<int> watchFailure;
         // None when no file is there.
         std::optional<Expected<DocumentFile, QString>> file;
     };
@@ -237,13 +237,13 @@ void DiagramController::loadFile(const QUrl& fileURL, bool watch)
         [watch, watches = m_watchGeneration, watchGeneration, folder, path] {
             Found found;
             if (watch)
-                found.watch = watches.open(folder, watchGeneration);
+                found.watchFailure = watches.open(folder, watchGeneration);
             found.file = readIfThere(path);
             return found;
         },
-        [this, generation, watchGeneration, fileURL](const Found& found) {
-            if (found.watch)
-                adoptWatch(*found.watch, watchGeneration, fileURL);
+        [this, watch, generation, watchGeneration, fileURL](const Found& found) {
+            if (watch && !found.watchFailure)
+                adoptWatch(watchGeneration, fileURL);
             // A file that is not there changes nothing: the last drawing stays.
             if (generation != m_loadGeneration || !found.file)
                 return;
@@ -263,15 +263,12 @@ void DiagramController::loadFile(const QUrl& fileURL, bool watch)
         FolderQuestion::WhenStalled::askAnyway);
 }
 
-void DiagramController::adoptWatch(const Expected<int, int>& opened, quint64 generation, const QUrl& fileURL)
+void DiagramController::adoptWatch(quint64 generation, const QUrl& fileURL)
 {
+    // None when the pane moved on meanwhile.
+    const std::optional<int> opened = m_watchGeneration.take(generation);
     if (!opened)
         return;
-    // A watch that comes after the pane moved on watches nothing.
-    if (generation != m_watchGeneration.current()) {
-        ::close(*opened);
-        return;
-    }
     m_watch = documents::FolderWatch::adopt(*opened, this);
     connect(m_watch, &documents::FolderWatch::changed, this, [this, fileURL] {
         QPointer<DiagramController> self = this;

@@ -79,7 +79,8 @@ private:
     void templateFinished(bool succeeded, const QString& error);
     // Reads the file off the GUI thread, first starting the watch on its folder when `watch`.
     void loadFile(const QUrl& fileURL, bool watch);
-    void adoptWatch(const Expected<int, int>& opened, quint64 generation, const QUrl& fileURL);
+    // Takes the watch opened for `generation`.
+    void adoptWatch(quint64 generation, const QUrl& fileURL);
     void setCurrentDSL(const std::optional<QString>& dsl);
     void setRenderError(const std::optional<QString>& error);
     void setTemplateLoaded(bool loaded);

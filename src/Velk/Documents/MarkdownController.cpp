@@ -16,7 +16,6 @@
 #include <chrono>
 #include <memory>
 
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -104,8 +103,9 @@ void MarkdownController::load(const QUrl& url, bool watch)
     const QString file = url.toLocalFile();
     const QString folder = folderOf(file);
     struct Found {
-        // The folder's watch, asked for first so that no change after the read goes unseen.
-        std::optional<Expected<int, int>> watch;
+        // Why the folder's watch, asked for first so that no change after the read goes unseen,
+        // could not be opened.
+        std::optional<int> watchFailure;
         std::optional<ParsedFile> parsed;
     };
     // The file's folder may be on a mount that stopped answering: the window never waits for it,
@@ -115,13 +115,13 @@ void MarkdownController::load(const QUrl& url, bool watch)
         [watch, watches = m_watchGeneration, watchGeneration, folder, file] {
             Found found;
             if (watch)
-                found.watch = watches.open(folder, watchGeneration);
+                found.watchFailure = watches.open(folder, watchGeneration);
             found.parsed = readAndParse(file);
             return found;
         },
-        [this, generation, watchGeneration, url, folder](const Found& found) {
-            if (found.watch)
-                adoptWatch(*found.watch, watchGeneration, url, folder);
+        [this, watch, generation, watchGeneration, url, folder](const Found& found) {
+            if (watch)
+                adoptWatch(found.watchFailure, watchGeneration, url, folder);
             if (generation != m_loadGeneration || m_path != url)
                 return;
             const std::optional<ParsedFile>& parsed = found.parsed;
@@ -155,19 +155,18 @@ void MarkdownController::showNotAnswering(const QUrl& fileURL)
     m_lastSeenStamp.reset();
 }
 
-void MarkdownController::adoptWatch(const Expected<int, int>& opened, quint64 generation, const QUrl& fileURL,
+void MarkdownController::adoptWatch(std::optional<int> failure, quint64 generation, const QUrl& fileURL,
                                     const QString& folder)
 {
-    if (!opened) {
+    if (failure) {
         qCWarning(documents::lcDocuments).noquote()
-            << u"markdown watcher: failed to open dir "_s + folder + u": errno="_s + QString::number(opened.error());
+            << u"markdown watcher: failed to open dir "_s + folder + u": errno="_s + QString::number(*failure);
         return;
     }
-    // A watch that comes after the pane moved on watches nothing.
-    if (generation != m_watchGeneration.current()) {
-        ::close(*opened);
+    // None when the pane moved on meanwhile.
+    const std::optional<int> opened = m_watchGeneration.take(generation);
+    if (!opened)
         return;
-    }
     m_watch = documents::FolderWatch::adopt(*opened, this);
     connect(m_watch, &documents::FolderWatch::changed, this, [this, fileURL] { checkForChange(fileURL); });
 }

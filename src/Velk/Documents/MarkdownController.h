@@ -85,7 +85,8 @@ private:
     void stopWatching();
     // Reads the file off the GUI thread, first starting the watch on its folder when `watch`.
     void load(const QUrl& fileURL, bool watch);
-    void adoptWatch(const Expected<int, int>& opened, quint64 generation, const QUrl& fileURL, const QString& folder);
+    // Takes the watch opened for `generation`, unless it failed.
+    void adoptWatch(std::optional<int> failure, quint64 generation, const QUrl& fileURL, const QString& folder);
     void checkForChange(const QUrl& fileURL);
     void showNotAnswering(const QUrl& fileURL);
     void setBlocks(QList<Block> blocks);

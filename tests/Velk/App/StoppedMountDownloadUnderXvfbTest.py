@@ -79,7 +79,7 @@ def download(app, mount, server, own_folder_on_mount):
             with open(f"{saved}/report.txt", "rb") as report:
                 if report.read() != REPORT:
                     raise Failure("the saved file is not what the server sent")
-        quick_command(velk, window, "after-download", what)
+        quick_command(velk, window, "g" if own_folder_on_mount else "f", what)
         velk.terminate(2.0)
     mount.resume()
 
