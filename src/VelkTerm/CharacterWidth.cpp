@@ -46,6 +46,13 @@ bool inRanges(char32_t c)
     return it != wideRanges.begin() && c <= std::prev(it)->second;
 }
 
+// Format characters that are drawn: the signs written before the number they span.
+bool isPrependedMark(char32_t c)
+{
+    return (c >= 0x0600 && c <= 0x0605) || c == 0x06DD || c == 0x070F || c == 0x0890 || c == 0x0891 || c == 0x08E2
+        || c == 0x110BD || c == 0x110CD;
+}
+
 } // namespace
 
 int characterWidth(char32_t c)
@@ -54,12 +61,14 @@ int characterWidth(char32_t c)
         return 1;
     if (c >= 0x1160 && c <= 0x11FF)
         return 0; // Hangul vowels and final consonants join the syllable before them
-    if (c == 0x200B || c == 0x200C || c == 0x200D || c == 0x2060 || c == 0xFEFF)
-        return 0;
     switch (QChar::category(c)) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_Enclosing:
         return 0;
+    case QChar::Other_Format:
+        // Format characters (joiners, bidi marks and isolates, tags) show nothing of their own, as
+        // wcwidth has it; the signs that stand before a number they span are drawn, so they keep one.
+        return isPrependedMark(c) ? 1 : 0;
     default:
         break;
     }

@@ -19,9 +19,12 @@ QtWebEngineBackend::QtWebEngineBackend(DownloadHandler onDownload)
 {
 }
 
-QWebEngineProfile* QtWebEngineBackend::configured(QWebEngineProfile* profile) const
+QWebEngineProfile* QtWebEngineBackend::configured(QWebEngineProfile* profile)
 {
     profile->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    profile->setDownloadPath(m_downloadFolder);
+    m_profiles.removeAll(nullptr);
+    m_profiles.append(profile);
     QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
                      [onDownload = m_onDownload](QWebEngineDownloadRequest* request) {
                          auto* download = new EngineDownload(*request);
@@ -54,6 +57,14 @@ WebPage* QtWebEngineBackend::makeBundledPage(QObject* parent)
     auto* page = new EngineWebPage(own, parent);
     page->setEnginePage(new QWebEnginePage(own));
     return page;
+}
+
+void QtWebEngineBackend::setDownloadFolder(const QString& folder)
+{
+    m_downloadFolder = folder;
+    for (const QPointer<QWebEngineProfile>& profile : std::as_const(m_profiles))
+        if (profile)
+            profile->setDownloadPath(folder);
 }
 
 QWidget* QtWebEngineBackend::makeView(WebPage& page, QWidget* parent)

@@ -2,6 +2,10 @@
 
 #include <Velk/Browser/WebEngine.h>
 
+#include <QDir>
+#include <QList>
+#include <QPointer>
+
 class QWebEngineProfile;
 
 namespace velk {
@@ -17,13 +21,19 @@ public:
     WebPage* makePage(Profile profile, QObject* parent) override;
     WebPage* makeBundledPage(QObject* parent) override;
     QWidget* makeView(WebPage& page, QWidget* parent) override;
+    void setDownloadFolder(const QString& folder) override;
 
 private:
-    QWebEngineProfile* configured(QWebEngineProfile* profile) const;
+    QWebEngineProfile* configured(QWebEngineProfile* profile);
     QWebEngineProfile& sharedProfile();
 
     DownloadHandler m_onDownload;
     QWebEngineProfile* m_sharedProfile = nullptr;
+    // Every profile made, the private ones while they last.
+    QList<QPointer<QWebEngineProfile>> m_profiles;
+    // Until told otherwise, a folder that answers: the profiles' own default is in the home folder,
+    // which may be on a mount that stopped answering.
+    QString m_downloadFolder = QDir::tempPath();
 };
 
 } // namespace velk

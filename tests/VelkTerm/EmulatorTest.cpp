@@ -517,3 +517,41 @@ TEST(Emulator, EmojiSequencesTakeTheColumnsWcwidthGivesTheirCharacters)
         EXPECT_EQ(emulator.lineText(emulator.firstScreenLine()), u"a"_s + sequence + u"b"_s);
     }
 }
+
+// Format characters take no column, as in xterm and wcwidth, so the cursor of a program that counts
+// columns with wcwidth stays where it expects; a soft hyphen and the signs written before a number
+// keep theirs.
+TEST(Emulator, FormatCharactersTakeTheColumnsWcwidthGivesThem)
+{
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    const struct {
+        const char* what;
+        QString text;
+        int columnAfter; // of the cursor, from 0, after "A", the text and "B"
+    } cases[] = {
+        {"left-to-right mark", u"\u200E"_s, 2},
+        {"right-to-left mark", u"\u200F"_s, 2},
+        {"arabic letter mark", u"\u061C"_s, 2},
+        {"embedding and its pop", u"\u202B\u202C"_s, 2},
+        {"override", u"\u202E"_s, 2},
+        {"isolates", u"\u2066\u2067\u2068\u2069"_s, 2},
+        {"interlinear annotation", u"\uFFF9\uFFFA\uFFFB"_s, 2},
+        {"language tag", u"\U000E0001\U000E0065\U000E006E"_s, 2},
+        {"Scotland flag", u"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"_s, 4},
+        {"zero-width joiner", u"\u200D"_s, 2},
+        {"soft hyphen", u"\u00AD"_s, 3},
+        {"arabic number sign", u"\u0600"_s, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int wcwidthColumns = 2;
+        for (char32_t character : c.text.toUcs4())
+            wcwidthColumns += ::wcwidth(static_cast<wchar_t>(character));
+        EXPECT_EQ(wcwidthColumns, c.columnAfter);
+        Emulator emulator(2, 20);
+        emulator.feed(QByteArray("A" + c.text.toUtf8() + "B"));
+        EXPECT_EQ(emulator.cursorColumn(), c.columnAfter);
+        const QString line = emulator.lineText(emulator.firstScreenLine());
+        EXPECT_TRUE(line.startsWith(u"A"_s + c.text.left(1)) && line.endsWith(u'B')) << line.toStdString();
+    }
+}

@@ -176,16 +176,19 @@ QString BrowserSession::displayTitle() const
     return newTabTitle;
 }
 
-void BrowserSession::navigate(const QString& text)
+std::optional<QString> BrowserSession::navigate(const QString& text)
 {
+    if (std::optional<QString> refused = TypedAddress::refusal(text))
+        return refused;
     const std::optional<QUrl> url = TypedAddress::url(text);
     if (!url)
-        return;
+        return std::nullopt;
     if (WebPage* page = webPage())
         page->load(*url);
     else
         m_controller->load(*url);
     setUrl(url);
+    return std::nullopt;
 }
 
 WebPage* BrowserSession::shownPage()

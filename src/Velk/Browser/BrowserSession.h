@@ -71,8 +71,9 @@ public:
     // The custom title, else a page title other than "New Tab", else the address's host, else "New Tab".
     QString displayTitle() const;
 
-    // Loads typed text as an address (see TypedAddress).
-    void navigate(const QString& text);
+    // Loads typed text as an address (see TypedAddress). An address that could never load is
+    // refused: nothing changes, and what is returned says why.
+    std::optional<QString> navigate(const QString& text);
     void goBack();
     void goForward();
     // Loads the page again; a page that halted gets a new renderer, or its address asked for again.

@@ -149,6 +149,7 @@ void BrowserTabPresenter::setAddressText(const QString& text)
     if (text == m_addressText)
         return;
     m_addressText = text;
+    m_addressRefusal.clear();
     m_typedWhileFocused = m_addressFocused;
     Q_EMIT changed();
 }
@@ -172,8 +173,13 @@ void BrowserTabPresenter::submitAddress()
     // The field lets go first: an address makes the start prompt, and with it a focused field, go,
     // and a field hidden with the keyboard would hand it to the next widget in the window.
     setAddressFocused(false);
-    if (m_session)
-        m_session->navigate(m_addressText);
+    if (!m_session)
+        return;
+    if (std::optional<QString> refused = m_session->navigate(m_addressText)) {
+        m_addressRefusal = *refused;
+        Q_EMIT changed();
+        requestFocusLater();
+    }
 }
 
 void BrowserTabPresenter::goBack()

@@ -94,8 +94,10 @@ public:
     bool addressFocused() const { return m_addressFocused; }
     // The field took or lost focus through the user.
     void setAddressFocused(bool focused);
-    // Return in an address field: navigates to the typed text and lets go of the focus.
+    // Return in an address field: navigates to the typed text and lets go of the focus, or, when the
+    // address is refused, keeps the focus and says why until the text changes.
     void submitAddress();
+    QString addressRefusal() const { return m_addressRefusal; }
 
     void goBack();
     void goForward();
@@ -118,6 +120,7 @@ private:
     BrowserSurfaceContext m_context;
     bool m_isActive;
     QString m_addressText;
+    QString m_addressRefusal;
     bool m_addressFocused = false;
     // The user changed the text since the field took the focus.
     bool m_typedWhileFocused = false;

@@ -75,7 +75,13 @@ BrowserTabView::BrowserTabView(BrowserSession& session, BrowserSurfaceContext co
     m_unavailable->setWordWrap(true);
     m_unavailable->setContentsMargins(24, 24, 24, 24);
     m_unavailable->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    showUnavailableColour();
+
+    m_refusal = new QLabel(this);
+    m_refusal->setAlignment(Qt::AlignCenter);
+    m_refusal->setWordWrap(true);
+    m_refusal->setContentsMargins(12, 6, 12, 6);
+    m_refusal->hide();
+    showNoticeColours();
 
     m_halted = new PageHaltNotice(this);
     connect(m_halted, &PageHaltNotice::reloadRequested, m_presenter, &BrowserTabPresenter::reload);
@@ -134,6 +140,8 @@ void BrowserTabView::showState()
     m_prompt->setVisible(prompt);
     m_promptField->showState();
     m_unavailable->setVisible(m_presenter->content() == BrowserTabPresenter::Content::Unavailable);
+    m_refusal->setText(m_presenter->addressRefusal());
+    m_refusal->setVisible(!m_presenter->addressRefusal().isEmpty());
     // The keyboard the page had goes to Reload when the page halts, and back to the page after it. A
     // page whose renderer ended has lost its inner view, and the keyboard with it, by now.
     QWidget* focused = QApplication::focusWidget();
@@ -217,20 +225,31 @@ void BrowserTabView::layoutLayers()
         m_pageView->setGeometry(area);
     const int height = m_toolbar->sizeHint().height();
     m_toolbar->setGeometry(0, area.height() - height, area.width(), height);
+    // Under the start prompt's field, or just above the toolbar and its field.
+    const int refusalHeight = m_refusal->heightForWidth(area.width());
+    const int refusalTop = m_prompt->isVisibleTo(this)
+                               ? m_promptField->mapTo(this, QPoint(0, m_promptField->height())).y() + 8
+                               : area.height() - (m_toolbar->isVisibleTo(this) ? height : 0) - refusalHeight;
+    m_refusal->setGeometry(0, refusalTop, area.width(), refusalHeight);
+    m_refusal->raise();
 }
 
-void BrowserTabView::showUnavailableColour()
+void BrowserTabView::showNoticeColours()
 {
+    const Appearance appearance = appearanceOf(palette());
     QPalette colours = m_unavailable->palette();
-    colours.setColor(QPalette::WindowText, Palette::textSecondary().resolve(appearanceOf(palette())));
+    colours.setColor(QPalette::WindowText, Palette::textSecondary().resolve(appearance));
     m_unavailable->setPalette(colours);
+    QPalette refusalColours = m_refusal->palette();
+    refusalColours.setColor(QPalette::WindowText, Palette::negative().resolve(appearance));
+    m_refusal->setPalette(refusalColours);
 }
 
 void BrowserTabView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
-        showUnavailableColour();
+        showNoticeColours();
 }
 
 void BrowserTabView::resizeEvent(QResizeEvent* event)

@@ -36,6 +36,8 @@ public:
     QLabel& unavailableNotice() const { return *m_unavailable; }
     // What stopped the page, with Reload, in the page's place.
     PageHaltNotice& haltNotice() const { return *m_halted; }
+    // Why the address typed last was refused, under the field it was typed in.
+    QLabel& addressRefusalNotice() const { return *m_refusal; }
     // The page's view while one is shown.
     QWidget* pageView() const;
     void setThemeTint(std::optional<sync::TabTint> tint);
@@ -54,7 +56,7 @@ private:
     void adoptPageView();
     void releasePageView();
     void layoutLayers();
-    void showUnavailableColour();
+    void showNoticeColours();
     bool holdsPage(const QWidget* widget) const;
 
     QPointer<BrowserSession> m_session;
@@ -62,6 +64,7 @@ private:
     QWidget* m_prompt = nullptr;
     BrowserAddressField* m_promptField = nullptr;
     QLabel* m_unavailable = nullptr;
+    QLabel* m_refusal = nullptr;
     PageHaltNotice* m_halted = nullptr;
     BrowserTabToolbar* m_toolbar = nullptr;
     QPointer<QWidget> m_pageView;

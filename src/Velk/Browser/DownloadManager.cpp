@@ -61,18 +61,26 @@ void DownloadManager::track(WebDownload* download)
     };
 
     // The folder may be on a mount that stopped answering: the download is then refused rather
-    // than the window held until it answers.
+    // than the window held until it answers. One already found silent, or still silent on a question
+    // asked before, is not waited for at all.
     const QString folder = downloadsFolder();
-    const std::optional<QString> chosen = FolderQuestion::ask<QString>(
-        folder, [folder, name = download->suggestedFileName(), reserved = m_reservedPaths] {
-            return freePath(folder, name, reserved);
-        });
+    const bool knownSilent = (folder == m_knownFolder && !m_knownFolderAnswers) || folder == m_askedFolder;
+    const std::optional<QString> chosen =
+        knownSilent ? std::nullopt
+                    : FolderQuestion::ask<QString>(folder, [folder, name = download->suggestedFileName(),
+                                                            reserved = m_reservedPaths] {
+                          return freePath(folder, name, reserved);
+                      });
     if (!chosen) {
         insert(item);
         finish(*item, DownloadItem::Phase::failed(u"The Downloads folder does not answer."_s));
         download->cancel();
+        learnFolder(folder, false);
+        // Heard back from when it answers again, for the next download.
+        askAboutFolder();
         return;
     }
+    learnFolder(folder, true);
     const QString path = *chosen;
     m_reservedPaths.insert(path);
     const QFileInfo destination(path);
@@ -101,6 +109,33 @@ void DownloadManager::track(WebDownload* download)
     });
     insert(item);
     download->accept();
+}
+
+void DownloadManager::placeEngineDownloads(std::function<void(const QString&)> setEngineFolder)
+{
+    m_setEngineFolder = std::move(setEngineFolder);
+    askAboutFolder();
+}
+
+void DownloadManager::askAboutFolder()
+{
+    const QString folder = downloadsFolder();
+    m_askedFolder = folder;
+    FolderQuestion::askLater<bool>(
+        folder, this, [folder] { return QFileInfo(folder).isDir() || !QFileInfo::exists(folder); },
+        [this, folder](bool) { learnFolder(folder, true); }, [this, folder] { learnFolder(folder, false); });
+}
+
+void DownloadManager::learnFolder(const QString& folder, bool answers)
+{
+    if (folder == m_askedFolder)
+        m_askedFolder.clear();
+    if (folder == m_knownFolder && answers == m_knownFolderAnswers)
+        return;
+    m_knownFolder = folder;
+    m_knownFolderAnswers = answers;
+    if (m_setEngineFolder)
+        m_setEngineFolder(answers ? folder : QDir::tempPath());
 }
 
 void DownloadManager::insert(DownloadItem* item)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace velk {
@@ -33,6 +34,10 @@ public:
 
     // Takes over a download the web engine offers: chooses its file, follows it, lists it.
     void track(WebDownload* download);
+    // The engine places each download in a folder of its own before track() chooses its file, and
+    // looks there on the GUI thread: it is given the downloads folder once a question off the GUI
+    // thread found that it answers, and a folder that always answers while it does not.
+    void placeEngineDownloads(std::function<void(const QString&)> setEngineFolder);
     // Removes every item that has ended; the files stay where they are.
     void clearFinished();
     // Stops the item's transfer and marks it cancelled at once.
@@ -51,6 +56,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Asks off the GUI thread whether the downloads folder answers.
+    void askAboutFolder();
+    void learnFolder(const QString& folder, bool answers);
     void insert(DownloadItem* item);
     void finish(DownloadItem& item, const DownloadItem::Phase& phase);
     // destinationPath() in `folder`, apart from `reserved`; any thread.
@@ -59,6 +67,12 @@ private:
     QList<DownloadItem*> m_items;
     // Paths chosen for downloads that have not ended yet.
     QSet<QString> m_reservedPaths;
+    std::function<void(const QString&)> m_setEngineFolder;
+    // The downloads folder last heard of, and whether it answered then.
+    QString m_knownFolder;
+    bool m_knownFolderAnswers = false;
+    // The folder a question is out about that has not answered yet: one that answers does so at once.
+    QString m_askedFolder;
 };
 
 } // namespace velk

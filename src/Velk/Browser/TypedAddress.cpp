@@ -54,4 +54,15 @@ std::optional<QUrl> url(const QString& typed)
     return url;
 }
 
+std::optional<QString> refusal(const QString& typed)
+{
+    const std::optional<QUrl> address = url(typed);
+    if (!address)
+        return std::nullopt;
+    const QString scheme = address->scheme().toLower();
+    if ((scheme == u"http" || scheme == u"https") && address->host().isEmpty())
+        return u"Cannot open %1: the address has no host."_s.arg(typed.trimmed());
+    return std::nullopt;
+}
+
 } // namespace velk::TypedAddress

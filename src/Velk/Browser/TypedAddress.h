@@ -14,6 +14,10 @@ namespace velk {
 namespace TypedAddress {
 
 std::optional<QUrl> url(const QString& typed);
+// Why text typed as an address is refused, for the user to read; none when url() gives an address
+// that can load. The engine would take an http or https address without a host and never say that
+// nothing can answer it.
+std::optional<QString> refusal(const QString& typed);
 
 } // namespace TypedAddress
 

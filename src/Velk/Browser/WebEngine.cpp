@@ -33,8 +33,10 @@ LoadedEngine load()
     const auto make = platform::resolveBundled(QStringLiteral(VELK_WEB_ENGINE_BUILD_PATH), entryPoint);
     if (!make)
         return {nullptr, u"The web engine could not be loaded: "_s + make.error()};
-    return {reinterpret_cast<MakeEngine>(*make)([](WebDownload* download) { DownloadManager::shared().track(download); }),
-            std::nullopt};
+    WebEngine* engine =
+        reinterpret_cast<MakeEngine>(*make)([](WebDownload* download) { DownloadManager::shared().track(download); });
+    DownloadManager::shared().placeEngineDownloads([engine](const QString& folder) { engine->setDownloadFolder(folder); });
+    return {engine, std::nullopt};
 }
 
 } // namespace

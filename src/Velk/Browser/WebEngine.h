@@ -38,6 +38,9 @@ public:
     // A view that shows `page`. Deleting the view leaves the page to its owner, unless the page is
     // the view's child.
     virtual QWidget* makeView(WebPage& page, QWidget* parent) = 0;
+    // Where every profile places a download before the handler chooses its file. The engine looks
+    // there on the GUI thread as each download starts, so only a folder known to answer is given.
+    virtual void setDownloadFolder(const QString& folder) = 0;
 
     // Loads the engine's library on first use; null when it cannot be loaded, for the reason in
     // loadFailure().

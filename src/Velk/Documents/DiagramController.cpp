@@ -23,7 +23,6 @@
 
 #include <chrono>
 
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -123,7 +122,7 @@ void DiagramController::stopWatching()
 {
     m_reloadDebouncer.cancel();
     ++m_loadGeneration;
-    ++m_watchGeneration;
+    m_watchGeneration.advance();
     delete m_watch.data();
 }
 
@@ -221,12 +220,13 @@ void DiagramController::reload()
 void DiagramController::loadFile(const QUrl& fileURL, bool watch)
 {
     const quint64 generation = ++m_loadGeneration;
-    const quint64 watchGeneration = m_watchGeneration;
+    const quint64 watchGeneration = m_watchGeneration.current();
     const QString path = fileURL.toLocalFile();
     const QString folder = folderOf(path);
     struct Found {
-        // The folder's watch, asked for first so that no change after the read goes unseen.
-        std::optional<Expected<int, int>> watch;
+        // Why the folder's watch, asked for first so that no change after the read goes unseen,
+        // could not be opened.
+        std::optional<int> watchFailure;
         // None when no file is there.
         std::optional<Expected<DocumentFile, QString>> file;
     };
@@ -234,16 +234,16 @@ void DiagramController::loadFile(const QUrl& fileURL, bool watch)
     // and the diagram is drawn, and followed, whenever it answers.
     FolderQuestion::askLater<Found>(
         folder, this,
-        [watch, folder, path] {
+        [watch, watches = m_watchGeneration, watchGeneration, folder, path] {
             Found found;
             if (watch)
-                found.watch = documents::FolderWatch::openDescriptor(folder);
+                found.watchFailure = watches.open(folder, watchGeneration);
             found.file = readIfThere(path);
             return found;
         },
-        [this, generation, watchGeneration, fileURL](const Found& found) {
-            if (found.watch)
-                adoptWatch(*found.watch, watchGeneration, fileURL);
+        [this, watch, generation, watchGeneration, fileURL](const Found& found) {
+            if (watch && !found.watchFailure)
+                adoptWatch(watchGeneration, fileURL);
             // A file that is not there changes nothing: the last drawing stays.
             if (generation != m_loadGeneration || !found.file)
                 return;
@@ -263,15 +263,12 @@ void DiagramController::loadFile(const QUrl& fileURL, bool watch)
         FolderQuestion::WhenStalled::askAnyway);
 }
 
-void DiagramController::adoptWatch(const Expected<int, int>& opened, quint64 generation, const QUrl& fileURL)
+void DiagramController::adoptWatch(quint64 generation, const QUrl& fileURL)
 {
+    // None when the pane moved on meanwhile.
+    const std::optional<int> opened = m_watchGeneration.take(generation);
     if (!opened)
         return;
-    // A watch that comes after the pane moved on watches nothing.
-    if (generation != m_watchGeneration) {
-        ::close(*opened);
-        return;
-    }
     m_watch = documents::FolderWatch::adopt(*opened, this);
     connect(m_watch, &documents::FolderWatch::changed, this, [this, fileURL] {
         QPointer<DiagramController> self = this;

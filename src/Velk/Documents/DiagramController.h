@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Velk/Sessions/TerminalSession.h>
+#include <VelkDocuments/WatchGeneration.h>
 #include <VelkSupport/Debouncer.h>
 #include <VelkSupport/Expected.h>
 
@@ -78,7 +79,8 @@ private:
     void templateFinished(bool succeeded, const QString& error);
     // Reads the file off the GUI thread, first starting the watch on its folder when `watch`.
     void loadFile(const QUrl& fileURL, bool watch);
-    void adoptWatch(const Expected<int, int>& opened, quint64 generation, const QUrl& fileURL);
+    // Takes the watch opened for `generation`.
+    void adoptWatch(quint64 generation, const QUrl& fileURL);
     void setCurrentDSL(const std::optional<QString>& dsl);
     void setRenderError(const std::optional<QString>& error);
     void setTemplateLoaded(bool loaded);
@@ -95,7 +97,7 @@ private:
     // Moves with every new load and with stopWatching(): a read that finds it moved applies nothing.
     quint64 m_loadGeneration = 0;
     // Moves with every close, show and open: a watch that comes after it moved is dropped.
-    quint64 m_watchGeneration = 0;
+    documents::WatchGeneration m_watchGeneration;
     std::optional<QString> m_pendingDSL;
 };
 

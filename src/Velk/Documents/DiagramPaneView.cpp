@@ -4,6 +4,7 @@
 #include "DiagramErrorStrip.h"
 #include "DiagramPanePresenter.h"
 #include "MiddleElidedLabel.h"
+#include "PageFocusGuard.h"
 #include "PaneHeaderButton.h"
 #include "ProgressSpinner.h"
 
@@ -55,6 +56,7 @@ DiagramPaneView::DiagramPaneView(TerminalSession& session, DiagramController& co
             m_controller->reload();
     });
     connect(m_presenter, &DiagramPanePresenter::changed, this, &DiagramPaneView::showState);
+    new PageFocusGuard([this] { return m_webView.data(); }, this);
     showState();
 }
 

@@ -20,7 +20,8 @@ class TerminalSession;
 // A terminal's diagram pane: a header with the diagram's name, the reveal button (for a file) and
 // the close button, over the controller's web view, with a waiting indicator while there is no view
 // and the red error strip along the bottom while the diagram file cannot be read. The web view
-// stays the controller's: the pane borrows it and hands it back when it goes.
+// stays the controller's: the pane borrows it and hands it back when it goes. The drawing never takes
+// the keyboard by itself: an agent redraws it while the user types elsewhere.
 class DiagramPaneView : public SidePaneCard {
     Q_OBJECT
 

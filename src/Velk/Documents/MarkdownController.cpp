@@ -16,7 +16,6 @@
 #include <chrono>
 #include <memory>
 
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -85,7 +84,7 @@ void MarkdownController::stopWatching()
 {
     m_reloadDebouncer.cancel();
     ++m_loadGeneration;
-    ++m_watchGeneration;
+    m_watchGeneration.advance();
     delete m_watch.data();
 }
 
@@ -100,28 +99,29 @@ void MarkdownController::load(const QUrl& url, bool watch)
     // Whatever load is running is superseded, also when the file has gone meanwhile: its result
     // would otherwise bring back the vanished file's text over the waiting state.
     const quint64 generation = ++m_loadGeneration;
-    const quint64 watchGeneration = m_watchGeneration;
+    const quint64 watchGeneration = m_watchGeneration.current();
     const QString file = url.toLocalFile();
     const QString folder = folderOf(file);
     struct Found {
-        // The folder's watch, asked for first so that no change after the read goes unseen.
-        std::optional<Expected<int, int>> watch;
+        // Why the folder's watch, asked for first so that no change after the read goes unseen,
+        // could not be opened.
+        std::optional<int> watchFailure;
         std::optional<ParsedFile> parsed;
     };
     // The file's folder may be on a mount that stopped answering: the window never waits for it,
     // and the file is shown, and followed, whenever it answers.
     FolderQuestion::askLater<Found>(
         folder, this,
-        [watch, folder, file] {
+        [watch, watches = m_watchGeneration, watchGeneration, folder, file] {
             Found found;
             if (watch)
-                found.watch = documents::FolderWatch::openDescriptor(folder);
+                found.watchFailure = watches.open(folder, watchGeneration);
             found.parsed = readAndParse(file);
             return found;
         },
-        [this, generation, watchGeneration, url, folder](const Found& found) {
-            if (found.watch)
-                adoptWatch(*found.watch, watchGeneration, url, folder);
+        [this, watch, generation, watchGeneration, url, folder](const Found& found) {
+            if (watch)
+                adoptWatch(found.watchFailure, watchGeneration, url, folder);
             if (generation != m_loadGeneration || m_path != url)
                 return;
             const std::optional<ParsedFile>& parsed = found.parsed;
@@ -155,19 +155,18 @@ void MarkdownController::showNotAnswering(const QUrl& fileURL)
     m_lastSeenStamp.reset();
 }
 
-void MarkdownController::adoptWatch(const Expected<int, int>& opened, quint64 generation, const QUrl& fileURL,
+void MarkdownController::adoptWatch(std::optional<int> failure, quint64 generation, const QUrl& fileURL,
                                     const QString& folder)
 {
-    if (!opened) {
+    if (failure) {
         qCWarning(documents::lcDocuments).noquote()
-            << u"markdown watcher: failed to open dir "_s + folder + u": errno="_s + QString::number(opened.error());
+            << u"markdown watcher: failed to open dir "_s + folder + u": errno="_s + QString::number(*failure);
         return;
     }
-    // A watch that comes after the pane moved on watches nothing.
-    if (generation != m_watchGeneration) {
-        ::close(*opened);
+    // None when the pane moved on meanwhile.
+    const std::optional<int> opened = m_watchGeneration.take(generation);
+    if (!opened)
         return;
-    }
     m_watch = documents::FolderWatch::adopt(*opened, this);
     connect(m_watch, &documents::FolderWatch::changed, this, [this, fileURL] { checkForChange(fileURL); });
 }
@@ -175,8 +174,8 @@ void MarkdownController::adoptWatch(const Expected<int, int>& opened, quint64 ge
 void MarkdownController::checkForChange(const QUrl& fileURL)
 {
     const QString file = fileURL.toLocalFile();
-    const quint64 generation = m_watchGeneration;
-    const auto current = [this, generation, fileURL] { return generation == m_watchGeneration && m_path == fileURL; };
+    const quint64 generation = m_watchGeneration.current();
+    const auto current = [this, generation, fileURL] { return generation == m_watchGeneration.current() && m_path == fileURL; };
     FolderQuestion::askLater<std::optional<FileStamp>>(
         folderOf(file), this, [file] { return DocumentFile::stampOf(file); },
         [this, current, fileURL](const std::optional<FileStamp>& stamp) {

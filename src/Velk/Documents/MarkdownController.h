@@ -2,6 +2,7 @@
 
 #include <VelkDocuments/DocumentFile.h>
 #include <VelkDocuments/MarkdownRenderer.h>
+#include <VelkDocuments/WatchGeneration.h>
 #include <VelkSupport/Debouncer.h>
 
 #include <QList>
@@ -84,7 +85,8 @@ private:
     void stopWatching();
     // Reads the file off the GUI thread, first starting the watch on its folder when `watch`.
     void load(const QUrl& fileURL, bool watch);
-    void adoptWatch(const Expected<int, int>& opened, quint64 generation, const QUrl& fileURL, const QString& folder);
+    // Takes the watch opened for `generation`, unless it failed.
+    void adoptWatch(std::optional<int> failure, quint64 generation, const QUrl& fileURL, const QString& folder);
     void checkForChange(const QUrl& fileURL);
     void showNotAnswering(const QUrl& fileURL);
     void setBlocks(QList<Block> blocks);
@@ -102,7 +104,7 @@ private:
     // Moves with every reload, close and open: a load that finds it moved applies nothing.
     quint64 m_loadGeneration = 0;
     // Moves with every close and open: a watch that comes after it moved is dropped.
-    quint64 m_watchGeneration = 0;
+    documents::WatchGeneration m_watchGeneration;
     // The version of the file the last load read; none after a failed read or a vanished file.
     std::optional<documents::FileStamp> m_lastSeenStamp;
 };

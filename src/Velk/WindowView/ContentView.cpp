@@ -64,7 +64,7 @@ ContentView::ContentView(WindowSessionModel& model, std::function<void(const Win
     m_mainStack->addWidget(m_page);
     m_browserTabs = new BrowserTabViews(model, *m_mainStack, *m_mainArea);
     regionLayout->addWidget(m_mainArea, 1);
-    m_markdownPane = new MarkdownSplitPane(m_mainRegion);
+    m_markdownPane = new MarkdownSplitPane([this] { focusShownTerminal(); }, m_mainRegion);
     regionLayout->addWidget(m_markdownPane);
     MarkdownController& markdown = model.markdownController();
     auto* markdownLayout = new QVBoxLayout(&m_markdownPane->content());
@@ -374,6 +374,14 @@ void ContentView::reclaimShownTerminal()
     const ViewMode mode = m_model.viewMode();
     if (TerminalContainerView* shown = mode.kind == ViewMode::Kind::terminal ? m_containers.value(mode.id) : nullptr)
         shown->reclaimTerminalView();
+}
+
+void ContentView::focusShownTerminal()
+{
+    const ViewMode mode = m_model.viewMode();
+    if (TerminalContainerView* shown = mode.kind == ViewMode::Kind::terminal ? m_containers.value(mode.id) : nullptr)
+        if (TerminalSession* session = shown->session())
+            session->terminalView().focusIfActive();
 }
 
 void ContentView::paintEvent(QPaintEvent*)

@@ -83,6 +83,8 @@ protected:
 
 private:
     void syncContainers();
+    // The keyboard goes to the terminal the window shows, if it shows one.
+    void focusShownTerminal();
     void showViewMode();
     void layoutChrome();
     void showChanges(bool shown);

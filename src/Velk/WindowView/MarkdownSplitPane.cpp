@@ -3,13 +3,15 @@
 #include "PaneWidths.h"
 #include "SplitDivider.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QSettings>
 
 namespace velk {
 
-MarkdownSplitPane::MarkdownSplitPane(QWidget* parent)
+MarkdownSplitPane::MarkdownSplitPane(std::function<void()> returnKeyboard, QWidget* parent)
     : QWidget(parent)
+    , m_returnKeyboard(std::move(returnKeyboard))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -57,7 +59,11 @@ double MarkdownSplitPane::shownPaneWidth() const
 void MarkdownSplitPane::showPane()
 {
     if (!m_open) {
+        const QWidget* focused = QApplication::focusWidget();
+        const bool heldKeyboard = focused && isAncestorOf(focused);
         setVisible(false);
+        if (heldKeyboard && m_returnKeyboard)
+            m_returnKeyboard();
         return;
     }
     setFixedWidth(int(PaneWidths::divider + shownPaneWidth()));

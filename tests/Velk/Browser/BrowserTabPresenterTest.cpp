@@ -121,6 +121,39 @@ TEST(BrowserTabPresenter, ReturnNavigatesAndDropsTheFocusEvenForEmptyText)
     EXPECT_EQ(presenter.content(), BrowserTabPresenter::Content::Page);
 }
 
+// The engine would take an address without a host and never load it: in a pane every later agent
+// request would wait for it, in a tab nothing would be said.
+TEST(BrowserTabPresenter, AnAddressWithoutAHostIsRefusedWithWhyAndTheFieldKeepsTheKeyboard)
+{
+    BrowserFixture fixture;
+    TerminalSession& terminal = fixture.terminal();
+    terminal.browserController().showPane();
+    BrowserSession& pane = *terminal.paneBrowser();
+    auto tab = BrowserSession::makeStandalone(QUuid::createUuid());
+    BrowserTabPresenter inPane(pane, BrowserSurfaceContext::pane(false), true);
+    BrowserTabPresenter inTab(*tab, BrowserSurfaceContext::tab(), true);
+
+    for (BrowserTabPresenter* presenter : {&inPane, &inTab}) {
+        for (const QString& typed : {u"http://"_s, u" https:// "_s, u"http://:8751/x"_s}) {
+            SCOPED_TRACE(typed.toStdString());
+            QSignalSpy focus(presenter, &BrowserTabPresenter::focusRequested);
+            presenter->setAddressFocused(true);
+            presenter->setAddressText(typed);
+            presenter->submitAddress();
+            EXPECT_EQ(presenter->addressRefusal(), u"Cannot open %1: the address has no host."_s.arg(typed.trimmed()));
+            EXPECT_TRUE(waitUntil([&] { return !focus.isEmpty(); })) << "the field takes the keyboard back, to be corrected";
+            EXPECT_EQ(presenter->addressText(), typed);
+        }
+        presenter->setAddressText(u"example"_s);
+        EXPECT_EQ(presenter->addressRefusal(), QString()) << "typing again takes the message away";
+    }
+    EXPECT_EQ(pane.url(), std::nullopt);
+    const WebPage* panePage = terminal.browserController().page();
+    EXPECT_TRUE(!panePage || panePage->url().isEmpty()) << "the pane loads nothing";
+    EXPECT_EQ(tab->url(), std::nullopt);
+    EXPECT_EQ(inTab.content(), BrowserTabPresenter::Content::StartPrompt);
+}
+
 TEST(BrowserTabPresenter, OpenLocationFocusesOnlyTheSurfaceInFront)
 {
     BrowserFixture fixture;

@@ -53,5 +53,24 @@ TEST(TypedAddress, LocalServersGetHttpOtherHostsHttpsAndSchemesStayAsTyped)
     }
 }
 
+// Only web addresses need a host; text that forms no address is not an address refused.
+TEST(TypedAddress, AWebAddressWithoutAHostIsRefusedSayingWhy)
+{
+    const std::pair<QString, std::optional<QString>> cases[] = {
+        {u"http://"_s, u"Cannot open http://: the address has no host."_s},
+        {u"  HTTPS:// "_s, u"Cannot open HTTPS://: the address has no host."_s},
+        {u"http://:3000/app"_s, u"Cannot open http://:3000/app: the address has no host."_s},
+        {u"http://localhost"_s, std::nullopt},
+        {u"localhost:3000"_s, std::nullopt},
+        {u"file:///tmp/notes.html"_s, std::nullopt},
+        {u"about:blank"_s, std::nullopt},
+        {u"   "_s, std::nullopt},
+    };
+    for (const auto& [typed, refusal] : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        EXPECT_EQ(TypedAddress::refusal(typed), refusal);
+    }
+}
+
 } // namespace
 } // namespace velk

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -191,8 +192,44 @@ TEST_F(MarkdownControllerTest, AFolderThatDoesNotExistIsLoggedAndNeverWatched)
         << log.lines().join(u'\n').toStdString();
 }
 
+// Another program of the user that holds many inotify instances, out of the user's few (128 here),
+// for as long as it lives.
+class InotifyHolder {
+public:
+    explicit InotifyHolder(int count)
+    {
+        m_process.start(u"/usr/bin/python3"_s,
+                        {u"-c"_s, u"import ctypes, sys\n"
+                                  u"libc = ctypes.CDLL(None, use_errno=True)\n"
+                                  u"held = [libc.inotify_init() for _ in range(%1)]\n"
+                                  u"print('held' if min(held) >= 0 else 'short', flush=True)\n"
+                                  u"sys.stdin.read()\n"_s.arg(count)});
+    }
+    ~InotifyHolder()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(30000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+    // Whether it holds them all.
+    bool holds()
+    {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(30000))
+                return false;
+        return m_process.readLine().trimmed() == "held";
+    }
+
+private:
+    QProcess m_process;
+};
+
 TEST_F(MarkdownControllerTest, ManyOpensLeaveNoDescriptorBehind)
 {
+    // Rapid opens stay within the instances the other programs leave.
+    InotifyHolder others(100);
+    ASSERT_TRUE(others.holds());
     const auto descriptors = [] { return QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::System).size(); };
     write(u"a.md"_s, "# A\n");
     write(u"b.md"_s, "# B\n");

@@ -403,7 +403,7 @@ TEST_F(RightPaneDispatcherTest, AResponseThatSendsItsHeadAndThenNothingFailsAtTh
     // The pane names the address that failed, not the page the engine fell back to.
     EXPECT_TRUE(test::waitUntil([&] { return terminal.paneBrowser()->url() == held; }))
         << terminal.paneBrowser()->url().value_or(QUrl()).toString().toStdString();
-    EXPECT_EQ(terminal.paneBrowser()->halt(), WebPage::Halt::loadTimedOut);
+    EXPECT_TRUE(test::waitUntil([&] { return terminal.paneBrowser()->halt() == WebPage::Halt::loadTimedOut; }));
 
     // Reload asks the server again.
     headOnly.release();

@@ -12,7 +12,10 @@
 #include <Velk/App/AppCommands.h>
 #include <Velk/App/VelkWindow.h>
 #include <Velk/Detection/Keychain.h>
+#include <Velk/Browser/WebPage.h>
+#include <Velk/Documents/DiagramController.h>
 #include <Velk/Documents/MarkdownController.h>
+#include <Velk/Documents/MarkdownPanePresenter.h>
 #include <Velk/Sessions/FrontSession.h>
 #include <Velk/Sessions/VelkTerminalView.h>
 #include <Velk/Shell/SelectableTab.h>
@@ -34,6 +37,7 @@
 #include <VelkYarrow/YarrowCLIAuth.h>
 
 #include <support/FakeYarrowServer.h>
+#include <support/RendererKill.h>
 
 #include <gtest/gtest.h>
 
@@ -303,6 +307,102 @@ TEST_F(WindowViewUnderXvfb, TheWidestSidePanesStayInsideTheWindowBesideATerminal
     ASSERT_TRUE(test::waitUntil([&] { return pane.isVisible(); }));
     EXPECT_TRUE(test::waitUntil([&] { return pane.geometry().right() == terminal.width() - 1; }))
         << pane.geometry().right() << " in a terminal " << terminal.width() << " wide";
+}
+
+// Whether the terminal's diagram pane shows a drawing that holds `text`.
+bool drawsDiagram(TerminalSession& session, const QString& text)
+{
+    return test::waitUntil(
+        [&] {
+            WebPage* page = session.diagramController().page();
+            if (!page)
+                return false;
+            auto drawn = std::make_shared<std::optional<QString>>();
+            page->runJavaScript(u"(() => { const svg = document.querySelector('#diagram svg');"
+                                " return svg ? svg.textContent : ''; })()"_s,
+                                [drawn](const QVariant& value) { *drawn = value.toString(); });
+            test::waitUntil([&] { return drawn->has_value(); });
+            return drawn->value_or(QString()).contains(text);
+        },
+        std::chrono::seconds(30));
+}
+
+// An agent redraws its diagram while the user types in the terminal beside it: the drawing never
+// takes the keyboard, also when it needs a new renderer because the last one ended.
+TEST_F(WindowViewUnderXvfb, ADiagramDrawnAgainOnANewRendererLeavesTheKeyboardInTheTerminal)
+{
+    VelkWindow& window = openWindow();
+    TerminalSession& session = shownTerminal(window);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::waitUntil([&] { return window.focusWidget() == &session.terminalView(); }));
+
+    session.diagramController().show(u"graph TD\n  A[Alpha] --> B[Beta]\n"_s);
+    ASSERT_TRUE(drawsDiagram(session, u"Alpha"_s));
+    EXPECT_EQ(window.focusWidget(), &session.terminalView());
+    ASSERT_GT(test::killRenderers(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return session.diagramController().pageStopped(); }));
+    session.diagramController().show(u"graph LR\n  C[Gamma] --> D[Delta]\n"_s);
+    ASSERT_TRUE(drawsDiagram(session, u"Gamma"_s));
+    EXPECT_EQ(window.focusWidget(), &session.terminalView());
+    QTest::keyClicks(window.focusWidget(), u"echo typed-after-drawing\r"_s);
+    EXPECT_TRUE(screenShows(session, u"\ntyped-after-drawing"_s));
+}
+
+// A program in the window's terminal asks where its cursor is after writing format characters: it
+// hears the column xterm and wcwidth count, so readline's and vim's cursors stay on their text.
+TEST_F(WindowViewUnderXvfb, FormatCharactersMoveNoProgramsCursor)
+{
+    VelkWindow& window = openWindow();
+    TerminalSession& session = shownTerminal(window);
+    const struct {
+        const char* name;
+        const char* printed; // as printf reads it, between A and B
+        int column;          // of the cursor after B, from 1
+    } cases[] = {
+        {"left-to-right mark", "\\xe2\\x80\\x8e", 3},
+        {"Scotland flag", "\\xf0\\x9f\\x8f\\xb4\\xf3\\xa0\\x81\\xa7\\xf3\\xa0\\x81\\xa2\\xf3\\xa0\\x81\\xb3"
+                          "\\xf3\\xa0\\x81\\xa3\\xf3\\xa0\\x81\\xb4\\xf3\\xa0\\x81\\xbf", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The terminal answers the cursor position report as typed input, read up to its R.
+        type(session, u"clear; printf 'A%1B\\033[6n'; IFS='[;' read -rs -d R _ row column; echo; echo \"at-$column-\"\r"_s
+                          .arg(QString::fromLatin1(c.printed)));
+        EXPECT_TRUE(screenShows(session, u"\nat-%1-"_s.arg(c.column)))
+            << session.terminalView().visibleLines().join(u'\n').toStdString();
+    }
+}
+
+// The Markdown pane closed with Space on its close button hands the keyboard to the terminal the
+// window shows, not to the first tab, where the next Return would switch tabs.
+TEST_F(WindowViewUnderXvfb, ClosingTheMarkdownPaneByKeysGivesTheKeyboardBackToTheTerminal)
+{
+    VelkWindow& window = openWindow();
+    window.model().newTerminal();
+    TerminalSession& shown = shownTerminal(window);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QString file = home.filePath(u"notes.md"_s);
+    write(file, "# Notes\n");
+    window.model().markdownController().open(QUrl::fromLocalFile(file));
+    MarkdownSplitPane& markdown = window.contentView().markdownPane();
+    ASSERT_TRUE(test::waitUntil([&] { return markdown.isVisible(); }));
+    QAbstractButton* close = nullptr;
+    for (QAbstractButton* button : markdown.findChildren<QAbstractButton*>())
+        if (button->toolTip() == MarkdownPanePresenter::closeHelp)
+            close = button;
+    ASSERT_NE(close, nullptr);
+
+    close->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitUntil([&] { return close->hasFocus(); }));
+    QTest::keyClick(close, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return !markdown.isVisible(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return window.focusWidget() == &shown.terminalView(); }))
+        << (window.focusWidget() ? window.focusWidget()->metaObject()->className() : "nothing");
+    QTest::keyClicks(window.focusWidget(), u"echo typed-after-closing\r"_s);
+    EXPECT_TRUE(screenShows(shown, u"\ntyped-after-closing"_s));
+    EXPECT_EQ(window.model().activeSession(), &shown);
 }
 
 TEST_F(WindowViewUnderXvfb, TheSidebarResizerClampsWhatTheUserDrags)
