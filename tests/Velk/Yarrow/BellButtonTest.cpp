@@ -47,7 +47,7 @@ protected:
     BellButton* bellIn(QWidget& row, const QString& entityId, Size size)
     {
         auto* layout = new QHBoxLayout(&row);
-        auto* bell = new BellButton(store, {u"change"_s, entityId, u"PR"_s, std::nullopt}, size);
+        auto* bell = new BellButton(store, velk, {u"change"_s, entityId, u"PR"_s, std::nullopt}, size);
         layout->addWidget(bell);
         row.resize(200, 40);
         row.show();
@@ -72,6 +72,8 @@ protected:
                && bell.testAttribute(Qt::WA_TransparentForMouseEvents) == !shown && !bell.isHidden() == shown;
     }
 
+    // The product every bell's row was loaded for.
+    const YarrowProduct velk{{test::appId(0), u"velk"_s, u"Velk"_s}, u"tok-bell"_s};
     test::YarrowTestHome home;
     FakeYarrowServer server;
     Keychain keychain;
@@ -144,9 +146,9 @@ TEST_F(BellButtonTest, TheAlwaysShownBellIsATabStopThatSpaceAndReturnPressAndSay
     auto* layout = new QHBoxLayout(&window);
     auto* before = new QPushButton(u"Before"_s);
     layout->addWidget(before);
-    auto* bell = new BellButton(store, {u"feature"_s, u"FREE"_s, u"Checkout"_s, std::nullopt}, Size::medium);
+    auto* bell = new BellButton(store, velk, {u"feature"_s, u"FREE"_s, u"Checkout"_s, std::nullopt}, Size::medium);
     layout->addWidget(bell);
-    auto* hoverOnly = new BellButton(store, {u"change"_s, u"PINNED"_s, u"PR"_s, std::nullopt}, Size::small);
+    auto* hoverOnly = new BellButton(store, velk, {u"change"_s, u"PINNED"_s, u"PR"_s, std::nullopt}, Size::small);
     layout->addWidget(hoverOnly);
     window.show();
     window.activateWindow();

@@ -361,8 +361,9 @@ TEST_F(ChangesWidgetsTest, ACardCarriesTheBellOfItsPullRequest)
 {
     serve({PR{.number = 42, .title = u"Fix login redirect"_s}});
     refresh(true);
-    ChangesPRCard card(model->envelope()->pullRequests.first(), {}, true, clock, pins, nullptr);
+    ChangesPRCard card(*model->loadedProduct(), model->envelope()->pullRequests.first(), {}, true, clock, pins, nullptr);
     EXPECT_EQ(card.bell().presenter().entity().label, u"#42 Fix login redirect"_s);
+    EXPECT_EQ(card.bell().presenter().product(), model->loadedProduct()) << "the product the board was loaded for";
     EXPECT_FALSE(card.bell().shownToUser()) << "a small bell waits for the pointer";
 }
 

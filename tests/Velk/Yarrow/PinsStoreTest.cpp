@@ -2,6 +2,7 @@
 
 #include <Velk/Detection/Keychain.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
+#include <Velk/Yarrow/Connection/YarrowProduct.h>
 #include <Velk/Yarrow/Pins/PinsStore.h>
 #include <VelkYarrow/UuidText.h>
 
@@ -60,10 +61,12 @@ protected:
         server.route("POST", "/api/cli/pins", [](const FakeYarrowServer::Request&) { return Reply::stall(); });
     }
 
-    void toggle(const QString& entityId)
+    // A bell of a view loaded for `product`, Velk under the first login unless said.
+    void toggle(const QString& entityId, const YarrowProduct& product)
     {
-        store.toggleSubscription(u"change"_s, entityId, u"PR "_s + entityId, u"Pin"_s, std::nullopt);
+        store.toggleSubscription(product, u"change"_s, entityId, u"PR "_s + entityId, u"Pin"_s, std::nullopt);
     }
+    void toggle(const QString& entityId) { toggle(entityId, velk); }
 
     FakeYarrowServer::Request waitForRequest(const QByteArray& method, const QByteArray& path, qsizetype count = 1)
     {
@@ -77,6 +80,8 @@ protected:
         QCoro::waitFor(store.load(true));
     }
 
+    const YarrowProduct velk{{test::appId(0), u"velk"_s, u"Velk"_s}, u"tok-pins"_s};
+    const YarrowProduct ops{{test::appId(1), u"ops"_s, u"Ops"_s}, u"tok-pins"_s};
     test::YarrowTestHome home;
     FakeYarrowServer server;
     Keychain keychain;
@@ -91,26 +96,63 @@ TEST_F(PinsStoreTest, AClickActsOnlyOnThePinsOfTheChosenProduct)
     server.route("DELETE", "/api/cli/pins/" + yarrow::uuidText(loadedPinId).toUtf8(), deleted(loadedPinId));
     server.route("POST", "/api/cli/pins", pinEnvelope(serverPinId, u"OPS-PR"_s, 0));
 
-    // Another product chosen elsewhere; its pins have not come yet, and a bell still shows Velk's.
+    // Another product chosen elsewhere; its pins have not come yet, and the bells still show Velk's.
+    // Ops's first view is already there.
     preference.setSelectedAppId(test::appId(1));
-    toggle(u"VELK-PR"_s);
-    toggle(u"OPS-PR"_s);
+    toggle(u"VELK-PR"_s, ops);
+    toggle(u"OPS-PR"_s, ops);
     EXPECT_TRUE(store.isPinned(u"change"_s, u"VELK-PR"_s));
     EXPECT_FALSE(store.isPinned(u"change"_s, u"OPS-PR"_s));
 
     // Once Ops's pins are held, a click is for Ops.
     loadOnce({});
-    toggle(u"OPS-PR"_s);
+    toggle(u"OPS-PR"_s, ops);
     const auto created = waitForRequest("POST", "/api/cli/pins");
     EXPECT_EQ(created.queryItems(), (QList<std::pair<QString, QString>>{{u"app"_s, u"ops"_s}}));
     EXPECT_EQ(server.requests("DELETE", "/api/cli/pins").size(), 0) << "Velk's pin was never deleted through Ops";
     EXPECT_EQ(server.requests("POST", "/api/cli/pins").size(), 1);
 }
 
+TEST_F(PinsStoreTest, ABellOfAViewLoadedForAProductOrAccountLeftSinceWritesNothing)
+{
+    preference.setCachedApps({{test::appId(0), u"velk"_s, u"Velk"_s}, {test::appId(1), u"ops"_s, u"Ops"_s}});
+    loadOnce(pinJson(loadedPinId, u"VELK-PR"_s, 0));
+    server.route("POST", "/api/cli/pins", pinEnvelope(serverPinId, u"NEW"_s, 0));
+    server.route("DELETE", "/api/cli/pins/" + yarrow::uuidText(loadedPinId).toUtf8(), deleted(loadedPinId));
+
+    // Ops chosen in another window and its pins come before Velk's board has gone.
+    preference.setSelectedAppId(test::appId(1));
+    loadOnce({});
+    toggle(u"NEW"_s, velk);
+    EXPECT_FALSE(store.isPinned(u"change"_s, u"NEW"_s));
+
+    // Velk again, but under a new login: the bells of the board loaded under the old one stay silent.
+    preference.setSelectedAppId(test::appId(0));
+    home.writeLogin(u"tok-other"_s, server.baseUrl().toString());
+    preference.currentTokenSource();
+    preference.setCachedApps({{test::appId(0), u"velk"_s, u"Velk"_s}});
+    preference.setSelectedAppId(test::appId(0));
+    loadOnce(pinJson(loadedPinId, u"VELK-PR"_s, 0));
+    ASSERT_EQ(store.lastLoadedSlug(), u"velk"_s);
+    toggle(u"NEW"_s, velk);
+    toggle(u"VELK-PR"_s, velk);
+    EXPECT_FALSE(store.isPinned(u"change"_s, u"NEW"_s));
+    EXPECT_TRUE(store.isPinned(u"change"_s, u"VELK-PR"_s));
+
+    // The view loaded under the new login writes, and only for its own product.
+    toggle(u"NEW"_s, YarrowProduct{velk.app, u"tok-other"_s});
+    const auto created = waitForRequest("POST", "/api/cli/pins");
+    EXPECT_EQ(created.queryItems(), (QList<std::pair<QString, QString>>{{u"app"_s, u"velk"_s}}));
+    EXPECT_EQ(created.header("Authorization"), "Bearer tok-other");
+    EXPECT_EQ(server.requests("POST", "/api/cli/pins").size(), 1);
+    EXPECT_TRUE(server.requests("DELETE", "/api/cli/pins").isEmpty());
+}
+
 TEST_F(PinsStoreTest, ASubscribeShowsAtOnceAndThenHoldsTheServicesPin)
 {
     stallWrites();
-    store.toggleSubscription(u"change"_s, u"ABC"_s, u"PR ABC"_s, u"Pin"_s, QMap<QString, QString>{{u"repo"_s, u"a/b"_s}});
+    store.toggleSubscription(velk, u"change"_s, u"ABC"_s, u"PR ABC"_s, u"Pin"_s,
+                             QMap<QString, QString>{{u"repo"_s, u"a/b"_s}});
     ASSERT_TRUE(store.isPinned(u"change"_s, u"ABC"_s));
     EXPECT_FALSE(store.isPinned(u"change"_s, u"abc"_s)) << "keys compare exactly";
     EXPECT_EQ(store.pinsByKey().value(u"change|ABC"_s).position, -1);

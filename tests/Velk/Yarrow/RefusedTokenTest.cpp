@@ -257,7 +257,7 @@ TEST_F(RefusedTokenTest, ARefusedSubscribeOrUnsubscribeIsARefusalOfTheToken)
         const bool pinned = pins.isPinned(u"change"_s, u"P1"_s);
         ASSERT_EQ(pinned, c.pinsBody.contains("P1"));
         revoked.insert("Bearer " + token.toUtf8());
-        pins.toggleSubscription(u"change"_s, u"P1"_s, u"PR 1"_s, u"Pin"_s, std::nullopt);
+        pins.toggleSubscription(*changes.loadedProduct(), u"change"_s, u"P1"_s, u"PR 1"_s, u"Pin"_s, std::nullopt);
         ASSERT_TRUE(test::waitUntil([&] { return preference.credentialsRefused(); }));
         EXPECT_FALSE(pins.isPinned(u"change"_s, u"P1"_s)) << "nothing of the refused account comes back";
         // Every screen says why, though none of them made the request.

@@ -130,7 +130,8 @@ protected:
         return {decodeMember<yarrow::YarrowFeature>(object, u"feature"_s),
                 decodeMember<yarrow::YarrowFeatureStatus>(object, u"status"_s),
                 decodeMember<QList<yarrow::YarrowEventSummary>>(object, u"events"_s),
-                decodeMember<QList<yarrow::YarrowSpecSummary>>(object, u"specs"_s)};
+                decodeMember<QList<yarrow::YarrowSpecSummary>>(object, u"specs"_s),
+                YarrowProduct{{test::appId(0), u"velk"_s, u"Velk"_s}, u"tok-pages"_s}};
     }
 
     const QDateTime now = QDateTime(QDate(2026, 3, 4), QTime(12, 0), Qt::UTC);

@@ -25,7 +25,9 @@
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/Changes/ChangesBoardPresenter.h>
 #include <Velk/Yarrow/Changes/ChangesIconPill.h>
+#include <Velk/Yarrow/Changes/ChangesKanbanColumn.h>
 #include <Velk/Yarrow/Changes/ChangesKanbanGrid.h>
+#include <Velk/Yarrow/Changes/ChangesPRCard.h>
 #include <Velk/Yarrow/Changes/ChangesPillButton.h>
 #include <Velk/Yarrow/Changes/ChangesView.h>
 #include <Velk/Yarrow/GlassLabelPill.h>
@@ -323,6 +325,67 @@ TEST_F(YarrowScreensUnderXvfb, FeaturesOpenAWorkspaceThatAltLeftLeaves)
 
     QApplication::setPalette(stockWidgetPalette(Appearance::light));
     shoot(window, u"plan-features-light"_s);
+}
+
+TEST_F(YarrowScreensUnderXvfb, BellsOfScreensLoadedForAProductLeftSinceWriteNothing)
+{
+    server.route("GET", "/api/cli/changes", Reply::json(200, yarrow::test::changesListBody({{}})));
+    server.route("POST", "/api/cli/pins",
+        [](const yarrow::test::FakeYarrowServer::Request&) { return Reply::stall(); });
+    logIn();
+    loadApps();
+    const QUuid velk(u"0f8fad5b-d9cb-469f-a165-708677289501"_s);
+    const QUuid docs(u"0f8fad5b-d9cb-469f-a165-708677289502"_s);
+    yarrow.setSelectedAppId(velk);
+
+    // Velk's board, its specs and a feature page, each in a window of its own.
+    VelkWindow& boardWindow = openWindow();
+    boardWindow.model().setViewMode(ViewMode::changes());
+    VelkWindow& specsWindow = openWindow();
+    specsWindow.model().setViewMode(ViewMode::plan());
+    VelkWindow& featureWindow = openWindow();
+    featureWindow.model().setViewMode(ViewMode::plan());
+    PlanView& featurePlan = *featureWindow.contentView().planView();
+    QTest::mouseClick(&featurePlan.tabButton(PlanTab::features), Qt::LeftButton);
+    ChangesView* board = boardWindow.contentView().changesView();
+    PlanSpecsTab* specs = specsWindow.contentView().planView()->specsTab();
+    PlanFeaturesTab* features = featurePlan.featuresTab();
+    ASSERT_TRUE(board && specs && features);
+    ASSERT_TRUE(test::waitUntil([&] { return features->rows().size() == 4; }));
+    QTest::mouseClick(features->rows()[0], Qt::LeftButton);
+    const auto cardBell = [&]() -> BellButton* {
+        for (ChangesKanbanColumn* column : board->grid() ? board->grid()->columns() : QList<ChangesKanbanColumn*>())
+            for (ChangesPRCard* card : column->builtCards())
+                return &card->bell();
+        return nullptr;
+    };
+    const auto specBell = [&] {
+        return specs->rows().isEmpty() ? nullptr : specs->rows()[0]->parentWidget()->findChild<BellButton*>();
+    };
+    const auto pageBell = [&] {
+        return features->featurePage() ? features->featurePage()->findChild<BellButton*>() : nullptr;
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        return cardBell() && specBell() && pageBell() && !features->model().workspaceLoading();
+    }));
+    const QList<QPointer<BellButton>> staleBells{cardBell(), specBell(), pageBell()};
+
+    // From now on Velk's screens stay as they are; Docs is chosen elsewhere and its pins come first.
+    for (const QByteArray path : {"/api/cli/changes", "/api/cli/specs", "/api/cli/features"})
+        server.route("GET", path, [](const yarrow::test::FakeYarrowServer::Request&) { return Reply::stall(); });
+    yarrow.setSelectedAppId(docs);
+    QCoro::waitFor(pins.load(true));
+    ASSERT_EQ(pins.lastLoadedSlug(), u"docs"_s);
+    for (BellButton* bell : staleBells) {
+        ASSERT_TRUE(bell);
+        const BellPresenter::Entity& entity = bell->presenter().entity();
+        SCOPED_TRACE(entity.type.toStdString());
+        bell->click();
+        EXPECT_FALSE(pins.isPinned(entity.type, entity.id));
+    }
+    // A later request shows the service is past anything the presses could have sent.
+    QCoro::waitFor(pins.load(true));
+    EXPECT_TRUE(server.requests("POST", "/api/cli/pins").isEmpty());
 }
 
 TEST_F(YarrowScreensUnderXvfb, UpdatesShowsTheDigestRecordsItAsSeenAndRetriesAFailure)

@@ -80,8 +80,8 @@ void ChangesCardList::setCards(Cards cards)
 {
     // A reload that brought nothing new, or the clock, only moves the ages: the cards, and the place
     // the user scrolled to, stay.
-    if (!m_content.items.isEmpty() && cards.items == m_content.items && cards.featureTags == m_content.featureTags
-        && cards.showRepo == m_content.showRepo) {
+    if (!m_content.items.isEmpty() && cards.product == m_content.product && cards.items == m_content.items
+        && cards.featureTags == m_content.featureTags && cards.showRepo == m_content.showRepo) {
         m_content.now = cards.now;
         for (const auto& [index, card] : m_built)
             card->setNow(cards.now);
@@ -134,8 +134,8 @@ bool ChangesCardList::makeCards(qsizetype first, qsizetype last, int cardWidth)
     for (qsizetype index = first; index <= last && index < m_content.items.size(); ++index) {
         if (m_built.contains(index))
             continue;
-        auto* card = new ChangesPRCard(m_content.items[index], m_content.featureTags, m_content.showRepo,
-                                       m_content.now, m_pins, m_window, viewport());
+        auto* card = new ChangesPRCard(m_content.product, m_content.items[index], m_content.featureTags,
+                                       m_content.showRepo, m_content.now, m_pins, m_window, viewport());
         m_built.emplace(index, card);
         card->installEventFilter(this);
         for (QWidget* control : card->findChildren<QWidget*>())

@@ -2,6 +2,7 @@
 
 #include "RowExtents.h"
 
+#include <Velk/Yarrow/Connection/YarrowProduct.h>
 #include <VelkYarrow/YarrowChangesRecords.h>
 
 #include <QAbstractScrollArea>
@@ -27,6 +28,8 @@ class ChangesCardList : public QAbstractScrollArea {
     Q_OBJECT
 public:
     struct Cards {
+        // The product the pull requests belong to, with the account they were loaded under.
+        YarrowProduct product;
         QList<yarrow::YarrowPullRequest> items;
         QList<yarrow::YarrowFeatureTag> featureTags;
         bool showRepo = true;

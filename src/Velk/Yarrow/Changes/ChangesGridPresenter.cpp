@@ -11,7 +11,10 @@ ChangesGridPresenter::ChangesGridPresenter(ChangesModel& model, std::chrono::mil
 {
     m_clock.setInterval(interval);
     connect(&m_clock, &QTimer::timeout, this, &ChangesGridPresenter::tick);
-    for (auto signal : {&ChangesModel::envelopeChanged, &ChangesModel::filtersChanged})
+    // The cards carry the product they belong to: another product or account, even with the same
+    // pull requests, makes them anew.
+    for (auto signal :
+         {&ChangesModel::envelopeChanged, &ChangesModel::loadedProductChanged, &ChangesModel::filtersChanged})
         connect(&m_model, signal, this, &ChangesGridPresenter::changed);
     connect(&m_model, &ChangesModel::viewSettingsChanged, this, [this] {
         updateClock();

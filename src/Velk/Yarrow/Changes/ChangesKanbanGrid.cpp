@@ -52,8 +52,10 @@ void ChangesKanbanGrid::rebuild()
     const QList<yarrow::YarrowFeatureTag> tags =
         m_model.envelope() ? m_model.envelope()->featureTags : QList<yarrow::YarrowFeatureTag>();
     const QDateTime now = m_model.now();
+    // Cards exist only with a loaded board, and so with its product.
+    const YarrowProduct product = m_model.loadedProduct().value_or(YarrowProduct{});
     for (qsizetype index = 0; index < columns.size(); ++index)
-        m_columns[index]->setCards({columns[index].items, tags, columns[index].showRepo, now});
+        m_columns[index]->setCards({product, columns[index].items, tags, columns[index].showRepo, now});
 }
 
 void ChangesKanbanGrid::showEvent(QShowEvent* event)

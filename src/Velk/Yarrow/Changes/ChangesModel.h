@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Velk/Yarrow/Connection/YarrowProduct.h>
 #include <VelkYarrow/ChangesColumns.h>
 #include <VelkYarrow/YarrowAppRecords.h>
 #include <VelkYarrow/YarrowChangesRecords.h>
@@ -75,14 +76,9 @@ public:
         friend bool operator==(const Contributor&, const Contributor&) = default;
     };
 
-    // The product a loaded board shows, with the account (its token) it was loaded under: what the
-    // board's view settings belong to, and so what an editor of them writes to.
-    struct Product {
-        yarrow::YarrowApp app;
-        QString token;
-
-        friend bool operator==(const Product&, const Product&) = default;
-    };
+    // The product a loaded board shows, with its account: what the board's view settings belong to,
+    // and so what an editor of them writes to.
+    using Product = YarrowProduct;
 
     using Timing = ChangesModelTiming;
 

@@ -36,9 +36,9 @@ QLabel* secondaryLine(const QString& text, QWidget* parent)
 
 } // namespace
 
-ChangesPRCard::ChangesPRCard(const yarrow::YarrowPullRequest& pr, const QList<yarrow::YarrowFeatureTag>& featureTags,
-                             bool showRepo, const QDateTime& now, PinsStore& pins, WindowSessionModel* window,
-                             QWidget* parent)
+ChangesPRCard::ChangesPRCard(const YarrowProduct& product, const yarrow::YarrowPullRequest& pr,
+                             const QList<yarrow::YarrowFeatureTag>& featureTags, bool showRepo, const QDateTime& now,
+                             PinsStore& pins, WindowSessionModel* window, QWidget* parent)
     : HoverHighlightFrame(parent)
     , m_pr(pr)
     , m_window(window)
@@ -52,7 +52,7 @@ ChangesPRCard::ChangesPRCard(const yarrow::YarrowPullRequest& pr, const QList<ya
     m_title = new PullRequestTitleButton(pr.title, this);
     connect(m_title, &QAbstractButton::clicked, this, &ChangesPRCard::openPullRequest);
     header->addWidget(m_title, 1, Qt::AlignTop);
-    m_bell = new BellButton(pins, ChangesCardText::bellEntity(pr), BellPresenter::Size::small, this);
+    m_bell = new BellButton(pins, product, ChangesCardText::bellEntity(pr), BellPresenter::Size::small, this);
     header->addWidget(m_bell, 0, Qt::AlignTop);
     layout->addLayout(header);
 

@@ -15,6 +15,7 @@ class BellButton;
 class PinsStore;
 class PullRequestTitleButton;
 class WindowSessionModel;
+struct YarrowProduct;
 
 // One pull request on the Changes board: its title (which opens it), number, repository and draft
 // state, feature tags, author and age, and its subscribe bell, shown while the pointer is over the
@@ -24,10 +25,11 @@ class WindowSessionModel;
 class ChangesPRCard : public HoverHighlightFrame {
     Q_OBJECT
 public:
-    // `window` may be absent (a card shown outside a window opens in the default browser).
-    ChangesPRCard(const yarrow::YarrowPullRequest& pr, const QList<yarrow::YarrowFeatureTag>& featureTags,
-                  bool showRepo, const QDateTime& now, PinsStore& pins, WindowSessionModel* window,
-                  QWidget* parent = nullptr);
+    // `product`: the one the pull request belongs to, loaded with its account. `window` may be absent
+    // (a card shown outside a window opens in the default browser).
+    ChangesPRCard(const YarrowProduct& product, const yarrow::YarrowPullRequest& pr,
+                  const QList<yarrow::YarrowFeatureTag>& featureTags, bool showRepo, const QDateTime& now,
+                  PinsStore& pins, WindowSessionModel* window, QWidget* parent = nullptr);
 
     const yarrow::YarrowPullRequest& pullRequest() const { return m_pr; }
     PullRequestTitleButton& titleButton() const { return *m_title; }

@@ -137,7 +137,7 @@ void PlanFeatureView::addHeader(QVBoxLayout* column, QWidget* body)
     titleRow->addStretch(1);
     titleRow->addSpacing(8);
     if (feature.uuid) {
-        auto* bell = new BellButton(m_pins,
+        auto* bell = new BellButton(m_pins, m_content.product,
                                     BellPresenter::Entity{u"feature"_s, yarrow::uuidText(*feature.uuid), feature.name, std::nullopt},
                                     BellPresenter::Size::medium, body);
         titleRow->addWidget(bell, 0, Qt::AlignVCenter);

@@ -2,6 +2,7 @@
 
 #include "PlanFeaturePresenter.h"
 
+#include <Velk/Yarrow/Connection/YarrowProduct.h>
 #include <VelkYarrow/YarrowEventRecords.h>
 #include <VelkYarrow/YarrowFeatureRecords.h>
 #include <VelkYarrow/YarrowSpecRecords.h>
@@ -33,6 +34,8 @@ public:
         std::optional<yarrow::YarrowFeatureStatus> status;
         QList<yarrow::YarrowEventSummary> events;
         QList<yarrow::YarrowSpecSummary> relatedSpecs;
+        // The product the feature belongs to, with the account it was loaded under.
+        YarrowProduct product;
     };
 
     // Relative dates are counted from `now`, the moment the page is built unless given.

@@ -18,9 +18,10 @@ using namespace std::chrono_literals;
 
 namespace velk {
 
-BellButton::BellButton(PinsStore& store, BellPresenter::Entity entity, BellPresenter::Size size, QWidget* parent)
+BellButton::BellButton(PinsStore& store, YarrowProduct product, BellPresenter::Entity entity, BellPresenter::Size size,
+                       QWidget* parent)
     : QAbstractButton(parent)
-    , m_presenter(store, std::move(entity), size)
+    , m_presenter(store, std::move(product), std::move(entity), size)
 {
     setFixedSize(sizeHint());
     setCursor(Qt::ArrowCursor);

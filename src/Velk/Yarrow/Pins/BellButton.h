@@ -19,7 +19,8 @@ class HoverHighlightFrame;
 class BellButton : public QAbstractButton {
     Q_OBJECT
 public:
-    BellButton(PinsStore& store, BellPresenter::Entity entity, BellPresenter::Size size, QWidget* parent = nullptr);
+    BellButton(PinsStore& store, YarrowProduct product, BellPresenter::Entity entity, BellPresenter::Size size,
+               QWidget* parent = nullptr);
 
     const BellPresenter& presenter() const { return m_presenter; }
     // Whether the bell counts as shown (its fade may still run).

@@ -6,9 +6,10 @@ using namespace Qt::StringLiterals;
 
 namespace velk {
 
-BellPresenter::BellPresenter(PinsStore& store, Entity entity, Size size, QObject* parent)
+BellPresenter::BellPresenter(PinsStore& store, YarrowProduct product, Entity entity, Size size, QObject* parent)
     : QObject(parent)
     , m_store(store)
+    , m_product(std::move(product))
     , m_entity(std::move(entity))
     , m_size(size)
 {
@@ -59,7 +60,7 @@ int BellPresenter::frameSize() const
 
 void BellPresenter::click()
 {
-    m_store.toggleSubscription(m_entity.type, m_entity.id, m_entity.label, u"Pin"_s, m_entity.meta);
+    m_store.toggleSubscription(m_product, m_entity.type, m_entity.id, m_entity.label, u"Pin"_s, m_entity.meta);
 }
 
 } // namespace velk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Velk/Yarrow/Connection/YarrowProduct.h>
+
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -13,7 +15,9 @@ class PinsStore;
 // What a subscribe bell shows and does, without widgets. The pinned state comes from the store, so every
 // bell of one entity agrees; the small bell stays out of the way (invisible and not clickable) unless
 // its entity is pinned or the row around it is under the pointer, the medium one always shows. A click
-// toggles the subscription; the look follows from the store's change. GUI thread.
+// toggles the subscription of the entity of the product the bell's view was loaded for, which the
+// store refuses once another product or account is in force; the look follows from the store's change.
+// GUI thread.
 class BellPresenter : public QObject {
     Q_OBJECT
 public:
@@ -26,8 +30,9 @@ public:
         std::optional<QMap<QString, QString>> meta;
     };
 
-    BellPresenter(PinsStore& store, Entity entity, Size size, QObject* parent = nullptr);
+    BellPresenter(PinsStore& store, YarrowProduct product, Entity entity, Size size, QObject* parent = nullptr);
 
+    const YarrowProduct& product() const { return m_product; }
     const Entity& entity() const { return m_entity; }
     Size size() const { return m_size; }
     bool pinned() const;
@@ -53,6 +58,7 @@ Q_SIGNALS:
 
 private:
     PinsStore& m_store;
+    YarrowProduct m_product;
     Entity m_entity;
     Size m_size;
 };

@@ -1,6 +1,7 @@
 #include "PinsStore.h"
 
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
+#include <Velk/Yarrow/Connection/YarrowProduct.h>
 #include <VelkYarrow/YarrowClient.h>
 
 #include <QPointer>
@@ -115,12 +116,14 @@ QCoro::Task<void> PinsStore::load(bool force)
     setLoading(false);
 }
 
-void PinsStore::toggleSubscription(const QString& entityType, const QString& entityId, const QString& entityLabel,
-                                   const std::optional<QString>& entityIcon,
+void PinsStore::toggleSubscription(const YarrowProduct& product, const QString& entityType, const QString& entityId,
+                                   const QString& entityLabel, const std::optional<QString>& entityIcon,
                                    const std::optional<QMap<QString, QString>>& entityMeta)
 {
+    // A view still showing a product the user has left, or an account that is gone, writes nothing:
+    // its entity would be pinned under a product it does not belong to.
     const auto target = m_preference.appClient();
-    if (!target)
+    if (!target || target->app.id != product.app.id || target->client.apiKey() != product.token)
         return;
     // The bells show the pins held: a click acts on them only while they are the chosen product's, so
     // a pin is never made or removed on a product other than the one whose pins were shown.

@@ -14,6 +14,7 @@
 namespace velk {
 
 class YarrowPreference;
+struct YarrowProduct;
 
 namespace yarrow {
 class YarrowClient;
@@ -46,9 +47,11 @@ public:
     const std::optional<QString>& lastLoadedSlug() const { return m_lastLoadedSlug; }
 
     bool isPinned(const QString& entityType, const QString& entityId) const;
-    // Does nothing without a client or a selected app, nor while the pins held are another product's
-    // (the chosen product's have not come yet).
-    void toggleSubscription(const QString& entityType, const QString& entityId, const QString& entityLabel,
+    // Toggles the pin of an entity of `product`, the one whose view shows the entity. Does nothing
+    // unless that product is still the chosen one under the account in force, nor while the pins held
+    // are another product's (the chosen product's have not come yet).
+    void toggleSubscription(const YarrowProduct& product, const QString& entityType, const QString& entityId,
+                            const QString& entityLabel,
                             const std::optional<QString>& entityIcon,
                             const std::optional<QMap<QString, QString>>& entityMeta);
     // Without the integration, credentials or a selected app, returns at once and changes nothing.

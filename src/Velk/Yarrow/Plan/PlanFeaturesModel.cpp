@@ -87,6 +87,7 @@ QCoro::Task<void> PlanFeaturesModel::select(yarrow::YarrowFeatureSummary summary
 {
     m_selectedSummary = summary;
     m_selectedFeature.reset();
+    m_selectedProduct.reset();
     m_selectedStatus.reset();
     m_selectedEvents.clear();
     m_relatedSpecs.clear();
@@ -128,6 +129,7 @@ QCoro::Task<void> PlanFeaturesModel::select(yarrow::YarrowFeatureSummary summary
     auto eventsRequest = client.events(app.slug, slug, eventLimit);
     auto specsRequest = client.specs(app.slug, slug);
     m_selectedFeature = *feature;
+    m_selectedProduct = YarrowProduct{app, client.apiKey()};
     Q_EMIT changed();
     const auto status = co_await statusRequest;
     const auto events = co_await eventsRequest;
@@ -151,6 +153,7 @@ void PlanFeaturesModel::clearSelection()
 {
     m_selectedSummary.reset();
     m_selectedFeature.reset();
+    m_selectedProduct.reset();
     m_selectedStatus.reset();
     m_selectedEvents.clear();
     m_relatedSpecs.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Velk/Yarrow/Connection/YarrowProduct.h>
 #include <VelkYarrow/YarrowEventRecords.h>
 #include <VelkYarrow/YarrowFeatureRecords.h>
 #include <VelkYarrow/YarrowSpecRecords.h>
@@ -39,6 +40,8 @@ public:
 
     const std::optional<yarrow::YarrowFeatureSummary>& selectedSummary() const { return m_selectedSummary; }
     const std::optional<yarrow::YarrowFeature>& selectedFeature() const { return m_selectedFeature; }
+    // The product the feature shown was fetched from, with the account it was fetched under.
+    const std::optional<YarrowProduct>& selectedProduct() const { return m_selectedProduct; }
     const std::optional<yarrow::YarrowFeatureStatus>& selectedStatus() const { return m_selectedStatus; }
     const QList<yarrow::YarrowEventSummary>& selectedEvents() const { return m_selectedEvents; }
     const QList<yarrow::YarrowSpecSummary>& relatedSpecs() const { return m_relatedSpecs; }
@@ -70,6 +73,7 @@ private:
     std::optional<QString> m_error;
     std::optional<yarrow::YarrowFeatureSummary> m_selectedSummary;
     std::optional<yarrow::YarrowFeature> m_selectedFeature;
+    std::optional<YarrowProduct> m_selectedProduct;
     std::optional<yarrow::YarrowFeatureStatus> m_selectedStatus;
     QList<yarrow::YarrowEventSummary> m_selectedEvents;
     QList<yarrow::YarrowSpecSummary> m_relatedSpecs;

@@ -165,7 +165,8 @@ void PlanFeaturesTab::refreshWorkspace()
         // the rest has come.
         delete m_page;
         m_page = new PlanFeatureView(
-            {*m_model.selectedFeature(), m_model.selectedStatus(), m_model.selectedEvents(), m_model.relatedSpecs()},
+            {*m_model.selectedFeature(), m_model.selectedStatus(), m_model.selectedEvents(), m_model.relatedSpecs(),
+             m_model.selectedProduct().value_or(YarrowProduct{})},
             [this](const yarrow::YarrowSpecSummary& spec) { [[maybe_unused]] auto task = m_model.openSpec(spec); },
             m_pins, QDateTime::currentDateTimeUtc(), m_pageSlot);
         m_pageSlot->layout()->addWidget(m_page);

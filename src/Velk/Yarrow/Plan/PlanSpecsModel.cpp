@@ -61,6 +61,7 @@ QCoro::Task<void> PlanSpecsModel::reload()
     if (list) {
         std::stable_sort(list->begin(), list->end(), &PlanSpecsModel::updatedNewerFirst);
         m_specs = std::move(*list);
+        m_loadedProduct = YarrowProduct{app, client.apiKey()};
         m_preference.setRateLimit(client.lastRateLimit());
     } else {
         m_preference.noticeFailure(client, list.error());

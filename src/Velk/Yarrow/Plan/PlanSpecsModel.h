@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Velk/Yarrow/Connection/YarrowProduct.h>
 #include <VelkYarrow/YarrowClientError.h>
 #include <VelkYarrow/YarrowSpecRecords.h>
 
@@ -31,6 +32,9 @@ public:
     PlanSpecsModel(YarrowPreference& preference, MarkdownController& markdown, QObject* parent = nullptr);
 
     const QList<yarrow::YarrowSpecSummary>& specs() const { return m_specs; }
+    // The product the specs shown belong to, with the account they were loaded under; absent before
+    // the first list.
+    const std::optional<YarrowProduct>& loadedProduct() const { return m_loadedProduct; }
     bool loading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
     const std::optional<QUuid>& openingID() const { return m_openingID; }
@@ -63,6 +67,7 @@ private:
     YarrowPreference& m_preference;
     MarkdownController& m_markdown;
     QList<yarrow::YarrowSpecSummary> m_specs;
+    std::optional<YarrowProduct> m_loadedProduct;
     bool m_loading = false;
     std::optional<QString> m_error;
     std::optional<QUuid> m_openingID;

@@ -104,10 +104,12 @@ void PlanSpecsTab::rebuildRows()
     QList<QUuid> ids;
     for (const auto& spec : m_model.specs())
         ids << spec.id;
-    // Rows are kept while the list is the same, so a hovered row keeps its bell.
-    if (ids == m_rowIds)
+    // Rows are kept while the list is the same, so a hovered row keeps its bell; a bell acts for the
+    // product its row belongs to, so another product or account makes the rows anew.
+    if (ids == m_rowIds && m_model.loadedProduct() == m_rowsProduct)
         return;
     m_rowIds = ids;
+    m_rowsProduct = m_model.loadedProduct();
     m_rows.clear();
     m_scroll->clearRows();
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -122,8 +124,9 @@ void PlanSpecsTab::rebuildRows()
         layout->addWidget(row, 1);
         const QString id = yarrow::uuidText(spec.id);
         layout->addWidget(
-            new BellButton(m_pins, {u"spec"_s, id, spec.title, std::nullopt}, BellPresenter::Size::small, frame), 0,
-            Qt::AlignVCenter);
+            new BellButton(m_pins, m_rowsProduct.value_or(YarrowProduct{}), {u"spec"_s, id, spec.title, std::nullopt},
+                           BellPresenter::Size::small, frame),
+            0, Qt::AlignVCenter);
         m_scroll->appendRow(frame);
         m_rows << row;
     }

@@ -49,6 +49,7 @@ private:
     QList<SpecRow*> m_rows;
     // The specs the rows were built for, in order.
     QList<QUuid> m_rowIds;
+    std::optional<YarrowProduct> m_rowsProduct;
 };
 
 } // namespace velk

@@ -192,17 +192,21 @@ void UpdatesView::refreshStatus()
 
 void UpdatesView::refreshBell()
 {
-    const auto app = m_preference.selectedApp();
-    const QString id = app ? yarrow::uuidText(app->id) : QString();
-    if (id == m_bellAppId)
+    // The bell is the chosen product's under the account in force: once either changes it is made
+    // anew, and the old one, pressed meanwhile, writes nothing.
+    const auto target = m_preference.appClient();
+    const auto product = target ? std::optional(YarrowProduct{target->app, target->client.apiKey()}) : std::nullopt;
+    if (product == m_bellProduct)
         return;
-    m_bellAppId = id;
+    m_bellProduct = product;
     delete m_bell;
     m_bell = nullptr;
-    if (!app)
+    if (!product)
         return;
-    m_bell = new BellButton(
-        m_pins, {u"standup"_s, id, app->name + u" standup"_s, std::nullopt}, BellPresenter::Size::medium, this);
+    const yarrow::YarrowApp& app = product->app;
+    m_bell = new BellButton(m_pins, *product,
+                            {u"standup"_s, yarrow::uuidText(app.id), app.name + u" standup"_s, std::nullopt},
+                            BellPresenter::Size::medium, this);
     m_header->insertWidget(m_header->indexOf(m_refresh), m_bell);
     // Tab meets the bell where it stands, before the refresh button.
     QWidget::setTabOrder(m_bell, m_refresh);

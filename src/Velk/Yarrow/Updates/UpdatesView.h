@@ -2,6 +2,8 @@
 
 #include "UpdatesModel.h"
 
+#include <Velk/Yarrow/Connection/YarrowProduct.h>
+
 #include <QTimer>
 #include <QWidget>
 
@@ -61,7 +63,8 @@ private:
     QLabel* m_status = nullptr;
     QHBoxLayout* m_header = nullptr;
     BellButton* m_bell = nullptr;
-    QString m_bellAppId;
+    // The product, with its account, that the standup bell belongs to.
+    std::optional<YarrowProduct> m_bellProduct;
     QToolButton* m_refresh = nullptr;
     QStackedLayout* m_content = nullptr;
     EmptyKeyView* m_placeholder = nullptr;
