@@ -519,7 +519,8 @@ TEST(RepeatedQuestion, ABoxRedrawnInTwoWritesStaysOneQuestionWithOneNotification
         // Answered from a notification action first, then from a chip of its card.
         for (const bool fromNotification : {true, false}) {
             SCOPED_TRACE(fromNotification);
-            const qsizetype before = raised.size();
+            // The second question may be up before the first answer shows in the file.
+            const qsizetype before = fromNotification ? 0 : 1;
             ASSERT_TRUE(waitUntil([&] { return raised.size() == before + 1; }, detection));
             const QUuid asked = raised.last();
             std::optional<uint> notification;
