@@ -96,17 +96,18 @@ void NotificationManager::post(TerminalSession& session)
         return;
     QPointer<NotificationManager> self(this);
     QPointer<TerminalSession> target(&session);
-    m_notifier->capabilities([self, target](const QStringList& capabilities) {
+    m_notifier->capabilities([self, target, signalId = session.attentionSignal()->id](const QStringList& capabilities) {
         if (self && target)
-            self->send(*target, capabilities);
+            self->send(*target, signalId, capabilities);
     });
 }
 
-void NotificationManager::send(TerminalSession& session, const QStringList& capabilities)
+void NotificationManager::send(TerminalSession& session, const QUuid& signalId, const QStringList& capabilities)
 {
-    // Answered while the server was asked what it can show: nothing to tell any more.
+    // Answered while the server was asked what it can show: nothing to tell any more. A question asked
+    // since has a post of its own.
     const std::optional<AttentionSignal> signal = session.attentionSignal();
-    if (!m_notifier || !signal)
+    if (!m_notifier || !signal || signal->id != signalId)
         return;
     const NotificationContent content =
         composeContent(session.displayTitle(), session.workingDirectory(), *signal, QDir::homePath());
@@ -138,7 +139,9 @@ void NotificationManager::send(TerminalSession& session, const QStringList& capa
     const Posted posted{session.id(), signal->id};
     m_posting.insert(signal->id);
     QPointer<NotificationManager> self(this);
-    m_notifier->notify(notification, [self, posted, title = content.title](std::optional<uint> id, const QString& error) {
+    QPointer<TerminalSession> target(&session);
+    m_notifier->notify(notification, [self, target, posted, title = content.title](std::optional<uint> id,
+                                                                                   const QString& error) {
         if (!self)
             return;
         self->m_posting.remove(posted.signalId);
@@ -155,7 +158,10 @@ void NotificationManager::send(TerminalSession& session, const QStringList& capa
         self->m_posted.insert(*id, posted);
         self->m_acted.remove(*id);
         qCInfo(lcAttention).noquote() << u"posted notification for "_s + title;
-        if (self->m_withdrawnSignals.remove(posted.signalId) && self->m_notifier) {
+        // Answered, dismissed or withdrawn while it was on its way: it asks what nobody waits on.
+        const bool stillAsked = target && target->attentionSignal() && target->attentionSignal()->id == posted.signalId;
+        if ((self->m_withdrawnSignals.remove(posted.signalId) || !stillAsked) && self->m_notifier) {
+            qCInfo(lcAttention).noquote() << u"notification taken back, its question has ended: "_s + title;
             self->m_notificationOfSession.remove(posted.sessionId);
             self->m_notifier->close(*id);
             return;
@@ -164,6 +170,12 @@ void NotificationManager::send(TerminalSession& session, const QStringList& capa
             if (TerminalSession* session = self->m_sessions->session(posted.sessionId))
                 self->updateAttention(*session);
     });
+}
+
+std::optional<QUuid> NotificationManager::signalOf(uint notificationId) const
+{
+    const auto posted = m_posted.constFind(notificationId);
+    return posted == m_posted.constEnd() ? std::nullopt : std::optional(posted->signalId);
 }
 
 void NotificationManager::updateAttention(TerminalSession& session)

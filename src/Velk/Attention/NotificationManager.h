@@ -53,6 +53,8 @@ public:
     // notification, once up, is replaced in place by one that says so.
     virtual void updateAttention(TerminalSession& session);
     void post(TerminalSession& session);
+    // The signal whose question the notification on the desktop shows, while it is up.
+    std::optional<QUuid> signalOf(uint notificationId) const;
 
     // A notification server is there to ask: the session bus is reachable and a server owns the
     // name or can be started for it.
@@ -78,7 +80,7 @@ private:
         QUuid signalId;
     };
 
-    void send(TerminalSession& session, const QStringList& capabilities);
+    void send(TerminalSession& session, const QUuid& signalId, const QStringList& capabilities);
     void handleAction(uint id, const QString& actionKey);
     void handleReply(uint id, const QString& text);
     void handleClosed(uint id, uint reason);

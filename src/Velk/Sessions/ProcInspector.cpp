@@ -9,6 +9,7 @@
 
 #include <stdlib.h>
 #include <sys/syscall.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace velk {
@@ -134,7 +135,37 @@ bool sleepsReading(qint32 pid, const QString& terminalPath)
     return !target.isEmpty() && (target == terminalPath || target == QStringLiteral("/dev/tty"));
 }
 
+// The call a sleeping process is in, by /proc/<pid>/syscall; none while it runs or cannot be read.
+std::optional<long> sleepingCall(qint32 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/syscall").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+    bool numbered = false;
+    const long call = fields.value(0).toLong(&numbered);
+    return numbered ? std::optional(call) : std::nullopt;
+}
+
 } // namespace
+
+bool ProcInspector::terminalIsCanonical(int terminalDescriptor)
+{
+    termios modes{};
+    return ::tcgetattr(terminalDescriptor, &modes) == 0 && (modes.c_lflag & ICANON) != 0;
+}
+
+bool ProcInspector::shellAwaitsCommand(int terminalDescriptor, qint32 shellPid, const QString& shellProgram)
+{
+    if (shellPid <= 0 || foregroundGroup(terminalDescriptor) != shellPid)
+        return false;
+    const std::optional<long> call = sleepingCall(shellPid);
+    const bool polls = call && (*call == SYS_poll || *call == SYS_ppoll || *call == SYS_select ||
+                                *call == SYS_pselect6 || *call == SYS_epoll_wait || *call == SYS_epoll_pwait);
+    // A read with a time limit polls too, but for a whole line: the line editor takes key by key.
+    return polls && !terminalIsCanonical(terminalDescriptor) &&
+           QFileInfo(ProcFs::executable(shellPid)).canonicalFilePath() == QFileInfo(shellProgram).canonicalFilePath();
+}
 
 bool ProcInspector::foregroundReadsTerminal(int terminalDescriptor)
 {

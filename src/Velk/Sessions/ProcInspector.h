@@ -58,6 +58,12 @@ public:
     // for a line or a key from the user. A shell's line editor waits in a poll instead, and a process
     // Velk may not inspect counts as not reading.
     static bool foregroundReadsTerminal(int terminalDescriptor);
+    // The terminal is in canonical mode: a program reading it gets whole lines, sent by Enter.
+    static bool terminalIsCanonical(int terminalDescriptor);
+    // The shell holds the terminal's foreground and sleeps in a poll with the terminal out of canonical
+    // mode: its line editor waits for a command, and no program it started is in front. A program that replaced the shell (exec), whose
+    // executable is no longer the shell program, is not the shell.
+    static bool shellAwaitsCommand(int terminalDescriptor, qint32 shellPid, const QString& shellProgram);
     // Breadth-first, the root excluded; empty for a root that is gone or childless. The socket
     // tables are read once for the whole tree.
     static QList<ProcessRecord> descendants(qint32 root);

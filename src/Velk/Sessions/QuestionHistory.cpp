@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace velk {
 
@@ -65,15 +66,24 @@ void QuestionHistory::follow(const ScreenSnapshot& snapshot, const StillWaits& s
     // answered there and asked again at the same place, in the same burst of output, is a new one. A
     // program that hides its cursor may wipe and redraw the same screen for every frame it draws.
     const bool wipesCount = snapshot.alternate == m_screen.alternate && snapshot.cursorLine.has_value();
+    // Only an erasure on the same screen, in the same grid, can be undone by a redraw in place.
+    const bool mayBeRedrawn = snapshot.alternate == m_screen.alternate && !reflowed;
     if (reflowed)
         reanchor(m_screen, snapshot);
-    m_screen = snapshot;
+    const QList<ScreenSnapshot::Line> before = std::exchange(m_screen, snapshot).lines;
     QList<Entry> kept;
     QList<qint64> writtenAfter;
     for (Entry& entry : m_entries) {
         const ScreenSnapshot::Line* shown = lineAt(entry.line);
-        if (!shown || !standsUnchanged(entry.text, shown->text))
+        if (!shown || !standsUnchanged(entry.text, shown->text)) {
+            if (entry.state == State::raised && !entry.continuation &&
+                waitsUnseen(entry, before, mayBeRedrawn, stillWaits))
+                kept.append(std::move(entry));
             continue;
+        }
+        // Shown as asked again: drawn back at its place.
+        entry.unseen = false;
+        entry.erased = false;
         if (wipesCount && !isOpen(entry.state) && entry.erasures != snapshot.erasures)
             continue;
         entry.erasures = snapshot.erasures;
@@ -84,6 +94,65 @@ void QuestionHistory::follow(const ScreenSnapshot& snapshot, const StillWaits& s
     }
     m_entries = std::move(kept);
     passWhatTheProgramWentPast(writtenAfter, stillWaits);
+}
+
+// A raised question that no longer shows as asked. A program that reads whole lines, still blocked
+// reading the terminal with nothing typed since it asked, waits on it wherever output moved it (the
+// session judges that). Otherwise, erased with nothing else drawn since, it may be on its way back: a
+// redraw that reached the screen in two writes.
+bool QuestionHistory::waitsUnseen(Entry& entry, const QList<ScreenSnapshot::Line>& before, bool mayBeRedrawn,
+                                  const StillWaits& stillWaits)
+{
+    if (stillWaits && stillWaits(WentOn{entry.line, entry.asker, false, true})) {
+        entry.unseen = true;
+        entry.erased = false;
+        return true;
+    }
+    if (!entry.erased && (!mayBeRedrawn || entry.unseen))
+        return false;
+    const QList<ScreenSnapshot::Line>& drawn = entry.erased ? m_beforeErasure : before;
+    const bool nothingElse = std::all_of(m_screen.lines.begin(), m_screen.lines.end(), [&drawn](const ScreenSnapshot::Line& line) {
+        return std::find(drawn.begin(), drawn.end(), line) != drawn.end();
+    });
+    if (!nothingElse)
+        return false;
+    if (!entry.erased)
+        m_beforeErasure = before;
+    entry.erased = true;
+    return true;
+}
+
+bool QuestionHistory::raisedIsErased() const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [](const Entry& entry) { return entry.state == State::raised && entry.erased; });
+}
+
+void QuestionHistory::forgetErased()
+{
+    m_entries.removeIf([](const Entry& entry) { return entry.state == State::raised && entry.erased; });
+}
+
+void QuestionHistory::withdrawAskedBy(const std::function<bool(const Asker&)>& left)
+{
+    const auto leftBehind = [&left](const Entry& entry) {
+        return isOpen(entry.state) && !entry.continuation && left(entry.asker);
+    };
+    for (QList<Entry>* entries : {&m_entries, &m_otherScreensEntries}) {
+        // Not shown as asked any more: nothing stands at its place to keep quiet.
+        entries->removeIf([&leftBehind](const Entry& entry) { return leftBehind(entry) && (entry.unseen || entry.erased); });
+        bool raisedLeft = false;
+        for (Entry& entry : *entries) {
+            if (!leftBehind(entry))
+                continue;
+            raisedLeft = raisedLeft || entry.state == State::raised;
+            entry.state = State::withdrawn;
+        }
+        for (Entry& other : *entries) {
+            if (raisedLeft && other.continuation && other.state == State::raised)
+                other.state = State::passed;
+        }
+    }
 }
 
 // The program waits at its cursor: text after an open question on its line, or a line written below
@@ -97,7 +166,7 @@ void QuestionHistory::passWhatTheProgramWentPast(const QList<qint64>& writtenAft
     const bool anyText = !m_screen.lines.isEmpty();
     const qint64 lowestText = anyText ? m_screen.lines.last().number : 0;
     for (Entry& entry : m_entries) {
-        if (!isOpen(entry.state) || entry.continuation)
+        if (!isOpen(entry.state) || entry.continuation || entry.unseen || entry.erased)
             continue;
         const bool onItsLine = writtenAfter.contains(entry.line);
         const bool below = m_screen.cursorLine && anyText && lowestText > entry.bottom;
@@ -124,9 +193,15 @@ void QuestionHistory::withdraw(Entry& entry)
     }
 }
 
-void QuestionHistory::shellPromptAt(qint64 line)
+void QuestionHistory::shellPromptAt(qint64 line, const QList<ScreenSnapshot::Line>& leftBelow)
 {
     passLines(std::numeric_limits<qint64>::min(), line, State::withdrawn);
+    // Lines written below the prompt since (the next command's output) are new.
+    for (const ScreenSnapshot::Line& left : leftBelow) {
+        const ScreenSnapshot::Line* shown = lineAt(left.number);
+        if (left.number > line && shown && shown->text == left.text)
+            passLines(left.number, left.number + 1, State::withdrawn);
+    }
 }
 
 // A group that left the foreground comes back to it only when the shell brings it back (fg); the

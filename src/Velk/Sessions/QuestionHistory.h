@@ -26,8 +26,11 @@ namespace velk {
 // changed or vanished line, or text after it, ends its question. The same words written anew, on a new
 // line or over the old place after it showed something else or after the program wiped the screen, are
 // a new question. Places follow the screen: a line is forgotten once it leaves the screen or changes,
-// and a resize that reflows the screen moves each remembered line to where its text went. The normal
-// screen and a full-screen program's own screen are remembered apart. Plain data, no timing; GUI
+// and a resize that reflows the screen moves each remembered line to where its text went. A raised
+// question is the exception while its program still waits on it: scrolled away or written over, it
+// stands as asked when the session says the program still reads for it; erased with nothing else drawn
+// since, it stands until drawn again at its place (a redraw that came in two writes) or given up on. The
+// normal screen and a full-screen program's own screen are remembered apart. Plain data, no timing; GUI
 // thread.
 class QuestionHistory {
 public:
@@ -52,11 +55,13 @@ public:
         qint32 group = 0;
         quint64 prompts = 0;
     };
-    // An open question the program wrote after: on its own line (text after it), or below it.
+    // An open question the program wrote after: on its own line (text after it), or below it; or a
+    // raised one no longer shown as asked (scrolled away, erased or written over).
     struct WentOn {
         qint64 line = 0;
         Asker asker;
         bool onItsLine = false;
+        bool gone = false;
     };
     // Whether the program still waits on the question it wrote after.
     using StillWaits = std::function<bool(const WentOn&)>;
@@ -68,8 +73,16 @@ public:
     // The question at the line was raised; a later raise replaces it. The lines above it are passed:
     // the program waits at the lowest question.
     void raise(qint64 line, const Asker& asker);
-    // The raised question's line, while it stands on the screen and the program has not gone past it.
+    // The raised question's line, while it stands on the screen (or still waits unseen) and the program
+    // has not gone past it.
     std::optional<qint64> raisedLine() const;
+    // The raised question was erased and nothing else drawn since: it may be drawn again at its place.
+    bool raisedIsErased() const;
+    // It was not drawn again: the program has gone on without it.
+    void forgetErased();
+    // The open questions, on either screen, whose program has ended or left the foreground: none is
+    // waited on any more (one that a stopped program left may be waited on again when it is back).
+    void withdrawAskedBy(const std::function<bool(const Asker&)>& left);
     // The question at the line was found but may not be raised yet.
     void hold(qint64 line, const Asker& asker);
     // The raised question ended (answered or dismissed), or the line was answered by typing. The line's
@@ -79,9 +92,10 @@ public:
                 std::optional<quint64> erasures = std::nullopt);
     bool isSettled(qint64 line) const;
     // The shell shows its prompt at the line: whatever ran has left the foreground, and nothing above the
-    // prompt is waited on. Open questions there are withdrawn (their program may be brought back to
-    // them); the rest, the shell's word on a stopped job among it, is history.
-    void shellPromptAt(qint64 line);
+    // prompt is waited on, nor what it left below the prompt (a program that hid its cursor or drew its
+    // own screen) while that stands as it was. Open questions there are withdrawn (their program may be
+    // brought back to them); the rest, the shell's word on a stopped job among it, is history.
+    void shellPromptAt(qint64 line, const QList<ScreenSnapshot::Line>& leftBelow = {});
     // An open question's line as it read when the question was found there, when text came after it on
     // its line since (the ^Z echoed as its program was suspended).
     std::optional<QString> askedAt(qint64 line) const;
@@ -107,6 +121,10 @@ private:
         // A raised or held question: what the line said when it was found, without what came after it
         // on its line since.
         QString asked;
+        // A raised question no longer shown as asked that its program still reads for.
+        bool unseen = false;
+        // A raised question erased with nothing else drawn since.
+        bool erased = false;
     };
 
     const ScreenSnapshot::Line* lineAt(qint64 number) const;
@@ -116,6 +134,8 @@ private:
     void passLinesAbove(qint64 line);
     void passLines(qint64 first, qint64 end, State open);
     void passWhatTheProgramWentPast(const QList<qint64>& writtenAfter, const StillWaits& stillWaits);
+    bool waitsUnseen(Entry& entry, const QList<ScreenSnapshot::Line>& before, bool mayBeRedrawn,
+                     const StillWaits& stillWaits);
     void withdraw(Entry& entry);
     std::optional<qsizetype> reopenable(const Asker& asker) const;
     static bool standsUnchanged(const QString& remembered, const QString& shown);
@@ -124,6 +144,9 @@ private:
     // The lines of the normal screen wait, unchecked, while a full-screen program shows its own.
     QList<Entry> m_entries;
     QList<Entry> m_otherScreensEntries;
+    // What the screen showed when the raised question was erased: what comes back the same is its
+    // redraw, anything else is the program drawing something else.
+    QList<ScreenSnapshot::Line> m_beforeErasure;
 };
 
 } // namespace velk

@@ -37,6 +37,9 @@ using namespace std::chrono_literals;
 constexpr auto askerCheckInterval = 3s;
 // Where a shell whose folder does not answer starts instead.
 const QString standInFolder = QStringLiteral("/");
+// A program that draws its screen again erases and draws in writes that come apart on a busy machine;
+// a question left erased longer than this was not drawn again.
+constexpr auto redrawGrace = 1s;
 
 std::function<QDateTime()>& clockFunction()
 {
@@ -90,6 +93,10 @@ TerminalSession::TerminalSession(const QUuid& id, const QString& title, const QS
 
     m_deferredCheck.setSingleShot(true);
     connect(&m_deferredCheck, &QTimer::timeout, this, &TerminalSession::runDeferredCheck);
+
+    m_redrawWait.setSingleShot(true);
+    m_redrawWait.setInterval(redrawGrace);
+    connect(&m_redrawWait, &QTimer::timeout, this, &TerminalSession::giveUpOnRedraw);
 
     m_askerCheck.setInterval(askerCheckInterval);
     connect(&m_askerCheck, &QTimer::timeout, this, &TerminalSession::checkAgentQuestionAsker);
@@ -215,8 +222,12 @@ void TerminalSession::handleFolderReport(const QString& report)
     {
         const term::Emulator& screen = m_view->emulator();
         const auto held = screen.hold();
-        if (!screen.isAlternateScreen())
-            m_promptPlace = PromptPlace{(screen.firstScreenLine() + screen.cursorRow()).value, screen.screenErasures()};
+        m_promptPlace = PromptPlace{(screen.firstScreenLine() + screen.cursorRow()).value, screen.screenErasures(),
+                                    screen.isAlternateScreen(), {}};
+    }
+    for (const ScreenSnapshot::Line& line : m_view->screenSnapshot().lines) {
+        if (line.number > m_promptPlace->line)
+            m_promptPlace->leftBelow.append(line);
     }
     if (m_standInFolder) {
         if (folder == *m_standInFolder)

@@ -208,6 +208,10 @@ private:
     void handleUserInput();
     QuestionHistory::Asker currentAsker() const;
     bool stillWaits(const QuestionHistory::WentOn& question) const;
+    void withdrawWhatEndedProgramsAsked();
+    void withdrawWhatNoLongerWaits();
+    void giveUpOnRedraw();
+    bool leftByAnEndedProgram(const AttentionSignal& signal) const;
     void handleLineSubmitted(qint64 line, const QString& text);
     void handleSuspendTyped(qint64 line);
     // The question that is up, found again at its line, offers the choices found with it.
@@ -287,6 +291,9 @@ private:
     struct PromptPlace {
         qint64 line = 0;
         quint64 erasures = 0;
+        bool alternate = false;
+        // What stood below the prompt when the shell showed it: what the program that ended left there.
+        QList<ScreenSnapshot::Line> leftBelow;
     };
     std::optional<PromptPlace> m_promptPlace;
     // A changed screen waits for the deferred check.
@@ -295,6 +302,8 @@ private:
     // Counts the signals that ended; a model pass that began before the last end is stale.
     quint64 m_signalEnds = 0;
     QTimer m_deferredCheck;
+    // How long an erased question that is up waits to be drawn again at its place.
+    QTimer m_redrawWait;
     // The last screen the deferred check looked at was not judged by the model, which could not be asked.
     bool m_unjudgedByModel = false;
     bool m_followsModelRecovery = false;

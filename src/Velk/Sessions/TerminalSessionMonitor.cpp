@@ -105,15 +105,20 @@ void TerminalSession::processSnapshot(const ScreenSnapshot& snapshot)
         return;
     m_previousSnapshot = snapshot;
     m_questions.follow(snapshot, [this](const QuestionHistory::WentOn& question) { return stillWaits(question); });
-    // The first screen since the shell showed its prompt shows it; a wipe since then numbered the lines anew.
+    withdrawWhatEndedProgramsAsked();
+    // The first screen since the shell showed its prompt shows it (also with the cursor hidden or on a
+    // full-screen program's screen, as a program that was killed left them); a wipe since then numbered
+    // the lines anew.
     if (const std::optional<PromptPlace> prompt = std::exchange(m_promptPlace, std::nullopt);
-        prompt && !snapshot.alternate && snapshot.erasures == prompt->erasures && snapshot.cursorLine &&
-        *snapshot.cursorLine >= prompt->line)
-        m_questions.shellPromptAt(prompt->line);
-    // Its line changed or went away, or the program went on past it: nobody is asked that any more.
-    if (m_attentionSignal && m_attentionSignal->screenLine &&
-        m_attentionSignal->source != AttentionSignal::Source::explicitRequest && !m_questions.raisedLine())
-        endSignal(SignalEnd::withdrawn);
+        prompt && snapshot.alternate == prompt->alternate && snapshot.erasures == prompt->erasures &&
+        (!snapshot.cursorLine || *snapshot.cursorLine >= prompt->line))
+        m_questions.shellPromptAt(prompt->line, prompt->leftBelow);
+    // An erased question drawn again soon is the same question; one that stays away has been gone past.
+    if (!m_questions.raisedIsErased())
+        m_redrawWait.stop();
+    else if (!m_redrawWait.isActive())
+        m_redrawWait.start();
+    withdrawWhatNoLongerWaits();
     const QStringList lines = lastLines(snapshot.texts(), maxPreviewLines);
     // Only the cursor moved, or the same text took other line numbers: nothing new to show.
     if (lines != m_previewLines) {
@@ -121,6 +126,31 @@ void TerminalSession::processSnapshot(const ScreenSnapshot& snapshot)
         m_lastContentChangeAt = now();
         Q_EMIT previewLinesChanged(lines);
     }
+    examineScreen();
+}
+
+// The program that asked has ended or left the foreground (the shell showed its prompt since, or
+// another process group holds the terminal): it waits on nothing, however its screen still looks.
+void TerminalSession::withdrawWhatEndedProgramsAsked()
+{
+    const QuestionHistory::Asker current = currentAsker();
+    m_questions.withdrawAskedBy([&current](const QuestionHistory::Asker& asker) {
+        return asker.prompts != current.prompts || (asker.group != 0 && asker.group != current.group);
+    });
+}
+
+// Its line changed or went away, or the program went on past it: nobody is asked that any more.
+void TerminalSession::withdrawWhatNoLongerWaits()
+{
+    if (m_attentionSignal && m_attentionSignal->screenLine &&
+        m_attentionSignal->source != AttentionSignal::Source::explicitRequest && !m_questions.raisedLine())
+        endSignal(SignalEnd::withdrawn);
+}
+
+void TerminalSession::giveUpOnRedraw()
+{
+    m_questions.forgetErased();
+    withdrawWhatNoLongerWaits();
     examineScreen();
 }
 
@@ -354,6 +384,8 @@ TerminalSession::RaiseOutcome TerminalSession::raise(const AttentionSignal& sign
         return RaiseOutcome::refused;
     if (isUserLookingAtThis())
         return RaiseOutcome::refused;
+    if (leftByAnEndedProgram(signal))
+        return RaiseOutcome::refused;
     // A question answered or dismissed at this place stays settled while it stands there.
     if (signal.screenLine && m_questions.isSettled(*signal.screenLine))
         return RaiseOutcome::refused;
@@ -392,6 +424,23 @@ TerminalSession::RaiseOutcome TerminalSession::raise(const AttentionSignal& sign
     Q_EMIT attentionChanged();
     NotificationManager::shared().notifyAttention(*this);
     return RaiseOutcome::raised;
+}
+
+// The shell waits for a command at its own line editor: a question on another line (a box a killed
+// program left) is asked by no program.
+bool TerminalSession::leftByAnEndedProgram(const AttentionSignal& signal) const
+{
+    const term::Pty& pty = m_view->terminal().pty();
+    if (m_launchCommand || !signal.screenLine || !pty.isRunning())
+        return false;
+    qint64 editorLine = 0;
+    {
+        const term::Emulator& screen = m_view->emulator();
+        const auto held = screen.hold();
+        editorLine = (screen.firstScreenLine() + screen.cursorRow()).value;
+    }
+    return *signal.screenLine != editorLine &&
+           ProcInspector::shellAwaitsCommand(pty.masterDescriptor(), pty.processId(), m_shellProgram);
 }
 
 // The question that is up, found again with choices it did not have (a menu written after the line
@@ -435,6 +484,12 @@ bool TerminalSession::stillWaits(const QuestionHistory::WentOn& question) const
     const term::Pty& pty = m_view->terminal().pty();
     if (!pty.isRunning() || ProcInspector::foregroundGroup(pty.masterDescriptor()) != question.asker.group)
         return false;
+    // Output scrolled it away or wrote over it: a program that reads whole lines and is still blocked
+    // reading has not had its answer (typing would have ended the question). A program that reads key
+    // by key reads all the time, so only its screen tells.
+    if (question.gone)
+        return ProcInspector::terminalIsCanonical(pty.masterDescriptor()) &&
+               ProcInspector::foregroundReadsTerminal(pty.masterDescriptor());
     if (!question.onItsLine) {
         const QuestionHistory::Region region = m_questions.region();
         // The line the program waits on now, below the question, asks something of its own.

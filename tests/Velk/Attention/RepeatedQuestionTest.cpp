@@ -27,7 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <csignal>
+#include <iostream>
 
 using namespace Qt::StringLiterals;
 using namespace velk;
@@ -92,6 +96,25 @@ public:
         const sync::SyncRecord record = test::phoneAnswer(prompt, text).toSyncRecord();
         return QCoro::waitFor(database().save(record)).has_value();
     }
+    // The notification up on the desktop for the signal, once Velk knows it is up.
+    std::optional<uint> notificationOf(const QUuid& signalId) const
+    {
+        for (const FakeNotificationServer::Notified& notified : server.notified()) {
+            if (manager.signalOf(notified.id) == signalId)
+                return notified.id;
+        }
+        return std::nullopt;
+    }
+    // Every phone prompt published, open or resolved.
+    qsizetype promptsPublished() const
+    {
+        const auto round = QCoro::waitFor(database().fetchChangesRound(std::nullopt, 10000));
+        if (!round)
+            return -1;
+        return std::count_if(round->changed.begin(), round->changed.end(), [](const sync::SyncRecord& record) {
+            return record.recordType == QLatin1StringView(sync::AttentionPromptRecord::recordType);
+        });
+    }
     bool answersShow(const QString& text)
     {
         return waitUntil([&] { return QString::fromUtf8(read(answers)).contains(text); }, detection);
@@ -136,11 +159,14 @@ TEST(RepeatedQuestion, TheSameQuestionAnsweredFromEachSurfaceIsRaisedEachTime)
     EXPECT_TRUE(TriageCardPresenter(fixture.session).answer(first, u"y"_s));
     ASSERT_TRUE(fixture.answersShow(u"card:y\n"_s));
 
-    // The notification of the second question: the first one may have been answered before its own
-    // went out.
-    const qsizetype posted = fixture.server.notified().size();
-    ASSERT_TRUE(waitUntil([&] { return raised == 2 && fixture.server.notified().size() > posted; }, detection));
-    fixture.server.sendActionInvoked(fixture.server.notified().last().id, u"velk.action.yes"_s);
+    // The notification of the second question itself: the first one may have been answered before its
+    // own went out, and that one is taken back as it comes.
+    std::optional<uint> second;
+    ASSERT_TRUE(waitUntil([&] {
+        return raised == 2 && fixture.session.attentionSignal() &&
+               (second = fixture.notificationOf(fixture.session.attentionSignal()->id));
+    }, detection));
+    fixture.server.sendActionInvoked(*second, u"velk.action.yes"_s);
     ASSERT_TRUE(fixture.answersShow(u"notification:y\n"_s));
 
     ASSERT_TRUE(waitUntil([&] { return raised == 3; }, detection));
@@ -374,5 +400,231 @@ TEST(RepeatedQuestion, ARadioListAndANumberedMenuOfferTheirRowsOnEverySurface)
         // The row taken on the phone is picked as the menu takes it.
         ASSERT_TRUE(fixture.answerOnThePhone(*prompt, c.onThePhone));
         ASSERT_TRUE(fixture.answersShow(c.got)) << QString::fromUtf8(fixture.read(fixture.answers)).toStdString();
+
+namespace {
+
+// An agent's box, drawn with the cursor hidden on the normal screen or on its own full screen, as
+// full-screen agents draw it; it waits for one key.
+QByteArray boxedAgent()
+{
+    return uR"(import os, sys, tty
+tty.setcbreak(0)
+out = sys.stdout
+if sys.argv[1] == "alternate":
+    out.write("\x1b[?1049h\x1b[H\x1b[2J")
+open(sys.argv[2], "w").write("%d\n" % os.getpid())
+out.write("\x1b[?25l\u23fa Ready to deploy\r\n\u256d" + "\u2500" * 30 + "\u256e\r\n")
+for row in ["Do you want to proceed?", "\u276f 1. Yes", "  2. No"]:
+    out.write("\u2502 " + row.ljust(29) + "\u2502\r\n")
+out.write("\u2570" + "\u2500" * 30 + "\u256f\r\n")
+out.flush()
+key = sys.stdin.read(1)
+open(sys.argv[3], "a").write("AGENT=%s\n" % key)
+)"_s.toUtf8();
+}
+
+// The first answer action a notification offers (its click, "default", is none).
+QString answerAction(const FakeNotificationServer::Notified& notified)
+{
+    for (qsizetype i = 0; i + 1 < notified.actions.size(); i += 2) {
+        if (notified.actions.at(i) != u"default"_s)
+            return notified.actions.at(i);
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(RepeatedQuestion, AProgramKilledWithItsBoxUpLeavesEverySurfaceTakesNoLateAnswerAndIsNeverAskedAgain)
+{
+    struct Case {
+        const char* screen;
+        int signal;
+    };
+    for (const Case& c : {Case{"normal", SIGKILL}, Case{"alternate", SIGTERM}}) {
+        SCOPED_TRACE(c.screen);
+        RepeatedQuestionFixture fixture;
+        ASSERT_TRUE(fixture.ready);
+        CloudSyncCoordinator coordinator(fixture.store, fixture.account(), QDBusConnection::sessionBus());
+        ASSERT_TRUE(coordinator.enabled());
+        QList<QUuid> raised;
+        QObject::connect(&fixture.session, &TerminalSession::attentionChanged, &coordinator, [&] {
+            const std::optional<AttentionSignal>& signal = fixture.session.attentionSignal();
+            if (signal && !raised.contains(signal->id))
+                raised.append(signal->id);
+        });
+        const QString agent = fixture.home.filePath(u"agent.py"_s);
+        const QString pidFile = fixture.home.filePath(u"agent.pid"_s);
+        fixture.write(agent, boxedAgent());
+        fixture.type(fixture.session, u"clear; /usr/bin/python3 %1 %2 %3 %4\r"_s.arg(agent, QString::fromLatin1(c.screen),
+                                                                                     pidFile, fixture.answers));
+        ASSERT_TRUE(waitUntil([&] { return raised.size() == 1; }, detection));
+        const QUuid box = raised.first();
+        std::optional<uint> notification;
+        ASSERT_TRUE(waitUntil([&] { return (notification = fixture.notificationOf(box)).has_value(); }, detection));
+        std::optional<sync::AttentionPromptRecord> prompt;
+        ASSERT_TRUE(waitUntil([&] { return (prompt = fixture.openPrompt(coordinator, box)).has_value(); }, detection));
+
+        // Killed with its box up: the shell takes the terminal back under the box it left.
+        const qint32 pid = fixture.read(pidFile).trimmed().toInt();
+        ASSERT_GT(pid, 0);
+        QElapsedTimer sinceKilled;
+        sinceKilled.start();
+        ASSERT_EQ(::kill(pid, c.signal), 0);
+        ASSERT_TRUE(waitUntil([&] { return !fixture.session.needsAttention(); }, detection));
+        std::cout << "withdrawn " << sinceKilled.elapsed() << " ms after the kill\n";
+        EXPECT_TRUE(fixture.session.terminalView().visibleLines().join(u'\n').contains(u"Do you want to proceed?"_s));
+        EXPECT_TRUE(waitUntil([&] { return fixture.server.closedByCall().contains(*notification); }, detection));
+        EXPECT_TRUE(waitUntil(
+            [&] { return fixture.resolvedBy(prompt->promptId) == sync::AttentionPromptRecord::ResolvedBy::sessionEnded; },
+            detection));
+
+        // Answers that still come for it, from every surface: nothing reaches the shell.
+        const FakeNotificationServer::Notified posted = fixture.server.notified().first();
+        if (const QString action = answerAction(posted); !action.isEmpty())
+            fixture.server.sendActionInvoked(posted.id, action);
+        EXPECT_FALSE(TriageCardPresenter(fixture.session).answer(box, u"1"_s));
+        ASSERT_TRUE(fixture.answerOnThePhone(*prompt, u"okphone"_s));
+
+        // The box it left is no question while the shell waits, nor while the next command runs.
+        fixture.type(fixture.session, u"sleep 1; echo sl\"\"ept\r"_s);
+        ASSERT_TRUE(fixture.screenShows(fixture.session, u"slept"_s));
+        EXPECT_EQ(raised.size(), 1);
+
+        // The next question, answered on the phone after the late one, reaches its program whole.
+        fixture.type(fixture.session,
+                     u"read -p \"$(printf 'Next one? [y/%s] ' N)\" n; echo \"NEXT=$n\" > %1\r"_s.arg(fixture.answers));
+        ASSERT_TRUE(waitUntil([&] { return raised.size() == 2; }, detection));
+        EXPECT_EQ(fixture.session.attentionSignal()->question, u"Next one? [y/N]"_s);
+        std::optional<sync::AttentionPromptRecord> next;
+        ASSERT_TRUE(waitUntil([&] { return (next = fixture.openPrompt(coordinator, raised.last())).has_value(); }, detection));
+        ASSERT_TRUE(fixture.answerOnThePhone(*next, u"go"_s));
+        ASSERT_TRUE(fixture.answersShow(u"NEXT="_s));
+        EXPECT_EQ(QString::fromUtf8(fixture.read(fixture.answers)), u"NEXT=go\n"_s);
+        const QString screen = fixture.session.terminalView().visibleLines().join(u'\n');
+        EXPECT_FALSE(screen.contains(u"okphone"_s)) << screen.toStdString();
+        EXPECT_FALSE(screen.contains(u"command not found"_s)) << screen.toStdString();
+        EXPECT_EQ(raised.size(), 2);
+    }
+}
+
+namespace {
+
+// An agent that draws its box again every 0.3 s while it waits for a key, the erasure and the drawing
+// in two writes apart (30 ms in its first round, 100 ms in its second), with the cursor hidden on the
+// normal screen or on its own full screen.
+QByteArray redrawingAgent()
+{
+    return uR"(import os, select, sys, termios, time, tty
+tty.setcbreak(0)
+alternate = sys.argv[1] == "alternate"
+out = sys.stdout
+def put(text):
+    out.write(text)
+    out.flush()
+box = "\u256d" + "\u2500" * 30 + "\u256e\r\n"
+for row in ["Do you want to proceed?", "\u276f 1. Yes", "  2. No"]:
+    box += "\u2502 " + row.ljust(29) + "\u2502\r\n"
+box += "\u2570" + "\u2500" * 30 + "\u256f\r\n"
+done = ""
+if alternate:
+    put("\x1b[?1049h")
+put("\x1b[?25l")
+for step, gap in enumerate((0.03, 0.1)):
+    done += "\u23fa Step %d\r\n" % (step + 1)
+    draw = "\x1b[H" + done + box if alternate else box
+    erase = "\x1b[H\x1b[2J" if alternate else "\x1b[5A\x1b[J"
+    put(draw if alternate else done.splitlines()[-1] + "\r\n" + box)
+    while not select.select([0], [], [], 0.3)[0]:
+        put(erase)
+        time.sleep(gap)
+        put(draw)
+    key = os.read(0, 1).decode()
+    # A key is the whole answer: the Enter typed after a word is dropped.
+    termios.tcflush(0, termios.TCIFLUSH)
+    open(sys.argv[2], "a").write("chose %s after %s\n" % (key, gap))
+    done += "\u23fa chose %s\r\n" % key
+    if not alternate:
+        put(erase + "\u23fa chose %s\r\n" % key)
+)"_s.toUtf8();
+}
+
+} // namespace
+
+TEST(RepeatedQuestion, ABoxRedrawnInTwoWritesStaysOneQuestionWithOneNotificationUntilAnswered)
+{
+    for (const char* screen : {"normal", "alternate"}) {
+        SCOPED_TRACE(screen);
+        RepeatedQuestionFixture fixture;
+        ASSERT_TRUE(fixture.ready);
+        CloudSyncCoordinator coordinator(fixture.store, fixture.account(), QDBusConnection::sessionBus());
+        ASSERT_TRUE(coordinator.enabled());
+        QList<QUuid> raised;
+        int withdrawn = 0;
+        QObject::connect(&fixture.session, &TerminalSession::attentionChanged, &coordinator, [&] {
+            const std::optional<AttentionSignal>& signal = fixture.session.attentionSignal();
+            if (signal && !raised.contains(signal->id))
+                raised.append(signal->id);
+        });
+        QObject::connect(&fixture.session, &TerminalSession::attentionWithdrawn, &coordinator, [&] { ++withdrawn; });
+        // How many times the session saw the box erased, between two of its redraws.
+        int erasuresSeen = 0;
+        bool boxShown = false;
+        QObject::connect(&fixture.session, &TerminalSession::previewLinesChanged, &coordinator, [&](const QStringList& lines) {
+            const bool shown = std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+                return line.contains(u"Do you want to proceed?"_s);
+            });
+            if (boxShown && !shown)
+                ++erasuresSeen;
+            boxShown = shown;
+        });
+        const QString agent = fixture.home.filePath(u"agent.py"_s);
+        fixture.write(agent, redrawingAgent());
+        fixture.type(fixture.session, u"clear; /usr/bin/python3 %1 %2 %3\r"_s.arg(agent, QString::fromLatin1(screen),
+                                                                                 fixture.answers));
+
+        // Answered from a notification action first, then from a chip of its card.
+        for (const bool fromNotification : {true, false}) {
+            SCOPED_TRACE(fromNotification);
+            // The second question may be up before the first answer shows in the file.
+            const qsizetype before = fromNotification ? 0 : 1;
+            ASSERT_TRUE(waitUntil([&] { return raised.size() == before + 1; }, detection));
+            const QUuid asked = raised.last();
+            std::optional<uint> notification;
+            ASSERT_TRUE(waitUntil([&] { return (notification = fixture.notificationOf(asked)).has_value(); }, detection));
+            std::optional<sync::AttentionPromptRecord> prompt;
+            ASSERT_TRUE(waitUntil([&] { return (prompt = fixture.openPrompt(coordinator, asked)).has_value(); }, detection));
+            const qsizetype posted = fixture.server.notified().size();
+            const qsizetype published = fixture.promptsPublished();
+
+            erasuresSeen = 0;
+            ASSERT_TRUE(waitUntil([&] { return erasuresSeen >= 6; }, detection));
+            // The same question all along: no new notification or sound, the same card and phone prompt.
+            EXPECT_EQ(fixture.server.notified().size(), posted);
+            EXPECT_TRUE(fixture.server.closedByCall().isEmpty());
+            EXPECT_EQ(withdrawn, 0);
+            EXPECT_EQ(raised.size(), before + 1);
+            ASSERT_TRUE(fixture.session.attentionSignal());
+            EXPECT_EQ(fixture.session.attentionSignal()->id, asked);
+            EXPECT_EQ(fixture.promptsPublished(), published);
+            EXPECT_EQ(fixture.openPrompt(coordinator, asked)->promptId, prompt->promptId);
+
+            if (fromNotification) {
+                fixture.server.sendActionInvoked(*notification, answerAction(fixture.server.notified().last()));
+                ASSERT_TRUE(fixture.answersShow(u"after 0.03"_s));
+            } else {
+                QuestionCardModel card({});
+                card.show(*fixture.session.attentionSignal(), fixture.session.previewLines());
+                ASSERT_EQ(card.suggestions().value(0), u"1. Yes"_s);
+                QObject::connect(&card, &QuestionCardModel::answered, &coordinator, [&](const QString& answer) {
+                    EXPECT_TRUE(TriageCardPresenter(fixture.session).answer(asked, answer));
+                });
+                card.sendSuggestion(0);
+                ASSERT_TRUE(fixture.answersShow(u"after 0.1"_s));
+            }
+        }
+        EXPECT_EQ(QString::fromUtf8(fixture.read(fixture.answers)), u"chose y after 0.03\nchose 1 after 0.1\n"_s);
+        EXPECT_EQ(raised.size(), 2);
+        EXPECT_EQ(withdrawn, 0);
     }
 }

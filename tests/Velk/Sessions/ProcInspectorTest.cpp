@@ -125,3 +125,33 @@ TEST(ProcInspector, TellsAProgramReadingItsTerminalFromAShellAtItsPrompt)
         EXPECT_TRUE(velk::test::waitUntil([&] { return ProcInspector::foregroundReadsTerminal(terminal); }));
     }
 }
+
+TEST(ProcInspector, TellsTheShellWaitingForACommandFromAProgramInFrontAndHowTheTerminalIsRead)
+{
+    struct Case {
+        const char* name;
+        QByteArray command;
+        bool canonical;
+    };
+    // A line read by the shell itself (with a time limit it polls, as its line editor does), and a
+    // program that reads key by key.
+    const Case cases[] = {
+        {"ShellReadsALine", "read -p 'Name: ' a\r", true},
+        {"ShellReadsALineWithATimeLimit", "read -t 30 -p 'Name: ' a\r", true},
+        {"ProgramReadsKeys", "python3 -c 'import sys, tty; tty.setcbreak(0); sys.stdin.read(1)'\r", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        velk::test::ShellOnPty shell(u"/bin/bash"_s);
+        ASSERT_TRUE(shell.started());
+        ASSERT_TRUE(shell.waitForPrompt());
+        const int terminal = shell.terminal().pty().masterDescriptor();
+        const qint32 pid = shell.terminal().pty().processId();
+        EXPECT_TRUE(velk::test::waitUntil([&] { return ProcInspector::shellAwaitsCommand(terminal, pid, u"/bin/bash"_s); }));
+        // A process whose executable is not the shell program (one that replaced the shell) is no shell.
+        EXPECT_FALSE(ProcInspector::shellAwaitsCommand(terminal, pid, u"/usr/bin/zsh"_s));
+        shell.type(c.command);
+        ASSERT_TRUE(velk::test::waitUntil([&] { return ProcInspector::terminalIsCanonical(terminal) == c.canonical &&
+                                                       !ProcInspector::shellAwaitsCommand(terminal, pid, u"/bin/bash"_s); }));
+    }
+}

@@ -758,6 +758,28 @@ TEST(TerminalQuestionsOnAPty, AReadWithABackgroundJobPrintingBelowItStaysRaised)
     EXPECT_EQ(terminal.fixture.notifications.count, 1);
 }
 
+TEST(TerminalQuestionsOnAPty, AReadPushedOffTheScreenByABackgroundJobStaysRaisedAndItsAnswerArrives)
+{
+    ShellTerminal terminal;
+    TerminalSession& session = *terminal.session;
+    terminal.typeLine(u"clear; (while [ ! -e go ]; do sleep 0.05; done; for i in $(seq 80); do echo job line $i; sleep 0.02; "
+                      u"done) & read -p \"$(printf 'Deploy now? [y/%s] ' N)\" a; echo ANSWER=$a > answer.txt"_s);
+    ASSERT_TRUE(waitUntil([&] { return questionUp(session) == u"Deploy now? [y/N]"_s; }, readTimesOut));
+    const QUuid asked = session.attentionSignal()->id;
+    QFile go(terminal.fixture.home.filePath(u"go"_s));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    // The job's lines push the question off the top of the screen while the read still waits for its line.
+    ASSERT_TRUE(waitUntil([&] { return session.previewLines().contains(u"job line 80"_s); }));
+    EXPECT_FALSE(terminal.screen().contains(u"Deploy now?"_s)) << terminal.screen().toStdString();
+    ASSERT_TRUE(session.attentionSignal());
+    EXPECT_EQ(session.attentionSignal()->id, asked);
+    EXPECT_EQ(terminal.fixture.notifications.withdrawn, 0);
+    EXPECT_EQ(terminal.answerFromTriage(u"y"_s), u"Deploy now? [y/N]"_s);
+    EXPECT_TRUE(waitUntil([&] { return readFile(terminal.fixture.home.filePath(u"answer.txt"_s)) == u"ANSWER=y\n"_s; }));
+    EXPECT_EQ(terminal.fixture.notifications.count, 1);
+}
+
 TEST(TerminalQuestionsOnAPty, APasswordAskedAgainAtTheSamePlaceRightAfterAClearIsRaisedEachTime)
 {
     ShellTerminal terminal;
