@@ -274,15 +274,6 @@ void Pty::writePending()
         m_writeNotifier->setEnabled(false);
 }
 
-std::optional<bool> Pty::readsWholeLines() const
-{
-    // On the master side the kernel answers with the modes the program set on its side.
-    termios modes;
-    if (m_master < 0 || tcgetattr(m_master, &modes) != 0)
-        return std::nullopt;
-    return (modes.c_lflag & ICANON) != 0;
-}
-
 void Pty::resize(int rows, int columns, int pixelWidth, int pixelHeight)
 {
     if (m_master < 0)

@@ -67,11 +67,6 @@ public:
     static constexpr qsizetype answerBacklogLimit = 64 * 1024;
     void resize(int rows, int columns, int pixelWidth = 0, int pixelHeight = 0);
 
-    // Whether the program on the terminal reads whole lines (canonical mode: the kernel edits the line
-    // and hands it over at a carriage return) rather than each key as it comes (raw mode). Read from
-    // the kernel each time; none while the terminal is closed.
-    std::optional<bool> readsWholeLines() const;
-
     // Hangs up the child's process group, then kills it if it is still there after a grace period.
     void terminate();
 

@@ -212,7 +212,7 @@ bool TerminalSession::deliverAnswer(const QString& answer)
         const QStringList options = m_attentionSignal ? m_attentionSignal->options : QStringList();
         const QByteArray payload =
             typedAnswer(answer, options, m_previewLines, terminal.emulator().keyboardModes(),
-                        terminal.pty().readsWholeLines().value_or(false));
+                        ProcInspector::terminalIsCanonical(terminal.pty().masterDescriptor()));
         qCInfo(lcSessions).noquote() << u"deliverAnswer: %1 chars → PTY payload %2 chars"_s.arg(answer.size()).arg(
             QString::fromUtf8(payload).size());
         // Only an answer the program can read counts as given.
