@@ -68,6 +68,13 @@ def stopped_files(app, mount):
         window = velk.window("^Terminal 1$")
         run_command(velk, window, "ready")
         tree = accessible_app(velk)
+        # The diagram pane's web engine starts with its first diagram, which on a busy machine alone can
+        # take longer than PROMPT: start it with a diagram of a local file, so that what is measured
+        # below is what the stopped mount costs.
+        with open(f"{velk.home}/local.mmd", "w") as local:
+            local.write("graph TD\n  A --> B\n")
+        type_line(window, "velk diagram ~/local.mmd; touch ~/local-drawn")
+        wait_for(lambda: os.path.exists(f"{velk.home}/local-drawn"), "velk diagram of a local file answering", 30.0)
         type_line(window, f"cd {mount.folder}")
         wait_for(lambda: mount.folder in open_tabs(velk), "the tab's folder saved with the open tabs")
         mount.suspend()

@@ -334,73 +334,6 @@ TEST(RepeatedQuestion, AMenuWrittenAfterItsQuestionIsOfferedOnEverySurfaceOfThat
     EXPECT_EQ(fixture.server.notified().size(), 2);
 }
 
-TEST(RepeatedQuestion, ARadioListAndANumberedMenuOfferTheirRowsOnEverySurface)
-{
-    RepeatedQuestionFixture fixture;
-    ASSERT_TRUE(fixture.ready);
-    CloudSyncCoordinator coordinator(fixture.store, fixture.account(), QDBusConnection::sessionBus());
-    ASSERT_TRUE(coordinator.enabled());
-    // A radio list read a key at a time, its selection moved by the arrow keys, and a numbered menu
-    // printed above the prompt that reads the choice as a line; each writes down what it got.
-    struct Case {
-        const char* name;
-        QString file;
-        QString program;
-        QString question;
-        QStringList choices;
-        QString body;
-        QString onThePhone;
-        QString got;
-    };
-    const Case cases[] = {
-        {"radio list", u"radio.py"_s,
-         u"import os, sys, termios, tty\n"
-         u"rows = ['staging', 'production', 'local']\n"
-         u"print('Pick a target:')\n"
-         u"for i, row in enumerate(rows):\n    print(('\u25c9 ' if i == 0 else '\u25ef ') + row)\n"
-         u"sys.stdout.flush()\n"
-         u"fd = sys.stdin.fileno()\nsaved = termios.tcgetattr(fd)\ntty.setraw(fd)\n"
-         u"keys = b''\n"
-         u"while b'\\r' not in keys:\n    keys += os.read(fd, 64)\n"
-         u"termios.tcsetattr(fd, termios.TCSADRAIN, saved)\n"
-         u"at = keys.count(b'\\x1b[B') + keys.count(b'\\x1bOB') - keys.count(b'\\x1b[A') - keys.count(b'\\x1bOA')\n"
-         u"open(sys.argv[1], 'a').write(f'radio:{rows[max(0, min(at, 2))]}\\n')\n"_s,
-         u"Pick a target:"_s, {u"staging"_s, u"production"_s, u"local"_s},
-         u"Pick a target:\nOptions: staging, production, local"_s, u"production"_s, u"radio:production\n"_s},
-        {"numbered menu", u"menu.py"_s,
-         u"import sys\nprint('Pick a fruit')\n"
-         u"for i, name in enumerate(['apple', 'banana', 'cherry'], 1):\n    print(f'{i}) {name}')\n"
-         u"c = input('Your choice (1-3): ')\nopen(sys.argv[1], 'a').write(f'input:{c}\\n')\n"_s,
-         u"Your choice (1-3):"_s, {u"1. apple"_s, u"2. banana"_s, u"3. cherry"_s},
-         u"Your choice (1-3):\nOptions: 1. apple, 2. banana, 3. cherry"_s, u"3. cherry"_s, u"input:3\n"_s},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString file = fixture.home.filePath(c.file);
-        fixture.write(file, c.program.toUtf8());
-        const qsizetype posted = fixture.server.notified().size();
-        fixture.type(fixture.session, u"clear; /usr/bin/python3 %1 %2\r"_s.arg(file, fixture.answers));
-        ASSERT_TRUE(waitUntil([&] {
-            const std::optional<AttentionSignal>& signal = fixture.session.attentionSignal();
-            return signal && signal->question == c.question;
-        }, detection)) << fixture.session.previewLines().join(u'\n').toStdString();
-        const AttentionSignal asked = *fixture.session.attentionSignal();
-        EXPECT_EQ(asked.options, c.choices);
-
-        // The card's chips, the notification's text and the phone's choices are the menu's rows.
-        QuestionCardModel card([] { return std::shared_ptr<LLMBackend>(); });
-        card.show(asked, fixture.session.previewLines());
-        EXPECT_EQ(card.suggestions(), c.choices);
-        ASSERT_TRUE(waitUntil([&] { return fixture.server.notified().size() > posted; }, detection));
-        EXPECT_EQ(fixture.server.notified().last().body, c.body);
-        std::optional<sync::AttentionPromptRecord> prompt;
-        ASSERT_TRUE(waitUntil([&] { return (prompt = fixture.openPrompt(coordinator, asked.id)).has_value(); }, detection));
-        EXPECT_EQ(prompt->choices, c.choices);
-
-        // The row taken on the phone is picked as the menu takes it.
-        ASSERT_TRUE(fixture.answerOnThePhone(*prompt, c.onThePhone));
-        ASSERT_TRUE(fixture.answersShow(c.got)) << QString::fromUtf8(fixture.read(fixture.answers)).toStdString();
-
 namespace {
 
 // An agent's box, drawn with the cursor hidden on the normal screen or on its own full screen, as
@@ -626,5 +559,74 @@ TEST(RepeatedQuestion, ABoxRedrawnInTwoWritesStaysOneQuestionWithOneNotification
         EXPECT_EQ(QString::fromUtf8(fixture.read(fixture.answers)), u"chose y after 0.03\nchose 1 after 0.1\n"_s);
         EXPECT_EQ(raised.size(), 2);
         EXPECT_EQ(withdrawn, 0);
+    }
+}
+
+TEST(RepeatedQuestion, ARadioListAndANumberedMenuOfferTheirRowsOnEverySurface)
+{
+    RepeatedQuestionFixture fixture;
+    ASSERT_TRUE(fixture.ready);
+    CloudSyncCoordinator coordinator(fixture.store, fixture.account(), QDBusConnection::sessionBus());
+    ASSERT_TRUE(coordinator.enabled());
+    // A radio list read a key at a time, its selection moved by the arrow keys, and a numbered menu
+    // printed above the prompt that reads the choice as a line; each writes down what it got.
+    struct Case {
+        const char* name;
+        QString file;
+        QString program;
+        QString question;
+        QStringList choices;
+        QString body;
+        QString onThePhone;
+        QString got;
+    };
+    const Case cases[] = {
+        {"radio list", u"radio.py"_s,
+         u"import os, sys, termios, tty\n"
+         u"rows = ['staging', 'production', 'local']\n"
+         u"print('Pick a target:')\n"
+         u"for i, row in enumerate(rows):\n    print(('\u25c9 ' if i == 0 else '\u25ef ') + row)\n"
+         u"sys.stdout.flush()\n"
+         u"fd = sys.stdin.fileno()\nsaved = termios.tcgetattr(fd)\ntty.setraw(fd)\n"
+         u"keys = b''\n"
+         u"while b'\\r' not in keys:\n    keys += os.read(fd, 64)\n"
+         u"termios.tcsetattr(fd, termios.TCSADRAIN, saved)\n"
+         u"at = keys.count(b'\\x1b[B') + keys.count(b'\\x1bOB') - keys.count(b'\\x1b[A') - keys.count(b'\\x1bOA')\n"
+         u"open(sys.argv[1], 'a').write(f'radio:{rows[max(0, min(at, 2))]}\\n')\n"_s,
+         u"Pick a target:"_s, {u"staging"_s, u"production"_s, u"local"_s},
+         u"Pick a target:\nOptions: staging, production, local"_s, u"production"_s, u"radio:production\n"_s},
+        {"numbered menu", u"menu.py"_s,
+         u"import sys\nprint('Pick a fruit')\n"
+         u"for i, name in enumerate(['apple', 'banana', 'cherry'], 1):\n    print(f'{i}) {name}')\n"
+         u"c = input('Your choice (1-3): ')\nopen(sys.argv[1], 'a').write(f'input:{c}\\n')\n"_s,
+         u"Your choice (1-3):"_s, {u"1. apple"_s, u"2. banana"_s, u"3. cherry"_s},
+         u"Your choice (1-3):\nOptions: 1. apple, 2. banana, 3. cherry"_s, u"3. cherry"_s, u"input:3\n"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = fixture.home.filePath(c.file);
+        fixture.write(file, c.program.toUtf8());
+        const qsizetype posted = fixture.server.notified().size();
+        fixture.type(fixture.session, u"clear; /usr/bin/python3 %1 %2\r"_s.arg(file, fixture.answers));
+        ASSERT_TRUE(waitUntil([&] {
+            const std::optional<AttentionSignal>& signal = fixture.session.attentionSignal();
+            return signal && signal->question == c.question;
+        }, detection)) << fixture.session.previewLines().join(u'\n').toStdString();
+        const AttentionSignal asked = *fixture.session.attentionSignal();
+        EXPECT_EQ(asked.options, c.choices);
+
+        // The card's chips, the notification's text and the phone's choices are the menu's rows.
+        QuestionCardModel card([] { return std::shared_ptr<LLMBackend>(); });
+        card.show(asked, fixture.session.previewLines());
+        EXPECT_EQ(card.suggestions(), c.choices);
+        ASSERT_TRUE(waitUntil([&] { return fixture.server.notified().size() > posted; }, detection));
+        EXPECT_EQ(fixture.server.notified().last().body, c.body);
+        std::optional<sync::AttentionPromptRecord> prompt;
+        ASSERT_TRUE(waitUntil([&] { return (prompt = fixture.openPrompt(coordinator, asked.id)).has_value(); }, detection));
+        EXPECT_EQ(prompt->choices, c.choices);
+
+        // The row taken on the phone is picked as the menu takes it.
+        ASSERT_TRUE(fixture.answerOnThePhone(*prompt, c.onThePhone));
+        ASSERT_TRUE(fixture.answersShow(c.got)) << QString::fromUtf8(fixture.read(fixture.answers)).toStdString();
     }
 }
