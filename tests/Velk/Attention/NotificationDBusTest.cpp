@@ -9,6 +9,7 @@
 #include <Velk/Triage/TriagePresenter.h>
 
 #include <support/LogCapture.h>
+#include <support/MenuPrograms.h>
 
 #include <QDBusConnection>
 #include <QSignalSpy>
@@ -221,7 +222,7 @@ TEST(NotificationDBus, AOneDigitReplyToAMenuReachesTheProgramAsItReads)
     ASSERT_TRUE(fixture.serverStarted);
     // A fruit menu printed above its prompt, read as a line by bash and by Python, and a key at a time
     // by bash, where a carriage return after the digit would be a second key.
-    const QString fruits = u"printf '%s\\n' 'Pick a fruit' '1) apple' '2) banana' '3) cherry'\n"_s;
+    const QString fruits = velk::test::fruitMenuLines();
     struct Case {
         const char* name;
         QString file;

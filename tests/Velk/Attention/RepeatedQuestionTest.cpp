@@ -18,6 +18,7 @@
 #include <VelkSync/SyncAccount.h>
 #include <VelkSync/SyncDatabase.h>
 
+#include <support/MenuPrograms.h>
 #include <support/PhoneAnswer.h>
 #include <support/PouchServer.h>
 
@@ -582,17 +583,7 @@ TEST(RepeatedQuestion, ARadioListAndANumberedMenuOfferTheirRowsOnEverySurface)
     };
     const Case cases[] = {
         {"radio list", u"radio.py"_s,
-         u"import os, sys, termios, tty\n"
-         u"rows = ['staging', 'production', 'local']\n"
-         u"print('Pick a target:')\n"
-         u"for i, row in enumerate(rows):\n    print(('\u25c9 ' if i == 0 else '\u25ef ') + row)\n"
-         u"sys.stdout.flush()\n"
-         u"fd = sys.stdin.fileno()\nsaved = termios.tcgetattr(fd)\ntty.setraw(fd)\n"
-         u"keys = b''\n"
-         u"while b'\\r' not in keys:\n    keys += os.read(fd, 64)\n"
-         u"termios.tcsetattr(fd, termios.TCSADRAIN, saved)\n"
-         u"at = keys.count(b'\\x1b[B') + keys.count(b'\\x1bOB') - keys.count(b'\\x1b[A') - keys.count(b'\\x1bOA')\n"
-         u"open(sys.argv[1], 'a').write(f'radio:{rows[max(0, min(at, 2))]}\\n')\n"_s,
+         velk::test::radioListProgram(u"open(sys.argv[1], 'a').write(f'radio:{chosen}\\n')"_s),
          u"Pick a target:"_s, {u"staging"_s, u"production"_s, u"local"_s},
          u"Pick a target:\nOptions: staging, production, local"_s, u"production"_s, u"radio:production\n"_s},
         {"numbered menu", u"menu.py"_s,

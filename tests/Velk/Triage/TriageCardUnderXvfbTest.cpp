@@ -5,6 +5,7 @@
 // card, and a long message on the light row.
 #include "TriageWindowFixture.h"
 
+#include <support/MenuPrograms.h>
 #include <support/QuestionCardChips.h>
 #include <Velk/AnswerSurface/GlassButton.h>
 #include <Velk/AnswerSurface/LightAttentionRow.h>
@@ -218,7 +219,7 @@ TEST_F(TriageCardUnderXvfb, AMenusRowsAreItsChipsAndEachChipReachesTheProgramAsI
     // A fruit menu printed above its prompt, read as a line by bash and by Python, and a key at a time
     // by bash (a carriage return after the digit would be a second key); a radio list read a key at a
     // time, its selection moved by the arrow keys.
-    const QString fruits = u"printf '%s\\n' 'Pick a fruit' '1) apple' '2) banana' '3) cherry'\n"_s;
+    const QString fruits = velk::test::fruitMenuLines();
     struct Case {
         const char* name;
         QString file;
@@ -243,17 +244,7 @@ TEST_F(TriageCardUnderXvfb, AMenusRowsAreItsChipsAndEachChipReachesTheProgramAsI
                   u"if read -rs -t 0.5 -n 1 more; then more=yes; else more=no; fi; echo \"chose-[$c] more-[$more]\"\n"_s,
          u"bash"_s, fruitChips, u"2. banana"_s, u"chose-[2] more-[no]"_s},
         {"python radio list", u"radio.py"_s,
-         u"import os, sys, termios, tty\n"
-         u"rows = ['staging', 'production', 'local']\n"
-         u"print('Pick a target:')\n"
-         u"for i, row in enumerate(rows):\n    print(('\u25c9 ' if i == 0 else '\u25ef ') + row)\n"
-         u"sys.stdout.flush()\n"
-         u"fd = sys.stdin.fileno()\nsaved = termios.tcgetattr(fd)\ntty.setraw(fd)\n"
-         u"keys = b''\n"
-         u"while b'\\r' not in keys:\n    keys += os.read(fd, 64)\n"
-         u"termios.tcsetattr(fd, termios.TCSADRAIN, saved)\n"
-         u"at = keys.count(b'\\x1b[B') + keys.count(b'\\x1bOB') - keys.count(b'\\x1b[A') - keys.count(b'\\x1bOA')\n"
-         u"print(f'chose-[{rows[max(0, min(at, 2))]}]')\n"_s,
+         velk::test::radioListProgram(u"print(f'chose-[{chosen}]')"_s),
          u"/usr/bin/python3"_s, {u"staging"_s, u"production"_s, u"local"_s}, u"production"_s, u"chose-[production]"_s},
     };
     for (const Case& c : cases) {
