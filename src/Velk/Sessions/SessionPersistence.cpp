@@ -93,7 +93,12 @@ void SessionPersistence::setRestoreTabsOnLaunch(bool restore)
 
 std::optional<sync::TabCustomization> SessionPersistence::customization(const QString& cwd) const
 {
-    const auto found = m_customizations.constFind(canonicalFolderKey(cwd));
+    return customizationUnder(canonicalFolderKey(cwd));
+}
+
+std::optional<sync::TabCustomization> SessionPersistence::customizationUnder(const QString& key) const
+{
+    const auto found = m_customizations.constFind(key);
     if (found == m_customizations.constEnd() || found->isEmpty())
         return std::nullopt;
     return *found;

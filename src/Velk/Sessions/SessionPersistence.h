@@ -40,6 +40,9 @@ public:
     void setRestoreTabsOnLaunch(bool restore);
 
     std::optional<sync::TabCustomization> customization(const QString& cwd) const;
+    // The one saved under `key`, a folder's name as canonicalFolderKey or plainFolderKey gives it:
+    // asks the file system nothing.
+    std::optional<sync::TabCustomization> customizationUnder(const QString& key) const;
     void setCustomization(const sync::TabCustomization& customization, const QString& cwd);
 
     const QList<OpenTabRecord>& openTabs() const { return m_openTabs; }

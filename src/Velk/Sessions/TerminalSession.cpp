@@ -26,6 +26,9 @@
 #include <QProcessEnvironment>
 #include <QUrl>
 
+#include <memory>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace velk {
@@ -170,21 +173,37 @@ void TerminalSession::start()
     });
 
     const QStringList arguments = m_launchCommand ? launchArguments(m_workingDirectory, *m_launchCommand) : QStringList();
-    // The shell is started in its folder before Velk goes on, so a folder that does not answer would
-    // hold the window until it does, and a shell started in one that cannot be entered (a mount's root
-    // whose server stopped) would wait in the kernel itself: such a folder is left, as one that is
-    // gone is, and the shell starts at the root: a folder the user seldom goes to, so that going
-    // anywhere else (home with `cd ~` too) is seen as leaving it.
+    // The shell starts in its folder, so the folder is asked first, off the GUI thread: one that does
+    // not answer would hold the window until it does, and a shell started in one that cannot be entered
+    // (a mount's root whose server stopped) would wait in the kernel itself. The view holds what is
+    // typed meanwhile for the shell.
     const QString folder = m_workingDirectory;
-    const bool answers = FolderQuestion::ask<FolderPresence>(folder, [folder] { return lookAtFolder(folder); })
-                         == FolderPresence::enterable;
-    if (!answers) {
-        qCWarning(lcSessions).noquote() << u"the shell starts outside its folder, which does not answer: "_s + folder;
+    const auto begin = [this, launch = std::make_shared<bool>(false), shell, arguments,
+                        variables = environment.toStringList(), folder](bool answers) {
+        // Told once: a late answer after the question was given up on changes nothing.
+        if (std::exchange(*launch, true) || m_terminated)
+            return;
+        startShell(shell, arguments, variables, answers ? folder : QString());
+    };
+    FolderQuestion::askLater<FolderPresence>(
+        folder, this, [folder] { return lookAtFolder(folder); },
+        [begin](FolderPresence presence) { begin(presence == FolderPresence::enterable); }, [begin] { begin(false); });
+    setStatus(SessionStatus::running());
+}
+
+void TerminalSession::startShell(const QString& shell, const QStringList& arguments, const QStringList& environment,
+                                 const QString& folder)
+{
+    // A folder that does not answer is left, as one that is gone is, and the shell starts at the root:
+    // a folder the user seldom goes to, so that going anywhere else (home with `cd ~` too) is seen as
+    // leaving it.
+    if (folder.isEmpty()) {
+        qCWarning(lcSessions).noquote() << u"the shell starts outside its folder, which does not answer: "_s
+                                               + m_workingDirectory;
         m_standInFolder = standInFolder;
     }
     // The view starts the shell once it knows the size its window shows it at.
-    m_view->start(shell, arguments, environment.toStringList(), answers ? folder : standInFolder);
-    setStatus(SessionStatus::running());
+    m_view->start(shell, arguments, environment, folder.isEmpty() ? standInFolder : folder);
 }
 
 QStringList TerminalSession::foregroundPrograms() const

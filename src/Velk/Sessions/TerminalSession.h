@@ -194,6 +194,9 @@ Q_SIGNALS:
     void frontRequested();
 
 private:
+    // Starts the shell in `folder`, or outside it when empty: the folder did not answer.
+    void startShell(const QString& shell, const QStringList& arguments, const QStringList& environment,
+                    const QString& folder);
     void setStatus(SessionStatus status);
     void processSnapshot(const ScreenSnapshot& snapshot);
     void examineScreen();

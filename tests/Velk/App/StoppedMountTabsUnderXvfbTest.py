@@ -10,6 +10,9 @@ server went away, or killed, as one whose server died ("transport endpoint is no
   typed right after a `cd` in the first tab (whose prompt saves the tabs), run within PROMPT seconds of
   their Return. The quit
   ends within 3 s, and the tabs file still holds every folder of the mount.
+- A shell that reports, one after another, eight folders of a stopped mount the window has not asked
+  about yet (what a `cd` there tells it at the prompt): a command typed right after runs within PROMPT
+  seconds of its Return, and the tab's record follows the folder it is in.
 - Tabs reopened at the root of a stopped mount and in a folder of a mount whose server died start their
   shells (a command typed in each runs) and keep their folders in the tabs file.
 - A shell that opened a file on the mount before it stopped does not hold the quit: SIGTERM ends
@@ -123,6 +126,21 @@ def stopped_while_open(app, mount, count):
         raise Failure(f"{what}: the tabs were saved as {saved}")
 
 
+def reported_in_fresh_folders(app, mount):
+    """Each report asks where its folder really leads (the name its tab's look is saved under), which
+    waits on the stopped mount: eight such questions must not each hold the window."""
+    what = "eight fresh folders of a stopped mount reported"
+    with reopening(app, ["/tmp"]) as velk:
+        window = velk.window()
+        wait_for(lambda: shells(velk) == 1, "the tab's shell running")
+        type_line(window, f"for n in 1 2 3 4 5 6 7 8; do printf '\\033]7;file://localhost%s\\007' "
+                          f"{mount.folder}/fresh-$n; done")
+        answering(velk, window, "after-the-reports", what)
+        saved = terminate(velk)
+    if saved != ["/tmp"]:
+        raise Failure(f"{what}: the tabs were saved as {saved}")
+
+
 def unanswering_tabs(app, stopped, dead):
     folders = [stopped.point, dead.folder]
     with reopening(app, [os.getcwd()] + folders) as velk:
@@ -156,6 +174,7 @@ def main(app):
             mount.suspend()
             for count in (3, 8):
                 stopped_at_launch(app, mount, count)
+            reported_in_fresh_folders(app, mount)
         with StoppableMount() as stopped, StoppableMount() as dead:
             stopped.suspend()
             dead.kill()

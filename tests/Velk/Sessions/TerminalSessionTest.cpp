@@ -386,6 +386,34 @@ TEST(TerminalSession, CustomizationIsSavedPerFolderAndAppliedOnArrival)
     EXPECT_EQ(fixture.persistence.customization(first)->customTitle, u"API"_s);
 }
 
+// The look is saved under where a folder really leads, which is asked off the GUI thread: a tab
+// that reaches it through a symbolic link takes it once that is known, and one that left the link
+// first does not.
+TEST(TerminalSession, ALinkedFolderTakesTheLookSavedWhereItLeads)
+{
+    SessionFixture fixture;
+    const QString target = fixture.home.filePath(u"target"_s);
+    const QString link = fixture.home.filePath(u"link"_s);
+    const QString other = fixture.home.filePath(u"other"_s);
+    QDir().mkpath(target);
+    QDir().mkpath(other);
+    ASSERT_TRUE(QFile::link(target, link));
+    fixture.persistence.setCustomization({u"Target"_s, sync::TabTint::amber, std::nullopt}, target);
+
+    auto session = fixture.makeSession(link);
+    EXPECT_TRUE(waitUntil([&] { return session->displayTitle() == u"Target"_s; }));
+    EXPECT_EQ(session->tintColorID(), sync::TabTint::amber);
+
+    auto passing = fixture.makeSession(other);
+    passing->setWorkingDirectory(link);
+    passing->setWorkingDirectory(other);
+    // Every answer handed over: the link's came after the tab had left it.
+    FolderQuestion::waitForRunningQuestions();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(passing->customTitle(), std::nullopt);
+}
+
 TEST(TerminalSession, AnswerPayloads)
 {
     struct Case {
