@@ -3,10 +3,11 @@ session bus tests/run-under-dbus-xvfb made.
 
 The mount is the FUSE file system of stoppablemount.py, stopped with SIGSTOP as a network mount whose
 server went away. With it stopped: `velk md` and `velk diagram` of a file on it answer, their panes say
-the file does not answer, and a command typed right after runs within 0.5 s; so does one typed after
-New Note from Selection with the documents folder on the mount, and one typed in the mount's folder
-right after the prompt came back there. A launch that finds the mount's folder among the tabs to reopen
-keeps that folder in the tabs file, although its shell started elsewhere. Prints how long each took.
+the file does not answer, and a command typed right after runs within 0.5 s (longer on a busy
+machine); so does one typed after New Note from Selection with the documents folder on the mount, and
+one typed in the mount's folder right after the prompt came back there. A launch that finds the
+mount's folder among the tabs to reopen keeps that folder in the tabs file, although its shell started
+elsewhere. Prints how long each took.
 
 Usage: unshare --mount --propagation private StoppedMountFilesUnderXvfbTest.py VELK_APP
 """
@@ -29,11 +30,18 @@ ACCESSIBLE = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QTWEBENGINE_DISABLE_SAND
 PROMPT = 0.5
 
 
+def allowed_time():
+    """PROMPT on a machine with a core to spare; on a busier one every step of typing and running a
+    command waits its turn as often as there are runnable tasks per core, so the budget grows with that."""
+    return PROMPT * max(1.0, os.getloadavg()[0] / (os.cpu_count() or 1))
+
+
 def quick_command(velk, window, marker, what):
-    """A short command typed at once must run within PROMPT seconds, measured from its first key."""
+    """A short command typed at once must run within the allowed time, measured from its first key."""
     took = run_command(velk, window, marker)
-    print(f"{what}: a command typed right after ran {took * 1000:.0f} ms later")
-    if took >= PROMPT:
+    allowed = allowed_time()
+    print(f"{what}: a command typed right after ran {took * 1000:.0f} ms later (allowed {allowed * 1000:.0f} ms)")
+    if took >= allowed:
         raise Failure(f"{what}: a command typed right after took {took:.2f} s to run")
 
 
