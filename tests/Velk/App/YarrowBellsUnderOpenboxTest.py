@@ -91,7 +91,7 @@ def walk(velk, yarrow, out):
     screens.focus(screens.control("Plan"))
     xdotool("key", "Return")
     screens.press("Features")
-    # The feature's row, not the spec "Checkout retries" of the tab shown before.
+    # The feature's row, not the row "Checkout retries" of the Specs tab shown before.
     screens.press("Checkout")
     bell = tab_to(screens, "Subscribe to Checkout")
     screens.dump("feature-page")
