@@ -61,10 +61,11 @@ void DownloadManager::track(WebDownload* download)
     };
 
     // The folder may be on a mount that stopped answering: the download is then refused rather
-    // than the window held until it answers. One already found silent, or still silent on a question
-    // asked before, is not waited for at all.
+    // than the window held until it answers. One already found silent is not waited for at all; one
+    // whose first question has not come back yet (a busy machine right after launch) is asked within
+    // the usual limit, never refused for being slow to be asked.
     const QString folder = downloadsFolder();
-    const bool knownSilent = (folder == m_knownFolder && !m_knownFolderAnswers) || folder == m_askedFolder;
+    const bool knownSilent = folder == m_knownFolder && !m_knownFolderAnswers;
     const std::optional<QString> chosen =
         knownSilent ? std::nullopt
                     : FolderQuestion::ask<QString>(folder, [folder, name = download->suggestedFileName(),

@@ -33,7 +33,11 @@ PROMPT = 0.5
 def allowed_time():
     """PROMPT on a machine with a core to spare; on a busier one every step of typing and running a
     command waits its turn as often as there are runnable tasks per core, so the budget grows with that."""
-    return PROMPT * max(1.0, os.getloadavg()[0] / (os.cpu_count() or 1))
+    with open("/proc/loadavg") as load:
+        fields = load.read().split()
+    # The minute's average lags a load that has just begun; the tasks runnable now do not.
+    runnable = max(float(fields[0]), float(fields[3].split("/")[0]))
+    return PROMPT * max(1.0, runnable / (os.cpu_count() or 1))
 
 
 def quick_command(velk, window, marker, what):
