@@ -288,15 +288,18 @@ TEST(NotificationDBus, AnActionForAnAnsweredQuestionTypesNothing)
 {
     NotificationFixture fixture;
     ASSERT_TRUE(fixture.serverStarted);
+    LogCapture log("velk.attention");
     fixture.type(QStringLiteral("read -p \"$(printf '%s? [Y/%s] ' Proceed n)\" a; echo \"got:$a\" >> %1\r").arg(fixture.answers));
     ASSERT_TRUE(fixture.notifiedCount(1));
     const uint id = fixture.server.notified().first().id;
+    // Answered before the server's reply came back, the notification would be taken back and its
+    // action never heard: this case is the one left on the desktop.
+    ASSERT_TRUE(waitUntil([&] { return log.lines().join(u'\n').contains(u"posted notification"_s); }));
 
     // Answered in the terminal's own card; the notification stays on the desktop.
     fixture.session.deliverAnswer(u"y"_s);
     ASSERT_TRUE(fixture.answersShow(u"got:y\n"_s));
 
-    LogCapture log("velk.attention");
     fixture.server.sendActionInvoked(id, u"velk.action.no"_s);
     ASSERT_TRUE(waitUntil([&] { return log.lines().join(u'\n').contains(u"dropped"_s); }));
     ASSERT_TRUE(fixture.shellCaughtUp());
