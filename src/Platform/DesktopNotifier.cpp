@@ -7,6 +7,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
+#include <limits>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -16,8 +17,10 @@ namespace velk::platform {
 namespace {
 
 constexpr auto interfaceName = "org.freedesktop.Notifications"_L1;
-// A server that does not answer within this long is treated as refusing; the caller only logs it.
-constexpr int callTimeoutMs = 10000;
+// A server that is stopped still shows what it was sent once it runs again, and only its answer names
+// what it showed: a call given up on leaves a notification nobody can take back. The bus answers for a
+// server that goes away.
+constexpr int untilAnswered = std::numeric_limits<int>::max();
 
 QDBusMessage methodCall(const QString& method)
 {
@@ -60,15 +63,18 @@ void DesktopNotifier::capabilities(std::function<void(const QStringList&)> done)
     m_waitingForCapabilities.append(std::move(done));
     if (m_waitingForCapabilities.size() > 1)
         return;
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(methodCall(u"GetCapabilities"_s), callTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(methodCall(u"GetCapabilities"_s), untilAnswered), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
         watcher->deleteLater();
         const QDBusPendingReply<QStringList> reply = *watcher;
+        // Without a server there is nothing to remember: one started later is asked again.
+        const QStringList capabilities = reply.isError() ? QStringList() : reply.value();
         if (reply.isError())
             qCWarning(lcPlatform).noquote() << u"notification server capabilities unknown: "_s + reply.error().message();
-        m_capabilities = reply.isError() ? QStringList() : reply.value();
+        else
+            m_capabilities = capabilities;
         for (const auto& waiting : std::exchange(m_waitingForCapabilities, {}))
-            waiting(*m_capabilities);
+            waiting(capabilities);
     });
 }
 
@@ -77,7 +83,7 @@ void DesktopNotifier::notify(const DesktopNotification& notification, NotifyDone
     QDBusMessage call = methodCall(u"Notify"_s);
     call << notification.appName << notification.replacesId << notification.appIcon << notification.summary
          << notification.body << notification.actions << notification.hints << notification.expireTimeout;
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, untilAnswered), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, done = std::move(done)] {
         watcher->deleteLater();
         const QDBusPendingReply<uint> reply = *watcher;
@@ -93,7 +99,7 @@ void DesktopNotifier::close(uint id)
     QDBusMessage call = methodCall(u"CloseNotification"_s);
     call << id;
     // The server answers with NotificationClosed; a notification it has already let go needs nothing.
-    m_bus.asyncCall(call, callTimeoutMs);
+    m_bus.send(call);
 }
 
 void DesktopNotifier::receiveActionInvoked(uint id, const QString& actionKey)

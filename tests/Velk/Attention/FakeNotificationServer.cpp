@@ -3,6 +3,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace velk::test {
@@ -51,7 +53,19 @@ uint FakeNotificationServer::Notify(const QString& appName, uint replacesId, con
 {
     const uint id = replacesId != 0 ? replacesId : m_nextId++;
     m_notified.append({appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout, id});
+    if (m_holding) {
+        setDelayedReply(true);
+        m_held.append(message().createReply(id));
+    }
     return id;
+}
+
+void FakeNotificationServer::answerHeld()
+{
+    m_holding = false;
+    for (const QDBusMessage& reply : std::exchange(m_held, {}))
+        m_connection.send(reply);
+    flush(m_connection);
 }
 
 QString FakeNotificationServer::GetServerInformation(QString& vendor, QString& version, QString& specVersion) const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -9,7 +11,7 @@ namespace velk::test {
 
 // A freedesktop notification server of the test's own on the session bus, on a connection of its
 // own: records every Notify call and sends the server's signals when the test says so.
-class FakeNotificationServer : public QObject {
+class FakeNotificationServer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
@@ -33,6 +35,10 @@ public:
     bool start();
 
     const QList<Notified>& notified() const { return m_notified; }
+    // A server that is stopped: Notify is taken but not answered until answerHeld().
+    void holdAnswers() { m_holding = true; }
+    void answerHeld();
+
     // The notifications the client took back, in order.
     const QList<uint>& closedByCall() const { return m_closedByCall; }
 
@@ -65,6 +71,8 @@ private:
     QList<Notified> m_notified;
     QList<uint> m_closedByCall;
     uint m_nextId = 1;
+    bool m_holding = false;
+    QList<QDBusMessage> m_held;
 };
 
 } // namespace velk::test

@@ -307,6 +307,23 @@ TEST(NotificationDBus, AnActionForAnAnsweredQuestionTypesNothing)
     EXPECT_EQ(fixture.answered(), u"got:y\n"_s);
 }
 
+TEST(NotificationDBus, AQuestionAnsweredWhileTheServerWasStoppedHasItsNotificationTakenBackWhenItRuns)
+{
+    NotificationFixture fixture;
+    ASSERT_TRUE(fixture.serverStarted);
+    fixture.server.holdAnswers();
+    fixture.type(QStringLiteral("read -p \"$(printf '%s? [Y/%s] ' Proceed n)\" a; echo \"got:$a\" >> %1\r").arg(fixture.answers));
+    ASSERT_TRUE(fixture.notifiedCount(1));
+    fixture.session.deliverAnswer(u"y"_s);
+    ASSERT_TRUE(fixture.answersShow(u"got:y\n"_s));
+
+    // Stopped longer than a caller commonly waits for an answer; what it was sent still shows once it runs.
+    waitUntil([] { return false; }, std::chrono::seconds(12));
+    fixture.server.answerHeld();
+    const uint id = fixture.server.notified().first().id;
+    EXPECT_TRUE(waitUntil([&] { return fixture.server.closedByCall() == QList<uint>{id}; }));
+}
+
 TEST(NotificationDBus, APingOnlyOpensItsTerminalAndTypesNothing)
 {
     NotificationFixture fixture;
