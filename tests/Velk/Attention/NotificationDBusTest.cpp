@@ -29,7 +29,7 @@ namespace {
 // A window with one terminal, a notification server and the manager between them.
 class NotificationFixture : public velk::test::WindowFixture {
 public:
-    explicit NotificationFixture(QStringList capabilities = {u"actions"_s, u"body"_s})
+    explicit NotificationFixture(QStringList capabilities = {u"actions"_s, u"body"_s}, bool serverRunning = true)
         : server(std::move(capabilities))
         , notifier(QDBusConnection::sessionBus())
         , window(makeWindow())
@@ -39,7 +39,7 @@ public:
             activationTokens.append(token);
         })
     {
-        serverStarted = server.start();
+        serverStarted = serverRunning && server.start();
         NotificationManager::setShared(&manager);
         waitForShell(session);
         answers = home.filePath(u"answers.txt"_s);
@@ -123,6 +123,23 @@ TEST(NotificationDBus, AYesNoPromptIsPostedAnsweredFromTheNotificationAndTheNext
 
     fixture.server.sendActionInvoked(second.id, u"velk.action.no"_s);
     ASSERT_TRUE(fixture.answersShow(u"again:n\n"_s));
+}
+
+TEST(NotificationDBus, AServerStartedAfterTheFirstQuestionIsAskedWhatItCanShow)
+{
+    NotificationFixture fixture({u"actions"_s, u"body"_s, u"sound"_s}, false);
+    LogCapture log("velk.attention");
+    fixture.type(QStringLiteral("read -p \"$(printf '%s? [Y/%s] ' Proceed n)\" a; "
+                                "read -p \"$(printf '%s? [Y/%s] ' 'Delete the old files' n)\" b; echo \"got:$a,$b\" >> %1\r")
+                     .arg(fixture.answers));
+    ASSERT_TRUE(waitUntil([&] { return log.lines().join(u'\n').contains(u"notification post failed"_s); }));
+
+    ASSERT_TRUE(fixture.server.start());
+    fixture.session.deliverAnswer(u"y"_s);
+    ASSERT_TRUE(fixture.notifiedCount(1));
+    EXPECT_EQ(fixture.server.notified().first().hints.value(u"sound-name"_s).toString(), u"message-new-instant"_s);
+    fixture.server.sendActionInvoked(fixture.server.notified().first().id, u"velk.action.no"_s);
+    EXPECT_TRUE(fixture.answersShow(u"got:y,n\n"_s));
 }
 
 TEST(NotificationDBus, ACustomisedTabIsNamedByItsName)
