@@ -44,9 +44,11 @@ public:
 
     // A server owns the name now, or the bus can start one. Asks the bus, not the server.
     bool serverAvailable() const;
-    // The server's capabilities, asked once and then kept; an unanswered request counts as none.
+    // The server's capabilities, kept once the server gave them; without a server they count as none
+    // and are asked again next time.
     void capabilities(std::function<void(const QStringList&)> done);
-    // Reports the server's id for the notification, or the server's error text.
+    // Reports the server's id for the notification however long a stopped server takes, or the error
+    // text of a server that refused it or went away.
     using NotifyDone = std::function<void(std::optional<uint> id, const QString& error)>;
     void notify(const DesktopNotification& notification, NotifyDone done);
     // Takes the notification with the server's id off the desktop.
