@@ -36,12 +36,13 @@ struct RadioRow {
 std::optional<RadioRow> radioRow(const QString& line)
 {
     static const QRegularExpression row(uR"(^([○●◉◯])\s+(\S.*)$)"_s, QRegularExpression::UseUnicodePropertiesOption);
-    const QString text = AttentionDetector::withoutBorders(line);
-    const QRegularExpressionMatch match = row.match(MenuRows::rowText(line));
+    QString text = AttentionDetector::withoutBorders(line);
+    const bool pointed = pointer().match(text).hasMatch();
+    const QRegularExpressionMatch match = row.match(text.remove(pointer()));
     if (!match.hasMatch())
         return std::nullopt;
     const QString circle = match.captured(1);
-    return RadioRow{circle == u"●"_s || circle == u"◉"_s, pointer().match(text).hasMatch(), match.captured(2).trimmed()};
+    return RadioRow{circle == u"●"_s || circle == u"◉"_s, pointed, match.captured(2).trimmed()};
 }
 
 std::optional<std::pair<int, QString>> numbered(const QString& line)
