@@ -182,7 +182,8 @@ bool AttentionDetector::matchesRow(const QRegularExpression& rule, const QString
 }
 
 // Circle rows are a menu's options only as a list right under the line that asks: at least two
-// consecutive rows starting with a circle, one of them empty (the choices not taken), and above them a
+// consecutive rows starting with a circle (inside a box's borders or beside a rail too, a pointer before
+// the circle of the selected one), one of them empty (the choices not taken), and above them a
 // line that asks (it ends in "?" or ":", or another rule takes it). A lone "●" is an agent's progress
 // bullet, a lone "○" a status line, and "● Reading files" above "○ Compiling" is progress, not a choice.
 // Gives, for each circle row of such a list among the lines read, the index of the line that asks.
@@ -195,29 +196,35 @@ QHash<qsizetype, qsizetype> AttentionDetector::circleOptions(const QStringList& 
                                          [](const PatternDef& rule) { return rule.amongOptionsOnly; });
     if (circleRule == m_patterns.cend())
         return askedBy;
+    // A box's borders and the pointer on the chosen row are not part of the row.
+    const auto circleRow = [&circleRule](const QString& text) {
+        return matchesRow(circleRule->regex, MenuRows::rowText(text));
+    };
+    const auto emptyCircleRow = [](const QString& text) { return matchesRow(emptyCircle, MenuRows::rowText(text)); };
+    // Blank rows inside a box may part the list from the line that asks.
     const auto nonEmptyAbove = [&lines](qsizetype index) {
         do
             --index;
-        while (index >= 0 && lines.at(index).isEmpty());
+        while (index >= 0 && withoutBorders(lines.at(index)).isEmpty());
         return index;
     };
     qsizetype k = 0;
     while (k < window.size()) {
-        if (!matchesRow(circleRule->regex, window.at(k))) {
+        if (!circleRow(window.at(k))) {
             ++k;
             continue;
         }
         // The list, bottom up, as far as it goes above the lines read too.
         QList<qsizetype> rows;
         bool anEmptyOne = false;
-        for (; k < window.size() && matchesRow(circleRule->regex, window.at(k)); ++k) {
+        for (; k < window.size() && circleRow(window.at(k)); ++k) {
             rows.append(indexes.at(k));
-            anEmptyOne = anEmptyOne || matchesRow(emptyCircle, window.at(k));
+            anEmptyOne = anEmptyOne || emptyCircleRow(window.at(k));
         }
         qsizetype above = nonEmptyAbove(rows.last());
-        while (above >= 0 && matchesRow(circleRule->regex, searchableText(lines.at(above)))) {
+        while (above >= 0 && circleRow(searchableText(lines.at(above)))) {
             rows.append(above);
-            anEmptyOne = anEmptyOne || matchesRow(emptyCircle, searchableText(lines.at(above)));
+            anEmptyOne = anEmptyOne || emptyCircleRow(searchableText(lines.at(above)));
             above = nonEmptyAbove(above);
         }
         if (rows.size() < 2 || !anEmptyOne || above < 0)
@@ -282,9 +289,9 @@ std::optional<AttentionDetector::Found> AttentionDetector::find(const QStringLis
                 if (asking == askedBy.constEnd() || (*asking < settled.size() && settled.at(*asking)))
                     continue;
                 at = *asking;
-            }
-            if (!matchesRow(rule.regex, text))
+            } else if (!matchesRow(rule.regex, text)) {
                 continue;
+            }
             const QString& line = lines.at(at);
             return Found{AttentionSignal{
                              .id = QUuid::createUuid(),

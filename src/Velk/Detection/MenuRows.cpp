@@ -13,33 +13,41 @@ namespace velk {
 
 namespace {
 
-// A numbered choice as a row shows it, its box's borders gone: "1. Yes", "3) cherry", or "❯ 1. Yes"
-// where the selection stands on it.
+// A numbered choice as a row shows it, its box's borders and pointer gone: "1. Yes", "3) cherry".
 const QRegularExpression& numberedRow()
 {
-    static const QRegularExpression row(uR"(^(?:[❯›>▸▶→➜]\s*)?(\d+)[.)]\s+(\S.*)$)"_s,
-                                        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression row(uR"(^(\d+)[.)]\s+(\S.*)$)"_s, QRegularExpression::UseUnicodePropertiesOption);
     return row;
+}
+
+// The pointer a menu shows on the row where its selection stands: "❯ 1. Yes", "❯ ◉ staging".
+const QRegularExpression& pointer()
+{
+    static const QRegularExpression marker(uR"(^[❯›>▸▶→➜]\s*)"_s, QRegularExpression::UseUnicodePropertiesOption);
+    return marker;
 }
 
 struct RadioRow {
     bool chosen = false;
+    bool pointed = false;
     QString text;
 };
 
 std::optional<RadioRow> radioRow(const QString& line)
 {
     static const QRegularExpression row(uR"(^([○●◉◯])\s+(\S.*)$)"_s, QRegularExpression::UseUnicodePropertiesOption);
-    const QRegularExpressionMatch match = row.match(AttentionDetector::withoutBorders(line));
+    QString text = AttentionDetector::withoutBorders(line);
+    const bool pointed = pointer().match(text).hasMatch();
+    const QRegularExpressionMatch match = row.match(text.remove(pointer()));
     if (!match.hasMatch())
         return std::nullopt;
     const QString circle = match.captured(1);
-    return RadioRow{circle == u"●"_s || circle == u"◉"_s, match.captured(2).trimmed()};
+    return RadioRow{circle == u"●"_s || circle == u"◉"_s, pointed, match.captured(2).trimmed()};
 }
 
 std::optional<std::pair<int, QString>> numbered(const QString& line)
 {
-    const QRegularExpressionMatch match = numberedRow().match(AttentionDetector::withoutBorders(line));
+    const QRegularExpressionMatch match = numberedRow().match(MenuRows::rowText(line));
     if (!match.hasMatch())
         return std::nullopt;
     return std::pair{match.captured(1).toInt(), match.captured(1) + u". "_s + match.captured(2).trimmed()};
@@ -71,10 +79,20 @@ QStringList radioOptions(const QList<RadioRow>& rows)
 
 } // namespace
 
+QString MenuRows::rowText(QStringView line)
+{
+    QString text = AttentionDetector::withoutBorders(line);
+    return text.remove(pointer());
+}
+
 QStringList MenuRows::below(const QStringList& lines, qsizetype question)
 {
+    // Blank rows may part the rows from the line that asks, as a box draws them.
+    qsizetype first = question + 1;
+    while (first < lines.size() && AttentionDetector::withoutBorders(lines.at(first)).isEmpty())
+        ++first;
     QStringList options;
-    for (qsizetype i = question + 1; i < lines.size(); ++i) {
+    for (qsizetype i = first; i < lines.size(); ++i) {
         const auto row = numbered(lines.at(i));
         if (!row || row->first != options.size() + 1)
             break;
@@ -82,7 +100,7 @@ QStringList MenuRows::below(const QStringList& lines, qsizetype question)
     }
     if (options.size() >= 2)
         return options;
-    return radioOptions(radioRowsFrom(lines, question + 1));
+    return radioOptions(radioRowsFrom(lines, first));
 }
 
 QStringList MenuRows::above(const QStringList& lines, qsizetype prompt)
@@ -120,8 +138,11 @@ std::optional<qsizetype> MenuRows::radioSelection(const QStringList& lines, cons
         const QList<RadioRow> rows = radioRowsFrom(lines, first);
         if (rows.isEmpty() || radioOptions(rows) != options)
             continue;
-        const auto chosen = std::find_if(rows.begin(), rows.end(), [](const RadioRow& row) { return row.chosen; });
-        return chosen == rows.end() ? 0 : chosen - rows.begin();
+        // The arrow keys move the pointer, where the list shows one apart from its filled circle.
+        auto at = std::find_if(rows.begin(), rows.end(), [](const RadioRow& row) { return row.pointed; });
+        if (at == rows.end())
+            at = std::find_if(rows.begin(), rows.end(), [](const RadioRow& row) { return row.chosen; });
+        return at == rows.end() ? 0 : at - rows.begin();
     }
     return std::nullopt;
 }

@@ -569,8 +569,9 @@ TEST(RepeatedQuestion, ARadioListAndANumberedMenuOfferTheirRowsOnEverySurface)
     ASSERT_TRUE(fixture.ready);
     CloudSyncCoordinator coordinator(fixture.store, fixture.account(), QDBusConnection::sessionBus());
     ASSERT_TRUE(coordinator.enabled());
-    // A radio list read a key at a time, its selection moved by the arrow keys, and a numbered menu
-    // printed above the prompt that reads the choice as a line; each writes down what it got.
+    // A radio list read a key at a time, its selection moved by the arrow keys, bare and inside a box as
+    // agents draw it, and a numbered menu printed above the prompt that reads the choice as a line; each
+    // writes down what it got.
     struct Case {
         const char* name;
         QString file;
@@ -586,6 +587,10 @@ TEST(RepeatedQuestion, ARadioListAndANumberedMenuOfferTheirRowsOnEverySurface)
          velk::test::radioListProgram(u"open(sys.argv[1], 'a').write(f'radio:{chosen}\\n')"_s),
          u"Pick a target:"_s, {u"staging"_s, u"production"_s, u"local"_s},
          u"Pick a target:\nOptions: staging, production, local"_s, u"production"_s, u"radio:production\n"_s},
+        {"radio list in a box", u"boxed.py"_s,
+         velk::test::radioListProgram(u"open(sys.argv[1], 'a').write(f'boxed:{chosen}\\n')"_s, true),
+         u"Pick a target:"_s, {u"staging"_s, u"production"_s, u"local"_s},
+         u"Pick a target:\nOptions: staging, production, local"_s, u"local"_s, u"boxed:local\n"_s},
         {"numbered menu", u"menu.py"_s,
          u"import sys\nprint('Pick a fruit')\n"
          u"for i, name in enumerate(['apple', 'banana', 'cherry'], 1):\n    print(f'{i}) {name}')\n"

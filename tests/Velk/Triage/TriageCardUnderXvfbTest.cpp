@@ -218,7 +218,7 @@ TEST_F(TriageCardUnderXvfb, AMenusRowsAreItsChipsAndEachChipReachesTheProgramAsI
     const QTemporaryDir folder;
     // A fruit menu printed above its prompt, read as a line by bash and by Python, and a key at a time
     // by bash (a carriage return after the digit would be a second key); a radio list read a key at a
-    // time, its selection moved by the arrow keys.
+    // time, its selection moved by the arrow keys, bare and inside a box.
     const QString fruits = velk::test::fruitMenuLines();
     struct Case {
         const char* name;
@@ -246,6 +246,9 @@ TEST_F(TriageCardUnderXvfb, AMenusRowsAreItsChipsAndEachChipReachesTheProgramAsI
         {"python radio list", u"radio.py"_s,
          velk::test::radioListProgram(u"print(f'chose-[{chosen}]')"_s),
          u"/usr/bin/python3"_s, {u"staging"_s, u"production"_s, u"local"_s}, u"production"_s, u"chose-[production]"_s},
+        {"python radio list in a box", u"boxed.py"_s,
+         velk::test::radioListProgram(u"print(f'chose-[{chosen}]')"_s, true),
+         u"/usr/bin/python3"_s, {u"staging"_s, u"production"_s, u"local"_s}, u"local"_s, u"chose-[local]"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
