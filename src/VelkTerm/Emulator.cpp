@@ -550,8 +550,10 @@ void Emulator::switchScreen(bool alternate, bool clear)
     if (alternate == m_alternate)
         return;
     m_alternate = alternate;
-    if (alternate && clear)
+    if (alternate && clear) {
         m_alternateGrid.clear(erasedStyle());
+        ++m_screenErasures;
+    }
     setDisplayOffset(0);
     markAll();
 }

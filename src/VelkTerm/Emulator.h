@@ -74,8 +74,9 @@ public:
     QString title() const { const Lock lock(m_mutex); return m_title; }
     bool isAlternateScreen() const { const Lock lock(m_mutex); return m_alternate; }
     bool isCursorVisible() const { const Lock lock(m_mutex); return m_modes.cursorVisible; }
-    // How many times the whole screen was erased (a clear, a reset): what it shows after one was
-    // written anew, even where the same text came back at the same place.
+    // How many times the whole screen was erased (a clear, a reset, a full-screen program's own screen
+    // opened afresh): what it shows after one was written anew, even where the same text came back at
+    // the same place.
     quint64 screenErasures() const { const Lock lock(m_mutex); return m_screenErasures; }
     int cursorRow() const { const Lock lock(m_mutex); return m_cursor.row; }
     int cursorColumn() const { const Lock lock(m_mutex); return m_cursor.column; }

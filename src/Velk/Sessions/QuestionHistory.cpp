@@ -56,7 +56,7 @@ const ScreenSnapshot::Line* QuestionHistory::lineAt(qint64 number) const
     return found == m_screen.lines.end() ? nullptr : &*found;
 }
 
-void QuestionHistory::follow(const ScreenSnapshot& snapshot, const StillWaits& stillWaits)
+void QuestionHistory::follow(const ScreenSnapshot& snapshot, const StillWaits& stillWaits, qint32 foregroundGroup)
 {
     if (snapshot.alternate != m_screen.alternate)
         std::swap(m_entries, m_otherScreensEntries);
@@ -84,7 +84,11 @@ void QuestionHistory::follow(const ScreenSnapshot& snapshot, const StillWaits& s
         // Shown as asked again: drawn back at its place.
         entry.unseen = false;
         entry.erased = false;
-        if (wipesCount && !isOpen(entry.state) && entry.erasures != snapshot.erasures)
+        // Another program in front since, that wiped the screen, draws a screen of its own, even where it
+        // looks like the one the program that asked left.
+        const bool anotherProgram =
+            foregroundGroup != 0 && entry.asker.group != 0 && entry.asker.group != foregroundGroup;
+        if ((wipesCount || anotherProgram) && !isOpen(entry.state) && entry.erasures != snapshot.erasures)
             continue;
         entry.erasures = snapshot.erasures;
         if (shown->text != entry.text && isOpen(entry.state) && !entry.continuation)

@@ -66,8 +66,9 @@ public:
     // Whether the program still waits on the question it wrote after.
     using StillWaits = std::function<bool(const WentOn&)>;
 
-    // Without a judge, writing after an open question goes past it.
-    void follow(const ScreenSnapshot& snapshot, const StillWaits& stillWaits = {});
+    // Without a judge, writing after an open question goes past it. The foreground group is the
+    // terminal's now (0 when unknown).
+    void follow(const ScreenSnapshot& snapshot, const StillWaits& stillWaits = {}, qint32 foregroundGroup = 0);
     Region region() const;
 
     // The question at the line was raised; a later raise replaces it. The lines above it are passed:

@@ -212,6 +212,7 @@ private:
     QuestionHistory::Asker currentAsker() const;
     bool stillWaits(const QuestionHistory::WentOn& question) const;
     void withdrawWhatEndedProgramsAsked();
+    bool askerStillWaits();
     void withdrawWhatNoLongerWaits();
     void giveUpOnRedraw();
     bool leftByAnEndedProgram(const AttentionSignal& signal) const;

@@ -104,7 +104,8 @@ void TerminalSession::processSnapshot(const ScreenSnapshot& snapshot)
     if (snapshot == m_previousSnapshot)
         return;
     m_previousSnapshot = snapshot;
-    m_questions.follow(snapshot, [this](const QuestionHistory::WentOn& question) { return stillWaits(question); });
+    m_questions.follow(snapshot, [this](const QuestionHistory::WentOn& question) { return stillWaits(question); },
+                       currentAsker().group);
     withdrawWhatEndedProgramsAsked();
     // The first screen since the shell showed its prompt shows it (also with the cursor hidden or on a
     // full-screen program's screen, as a program that was killed left them); a wipe since then numbered

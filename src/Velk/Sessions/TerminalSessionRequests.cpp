@@ -208,6 +208,10 @@ bool TerminalSession::deliverAnswer(const QString& answer)
         writeAnswer(answer, *m_currentExplicitReqId);
         m_currentExplicitReqId.reset();
     } else {
+        if (!askerStillWaits()) {
+            qCInfo(lcSessions) << "deliverAnswer: the program that asked has ended, nothing typed";
+            return false;
+        }
         term::Terminal& terminal = m_view->terminal();
         const QStringList options = m_attentionSignal ? m_attentionSignal->options : QStringList();
         const QByteArray payload =
@@ -223,6 +227,17 @@ bool TerminalSession::deliverAnswer(const QString& answer)
     }
     endSignal(SignalEnd::answered);
     return true;
+}
+
+// A program killed a moment ago may not have had its question withdrawn yet: what the kernel says now
+// decides, so that its answer is never typed into the shell that took the terminal back.
+bool TerminalSession::askerStillWaits()
+{
+    withdrawWhatEndedProgramsAsked();
+    withdrawWhatNoLongerWaits();
+    if (m_attentionSignal && leftByAnEndedProgram(*m_attentionSignal))
+        endSignal(SignalEnd::withdrawn);
+    return m_attentionSignal.has_value();
 }
 
 void TerminalSession::dismiss()

@@ -33,6 +33,10 @@
 #include <algorithm>
 #include <csignal>
 #include <iostream>
+#include <thread>
+
+#include <termios.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace velk;
@@ -484,6 +488,73 @@ for step, gap in enumerate((0.03, 0.1)):
 }
 
 } // namespace
+
+TEST(RepeatedQuestion, AnAnswerGivenTheMomentItsProgramIsKilledTypesNothing)
+{
+    for (const char* screen : {"normal", "alternate"}) {
+        SCOPED_TRACE(screen);
+        RepeatedQuestionFixture fixture;
+        ASSERT_TRUE(fixture.ready);
+        const QString agent = fixture.home.filePath(u"agent.py"_s);
+        const QString pidFile = fixture.home.filePath(u"agent.pid"_s);
+        fixture.write(agent, boxedAgent());
+        fixture.type(fixture.session, u"clear; /usr/bin/python3 %1 %2 %3 %4\r"_s.arg(agent, QString::fromLatin1(screen),
+                                                                                     pidFile, fixture.answers));
+        ASSERT_TRUE(waitUntil([&] { return fixture.session.needsAttention(); }, detection));
+        const QUuid box = fixture.session.attentionSignal()->id;
+
+        // Killed, and answered once the shell holds the terminal again but before Velk has looked at the
+        // screen since: the user pressed the chip in that moment.
+        const term::Pty& pty = fixture.session.terminalView().terminal().pty();
+        const qint32 pid = fixture.read(pidFile).trimmed().toInt();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        QElapsedTimer waited;
+        waited.start();
+        while (::tcgetpgrp(pty.masterDescriptor()) != pty.processId() && waited.elapsed() < 30000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(::tcgetpgrp(pty.masterDescriptor()), pty.processId());
+        EXPECT_FALSE(TriageCardPresenter(fixture.session).answer(box, u"1"_s));
+        EXPECT_FALSE(fixture.session.needsAttention());
+
+        fixture.type(fixture.session, u"echo ma\"\"rk\r"_s);
+        ASSERT_TRUE(fixture.screenShows(fixture.session, u"mark"_s));
+        const QString shown = fixture.session.terminalView().visibleLines().join(u'\n');
+        EXPECT_FALSE(shown.contains(u"command not found"_s)) << shown.toStdString();
+    }
+}
+
+TEST(RepeatedQuestion, AFullScreenBoxAnsweredAndDrawnAgainByTheNextProgramIsRaisedAgain)
+{
+    for (const bool leftItsScreen : {false, true}) {
+        SCOPED_TRACE(leftItsScreen);
+        RepeatedQuestionFixture fixture;
+        ASSERT_TRUE(fixture.ready);
+        QList<QUuid> raised;
+        QObject::connect(&fixture.session, &TerminalSession::attentionChanged, &fixture.session, [&] {
+            const std::optional<AttentionSignal>& signal = fixture.session.attentionSignal();
+            if (signal && !raised.contains(signal->id))
+                raised.append(signal->id);
+        });
+        const QString agent = fixture.home.filePath(u"agent.py"_s);
+        fixture.write(agent, boxedAgent());
+        // The program leaves its own screen up when it ends, as a killed one would; the next run opens
+        // it again, or draws over it.
+        const QString run = u"/usr/bin/python3 %1 alternate %2 %3\r"_s.arg(agent, fixture.home.filePath(u"agent.pid"_s),
+                                                                         fixture.answers);
+        fixture.type(fixture.session, u"clear; "_s + run);
+        ASSERT_TRUE(waitUntil([&] { return raised.size() == 1; }, detection));
+        EXPECT_TRUE(TriageCardPresenter(fixture.session).answer(raised.first(), u"1"_s));
+        ASSERT_TRUE(fixture.answersShow(u"AGENT=1"_s));
+
+        fixture.type(fixture.session, (leftItsScreen ? u"printf '\\033[?1049l'; "_s : QString()) + run);
+        ASSERT_TRUE(waitUntil([&] { return raised.size() == 2; }, detection));
+        EXPECT_EQ(fixture.session.attentionSignal()->question, u"Do you want to proceed?"_s);
+        EXPECT_TRUE(TriageCardPresenter(fixture.session).answer(raised.last(), u"2"_s));
+        ASSERT_TRUE(fixture.answersShow(u"AGENT=2"_s));
+        EXPECT_EQ(QString::fromUtf8(fixture.read(fixture.answers)), u"AGENT=1\nAGENT=2\n"_s);
+    }
+}
 
 TEST(RepeatedQuestion, ABoxRedrawnInTwoWritesStaysOneQuestionWithOneNotificationUntilAnswered)
 {
