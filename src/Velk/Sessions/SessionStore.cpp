@@ -298,6 +298,7 @@ void SessionStore::restore()
             tabsByFolder.append({record.cwd, {}});
         }
         tabsByFolder[folderPlace.value(record.cwd)].second.append(session.id());
+        m_restoredTitles.insert(session.id(), session.title());
     }
     m_restoring = false;
     persistOpenTabs();
@@ -334,6 +335,7 @@ void SessionStore::askRestoredFolders(const QList<std::pair<QString, QList<QUuid
 {
     // One question a folder, all at once: many tabs in folders of a mount that does not answer take one
     // thread a folder, and every later question there gives up at once once these ran out of time.
+    m_restoredFoldersUnanswered = tabsByFolder.size();
     for (const auto& [folder, tabs] : tabsByFolder) {
         const auto settle = [this, folder, tabs, told = std::make_shared<bool>(false)](
                                 std::optional<FolderPresence> presence) {
@@ -369,19 +371,26 @@ void SessionStore::settleRestoredFolder(const QString& folder, const QList<QUuid
         }
         restored->folderKnown(presence == FolderPresence::enterable);
     }
+    if (--m_restoredFoldersUnanswered == 0)
+        numberRestoredTabsAgain();
 }
 
 void SessionStore::dropRestoredTab(const QUuid& id)
 {
-    const auto found = std::find_if(m_sessions.begin(), m_sessions.end(), [&](const auto& entry) { return entry->id() == id; });
-    const qsizetype place = found - m_sessions.begin();
     Q_EMIT restoredTabDropped(id);
     closeSession(id);
-    // The tabs after it are numbered as if it had never been restored, those that still carry their number.
-    const auto numbered = [](qsizetype number) -> QString { return u"Terminal "_s + QString::number(number); };
-    for (auto i = size_t(place); i < m_sessions.size(); ++i)
-        if (m_sessions[i]->title() == numbered(qsizetype(i) + 2))
-            m_sessions[i]->setTitle(numbered(qsizetype(i) + 1));
+}
+
+void SessionStore::numberRestoredTabsAgain()
+{
+    // As if the tabs whose folders are gone had never been restored: those that still carry the number
+    // they were given are numbered in their order again, once, after the last answer.
+    for (size_t i = 0; i < m_sessions.size(); ++i) {
+        TerminalSession& session = *m_sessions[i];
+        if (const QString given = m_restoredTitles.value(session.id()); !given.isEmpty() && session.title() == given)
+            session.setTitle(u"Terminal "_s + QString::number(qsizetype(i) + 1));
+    }
+    m_restoredTitles.clear();
 }
 
 void SessionStore::observeSession(TerminalSession& session)

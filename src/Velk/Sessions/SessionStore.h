@@ -8,6 +8,7 @@
 #include <VelkDetect/AgentKind.h>
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -116,6 +117,7 @@ private:
     void settleRestoredFolder(const QString& folder, const QList<QUuid>& tabs,
                               std::optional<FolderPresence> presence);
     void dropRestoredTab(const QUuid& id);
+    void numberRestoredTabsAgain();
     void observeSession(TerminalSession& session);
     void observePaneBrowser(TerminalSession& session, SessionWatch& watch);
     void appendBrowserSession(std::unique_ptr<BrowserSession> browser);
@@ -146,6 +148,9 @@ private:
     quint64 m_slowTickGeneration = 0;
     // While restoring, the tab lists are saved once at the end rather than after every tab.
     bool m_restoring = false;
+    // The folders of restored tabs not answered yet, and the title each restored tab was given.
+    qsizetype m_restoredFoldersUnanswered = 0;
+    QHash<QUuid, QString> m_restoredTitles;
 };
 
 } // namespace velk

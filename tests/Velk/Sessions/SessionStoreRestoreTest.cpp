@@ -81,13 +81,13 @@ TEST(SessionStoreRestore, QuitThenLaunchBringsBackTheSameTabs)
     ASSERT_EQ(store.sessions().size(), 3);
     EXPECT_EQ(store.sessions()[2]->displayTitle(), u"Dev server"_s);
     EXPECT_EQ(store.sessions()[2]->title(), u"Terminal 3"_s);
-    ASSERT_TRUE(waitUntil([&] { return store.sessions().size() == 2; }));
+    // Numbered again once every folder has answered.
+    ASSERT_TRUE(waitUntil([&] { return store.sessions().size() == 2 && store.sessions()[1]->title() == u"Terminal 2"_s; }));
     EXPECT_EQ(log.lines().count(skipLine(goneKey)), 1) << log.lines().join(u'\n').toStdString();
 
     TerminalSession& restoredFirst = *store.sessions()[0];
     TerminalSession& restoredPane = *store.sessions()[1];
     EXPECT_EQ(restoredFirst.title(), u"Terminal 1"_s);
-    // Numbered as if the tab of the folder that is gone had never been restored.
     EXPECT_EQ(restoredPane.title(), u"Terminal 2"_s);
     EXPECT_EQ(restoredPane.displayTitle(), u"Dev server"_s);
     EXPECT_EQ(restoredFirst.workingDirectory(), SessionPersistence::canonicalFolderKey(first));

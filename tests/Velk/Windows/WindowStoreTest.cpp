@@ -117,16 +117,24 @@ TEST(WindowStore, RestoredTabsWhoseFoldersAreGoneLeaveTheWindowAsIfNeverRestored
         ASSERT_EQ(window.tabs().size(), c.folders.size());
         EXPECT_TRUE(window.viewMode() == window.tabs().first().viewMode());
 
-        ASSERT_TRUE(waitUntil([&] { return window.tabs().size() == c.titlesLeft.size(); }));
-        QStringList titles;
-        for (const TerminalSession* session : window.terminalSessions())
-            titles.append(session->title());
-        EXPECT_EQ(titles, c.titlesLeft);
-        EXPECT_EQ(store.sessions().size(), c.titlesLeft.size());
+        const auto shown = [&] {
+            QStringList tabs;
+            for (const TerminalSession* session : window.terminalSessions())
+                tabs.append(session->title() + u' ' + session->workingDirectory());
+            return tabs;
+        };
+        QStringList left;
+        for (const QString& title : c.titlesLeft)
+            left.append(title + u' ' + fixture.home.path());
+        // Numbered again once every folder has answered.
+        EXPECT_TRUE(waitUntil([&] { return window.tabs().size() == left.size() && shown() == left; }))
+            << shown().join(u", "_s).toStdString();
+        EXPECT_EQ(store.sessions().size(), left.size());
         EXPECT_TRUE(window.viewMode() == window.tabs().first().viewMode());
-        const QList<OpenTabRecord> saved = files.openTabs();
-        ASSERT_EQ(saved.size(), c.titlesLeft.size());
-        EXPECT_EQ(saved.first().cwd, fixture.home.path());
+        QStringList saved;
+        for (const OpenTabRecord& record : files.openTabs())
+            saved.append(record.cwd);
+        EXPECT_EQ(saved, QStringList(left.size(), fixture.home.path()));
     }
 }
 
