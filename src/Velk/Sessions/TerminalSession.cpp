@@ -193,7 +193,8 @@ void TerminalSession::start()
     else
         FolderQuestion::askLater<FolderPresence>(
             folder, this, [folder] { return lookAtFolder(folder); },
-            [begin](FolderPresence presence) { begin(presence == FolderPresence::enterable); }, [begin] { begin(false); });
+            [begin](FolderPresence presence) { begin(presence == FolderPresence::enterable); },
+            [begin] { begin(false); });
     setStatus(SessionStatus::running());
 }
 

@@ -82,7 +82,8 @@ TEST(SessionStoreRestore, QuitThenLaunchBringsBackTheSameTabs)
     EXPECT_EQ(store.sessions()[2]->displayTitle(), u"Dev server"_s);
     EXPECT_EQ(store.sessions()[2]->title(), u"Terminal 3"_s);
     // Numbered again once every folder has answered.
-    ASSERT_TRUE(waitUntil([&] { return store.sessions().size() == 2 && store.sessions()[1]->title() == u"Terminal 2"_s; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return store.sessions().size() == 2 && store.sessions()[1]->title() == u"Terminal 2"_s; }));
     EXPECT_EQ(log.lines().count(skipLine(goneKey)), 1) << log.lines().join(u'\n').toStdString();
 
     TerminalSession& restoredFirst = *store.sessions()[0];

@@ -105,9 +105,11 @@ TEST(WindowStore, RestoredTabsWhoseFoldersAreGoneLeaveTheWindowAsIfNeverRestored
         SCOPED_TRACE(c.folders.join(u' ').toStdString());
         WindowFixture fixture;
         QJsonArray tabs;
-        for (qsizetype i = 0; i < c.folders.size(); ++i)
-            tabs.append(QJsonObject{{u"cwd"_s, c.folders[i] == u"home"_s ? fixture.home.path()
-                                                                         : fixture.home.filePath(u"gone-%1"_s.arg(i))}});
+        for (qsizetype i = 0; i < c.folders.size(); ++i) {
+            const QString folder =
+                c.folders[i] == u"home"_s ? fixture.home.path() : fixture.home.filePath(u"gone-%1"_s.arg(i));
+            tabs.append(QJsonObject{{u"cwd"_s, folder}});
+        }
         WindowFixture::write(WindowFixture::dataFile(u"open-tabs.json"_s),
                              QJsonDocument(QJsonObject{{u"version"_s, 1}, {u"tabs"_s, tabs}}).toJson());
         SessionPersistence& files = fixture.reopenFiles();
