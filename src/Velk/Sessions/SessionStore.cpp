@@ -17,6 +17,7 @@
 #include <VelkSync/TabTint.h>
 
 #include <QDir>
+#include <QHash>
 #include <QSet>
 #include <QSettings>
 
@@ -168,6 +169,13 @@ QString SessionStore::capitalizedWords(const QString& text)
 TerminalSession& SessionStore::newTab(const std::optional<QString>& title, const std::optional<QString>& cwd,
                                       const std::optional<QString>& launchCommand)
 {
+    return openTab(title, cwd, launchCommand, TerminalSession::FolderQuestions::askOwn);
+}
+
+TerminalSession& SessionStore::openTab(const std::optional<QString>& title, const std::optional<QString>& cwd,
+                                       const std::optional<QString>& launchCommand,
+                                       TerminalSession::FolderQuestions folderQuestions)
+{
     QString tabTitle;
     if (title)
         tabTitle = *title;
@@ -177,7 +185,7 @@ TerminalSession& SessionStore::newTab(const std::optional<QString>& title, const
         tabTitle = u"Terminal "_s + QString::number(m_sessions.size() + 1);
 
     auto owned = std::make_unique<TerminalSession>(QUuid::createUuid(), tabTitle, cwd.value_or(QDir::homePath()),
-                                                   launchCommand);
+                                                   launchCommand, nullptr, folderQuestions);
     TerminalSession& session = *owned;
     session.setMonitoringPolicyStore(m_policyStore);
     if (const auto tint = sync::tabTintFromString(QSettings().value(newTabTintKey).toString()))
@@ -272,36 +280,29 @@ void SessionStore::restore()
     // Every tab would save the list again; one save at the end writes the same.
     m_restoring = true;
     const QList<OpenTabRecord> records = files.openTabs();
-    QStringList folders;
-    for (const OpenTabRecord& record : records)
-        folders.append(record.cwd);
-    // All looked at together, each tab's folder on a thread of its own, so that many folders on a mount
-    // that does not answer cost the launch no more than one.
-    const QList<std::optional<FolderPresence>> presences = FolderQuestion::askAll<FolderPresence>(folders, &lookAtFolder);
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const OpenTabRecord& record = records[i];
-        // Only a folder that is really gone loses its tab. One that does not answer (a network mount not
-        // back yet) or cannot be entered (its server gone) keeps it, and its record: its shell then starts
-        // outside it as any terminal's does.
-        const std::optional<FolderPresence> presence = presences[i];
-        if (!presence)
-            qCWarning(lcSessions).noquote() << u"restore: a cwd that does not answer "_s + record.cwd;
-        else if (*presence == FolderPresence::unusable)
-            qCWarning(lcSessions).noquote() << u"restore: a cwd that cannot be entered "_s + record.cwd;
-        if (presence == FolderPresence::missing) {
-            qCWarning(lcSessions).noquote() << u"restore: skipping missing cwd "_s + record.cwd;
-            continue;
-        }
-        TerminalSession& session = newTab(std::nullopt, record.cwd, std::nullopt);
+    // Every tab opens at once, in its order, with its look; its folder is asked after, off the GUI thread,
+    // so that no folder on a mount that does not answer holds the window from showing.
+    QList<std::pair<QString, QList<QUuid>>> tabsByFolder;
+    QHash<QString, qsizetype> folderPlace;
+    for (const OpenTabRecord& record : records) {
+        TerminalSession& session =
+            openTab(std::nullopt, record.cwd, std::nullopt, TerminalSession::FolderQuestions::waitToBeTold);
         if (record.paneWidth)
             session.setBrowserPaneWidth(*record.paneWidth);
         if (record.paneURL && record.paneURL->isValid()) {
             session.browserController().ensurePaneSession();
             session.paneBrowser()->setUrl(*record.paneURL);
         }
+        if (!folderPlace.contains(record.cwd)) {
+            folderPlace.insert(record.cwd, tabsByFolder.size());
+            tabsByFolder.append({record.cwd, {}});
+        }
+        tabsByFolder[folderPlace.value(record.cwd)].second.append(session.id());
+        m_restoredTitles.insert(session.id(), session.title());
     }
     m_restoring = false;
     persistOpenTabs();
+    askRestoredFolders(tabsByFolder);
 
     const QList<BrowserRecord> browserRecords = files.browserTabs();
     if (browserRecords.isEmpty())
@@ -328,6 +329,68 @@ void SessionStore::restore()
     }
     m_restoring = false;
     persistBrowserTabs();
+}
+
+void SessionStore::askRestoredFolders(const QList<std::pair<QString, QList<QUuid>>>& tabsByFolder)
+{
+    // One question a folder, all at once: many tabs in folders of a mount that does not answer take one
+    // thread a folder, and every later question there gives up at once once these ran out of time.
+    m_restoredFoldersUnanswered = tabsByFolder.size();
+    for (const auto& [folder, tabs] : tabsByFolder) {
+        const auto settle = [this, folder, tabs, told = std::make_shared<bool>(false)](
+                                std::optional<FolderPresence> presence) {
+            // Told once: an answer after the question was given up on changes nothing.
+            if (!std::exchange(*told, true))
+                settleRestoredFolder(folder, tabs, presence);
+        };
+        FolderQuestion::askLater<FolderPresence>(
+            folder, this, [folder] { return lookAtFolder(folder); },
+            [settle](FolderPresence presence) { settle(presence); }, [settle] { settle(std::nullopt); });
+    }
+}
+
+void SessionStore::settleRestoredFolder(const QString& folder, const QList<QUuid>& tabs,
+                                        std::optional<FolderPresence> presence)
+{
+    for (const QUuid& id : tabs) {
+        TerminalSession* restored = session(id);
+        // Closed by the user meanwhile.
+        if (!restored)
+            continue;
+        // Only a folder that is really gone loses its tab. One that does not answer (a network mount not
+        // back yet) or cannot be entered (its server gone) keeps it, and its record: its shell then starts
+        // outside it as any terminal's does.
+        if (!presence)
+            qCWarning(lcSessions).noquote() << u"restore: a cwd that does not answer "_s + folder;
+        else if (*presence == FolderPresence::unusable)
+            qCWarning(lcSessions).noquote() << u"restore: a cwd that cannot be entered "_s + folder;
+        if (presence == FolderPresence::missing) {
+            qCWarning(lcSessions).noquote() << u"restore: skipping missing cwd "_s + folder;
+            dropRestoredTab(id);
+            continue;
+        }
+        restored->folderKnown(presence == FolderPresence::enterable);
+    }
+    if (--m_restoredFoldersUnanswered == 0)
+        numberRestoredTabsAgain();
+}
+
+void SessionStore::dropRestoredTab(const QUuid& id)
+{
+    Q_EMIT restoredTabDropped(id);
+    closeSession(id);
+}
+
+void SessionStore::numberRestoredTabsAgain()
+{
+    // As if the tabs whose folders are gone had never been restored: those that still carry the number
+    // they were given are numbered in their order again, once, after the last answer.
+    for (size_t i = 0; i < m_sessions.size(); ++i) {
+        TerminalSession& session = *m_sessions[i];
+        if (const QString given = m_restoredTitles.value(session.id()); !given.isEmpty() && session.title() == given)
+            session.setTitle(u"Terminal "_s + QString::number(qsizetype(i) + 1));
+    }
+    m_restoredTitles.clear();
 }
 
 void SessionStore::observeSession(TerminalSession& session)

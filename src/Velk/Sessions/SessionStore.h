@@ -1,11 +1,14 @@
 #pragma once
 
+#include "FolderPresence.h"
 #include "ServerDetector.h"
+#include "TerminalSession.h"
 
 #include <Velk/AgentChannel/AgentSessionDirectory.h>
 #include <VelkDetect/AgentKind.h>
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -18,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace velk {
@@ -26,7 +30,6 @@ class BrowserSession;
 class MonitoringPolicyStore;
 struct OpenTabRecord;
 struct SessionWatch;
-class TerminalSession;
 
 // The one owner of every terminal session and standalone browser tab. Creates, finds and closes
 // them, reopens the tabs of the last run when it is made, keeps the session files' tab lists in
@@ -99,9 +102,22 @@ Q_SIGNALS:
     void screenChanged(const QUuid& sessionId);
     // A terminal asks to be put in front of the user (its agent asked a question).
     void frontRequested(const QUuid& sessionId);
+    // A tab restored at launch whose folder turned out to be gone is about to close: the windows
+    // showing it let it go, as if it had never been restored.
+    void restoredTabDropped(const QUuid& sessionId);
 
 private:
+    TerminalSession& openTab(const std::optional<QString>& title, const std::optional<QString>& cwd,
+                             const std::optional<QString>& launchCommand,
+                             TerminalSession::FolderQuestions folderQuestions);
     void restore();
+    // Asks each folder of the restored tabs once, all at once, without waiting: every tab there starts
+    // its shell on the answer, or is dropped when the folder is gone.
+    void askRestoredFolders(const QList<std::pair<QString, QList<QUuid>>>& tabsByFolder);
+    void settleRestoredFolder(const QString& folder, const QList<QUuid>& tabs,
+                              std::optional<FolderPresence> presence);
+    void dropRestoredTab(const QUuid& id);
+    void numberRestoredTabsAgain();
     void observeSession(TerminalSession& session);
     void observePaneBrowser(TerminalSession& session, SessionWatch& watch);
     void appendBrowserSession(std::unique_ptr<BrowserSession> browser);
@@ -132,6 +148,9 @@ private:
     quint64 m_slowTickGeneration = 0;
     // While restoring, the tab lists are saved once at the end rather than after every tab.
     bool m_restoring = false;
+    // The folders of restored tabs not answered yet, and the title each restored tab was given.
+    qsizetype m_restoredFoldersUnanswered = 0;
+    QHash<QUuid, QString> m_restoredTitles;
 };
 
 } // namespace velk

@@ -76,7 +76,8 @@ QDateTime TerminalSession::now()
 }
 
 TerminalSession::TerminalSession(const QUuid& id, const QString& title, const QString& workingDirectory,
-                                 std::optional<QString> launchCommand, QObject* parent)
+                                 std::optional<QString> launchCommand, QObject* parent,
+                                 FolderQuestions folderQuestions)
     : QObject(parent)
     , m_id(id)
     , m_title(title)
@@ -84,8 +85,10 @@ TerminalSession::TerminalSession(const QUuid& id, const QString& title, const QS
     , m_view(std::make_unique<VelkTerminalView>())
     , m_detector(std::make_unique<AttentionDetector>())
     , m_launchCommand(std::move(launchCommand))
+    , m_folderUntold(folderQuestions == FolderQuestions::waitToBeTold)
 {
-    refreshRepoName();
+    if (!m_folderUntold)
+        refreshRepoName();
     // Before any write-back can happen: applying a saved customization writes nothing.
     applyCustomization(m_workingDirectory);
     // Screen readers name the terminal as its tab reads, at every moment.
@@ -176,7 +179,7 @@ void TerminalSession::start()
     // The shell starts in its folder, so the folder is asked first, off the GUI thread: one that does
     // not answer would hold the window until it does, and a shell started in one that cannot be entered
     // (a mount's root whose server stopped) would wait in the kernel itself. The view holds what is
-    // typed meanwhile for the shell.
+    // typed meanwhile for the shell. A session told about its folder asks nothing: it waits to be told.
     const QString folder = m_workingDirectory;
     const auto begin = [this, launch = std::make_shared<bool>(false), shell, arguments,
                         variables = environment.toStringList(), folder](bool answers) {
@@ -185,10 +188,25 @@ void TerminalSession::start()
             return;
         startShell(shell, arguments, variables, answers ? folder : QString());
     };
-    FolderQuestion::askLater<FolderPresence>(
-        folder, this, [folder] { return lookAtFolder(folder); },
-        [begin](FolderPresence presence) { begin(presence == FolderPresence::enterable); }, [begin] { begin(false); });
+    if (m_folderUntold)
+        m_startShellInFolder = begin;
+    else
+        FolderQuestion::askLater<FolderPresence>(
+            folder, this, [folder] { return lookAtFolder(folder); },
+            [begin](FolderPresence presence) { begin(presence == FolderPresence::enterable); },
+            [begin] { begin(false); });
     setStatus(SessionStatus::running());
+}
+
+void TerminalSession::folderKnown(bool answers)
+{
+    if (!std::exchange(m_folderUntold, false))
+        return;
+    // A folder that did not answer is known not to by now: these give up at once, taking no thread.
+    refreshRepoName();
+    followCustomizationWhereFolderLeads(m_workingDirectory);
+    if (const auto startShellInFolder = std::exchange(m_startShellInFolder, {}))
+        startShellInFolder(answers);
 }
 
 void TerminalSession::startShell(const QString& shell, const QStringList& arguments, const QStringList& environment,

@@ -13,6 +13,7 @@
 #include <VelkDetect/AgentKind.h>
 #include <VelkDetect/DetectedServerRole.h>
 #include <VelkSync/MonitoringPolicy.h>
+#include <VelkSync/TabCustomization.h>
 #include <VelkSync/TabTint.h>
 #include <VelkTerm/ProcessExit.h>
 
@@ -58,12 +59,24 @@ public:
     // The velk tool gives up on a question after this long; Velk then drops it too.
     static constexpr double agentQuestionTimeLimit = 600.0;
 
+    // A session asks about its folder itself: where it leads and which repository holds it as it is made,
+    // whether it can be entered as it starts. One whose folder is asked for it (a tab restored at launch,
+    // whose folder the launch asks once for every tab there) waits to be told instead (`folderKnown`), so
+    // that many tabs in a folder that does not answer take one thread between them, not three each.
+    enum class FolderQuestions { askOwn, waitToBeTold };
+
     TerminalSession(const QUuid& id, const QString& title, const QString& workingDirectory,
-                    std::optional<QString> launchCommand = std::nullopt, QObject* parent = nullptr);
+                    std::optional<QString> launchCommand = std::nullopt, QObject* parent = nullptr,
+                    FolderQuestions folderQuestions = FolderQuestions::askOwn);
     ~TerminalSession() override;
 
-    // Starts the shell (or the launch command through it) and the screen monitor. Once.
+    // Starts the shell (or the launch command through it) and the screen monitor. Once. A session that
+    // waits to be told about its folder starts its shell once it is.
     void start();
+    // Whether the folder of a session that waits to be told can be entered: its shell starts there (or
+    // outside it, as when its own question is given up on), and what it held back is asked. Once; after
+    // start().
+    void folderKnown(bool answers);
     // Stops the screen monitor and the pull-request lookups, and ends the child: the terminal is
     // hung up at once and the child's group killed if it is still there after a grace period.
     void terminate();
@@ -226,6 +239,9 @@ private:
     sync::MonitoringPolicy currentPolicy() const;
     bool isUserLookingAtThis() const;
     void writeCustomizationBack();
+    void applySavedCustomization(const sync::TabCustomization& saved, bool keepNewTabTint);
+    // Applies the look saved where the folder really leads, once that is known, when it leads elsewhere.
+    void followCustomizationWhereFolderLeads(const QString& folder);
     void setAttention(std::optional<AttentionSignal> signal);
     enum class SignalEnd { answered, typed, dismissed, withdrawn };
     static QuestionHistory::State settledAs(SignalEnd end);
@@ -315,6 +331,9 @@ private:
     bool m_suppressCustomizationWriteback = false;
     bool m_tintIsNewTabDefault = false;
     bool m_started = false;
+    // Waiting to be told about the folder; meanwhile what starts the shell, once start() made it.
+    bool m_folderUntold = false;
+    std::function<void(bool answers)> m_startShellInFolder;
     QString m_shellProgram;
 };
 

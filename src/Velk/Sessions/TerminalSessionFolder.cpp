@@ -182,32 +182,40 @@ int TerminalSession::sidebarBucket(const QDateTime& now) const
 
 void TerminalSession::applyCustomization(const QString& folder)
 {
-    const auto apply = [this](const sync::TabCustomization& saved, bool keepNewTabTint) {
-        m_suppressCustomizationWriteback = true;
-        setCustomTitle(saved.customTitle);
-        if (saved.tintColorID || !keepNewTabTint || !m_tintIsNewTabDefault)
-            setTintColorID(saved.tintColorID);
-        setIconSymbolName(saved.iconSymbolName);
-        m_suppressCustomizationWriteback = false;
-    };
     // The look saved under the folder's name as given is applied at once. Where the folder really leads
     // (a symbolic link's target, the name its look is saved under) is asked off the GUI thread: a folder
     // on a mount that stopped answering would hold the window, and the key typed next, while it was
     // asked. Should it lead elsewhere, the look saved there follows, as it would have come first (the
     // new tab's tint, filled in meanwhile, stays where that look has none).
+    if (const auto saved = SessionPersistence::shared().customizationUnder(SessionPersistence::plainFolderKey(folder)))
+        applySavedCustomization(*saved, false);
+    if (!m_folderUntold)
+        followCustomizationWhereFolderLeads(folder);
+}
+
+void TerminalSession::applySavedCustomization(const sync::TabCustomization& saved, bool keepNewTabTint)
+{
+    m_suppressCustomizationWriteback = true;
+    setCustomTitle(saved.customTitle);
+    if (saved.tintColorID || !keepNewTabTint || !m_tintIsNewTabDefault)
+        setTintColorID(saved.tintColorID);
+    setIconSymbolName(saved.iconSymbolName);
+    m_suppressCustomizationWriteback = false;
+}
+
+void TerminalSession::followCustomizationWhereFolderLeads(const QString& folder)
+{
     const QString key = SessionPersistence::plainFolderKey(folder);
-    if (const auto saved = SessionPersistence::shared().customizationUnder(key))
-        apply(*saved, false);
     FolderQuestion::askLater<QString>(
         key, this, [key] { return QFileInfo(key).canonicalFilePath(); },
-        [this, folder, key, apply](const QString& resolved) {
+        [this, folder, key](const QString& resolved) {
             if (m_workingDirectory != folder || resolved.isEmpty())
                 return;
             const QString leadsTo = SessionPersistence::plainFolderKey(resolved);
             if (leadsTo == key)
                 return;
             if (const auto saved = SessionPersistence::shared().customizationUnder(leadsTo))
-                apply(*saved, true);
+                applySavedCustomization(*saved, true);
         },
         [] {});
 }

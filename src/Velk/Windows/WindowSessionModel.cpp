@@ -35,6 +35,7 @@ WindowSessionModel::WindowSessionModel(WindowID id, SessionStore& store, WindowS
     connect(&store, &SessionStore::changed, this, &WindowSessionModel::changed);
     connect(&store, &SessionStore::sessionsChanged, this, &WindowSessionModel::changed);
     connect(&store, &SessionStore::browserSessionsChanged, this, &WindowSessionModel::changed);
+    connect(&store, &SessionStore::restoredTabDropped, this, &WindowSessionModel::letDroppedTabGo);
 }
 
 WindowSessionModel::~WindowSessionModel() = default;
@@ -229,6 +230,21 @@ void WindowSessionModel::closeTerminalTab(const QUuid& id)
         m_store.closeSession(id);
     if (wasSelected)
         selectFallbackTab();
+}
+
+void WindowSessionModel::letDroppedTabGo(const QUuid& id)
+{
+    const std::optional<qsizetype> place = indexOf(id);
+    if (!place)
+        return;
+    const bool wasSelected = isSelected(id);
+    removeTabs(id);
+    // As if it had never been restored: the tab that takes its place is the one selected, and a window
+    // left with no tab at all opens the first terminal, as a launch with nothing to restore does.
+    if (m_tabs.isEmpty())
+        newTerminal(QStringLiteral("Terminal 1"));
+    else if (wasSelected)
+        select(m_tabs[std::min(*place, m_tabs.size() - 1)]);
 }
 
 void WindowSessionModel::requestCloseTerminalTab(const QUuid& id)

@@ -120,6 +120,8 @@ private:
     void followChromeColor();
     // Removes every tab carrying the identifier.
     void removeTabs(const QUuid& id);
+    // A restored tab the store dropped (its folder is gone) leaves the window.
+    void letDroppedTabGo(const QUuid& id);
     std::optional<qsizetype> indexOf(const QUuid& id) const;
 
     WindowID m_id;

@@ -6,7 +6,8 @@ The mounts are the FUSE file system of stoppablemount.py: stopped with SIGSTOP, 
 server went away, or killed, as one whose server died ("transport endpoint is not connected").
 
 - Three, then eight, tabs in folders of a mount that stops while they are open, and as many reopened
-  while it is stopped: the window shows, a command typed once every tab's shell has started, and one
+  while it is stopped: the window shows and takes the reopened tabs before their folders are given up on
+  (the launch waits for no folder), a command typed once every tab's shell has started, and one
   typed right after a `cd` in the first tab (whose prompt saves the tabs), run within PROMPT seconds of
   their Return. The quit
   ends within 3 s, and the tabs file still holds every folder of the mount.
@@ -37,6 +38,9 @@ SETTINGS = {"welcome.shown": "true"}
 # question that waits its whole time holds the GUI thread 0.5 s.
 PROMPT = 0.5
 QUIT = 3.0
+# What velk-app logs as its first window takes the reopened tabs, and as it gives up on a reopened tab's folder.
+WINDOW_TOOK_THE_TABS = "welcome tab not opened"
+GIVEN_UP = "restore: a cwd that does not answer"
 
 
 def reopening(app, folders):
@@ -94,14 +98,34 @@ def tab_folders(mount, count):
     return [mount.point] + [f"{mount.folder}/tab-{number}" for number in range(2, count + 1)]
 
 
+def shown_before_the_folders_were_given_up(velk, what):
+    """The window took the reopened tabs before the questions about their folders could have run out of
+    time: velk-app's log says so in that order. A launch that waits for the folders before it shows its
+    window gives them up first."""
+    def first(lines, text):
+        return next((number for number, line in enumerate(lines) if text in line), None)
+
+    def log_once_given_up():
+        with open(velk.log_path) as log:
+            lines = log.read().splitlines()
+        return lines if first(lines, GIVEN_UP) is not None else None
+
+    lines = wait_for(log_once_given_up, "the reopened tabs' folders given up on")
+    shown = first(lines, WINDOW_TOOK_THE_TABS)
+    if shown is None or shown > first(lines, GIVEN_UP):
+        raise Failure(f"{what}: the launch waited for the folders before its window took the tabs:\n"
+                      + "\n".join(lines))
+
+
 def stopped_at_launch(app, mount, count):
-    """Reopened while the mount is stopped: the launch waits on it no more for eight tabs than for three."""
+    """Reopened while the mount is stopped: the window shows its tabs before the mount is given up on."""
     folders = tab_folders(mount, count)
     what = f"{count} tabs reopened on a stopped mount"
     started = time.monotonic()
     with reopening(app, ["/"] + folders) as velk:
         window = velk.window()
         print(f"{what}: the window showed {(time.monotonic() - started) * 1000:.0f} ms after the start")
+        shown_before_the_folders_were_given_up(velk, what)
         # Once every tab's shell has started, the questions left waiting on the mount hold nothing.
         wait_for(lambda: shells(velk) == count + 1, "every reopened tab's shell running")
         answering(velk, window, "after-launch", f"{what}, after launch")

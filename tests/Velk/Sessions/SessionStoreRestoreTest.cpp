@@ -10,13 +10,18 @@
 #include <QSet>
 #include <QSettings>
 
+#include <support/WaitUntil.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 using namespace velk;
 using velk::sync::TabTint;
 using velk::test::LogCapture;
 using velk::test::SessionStoreFixture;
+using velk::test::waitUntil;
 
 namespace {
 
@@ -55,6 +60,7 @@ TEST(SessionStoreRestore, QuitThenLaunchBringsBackTheSameTabs)
         store.newTab(std::nullopt, first);
         store.newTab(std::nullopt, gone);
         TerminalSession& paned = store.newTab(std::nullopt, withPane);
+        paned.setCustomTitle(u"Dev server"_s);
         paned.setBrowserPaneWidth(420);
         paned.browserController().ensurePaneSession();
         paned.paneBrowser()->setUrl(QUrl(u"http://localhost:5173/"_s));
@@ -70,13 +76,21 @@ TEST(SessionStoreRestore, QuitThenLaunchBringsBackTheSameTabs)
     SessionPersistence& files = fixture.reopenFiles();
     LogCapture log;
     SessionStore store;
-    ASSERT_EQ(store.sessions().size(), 2);
+    // Every tab is there at once, in its order and with its look, before any folder has answered: the
+    // one whose folder is gone leaves once that is known.
+    ASSERT_EQ(store.sessions().size(), 3);
+    EXPECT_EQ(store.sessions()[2]->displayTitle(), u"Dev server"_s);
+    EXPECT_EQ(store.sessions()[2]->title(), u"Terminal 3"_s);
+    // Numbered again once every folder has answered.
+    ASSERT_TRUE(waitUntil(
+        [&] { return store.sessions().size() == 2 && store.sessions()[1]->title() == u"Terminal 2"_s; }));
     EXPECT_EQ(log.lines().count(skipLine(goneKey)), 1) << log.lines().join(u'\n').toStdString();
 
     TerminalSession& restoredFirst = *store.sessions()[0];
     TerminalSession& restoredPane = *store.sessions()[1];
     EXPECT_EQ(restoredFirst.title(), u"Terminal 1"_s);
     EXPECT_EQ(restoredPane.title(), u"Terminal 2"_s);
+    EXPECT_EQ(restoredPane.displayTitle(), u"Dev server"_s);
     EXPECT_EQ(restoredFirst.workingDirectory(), SessionPersistence::canonicalFolderKey(first));
     EXPECT_EQ(restoredPane.workingDirectory(), SessionPersistence::canonicalFolderKey(withPane));
     EXPECT_EQ(restoredFirst.status(), SessionStatus::running());
@@ -97,7 +111,7 @@ TEST(SessionStoreRestore, QuitThenLaunchBringsBackTheSameTabs)
     EXPECT_EQ(tab->tintColorID(), TabTint::rose);
     EXPECT_EQ(tab->controller()->webView(), nullptr);
 
-    // The restore saves once: the missing folder has left the list.
+    // The missing folder has left the list.
     EXPECT_EQ(files.openTabs().size(), 2);
 }
 
@@ -147,7 +161,7 @@ TEST(SessionStoreRestore, RecordsOpenAsFarAsTheyHold)
     LogCapture log;
     SessionStore store;
 
-    ASSERT_EQ(store.sessions().size(), 3);
+    ASSERT_TRUE(waitUntil([&] { return store.sessions().size() == 3; }));
     EXPECT_EQ(log.lines().count(skipLine(u""_s)), 1);
     EXPECT_EQ(store.sessions()[0]->browserPaneWidth(), 300);
     EXPECT_EQ(store.sessions()[0]->paneBrowser(), nullptr);
@@ -212,7 +226,8 @@ TEST(SessionStoreRestore, ThousandsOfSavedTabsOpenAndStaySaved)
     LogCapture log;
     SessionStore store;
 
-    ASSERT_EQ(store.sessions().size(), present);
+    ASSERT_TRUE(waitUntil([&] { return store.sessions().size() == present; }, std::chrono::minutes(2)))
+        << store.sessions().size();
     EXPECT_EQ(store.sessions().last()->browserPaneWidth(), present);
     ASSERT_EQ(store.browserSessions().size(), browsers);
     QSet<QUuid> distinct;

@@ -3,10 +3,15 @@
 #include <Velk/Browser/BrowserSession.h>
 #include <Velk/Sessions/TerminalSession.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace velk;
+using velk::test::waitUntil;
 using velk::test::WindowFixture;
 
 TEST(WindowStore, TheActiveModelIsTheKeyWindowsElseTheFirstRegistered)
@@ -81,6 +86,58 @@ TEST(WindowStore, TheFirstWindowOfAnEmptyRunGetsTerminalOne)
     ASSERT_EQ(first.terminalSessions().size(), 1);
     EXPECT_EQ(first.terminalSessions().first()->title(), u"Terminal 1"_s);
     EXPECT_TRUE(first.viewMode() == ViewMode::terminal(first.terminalSessions().first()->id()));
+}
+
+// The window shows every restored tab before any folder has answered; a tab whose folder turns out to be
+// gone then leaves it as if it had never been restored: numbered, placed and selected as the others would
+// have been, and a window left with no tab gets Terminal 1.
+TEST(WindowStore, RestoredTabsWhoseFoldersAreGoneLeaveTheWindowAsIfNeverRestored)
+{
+    const struct {
+        QStringList folders;
+        QStringList titlesLeft;
+    } cases[] = {
+        {{u"gone"_s, u"home"_s, u"gone"_s, u"home"_s}, {u"Terminal 1"_s, u"Terminal 2"_s}},
+        {{u"home"_s, u"gone"_s, u"home"_s}, {u"Terminal 1"_s, u"Terminal 2"_s}},
+        {{u"gone"_s, u"gone"_s}, {u"Terminal 1"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folders.join(u' ').toStdString());
+        WindowFixture fixture;
+        QJsonArray tabs;
+        for (qsizetype i = 0; i < c.folders.size(); ++i) {
+            const QString folder =
+                c.folders[i] == u"home"_s ? fixture.home.path() : fixture.home.filePath(u"gone-%1"_s.arg(i));
+            tabs.append(QJsonObject{{u"cwd"_s, folder}});
+        }
+        WindowFixture::write(WindowFixture::dataFile(u"open-tabs.json"_s),
+                             QJsonDocument(QJsonObject{{u"version"_s, 1}, {u"tabs"_s, tabs}}).toJson());
+        SessionPersistence& files = fixture.reopenFiles();
+        SessionStore store;
+        WindowSessionModel window(WindowID::make(), store, fixture.windows);
+        fixture.windows.handleAppear(window);
+        ASSERT_EQ(window.tabs().size(), c.folders.size());
+        EXPECT_TRUE(window.viewMode() == window.tabs().first().viewMode());
+
+        const auto shown = [&] {
+            QStringList tabs;
+            for (const TerminalSession* session : window.terminalSessions())
+                tabs.append(session->title() + u' ' + session->workingDirectory());
+            return tabs;
+        };
+        QStringList left;
+        for (const QString& title : c.titlesLeft)
+            left.append(title + u' ' + fixture.home.path());
+        // Numbered again once every folder has answered.
+        EXPECT_TRUE(waitUntil([&] { return window.tabs().size() == left.size() && shown() == left; }))
+            << shown().join(u", "_s).toStdString();
+        EXPECT_EQ(store.sessions().size(), left.size());
+        EXPECT_TRUE(window.viewMode() == window.tabs().first().viewMode());
+        QStringList saved;
+        for (const OpenTabRecord& record : files.openTabs())
+            saved.append(record.cwd);
+        EXPECT_EQ(saved, QStringList(left.size(), fixture.home.path()));
+    }
 }
 
 TEST(WindowStore, AWindowOpenedForAHandedOverTabShowsItFirstAndSelected)
