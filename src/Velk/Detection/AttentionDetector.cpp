@@ -153,16 +153,27 @@ QString AttentionDetector::withoutBorders(QStringView line)
     return text.sliced(begin, end - begin).toString();
 }
 
-AttentionDetector::AttentionDetector()
+// Compiled once for every terminal: a launch that restores many tabs would otherwise compile them per tab.
+const QList<AttentionDetector::PatternDef>& AttentionDetector::compiledRules()
 {
-    for (RuleText& rule : ruleTexts()) {
-        QRegularExpression regex = compileIcuPattern(rule.pattern);
-        if (!regex.isValid())
-            continue;
-        m_patterns.append(PatternDef{std::move(regex), rule.kind, std::move(rule.description),
-            std::move(rule.programContext), std::move(rule.questionOverride), std::move(rule.options),
-            rule.amongOptionsOnly});
-    }
+    static const QList<PatternDef> rules = [] {
+        QList<PatternDef> compiled;
+        for (RuleText& rule : ruleTexts()) {
+            QRegularExpression regex = compileIcuPattern(rule.pattern);
+            if (!regex.isValid())
+                continue;
+            compiled.append(PatternDef{std::move(regex), rule.kind, std::move(rule.description),
+                std::move(rule.programContext), std::move(rule.questionOverride), std::move(rule.options),
+                rule.amongOptionsOnly});
+        }
+        return compiled;
+    }();
+    return rules;
+}
+
+AttentionDetector::AttentionDetector()
+    : m_patterns(compiledRules())
+{
 }
 
 AttentionDetector::~AttentionDetector() = default;

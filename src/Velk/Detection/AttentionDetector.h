@@ -61,6 +61,7 @@ public:
     const QList<PatternDef>& patterns() const { return m_patterns; }
 
 private:
+    static const QList<PatternDef>& compiledRules();
     static bool matchesRow(const QRegularExpression& rule, const QString& text);
     QHash<qsizetype, qsizetype> circleOptions(const QStringList& lines, const QList<qsizetype>& indexes,
                                               const QStringList& window) const;

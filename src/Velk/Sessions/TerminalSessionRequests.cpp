@@ -233,6 +233,8 @@ bool TerminalSession::deliverAnswer(const QString& answer)
 // decides, so that its answer is never typed into the shell that took the terminal back.
 bool TerminalSession::askerStillWaits()
 {
+    if (!m_attentionSignal)
+        return true;
     withdrawWhatEndedProgramsAsked();
     withdrawWhatNoLongerWaits();
     if (m_attentionSignal && leftByAnEndedProgram(*m_attentionSignal))
