@@ -848,7 +848,7 @@ TEST(TerminalQuestionsOnAPty, WhatABackgroundJobBuriesIsNotRaisedWhenTheCursorsL
         ASSERT_TRUE(waitUntil([&] {
             return !session.previewLines().isEmpty() && session.previewLines().last() == u"Name?"_s &&
                    ProcInspector::foregroundReadsTerminal(pty);
-        }));
+        })) << terminal.screen().toStdString();
         QTest::keyClicks(&session.terminalView(), c.typed);
         ASSERT_TRUE(waitUntil([&] { return session.previewLines().last() == c.shown; }));
         create(terminal.fixture, u"go"_s);
