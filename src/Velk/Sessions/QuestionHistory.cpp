@@ -76,8 +76,11 @@ void QuestionHistory::follow(const ScreenSnapshot& snapshot, const StillWaits& s
     for (Entry& entry : m_entries) {
         const ScreenSnapshot::Line* shown = lineAt(entry.line);
         if (!shown || !standsUnchanged(entry.text, shown->text)) {
-            if (entry.state == State::raised && !entry.continuation &&
-                waitsUnseen(entry, before, mayBeRedrawn, stillWaits))
+            // Only a raised question is drawn again in place; a held one is kept only while its program
+            // reads for it.
+            const bool raised = entry.state == State::raised;
+            if ((raised || entry.state == State::held) && !entry.continuation &&
+                waitsUnseen(entry, before, raised && mayBeRedrawn, stillWaits))
                 kept.append(std::move(entry));
             continue;
         }
@@ -100,7 +103,7 @@ void QuestionHistory::follow(const ScreenSnapshot& snapshot, const StillWaits& s
     passWhatTheProgramWentPast(writtenAfter, stillWaits);
 }
 
-// A raised question that no longer shows as asked. A program that reads whole lines, still blocked
+// A raised or held question that no longer shows as asked. A program that reads whole lines, still blocked
 // reading the terminal with nothing typed since it asked, waits on it wherever output moved it (the
 // session judges that). Otherwise, erased with nothing else drawn since, it may be on its way back: a
 // redraw that reached the screen in two writes.
@@ -324,6 +327,12 @@ void QuestionHistory::raise(qint64 line, const Asker& asker)
 {
     // One question is up at a time: the one it replaces was neither answered nor dismissed.
     m_entries.removeIf([](const Entry& entry) { return entry.state == State::raised; });
+    // Held out of sight while its program read for it: raised as it was asked.
+    if (Entry* held = entryAt(line); held && held->state == State::held && held->unseen) {
+        held->state = State::raised;
+        passLinesAbove(line);
+        return;
+    }
     const ScreenSnapshot::Line* shown = lineAt(line);
     if (!shown)
         return;
@@ -340,6 +349,31 @@ void QuestionHistory::hold(qint64 line, const Asker& asker)
     if (!shown || entryAt(line))
         return;
     m_entries.append(Entry{line, shown->text, State::held, false, lowestOf(m_screen), asker, m_screen.erasures, shown->text});
+    m_entries.last().atTheCursor = m_screen.cursorLine == line && lowestOf(m_screen) == line;
+}
+
+// The program waits at the lowest of them; while that one still stands as found, the screen shows it.
+std::optional<QuestionHistory::Held> QuestionHistory::heldAwayFromItsPlace() const
+{
+    const Entry* lowest = nullptr;
+    for (const Entry& entry : m_entries) {
+        if (entry.state == State::held && entry.atTheCursor && (!lowest || entry.line > lowest->line))
+            lowest = &entry;
+    }
+    if (!lowest)
+        return std::nullopt;
+    const ScreenSnapshot::Line* shown = lineAt(lowest->line);
+    if (!lowest->unseen && shown && shown->text == lowest->asked && lowestOf(m_screen) == lowest->line)
+        return std::nullopt;
+    return Held{lowest->line, lowest->asked};
+}
+
+void QuestionHistory::typedInto()
+{
+    for (Entry& entry : m_entries) {
+        if (entry.state == State::held && !entry.continuation)
+            entry.state = State::typed;
+    }
 }
 
 std::optional<qint64> QuestionHistory::raisedLine() const
@@ -387,6 +421,11 @@ void QuestionHistory::settle(qint64 line, State state, const std::optional<QStri
 void QuestionHistory::passLinesAbove(qint64 line)
 {
     passLines(std::numeric_limits<qint64>::min(), line, State::passed);
+    // Those above it out of sight too.
+    for (Entry& entry : m_entries) {
+        if (entry.unseen && entry.line < line && isOpen(entry.state))
+            entry.state = State::passed;
+    }
 }
 
 // The lines shown from first up to (not including) end are history; an open question among them ends

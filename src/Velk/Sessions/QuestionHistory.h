@@ -26,18 +26,20 @@ namespace velk {
 // changed or vanished line, or text after it, ends its question. The same words written anew, on a new
 // line or over the old place after it showed something else or after the program wiped the screen, are
 // a new question. Places follow the screen: a line is forgotten once it leaves the screen or changes,
-// and a resize that reflows the screen moves each remembered line to where its text went. A raised
-// question is the exception while its program still waits on it: scrolled away or written over, it
-// stands as asked when the session says the program still reads for it; erased with nothing else drawn
-// since, it stands until drawn again at its place (a redraw that came in two writes) or given up on. The
-// normal screen and a full-screen program's own screen are remembered apart. Plain data, no timing; GUI
-// thread.
+// and a resize that reflows the screen moves each remembered line to where its text went. A raised or
+// held question is the exception while its program still waits on it: scrolled away or written over,
+// it stands as asked when the session says the program still reads for it; a raised one erased with
+// nothing else drawn since stands until drawn again at its place (a redraw that came in two writes) or
+// given up on. The normal screen and a full-screen program's own screen are remembered apart. Plain
+// data, no timing; GUI thread.
 class QuestionHistory {
 public:
     // Held: found, but not raised (asked again too soon after a dismissal, watched when its program was
-    // suspended, or waited on again once brought back); still a question until the program goes past it. Withdrawn: raised or held, and the program went on without an answer (or
-    // left the foreground); settled while it stands, unless the program that asked is brought back to
-    // wait on it. Passed: above a line that was answered, raised or dismissed.
+    // suspended, waited on again once brought back, or found where its program waits while raising was
+    // held back); still a question until the program goes past it or the user types into it.
+    // Withdrawn: raised or held, and the program went on without an answer (or left the foreground);
+    // settled while it stands, unless the program that asked is brought back to wait on it. Passed:
+    // above a line that was answered, raised or dismissed.
     enum class State { raised, held, answered, typed, dismissed, withdrawn, passed };
 
     // The lines that may hold the question: the screen's lines down to the cursor (all of them while
@@ -86,6 +88,16 @@ public:
     void withdrawAskedBy(const std::function<bool(const Asker&)>& left);
     // The question at the line was found but may not be raised yet.
     void hold(qint64 line, const Asker& asker);
+    // A question held where the cursor waited that no longer stands there as the program's last line
+    // (output went on after it or pushed it away) while its program still waits on it: the screen will
+    // not find it again. The lowest such one, with its words as found.
+    struct Held {
+        qint64 line = 0;
+        QString asked;
+    };
+    std::optional<Held> heldAwayFromItsPlace() const;
+    // The user typed into the program: the held questions are theirs to answer, as a raised one is.
+    void typedInto();
     // The raised question ended (answered or dismissed), or the line was answered by typing. The line's
     // text, and how many times the screen had been wiped, are read from the screen last followed, or
     // given when the screen has not caught up yet.
@@ -126,6 +138,8 @@ private:
         bool unseen = false;
         // A raised question erased with nothing else drawn since.
         bool erased = false;
+        // A held question found on the line the cursor waited at, the lowest the program had written.
+        bool atTheCursor = false;
     };
 
     const ScreenSnapshot::Line* lineAt(qint64 number) const;

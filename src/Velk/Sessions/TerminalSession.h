@@ -234,6 +234,8 @@ private:
     // The question that is up, found again at its line, offers the choices found with it.
     void addOptions(const QStringList& options);
     void reopenWhatWaitsAgain();
+    void holdTheQuestionAtTheCursor(const ScreenSnapshot& snapshot);
+    RaiseOutcome raiseWhatWaitsAwayFromItsPlace();
     void handleFolderReport(const QString& report);
     void handleExit(term::ProcessExit exit);
     sync::MonitoringPolicy currentPolicy() const;

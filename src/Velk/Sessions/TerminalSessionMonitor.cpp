@@ -120,6 +120,7 @@ void TerminalSession::processSnapshot(const ScreenSnapshot& snapshot)
     else if (!m_redrawWait.isActive())
         m_redrawWait.start();
     withdrawWhatNoLongerWaits();
+    holdTheQuestionAtTheCursor(snapshot);
     const QStringList lines = lastLines(snapshot.texts(), maxPreviewLines);
     // Only the cursor moved, or the same text took other line numbers: nothing new to show.
     if (lines != m_previewLines) {
@@ -175,6 +176,10 @@ void TerminalSession::examineScreen()
                 return;
             }
         }
+        if (raiseWhatWaitsAwayFromItsPlace() != RaiseOutcome::refused) {
+            cancelDeferredCheck();
+            return;
+        }
     }
     if (isBackground()) {
         cancelDeferredCheck();
@@ -222,6 +227,10 @@ void TerminalSession::runDeferredCheck()
             m_idleCheckBusy = false;
             return;
         }
+    }
+    if (raiseWhatWaitsAwayFromItsPlace() != RaiseOutcome::refused) {
+        m_idleCheckBusy = false;
+        return;
     }
     // A program waits on its last line: when that line was answered or dismissed, nothing new is asked.
     if (region.settled.last()) {
@@ -460,6 +469,7 @@ void TerminalSession::addOptions(const QStringList& options)
 void TerminalSession::handleUserInput()
 {
     m_lastUserInputAt = now();
+    m_questions.typedInto();
     // A key typed into the program is the user's answer to what it asked.
     if (m_needsAttention && (!m_attentionSignal || m_attentionSignal->source != AttentionSignal::Source::explicitRequest))
         endSignal(SignalEnd::typed);
@@ -535,6 +545,42 @@ void TerminalSession::reopenWhatWaitsAgain()
         return;
     if (ProcInspector::foregroundReadsTerminal(pty.masterDescriptor()))
         m_questions.reopen(asker);
+}
+
+// A program that reads whole lines, blocked reading the terminal with its cursor at the end of a line
+// that asks, waits on that line. It is found now, though it may not be raised yet (the user has just
+// typed, or watches this terminal): output that buries it or goes on after it before then leaves it
+// where the screen will not find it again.
+void TerminalSession::holdTheQuestionAtTheCursor(const ScreenSnapshot& snapshot)
+{
+    if (!snapshot.cursorLine || snapshot.lines.isEmpty() || snapshot.lines.last().number != *snapshot.cursorLine)
+        return;
+    const qint64 line = *snapshot.cursorLine;
+    if (m_questions.raisedLine() == line || m_questions.isSettled(line) ||
+        !m_detector->detectTrailingPrompt({snapshot.lines.last().text}))
+        return;
+    const term::Pty& pty = m_view->terminal().pty();
+    if (pty.isRunning() && ProcInspector::terminalIsCanonical(pty.masterDescriptor()) &&
+        ProcInspector::foregroundReadsTerminal(pty.masterDescriptor()))
+        m_questions.hold(line, currentAsker());
+}
+
+// Held where its program waited, it is raised as it was asked once it may be.
+TerminalSession::RaiseOutcome TerminalSession::raiseWhatWaitsAwayFromItsPlace()
+{
+    const std::optional<QuestionHistory::Held> held = m_questions.heldAwayFromItsPlace();
+    if (!held)
+        return RaiseOutcome::refused;
+    std::optional<AttentionSignal> signal;
+    if (const auto found = m_detector->find({held->asked}))
+        signal = found->signal;
+    else
+        signal = m_detector->detectTrailingPrompt({held->asked});
+    if (!signal)
+        return RaiseOutcome::refused;
+    signal->screenLine = held->line;
+    signal->triggerLine = AttentionDetector::withoutBorders(held->asked);
+    return raise(*signal);
 }
 
 void TerminalSession::handleLineSubmitted(qint64 line, const QString& text)

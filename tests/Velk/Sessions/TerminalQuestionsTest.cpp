@@ -780,6 +780,88 @@ TEST(TerminalQuestionsOnAPty, AReadPushedOffTheScreenByABackgroundJobStaysRaised
     EXPECT_EQ(terminal.fixture.notifications.count, 1);
 }
 
+namespace {
+
+// bury.sh: a job that prints lines enough to push what the screen shows off its top once the test
+// creates "go", then "marker" once it creates "go2"; it ends when the test's folder goes.
+void writeBuryingJob(SessionFixture& fixture)
+{
+    writeScript(fixture.home.filePath(u"bury.sh"_s), "until [ -e go ] || [ ! -e bury.sh ]; do sleep .05; done\n"
+                                                     "seq -f 'job line %g' 200\n"
+                                                     "until [ -e go2 ] || [ ! -e bury.sh ]; do sleep .05; done\n"
+                                                     "echo marker\n");
+}
+
+void create(SessionFixture& fixture, const QString& name)
+{
+    QFile file(fixture.home.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+TEST(TerminalQuestionsOnAPty, AReadBuriedByABackgroundJobBeforeItCouldBeRaisedIsRaisedAndItsAnswerArrives)
+{
+    ManualClock clock;
+    ShellTerminal terminal;
+    TerminalSession& session = *terminal.session;
+    writeBuryingJob(terminal.fixture);
+    // The command just typed holds every check back until the clock moves: the job's lines push the
+    // question off the top of the screen before it may be raised.
+    terminal.typeLine(u"clear; sh bury.sh & read -p \"$(printf 'Name%s ' '?')\" n; echo got:$n > answer.txt"_s);
+    ASSERT_TRUE(waitUntil([&] { return !session.previewLines().isEmpty() && session.previewLines().last() == u"Name?"_s; }));
+    create(terminal.fixture, u"go"_s);
+    ASSERT_TRUE(waitUntil([&] { return session.previewLines().contains(u"job line 200"_s); }));
+    EXPECT_FALSE(terminal.screen().contains(u"Name?"_s)) << terminal.screen().toStdString();
+    EXPECT_FALSE(session.needsAttention());
+    clock.advance(5);
+    ASSERT_TRUE(waitUntil([&] { return session.needsAttention(); }, readTimesOut));
+    EXPECT_EQ(terminal.answerFromTriage(u"Ada"_s), u"Name?"_s);
+    EXPECT_TRUE(waitUntil([&] { return readFile(terminal.fixture.home.filePath(u"answer.txt"_s)) == u"got:Ada\n"_s; }));
+    EXPECT_EQ(terminal.fixture.notifications.count, 1);
+    create(terminal.fixture, u"go2"_s);
+}
+
+TEST(TerminalQuestionsOnAPty, WhatABackgroundJobBuriesIsNotRaisedWhenTheCursorsLineAskedNothingOrTheUserBeganTheAnswer)
+{
+    struct Case {
+        const char* name;
+        QString command;
+        // The lowest line once the user has typed into the program, before the job prints.
+        QString shown;
+        QString typed;
+    };
+    // The question is built by printf, so that the echoed command line reads as no question.
+    const Case cases[] = {
+        {"CatReadsBelowALineThatAsks", u"printf 'Name%s\\n' '?'; cat"_s, u"Name?"_s, {}},
+        {"TheUserBeganTheAnswer", u"read -p \"$(printf 'Name%s ' '?')\" n; echo got:$n > answer.txt"_s, u"Name? Ad"_s,
+         u"Ad"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        ShellTerminal terminal;
+        TerminalSession& session = *terminal.session;
+        const int pty = session.terminalView().terminal().pty().masterDescriptor();
+        writeBuryingJob(terminal.fixture);
+        terminal.typeLine(u"clear; sh bury.sh & "_s + c.command);
+        ASSERT_TRUE(waitUntil([&] {
+            return !session.previewLines().isEmpty() && session.previewLines().last() == u"Name?"_s &&
+                   ProcInspector::foregroundReadsTerminal(pty);
+        })) << terminal.screen().toStdString();
+        QTest::keyClicks(&session.terminalView(), c.typed);
+        ASSERT_TRUE(waitUntil([&] { return session.previewLines().last() == c.shown; }));
+        create(terminal.fixture, u"go"_s);
+        ASSERT_TRUE(waitUntil([&] { return session.previewLines().contains(u"job line 200"_s); }));
+        // Past the hold the typing put on every check, the screen changes again and is looked at.
+        clock.advance(5);
+        create(terminal.fixture, u"go2"_s);
+        ASSERT_TRUE(waitUntil([&] { return session.previewLines().contains(u"marker"_s); }));
+        EXPECT_FALSE(session.needsAttention()) << questionUp(session).toStdString();
+        EXPECT_EQ(terminal.fixture.notifications.count, 0);
+    }
+}
+
 TEST(TerminalQuestionsOnAPty, APasswordAskedAgainAtTheSamePlaceRightAfterAClearIsRaisedEachTime)
 {
     ShellTerminal terminal;
