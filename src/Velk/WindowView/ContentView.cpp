@@ -35,6 +35,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -376,12 +377,27 @@ void ContentView::reclaimShownTerminal()
         shown->reclaimTerminalView();
 }
 
-void ContentView::focusShownTerminal()
+bool ContentView::focusShownTerminal()
 {
     const ViewMode mode = m_model.viewMode();
-    if (TerminalContainerView* shown = mode.kind == ViewMode::Kind::terminal ? m_containers.value(mode.id) : nullptr)
-        if (TerminalSession* session = shown->session())
-            session->terminalView().focusIfActive();
+    TerminalContainerView* shown = mode.kind == ViewMode::Kind::terminal ? m_containers.value(mode.id) : nullptr;
+    TerminalSession* session = shown ? shown->session() : nullptr;
+    if (!session)
+        return false;
+    session->terminalView().focusIfActive();
+    return true;
+}
+
+void ContentView::keyPressEvent(QKeyEvent* event)
+{
+    // A key that reaches the window's root went past every control on its way (an open menu, a
+    // popover or a field that uses Esc has taken it by then): Esc brings the keyboard home, so that
+    // what is typed next reaches the terminal rather than pressing the control the keyboard was on.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && focusShownTerminal()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ContentView::paintEvent(QPaintEvent*)

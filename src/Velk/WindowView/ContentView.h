@@ -34,7 +34,8 @@ class WindowSessionModel;
 // sidebar with its resizer when tabs are vertical), the main area showing what the window's view
 // mode selects, and the window's Markdown pane. Every terminal tab keeps its container for as long
 // as the tab exists, so switching tabs restarts nothing; only the selected one is shown. When the
-// view mode changes, the keyboard goes to the terminal shown, or nowhere.
+// view mode changes, the keyboard goes to the terminal shown, or nowhere. Esc that no control of
+// the window used brings the keyboard back to the terminal shown.
 class ContentView : public QWidget {
     Q_OBJECT
 
@@ -78,13 +79,14 @@ public:
     void moveToNewWindow(const QUuid& sessionID);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void syncContainers();
-    // The keyboard goes to the terminal the window shows, if it shows one.
-    void focusShownTerminal();
+    // The keyboard goes to the terminal the window shows, if it shows one; false when it shows none.
+    bool focusShownTerminal();
     void showViewMode();
     void layoutChrome();
     void showChanges(bool shown);
