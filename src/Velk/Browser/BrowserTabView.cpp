@@ -89,9 +89,16 @@ BrowserTabView::BrowserTabView(BrowserSession& session, BrowserSurfaceContext co
     m_toolbar = new BrowserTabToolbar(*m_presenter, std::move(onClose), std::move(onNewTab), this);
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now)
-            m_pageHadFocus = holdsPage(now);
+        if (!now)
+            return;
+        m_pageHadFocus = holdsPage(now);
+        // The engine makes the widget that takes the page's keyboard as it pleases (again after a
+        // crash): it is named as it takes it, before a screen reader hears of it.
+        if (m_pageHadFocus)
+            namePageView(*now);
     });
+    connect(&session, &BrowserSession::titleChanged, this, &BrowserTabView::namePage);
+    connect(&session, &BrowserSession::customTitleChanged, this, &BrowserTabView::namePage);
     connect(m_presenter, &BrowserTabPresenter::changed, this, &BrowserTabView::showState);
     connect(m_presenter, &BrowserTabPresenter::focusRequested, this, &BrowserTabView::focusAddressField);
     showState();
@@ -161,6 +168,22 @@ void BrowserTabView::showState()
     layoutLayers();
 }
 
+void BrowserTabView::namePage()
+{
+    if (!m_pageView)
+        return;
+    namePageView(*m_pageView);
+    if (QWidget* proxy = m_pageView->focusProxy())
+        namePageView(*proxy);
+}
+
+void BrowserTabView::namePageView(QWidget& view) const
+{
+    // A Tab stop says what it holds: the page, by the name its tab shows.
+    if (m_session)
+        view.setAccessibleName(m_session->displayTitle());
+}
+
 bool BrowserTabView::holdsPage(const QWidget* widget) const
 {
     return m_pageView && (widget == m_pageView || m_pageView->isAncestorOf(widget));
@@ -185,6 +208,7 @@ void BrowserTabView::adoptPageView()
             releasePageView();
             m_pageView = view;
             m_ownsPageView = true;
+            namePage();
             view->show();
             return;
         }
@@ -197,6 +221,7 @@ void BrowserTabView::adoptPageView()
     if (!wanted)
         return;
     wanted->setParent(this);
+    namePage();
     wanted->show();
 }
 

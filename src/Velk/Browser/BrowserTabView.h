@@ -58,6 +58,8 @@ private:
     void layoutLayers();
     void showNoticeColours();
     bool holdsPage(const QWidget* widget) const;
+    void namePage();
+    void namePageView(QWidget& view) const;
 
     QPointer<BrowserSession> m_session;
     BrowserTabPresenter* m_presenter = nullptr;
