@@ -77,8 +77,8 @@ def open_markdown_link(screens, velk, tool):
     with open(document, "w") as file:
         file.write("# Plan\n\nAs [the runbook](https://example.com/runbook) says.\n")
     screens.type_into_terminal(f"'{tool}' md '{document}'")
-    heading = wait_for(lambda: screens.find(lambda node: node.getRole() == pyatspi.ROLE_HEADING and node.name == "Plan"),
-                       "the Markdown pane's heading")
+    heading = wait_for(lambda: screens.find(lambda node: node.getRole() == pyatspi.ROLE_HEADING
+                                            and node.name == "Plan"), "the Markdown pane's heading")
     screens.focus(heading.parent)
     screens.events()
     screens.focus_moves.clear()

@@ -9,6 +9,7 @@ would leave the line cut and one more terminal).
 Usage: NewWindowKeysUnderOpenboxTest.py VELK_APP
 """
 import os
+import subprocess
 import sys
 
 import pyatspi
@@ -26,7 +27,8 @@ WAYS = [
 
 
 def active_window():
-    return xdotool("getactivewindow").strip()
+    # Between two windows there may be none.
+    return subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True).stdout.strip()
 
 
 def tab_count(screens):
