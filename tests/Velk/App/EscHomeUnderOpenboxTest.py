@@ -4,8 +4,10 @@ to a fake Yarrow service.
 
 From each control of the top bar, and from a link of the Markdown pane's document, Esc gives the
 keyboard back to the terminal: a command typed next runs there, rather than its letters pressing
-the control (a Space on "New Terminal" opens a terminal, on the Assistant pill the triage view). A
-menu open on the new-terminal chevron takes the first Esc itself and closes; the second goes home.
+the control (a Space on "New Terminal" opens a terminal, on the Assistant pill the triage view). What
+Space opens on a control (the product switcher's list, the notifications drawer, the new-terminal
+chevron's menu) takes the first Esc itself and closes, leaving the keyboard on its control; the
+second goes home.
 
 Usage: EscHomeUnderOpenboxTest.py VELK_APP YARROW_FIXTURES OUT
 """
@@ -23,13 +25,13 @@ from AccessibilityUnderXvfbTest import Screens, _focused_now, describe  # noqa: 
 from FakeYarrowService import FakeYarrowService  # noqa: E402
 from velkapp import Failure, VelkApp, WindowManager, wait_for, xdotool  # noqa: E402
 
-# The top bar's controls left to right, by name, and whether a menu is opened on it first.
+# The top bar's controls left to right, by name, and whether what Space opens there is opened first.
 TOP_BAR = [
-    (re.compile("Velk"), False),
+    (re.compile("Velk"), True),
     (re.compile("Updates"), False),
     (re.compile("Plan"), False),
     (re.compile("Changes"), False),
-    (re.compile("Notifications|\\d+ unread notifications"), False),
+    (re.compile("Notifications|\\d+ unread notifications"), True),
     (re.compile("Terminal 1"), False),
     # The layout switcher's Tab stop is its chosen layout.
     (re.compile("Horizontal Tabs.*"), False),
@@ -62,13 +64,13 @@ class Home:
         print(f"PASS: Esc from {what} gives the keyboard to the terminal")
 
 
-def open_menu_on(screens, velk, control):
+def open_and_close(velk, control):
     windows = len(velk.windows())
     xdotool("key", "space")
-    wait_for(lambda: len(velk.windows()) == windows + 1, f"Space opening the menu of {describe(control)}")
+    wait_for(lambda: len(velk.windows()) == windows + 1, f"Space opening what {describe(control)} shows")
     xdotool("key", "Escape")
-    wait_for(lambda: len(velk.windows()) == windows, "the first Esc closing the menu")
-    wait_for(lambda: _focused_now(control), f"the keyboard back on {describe(control)} as its menu closes")
+    wait_for(lambda: len(velk.windows()) == windows, f"the first Esc closing what {describe(control)} showed")
+    wait_for(lambda: _focused_now(control), f"the keyboard back on {describe(control)} as what it showed closes")
 
 
 def open_markdown_link(screens, velk, tool):
@@ -96,11 +98,11 @@ def walk(velk):
     home = Home(velk, screens)
     xdotool("windowactivate", "--sync", velk.window("^Terminal 1$"))
     home.terminal()
-    for name, menu in TOP_BAR:
+    for name, opens in TOP_BAR:
         control = screens.control(name)
         screens.focus(control)
-        if menu:
-            open_menu_on(screens, velk, control)
+        if opens:
+            open_and_close(velk, control)
         home.escape_from(describe(control))
     open_markdown_link(screens, velk, f"{velk.home}/.local/share/Velk/bin/velk")
     home.escape_from("a link of the Markdown pane")
