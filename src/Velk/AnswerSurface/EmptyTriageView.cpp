@@ -16,6 +16,11 @@ namespace velk {
 EmptyTriageView::EmptyTriageView(WindowSessionModel& windowModel, QWidget* parent)
     : QWidget(parent)
 {
+    // Where the keyboard rests, rather than on "New Terminal", which the first Space typed into a
+    // new window would press; Tab goes on to the button, and a screen reader says what is here.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(u"No terminals"_s);
+    setAccessibleDescription(u"Ctrl+Shift+T to start one"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(14);
     layout->addStretch(1);

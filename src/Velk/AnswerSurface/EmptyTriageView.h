@@ -9,7 +9,8 @@ namespace velk {
 class WindowSessionModel;
 
 // The triage view of a window without a single terminal: says so, names the key that starts one,
-// and starts one in the home folder with "New Terminal".
+// and starts one in the home folder with "New Terminal". The view itself takes the keyboard, where
+// typed keys do nothing.
 class EmptyTriageView : public QWidget {
     Q_OBJECT
 

@@ -156,7 +156,7 @@ VelkApp::VelkApp()
         return shown;
     });
     m_commands = std::make_unique<AppCommands>(WindowStore::shared(),
-                                               AppCommands::Hooks{.openNewWindow = [this] { openNewWindow(); },
+                                               AppCommands::Hooks{.openNewWindow = [this] { openWindow(); },
                                                                   .applyTheme = [] { applyAppTheme(storedAppTheme()); },
                                                                   .beep = [] { QApplication::beep(); },
                                                                   .openSettings = [this] { showSettings(); },
@@ -251,13 +251,6 @@ VelkWindow* VelkApp::openWindow(WindowID id)
     window->raise();
     window->activateWindow();
     return window;
-}
-
-void VelkApp::openNewWindow()
-{
-    // Without a tab the window would give the keyboard to its first button, which the next Space presses.
-    if (VelkWindow* window = openWindow())
-        window->model().newTerminal();
 }
 
 void VelkApp::showSettings()

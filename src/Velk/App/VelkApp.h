@@ -54,8 +54,6 @@ public:
     // Opens and shows a window for the identity; a window closed by the user deletes itself. Once a
     // quit has begun, opens nothing and gives null.
     VelkWindow* openWindow(WindowID id = WindowID::make());
-    // What New Window opens: a window to work in, with a new terminal that has the keyboard.
-    void openNewWindow();
     // Shows the one settings window, made on first use, on the tab stored as selected.
     void showSettings();
 

@@ -141,11 +141,7 @@ QWidget* TriageView::keyboardHome() const
 {
     switch (m_presenter->content()) {
     case TriagePresenter::Content::emptyTriage:
-        for (QWidget* control : m_empty->findChildren<QWidget*>()) {
-            if (control->isVisibleTo(m_empty) && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus))
-                return control;
-        }
-        return nullptr;
+        return m_empty;
     case TriagePresenter::Content::inboxZero:
         return m_inboxZero;
     case TriagePresenter::Content::cards:

@@ -60,7 +60,7 @@ private:
     void placeBanner();
     void takeKeyboardSoon();
     // Where the keyboard goes on this screen: the card's reply field, else the cards' area, the
-    // inbox-zero view or the empty view's first control.
+    // inbox-zero view or the empty view, never a button that a typed Space would press.
     QWidget* keyboardHome() const;
     void placeColumn();
 

@@ -37,6 +37,7 @@ second=$(visible '.+' | grep -vx "$first" | head -1)
 # Below the first window, so that neither hides the other.
 xdotool windowmove --sync "$second" 0 740
 focus "$second"
+keys ctrl+shift+t
 wait_for has_window '^Terminal 2$' || fail "the second window did not start Terminal 2"
 type_line 'stty raw -echo; touch ~/raw; cat -v > ~/keys'
 wait_for test -e "$home/raw" || fail "the second terminal did not run the typed command"

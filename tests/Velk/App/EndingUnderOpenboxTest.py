@@ -107,7 +107,7 @@ def close_window_running_sleep(velk):
     xdotool("windowactivate", "--sync", second)
     shells_before = set(children(velk.pid))
     keys("ctrl+shift+t")
-    velk.window("^Terminal 3$")
+    velk.window("^Terminal 2$")
     line("sleep 2000")
 
     def sleeping():

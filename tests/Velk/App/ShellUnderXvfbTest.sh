@@ -85,7 +85,7 @@ focus "$first"
 keys ctrl+shift+n
 wait_for count_is "$pid" 2 || fail "Ctrl+Shift+N did not open a second window"
 second=$(visible "$pid" '.+' | grep -vx "$first" | head -1)
-[[ "$(xdotool getwindowname "$second")" =~ ^Terminal\ [0-9]+$ ]] || fail "the new window shows no terminal of its own"
+wait_for named "$second" Velk || fail "the new window is not on triage"
 # With no window manager the new window lands on top of the first; moved aside, it is exposed again.
 xdotool windowmove --sync "$second" 150 150
 wait_for painted "$second" || fail "the second window was never painted"
@@ -104,10 +104,10 @@ tabs=$home/.local/share/Velk/open-tabs.json
 import json, sys
 tabs = json.load(open(sys.argv[1]))
 entries = tabs.get("tabs", tabs) if isinstance(tabs, dict) else tabs
-assert len(entries) == 3, entries
+assert len(entries) == 2, entries
 PY
 
-# The next launch brings the three terminals back in its one window.
+# The next launch brings the two terminals back in its one window.
 "$app" >"$home/app3.log" 2>&1 &
 pid=$!
 pids+=("$pid")
@@ -119,6 +119,6 @@ focus "$restored"
 keys ctrl+Next
 other_terminal() { name=$(xdotool getwindowname "$restored"); [ "$name" != "$shown" ] && [[ $name =~ ^Terminal\ [0-9]+$ ]]; }
 wait_for other_terminal || fail "the restored window does not hold a second terminal"
-keys ctrl+Next ctrl+Next
-wait_for named "$restored" "$shown" || fail "the restored window holds other than three tabs"
+keys ctrl+Next
+wait_for named "$restored" "$shown" || fail "the restored window holds more than two tabs"
 echo "PASS: windows, tabs, menu keys, hand-over and restore"

@@ -28,6 +28,7 @@
 
 #include <support/WaitUntil.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -173,6 +174,17 @@ TEST_F(TriageViewUnderXvfb, TheOrbsTheEmptyViewAndTheNotesOverThem)
     VelkWindow& window = openWindow();
     TriageView& view = triage(window);
     ASSERT_TRUE(test::waitUntil([&] { return view.emptyView().isVisible(); }));
+    // The keyboard rests on the view itself, named for a screen reader, not on "New Terminal", which
+    // a typed Space would press; Tab goes on to the button.
+    ASSERT_TRUE(test::waitUntil([&] { return window.focusWidget() == &view.emptyView(); }));
+    EXPECT_FALSE(view.emptyView().accessibleName().isEmpty());
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&view.emptyView(), Qt::Key_Tab);
+    auto* next = qobject_cast<QAbstractButton*>(window.focusWidget());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->text(), u"New Terminal"_s);
+    EXPECT_TRUE(view.emptyView().isAncestorOf(next));
 
     // The chosen Ollama server is not there.
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<OllamaNotRunningBanner*>(view.banner()) != nullptr; }));
