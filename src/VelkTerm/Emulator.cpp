@@ -705,12 +705,12 @@ void Emulator::lineCells(LineNumber line, std::vector<Cell>& out) const
                 continue;
             }
             cell.width = source.shape() == ScreenCell::wide ? 2 : 1;
-            cell.characters[0] = source.code;
+            if (source.code == 0 && !source.marks())
+                continue;
+            cell.characters.assign(1, source.code);
             if (source.marks()) {
-                if (const std::u32string* marks = row.marksAt(column)) {
-                    for (size_t i = 0; i < marks->size() && i + 1 < Cell::maxCharacters; ++i)
-                        cell.characters[i + 1] = (*marks)[i];
-                }
+                if (const std::u32string* marks = row.marksAt(column))
+                    cell.characters += *marks;
             }
         }
         return;
