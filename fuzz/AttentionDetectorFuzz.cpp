@@ -14,6 +14,13 @@
 namespace {
 
 constexpr std::chrono::nanoseconds budget = std::chrono::milliseconds(10);
+// Replayed as a test, the seeds run on any machine, loaded or under the sanitizers, where time
+// measures nothing: the budget holds where scripts/fuzz searches for slow inputs.
+#ifdef VELK_FUZZ_REPLAY
+constexpr bool timed = false;
+#else
+constexpr bool timed = true;
+#endif
 
 // The processor time of this thread, so that waiting for a core on a busy machine never counts.
 std::chrono::nanoseconds threadTime()
@@ -38,7 +45,7 @@ std::chrono::nanoseconds fastestOfThree(Call call)
 
 void checkBudget(const char* what, std::chrono::nanoseconds took)
 {
-    if (took <= budget)
+    if (!timed || took <= budget)
         return;
     std::fprintf(stderr, "%s took %lld ms\n", what,
                  static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));

@@ -1,7 +1,7 @@
 // Program output cut into random chunks, with resizes, scrolling back, keys and reads in between,
-// and the screens it makes painted as the terminal widget paints them (characters no font has
-// included). Only the public interfaces of the emulator and the painter are used, so the target
-// outlives changes to their internals.
+// and the screens it makes painted as the terminal widget paints them, with its caret, focused or
+// not (characters no font has, emoji and tag sequences included). Only the public interfaces of
+// the emulator and the painter are used, so the target outlives changes to their internals.
 #include "FuzzCheck.h"
 
 #include <VelkTerm/Emulator.h>
@@ -22,6 +22,7 @@ using velk::term::KeyModifier;
 using velk::term::KeyModifiers;
 using velk::term::LineNumber;
 using velk::term::TerminalKey;
+using velk::term::TerminalPainter;
 
 namespace {
 
@@ -39,16 +40,36 @@ void checkShape(const Emulator& emulator, std::vector<Cell>& cells)
     }
 }
 
-void paint(const Emulator& emulator, std::vector<Cell>& cells)
+// The caret as the terminal widget draws it: the shape the program asked for while focused, an
+// outline without the focus, on the cursor's row wherever scrolling back moved it.
+TerminalPainter::Caret caretLook(const Emulator& emulator, bool focused)
 {
-    static velk::term::TerminalPainter painter;
+    if (!focused)
+        return TerminalPainter::Caret::outline;
+    switch (emulator.cursorShape()) {
+    case Emulator::CursorShape::underline: return TerminalPainter::Caret::underline;
+    case Emulator::CursorShape::bar: return TerminalPainter::Caret::bar;
+    case Emulator::CursorShape::block: break;
+    }
+    return TerminalPainter::Caret::block;
+}
+
+void paint(const Emulator& emulator, std::vector<Cell>& cells, bool focused)
+{
+    static TerminalPainter painter;
     QImage image(static_cast<int>(std::ceil(emulator.columns() * painter.cellWidth())),
                  emulator.rows() * painter.cellHeight(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
     QPainter onImage(&image);
+    const int caretRow = emulator.isCursorVisible() ? emulator.cursorRow() + emulator.displayOffset() : -1;
     for (int row = 0; row < emulator.rows(); ++row) {
         emulator.lineCells(emulator.lineAtVisibleRow(row), cells);
-        painter.paintRow(onImage, row, cells, {});
+        TerminalPainter::RowMarks marks;
+        if (row == caretRow) {
+            marks.cursorColumn = emulator.cursorColumn();
+            marks.caret = caretLook(emulator, focused);
+        }
+        painter.paintRow(onImage, row, cells, marks);
     }
 }
 
@@ -75,21 +96,27 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);
-    Emulator emulator(input.ConsumeIntegralInRange(1, 60), input.ConsumeIntegralInRange(1, 220),
-                      input.ConsumeIntegralInRange(0, 300));
+    // Each value taken in a statement of its own: the order a call's arguments are evaluated in
+    // differs between compilers, and an input must mean the same when replayed as when found.
+    const int rows = input.ConsumeIntegralInRange(1, 60);
+    const int columns = input.ConsumeIntegralInRange(1, 220);
+    Emulator emulator(rows, columns, input.ConsumeIntegralInRange(0, 300));
     std::vector<Cell> cells;
     while (input.remaining_bytes() > 0) {
         switch (input.ConsumeIntegralInRange(0, 9)) {
-        case 0:
-            emulator.resize(input.ConsumeIntegralInRange(1, 60), input.ConsumeIntegralInRange(1, 220));
+        case 0: {
+            const int newRows = input.ConsumeIntegralInRange(1, 60);
+            emulator.resize(newRows, input.ConsumeIntegralInRange(1, 220));
             break;
+        }
         case 1:
             emulator.setDisplayOffset(input.ConsumeIntegralInRange(-5, 400));
             break;
-        case 2:
-            emulator.sendKey(static_cast<TerminalKey>(input.ConsumeIntegralInRange(0, int(TerminalKey::keypadEqual))),
-                             KeyModifiers::fromInt(input.ConsumeIntegralInRange(0, 7)));
+        case 2: {
+            const auto key = static_cast<TerminalKey>(input.ConsumeIntegralInRange(0, int(TerminalKey::keypadEqual)));
+            emulator.sendKey(key, KeyModifiers::fromInt(input.ConsumeIntegralInRange(0, 7)));
             break;
+        }
         case 3: {
             const std::string text = input.ConsumeRandomLengthString(64);
             if (input.ConsumeBool())
@@ -100,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 4:
             checkShape(emulator, cells);
-            paint(emulator, cells);
+            paint(emulator, cells, input.ConsumeBool());
             emulator.takeDamage();
             break;
         default: {
@@ -111,6 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     checkShape(emulator, cells);
-    paint(emulator, cells);
+    paint(emulator, cells, true);
     return 0;
 }

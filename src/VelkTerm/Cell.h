@@ -3,7 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <array>
+#include <string>
 
 namespace velk::term {
 
@@ -50,9 +50,14 @@ struct CellStyle {
 
 // One character cell. A wide character occupies two cells: the first has width 2, the second width 0.
 struct Cell {
-    static constexpr int maxCharacters = 6;
+    // The most code points a cell keeps: room for any emoji tag sequence (a subdivision's flag
+    // takes seven, the longest nine) and for letters with deep stacks of marks, while a stream of
+    // marks after one character cannot grow a row, or the scroll-back, without end.
+    static constexpr int maxCharacters = 16;
 
-    std::array<char32_t, maxCharacters> characters{}; // ends at the first 0; none at all means blank
+    // The character and the marks that join it, whole (up to maxCharacters); empty, or a first 0,
+    // means blank. Most cells hold one code point, which the string keeps without allocating.
+    std::u32string characters;
     quint8 width = 1;
     CellStyle style;
 
@@ -69,8 +74,6 @@ inline void Cell::appendTo(QString& text) const
         return;
     }
     for (char32_t c : characters) {
-        if (c == 0)
-            break;
         if (QChar::requiresSurrogates(c)) {
             text += QChar(QChar::highSurrogate(c));
             text += QChar(QChar::lowSurrogate(c));

@@ -685,10 +685,14 @@ void Emulator::lineCells(LineNumber line, std::vector<Cell>& out) const
 {
     const Lock lock(m_mutex);
     if (line >= firstScreenLine()) {
-        out.assign(static_cast<size_t>(m_columns), Cell{});
         const qint64 index = line - firstScreenLine();
-        if (index >= m_rows)
+        if (index >= m_rows) {
+            out.assign(static_cast<size_t>(m_columns), Cell{});
             return;
+        }
+        // Every field of every cell is written below: the cells of the last call are reused as they
+        // are, so a frame allocates nothing.
+        out.resize(static_cast<size_t>(m_columns));
         const ScreenRow& row = grid().row(static_cast<int>(index));
         StyleIndex lastIndex = 0;
         CellStyle lastStyle;
@@ -702,15 +706,18 @@ void Emulator::lineCells(LineNumber line, std::vector<Cell>& out) const
             cell.style = lastStyle;
             if (source.shape() == ScreenCell::wideTail) {
                 cell.width = 0;
+                cell.characters.clear();
                 continue;
             }
             cell.width = source.shape() == ScreenCell::wide ? 2 : 1;
-            cell.characters[0] = source.code;
+            if (source.code == 0 && !source.marks()) {
+                cell.characters.clear();
+                continue;
+            }
+            cell.characters.assign(1, source.code);
             if (source.marks()) {
-                if (const std::u32string* marks = row.marksAt(column)) {
-                    for (size_t i = 0; i < marks->size() && i + 1 < Cell::maxCharacters; ++i)
-                        cell.characters[i + 1] = (*marks)[i];
-                }
+                if (const std::u32string* marks = row.marksAt(column))
+                    cell.characters += *marks;
             }
         }
         return;

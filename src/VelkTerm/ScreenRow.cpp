@@ -92,8 +92,8 @@ const std::u32string* ScreenRow::marksAt(int column) const
 
 void ScreenRow::addMark(int column, char32_t mark)
 {
-    // A cell holds a handful of marks; more are dropped, so a stream of marks cannot grow a row.
-    constexpr size_t maxMarks = 5;
+    // Marks past what a cell keeps are dropped, so a stream of marks cannot grow a row.
+    constexpr size_t maxMarks = Cell::maxCharacters - 1;
     ScreenCell& cell = cells[static_cast<size_t>(column)];
     for (auto& entry : marks) {
         if (entry.first == column) {

@@ -362,8 +362,7 @@ void ScrollbackLine::toCells(int columns, std::vector<Cell>& out) const
                 out[static_cast<size_t>(column - 1)].width = 2;
             return;
         }
-        for (size_t i = 0; i < characters.size() && i < Cell::maxCharacters; ++i)
-            cell.characters[i] = characters[i];
+        cell.characters = characters;
     });
 }
 

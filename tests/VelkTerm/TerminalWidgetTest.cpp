@@ -768,6 +768,46 @@ TEST(TerminalWidget, EmojiSequencesAreDrawnAsOneGlyphAcrossTheCellsProgramsCount
         .save(QStringLiteral(VELK_SCREENSHOTS "/terminal-emoji-sequences.png"));
 }
 
+// A subdivision's flag is a black flag, five tag letters and a cancel tag: seven code points in
+// one cell. Drawn whole it is that flag, not the plain black flag its first code point shows;
+// copied, on the screen and from the scroll-back, it keeps every code point.
+TEST(TerminalWidget, ASubdivisionFlagIsDrawnAndCopiedWhole)
+{
+    const QString scotland = u"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"_s;
+    ShownTerminal terminal(false);
+    velk::term::Emulator& emulator = terminal.widget.emulator();
+    const velk::term::LineNumber flagLine = emulator.firstScreenLine();
+    emulator.feed(QByteArray("\x1b[?25la" + scotland.toUtf8() + "b\r\na" + u"\U0001F3F4"_s.toUtf8() + "b"));
+
+    terminal.widget.repaint();
+    const QImage image = terminal.widget.grab().toImage();
+    const auto& painter = terminal.widget.painter();
+    const auto flagImage = [&](int row) {
+        const int left = static_cast<int>(std::ceil(painter.cellWidth()));
+        const int right = static_cast<int>(std::floor(3 * painter.cellWidth()));
+        return image.copy(left, row * painter.cellHeight(), right - left, painter.cellHeight());
+    };
+    EXPECT_NE(flagImage(0), flagImage(1));
+
+    // Character selection runs between cells: from before "a" to after "b".
+    QTest::mousePress(&terminal.widget, Qt::LeftButton, {}, terminal.cellCenter(0, 0) - QPoint(3, 0));
+    QMouseEvent move(QEvent::MouseMove, terminal.cellCenter(0, 4) - QPoint(3, 0),
+                     terminal.widget.mapToGlobal(terminal.cellCenter(0, 4)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&terminal.widget, &move);
+    QTest::mouseRelease(&terminal.widget, Qt::LeftButton, {}, terminal.cellCenter(0, 4) - QPoint(3, 0));
+    const QString expected = u"a"_s + scotland + u"b"_s;
+    terminal.widget.copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), expected);
+
+    // The selection stays on its line as the line scrolls into the scroll-back.
+    emulator.feed(QByteArray(emulator.rows(), '\n'));
+    ASSERT_LT(flagLine, emulator.firstScreenLine());
+    ASSERT_TRUE(terminal.widget.hasSelection());
+    QApplication::clipboard()->clear();
+    terminal.widget.copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), expected);
+}
+
 TEST(EmojiSequence, JoinsOnlyTheCellsThatMakeOneEmoji)
 {
     struct Case {
