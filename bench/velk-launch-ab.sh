@@ -4,11 +4,12 @@
 # tree before the change into another worktree, e.g. `git worktree add ../velk-before HEAD~1` and
 # `cmake --build build --target velk-app` there). Each round runs the shared harness's start-up mode
 # (../shared/bench/peer-throughput.sh -m startup) for LAUNCHES launches of the bare Qt window
-# (velk-bench-qt-floor, built beside this script's build), then of BEFORE and AFTER (in turn first), each
-# through velk-in-harness.sh. The rounds interleave the three, so a machine that gets busier or quieter
-# meanwhile weighs on all of them alike. Prints each round's medians of the time from exec to the measured
-# program's start (child_start_ms) and, last, the median over the rounds with AFTER's difference to
-# BEFORE. Defaults: 3 rounds of 8 launches on display :94. From the top of the tree, e.g.
+# (velk-bench-qt-floor, built beside this script's build), then of BEFORE and AFTER (in turn first),
+# each through velk-in-harness.sh. The rounds interleave the three, so a machine that gets busier or
+# quieter meanwhile weighs on all of them alike. Prints each round's medians of the time from exec to
+# the measured program's start (child_start_ms), then the medians over the rounds and that of AFTER's
+# difference to BEFORE within each round: on a shared machine the rounds differ far more than the
+# builds do. Defaults: 3 rounds of 8 launches on display :94. From the top of the tree, e.g.
 #   bench/velk-launch-ab.sh ../velk-before/build/src/Velk/velk-app build/src/Velk/velk-app
 set -eu
 ROUNDS=3 LAUNCHES=8 DNUM=94
@@ -60,10 +61,11 @@ awk 'function median(column,   n, i, j, t, x) {
        if (n % 2) return x[(n + 1) / 2]
        return (x[n / 2] + x[n / 2 + 1]) / 2
      }
-     { for (c = 1; c <= 3; c++) v[NR, c] = $c }
+     { for (c = 1; c <= 3; c++) v[NR, c] = $c
+       if ($2 != "" && $3 != "") v[NR, 4] = $3 - $2 }
      END {
-       f = median(1); b = median(2); a = median(3); share = 0
-       if (b > 0) share = (a - b) * 100 / b
+       f = median(1); b = median(2); a = median(3); d = median(4); share = 0
+       if (b > 0) share = d * 100 / b
        printf "median of %d rounds: qt-floor %.1f ms  before %.1f ms  after %.1f ms", NR, f, b, a
-       printf "  after - before %+.1f ms (%+.1f %%)\n", a - b, share
+       printf "  after - before, round by round: %+.1f ms (%+.1f %%)\n", d, share
      }' "$results"
