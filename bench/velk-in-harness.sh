@@ -2,6 +2,7 @@
 # velk-in-harness.sh VELK_APP_EXECUTABLE PROGRAM: velk-app as the shared terminal harness
 # (../shared/bench/peer-throughput.sh) measures it beside other terminals, e.g. from the top of the tree:
 #   WAIT_SIZE='50 200' ../shared/bench/peer-throughput.sh -n 5 'bench/velk-in-harness.sh build/src/Velk/velk-app {}'
+# bench/velk-launch-ab.sh compares the launch of two builds through it, beside the bare Qt window.
 # What the harness's launcher (velk-launch.sh) does not cover:
 # - It wipes Velk's state, so a fresh velk-app would open its welcome tab in front of the terminal
 #   being measured, and a tab behind another learns its size only when shown: the harness would wait

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <thread>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace velk::platform {
@@ -13,7 +15,17 @@ namespace {
 
 // The write end of the pipe the deadline's thread waits on; -1 until it runs.
 std::atomic<int> beginPipe{-1};
-static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
+// When the quit was first asked, in nanoseconds of the monotonic clock (the steady clock's); 0 before.
+std::atomic<std::int64_t> askedAtNs{0};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<std::int64_t>::is_always_lock_free,
+              "a signal handler may only touch lock-free atomics");
+
+std::int64_t monotonicNow()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 void writeMessage(const char* text, size_t length)
 {
@@ -26,9 +38,12 @@ void keepDeadline(int readEnd)
     char started = 0;
     while (::read(readEnd, &started, 1) < 0 && errno == EINTR) {
     }
-    // The clock runs from the first call: later ones (a second signal, the quit's own steps) only
-    // fill the pipe.
-    std::this_thread::sleep_for(QuitDeadline::limit);
+    // Counted from the request, not from when this thread got to run: on a busy machine that can be
+    // much later. Later calls (a second signal, the quit's own steps) only fill the pipe.
+    const std::int64_t end = askedAtNs.load() + std::chrono::nanoseconds(QuitDeadline::limit).count();
+    const timespec until{time_t(end / 1'000'000'000), long(end % 1'000'000'000)};
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
     static constexpr char message[] = "velk-app: the quit did not end within 2 s; ending now\n";
     writeMessage(message, sizeof message - 1);
     ::_exit(0);
@@ -50,6 +65,8 @@ void QuitDeadline::install()
 void QuitDeadline::begin()
 {
     const int savedErrno = errno;
+    std::int64_t unset = 0;
+    askedAtNs.compare_exchange_strong(unset, monotonicNow());
     const int fd = beginPipe.load(std::memory_order_relaxed);
     if (fd >= 0) {
         const char started = 1;
@@ -57,6 +74,14 @@ void QuitDeadline::begin()
         [[maybe_unused]] const ssize_t written = ::write(fd, &started, 1);
     }
     errno = savedErrno;
+}
+
+std::optional<std::chrono::steady_clock::time_point> QuitDeadline::askedAt()
+{
+    const std::int64_t asked = askedAtNs.load();
+    if (asked == 0)
+        return std::nullopt;
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(asked));
 }
 
 } // namespace velk::platform

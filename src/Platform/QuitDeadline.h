@@ -1,10 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 namespace velk::platform {
 
-// Ends the process from a thread of its own when a quit that has begun is not over within `limit`:
+// Ends the process from a thread of its own when a quit is not over `limit` after it was asked:
 // whatever holds the GUI thread (a service, a mount or a library that does not answer), a quit the
 // user or the system asked for ends. What must outlive the process is on disk before then (the tab
 // files are written shortly after each change), and the terminals hang up as the process ends.
@@ -17,9 +18,11 @@ public:
 
     // Starts the thread that keeps the deadline; once per process, before anything may begin a quit.
     static void install();
-    // The quit has begun: the process ends `limit` from the first call unless it ended by itself.
-    // Safe in a signal handler and on any thread; does nothing before `install`.
+    // The quit was asked: the process ends `limit` after the first call unless it ended by itself.
+    // Safe in a signal handler and on any thread; before `install` it only notes the time.
     static void begin();
+    // When the quit was first asked, on the steady clock; nothing before.
+    static std::optional<std::chrono::steady_clock::time_point> askedAt();
 };
 
 } // namespace velk::platform

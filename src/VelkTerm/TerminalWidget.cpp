@@ -177,8 +177,13 @@ void TerminalWidget::start(const QString& program, const QStringList& arguments,
     if (m_pendingLaunch || m_terminal.pty().isRunning())
         return;
     m_pendingLaunch = Launch{program, arguments, environment, workingDirectory};
-    // Whoever creates a terminal places it in its window right after; its size is known only then.
-    QMetaObject::invokeMethod(this, &TerminalWidget::startWhenPlaced, Qt::QueuedConnection);
+    // Whoever creates a terminal places it in its window right after; its size is known only then. One
+    // placed already (started once what it waited for came) starts now: a later turn could first spend
+    // itself drawing the window, which the program would then wait for.
+    if (parentWidget())
+        startWhenPlaced();
+    else
+        QMetaObject::invokeMethod(this, &TerminalWidget::startWhenPlaced, Qt::QueuedConnection);
 }
 
 void TerminalWidget::startWhenPlaced()

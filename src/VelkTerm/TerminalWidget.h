@@ -31,8 +31,9 @@ public:
 
     Terminal& terminal() { return m_terminal; }
     // Starts the program at the size the widget is shown at, so it never sees a resize right after
-    // it started: on the next turn of the event loop when the widget is in a shown window (or in
-    // none at all), otherwise when its window is first shown. startFailed reports a failure.
+    // it started: at once when the widget is already in a shown window, when its window is first shown
+    // when that is hidden, and on the next turn of the event loop when it is in none yet (whoever made
+    // it places it right after). startFailed reports a failure.
     void start(const QString& program, const QStringList& arguments, const QStringList& environment,
                const QString& workingDirectory);
     Emulator& emulator() { return m_terminal.emulator(); }

@@ -284,6 +284,28 @@ TEST(TerminalWidget, TheProgramStartsAtTheSizeItsWindowShowsIt)
     }
 }
 
+// A terminal started once something it waited for came (its folder answering) is in its window
+// already: the program starts within the call, at the size the window shows it at, rather than on a
+// later turn of the event loop that could first be spent drawing the window.
+TEST(TerminalWidget, AProgramStartedInAShownWindowStartsAtOnceAtItsSize)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins({});
+    auto* widget = new TerminalWidget;
+    layout->addWidget(widget);
+    const auto& painter = widget->painter();
+    window.resize(static_cast<int>(std::ceil(91 * painter.cellWidth())), 29 * painter.cellHeight());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    widget->start(u"/bin/sh"_s, {u"-c"_s, u"stty size; exec cat"_s},
+                  QProcessEnvironment::systemEnvironment().toStringList(), QDir::tempPath());
+    EXPECT_TRUE(widget->terminal().pty().isRunning());
+    EXPECT_TRUE(waitUntil([&] { return widget->emulator().visibleRows().contains(u"29 91"_s); }))
+        << widget->emulator().visibleRows().join(u'\n').toStdString();
+}
+
 TEST(TerminalWidget, MouseSelectsWordsAndLinesAndCopies)
 {
     ShownTerminal terminal(false);

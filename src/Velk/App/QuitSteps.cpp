@@ -6,11 +6,13 @@
 #include <Velk/Sessions/SessionPersistence.h>
 #include <Velk/Sync/CloudSyncCoordinator.h>
 #include <Velk/Windows/WindowStore.h>
+#include <Platform/QuitDeadline.h>
 #include <Platform/SecretStore.h>
 #include <Platform/TerminationSignals.h>
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstring>
 
 namespace velk {
@@ -25,10 +27,12 @@ void quitOnTerminationSignals(platform::TerminationSignals& signals, WindowStore
     });
 }
 
-void finishQuit(CloudSyncCoordinator& sync)
+void finishQuit(CloudSyncCoordinator& sync, std::chrono::steady_clock::time_point askedAt)
 {
     SessionPersistence::shared().flushNow();
-    sync.resolveOpenPromptsAtQuit(promptsAtQuitLimit);
+    const auto serverTime = std::chrono::duration_cast<std::chrono::milliseconds>(
+        askedAt + platform::QuitDeadline::limit - teardownMargin - std::chrono::steady_clock::now());
+    sync.resolveOpenPromptsAtQuit(std::max(serverTime, std::chrono::milliseconds(0)));
     // The process waits for its worker threads on the way out; those still waiting on the keyring
     // would hold it for the keyring's whole time-out, and those running gh or glab for the tool's.
     platform::SecretStore::endAllCalls();

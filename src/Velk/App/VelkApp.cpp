@@ -187,7 +187,8 @@ VelkApp::VelkApp()
         // and it ends in time whatever its steps wait on.
         platform::QuitDeadline::begin();
         WindowStore::shared().quitWithoutAsking();
-        finishQuit(*m_cloudSync);
+        const auto askedAt = platform::QuitDeadline::askedAt();
+        finishQuit(*m_cloudSync, askedAt.value_or(std::chrono::steady_clock::now()));
     });
     m_terminationSignals = std::make_unique<platform::TerminationSignals>();
     quitOnTerminationSignals(*m_terminationSignals, WindowStore::shared());

@@ -219,15 +219,20 @@ void CloudSyncCoordinator::resolveOpenPromptsAtQuit(std::chrono::milliseconds li
     if (!publisher->isBusy())
         return;
     // Nothing runs after the quit that would finish the saves: they are waited for here.
-    QEventLoop loop;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [&loop, publisher] {
-        if (!publisher->isBusy())
-            loop.quit();
-    });
-    poll.start(quitPollInterval);
-    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (limit.count() > 0) {
+        QEventLoop loop;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [&loop, publisher] {
+            if (!publisher->isBusy())
+                loop.quit();
+        });
+        poll.start(quitPollInterval);
+        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (publisher->isBusy())
+        qCWarning(lcCloudSync).nospace() << "the sync server did not answer within the " << limit.count()
+                                         << " ms the quit left it: prompts on the phone stay open";
 }
 
 void CloudSyncCoordinator::sessionsChanged()

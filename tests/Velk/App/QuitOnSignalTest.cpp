@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 
@@ -66,12 +67,15 @@ TEST_P(QuitOnSignalTest, WritesTheTabsAndResolvesTheOpenPromptBeforeTheTerminals
     ASSERT_TRUE(signals.isInstalled());
     quitOnTerminationSignals(signals, windows);
     QObject context;
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &context, [&coordinator] { finishQuit(*coordinator); });
+    std::chrono::steady_clock::time_point askedAt;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &context,
+                     [&coordinator, &askedAt] { finishQuit(*coordinator, askedAt); });
     // The third tab comes just before the signal, so only the quit's own write can hold it.
     store->newTab(u"notes"_s, folders[2]);
     QElapsedTimer sinceSignal;
-    QTimer::singleShot(0, &context, [&sinceSignal] {
+    QTimer::singleShot(0, &context, [&sinceSignal, &askedAt] {
         sinceSignal.start();
+        askedAt = std::chrono::steady_clock::now();
         ::kill(::getpid(), GetParam());
     });
     QCoreApplication::exec();
