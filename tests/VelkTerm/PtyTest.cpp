@@ -30,6 +30,9 @@ using velk::test::waitUntil;
 
 namespace {
 
+// A program's start and end, waited for with the patience of every other wait.
+const int patienceMs = int(std::chrono::milliseconds(velk::test::patience).count());
+
 int openDescriptorCount()
 {
     return static_cast<int>(QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
@@ -177,7 +180,7 @@ TEST(Pty, ChildSeesOnlyTheTerminalDescriptors)
     QSignalSpy finished(&terminal, &velk::term::Terminal::finished);
     // ls itself holds 3, the folder it lists; anything else would have leaked from the test process.
     ASSERT_TRUE(terminal.start(u"/bin/sh"_s, {u"-c"_s, u"ls /proc/self/fd | tr '\\n' ' '"_s}, {}, QDir::tempPath()));
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(patienceMs));
     EXPECT_EQ(terminal.emulator().visibleRows().first(), u"0 1 2 3"_s);
 }
 
@@ -203,7 +206,7 @@ TEST(Pty, ChildLeadsASessionOnTheTerminalWithNoSignalIgnoredOrBlocked)
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
     sigaction(SIGPIPE, &previousPipe, nullptr);
     ASSERT_TRUE(started.has_value());
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(patienceMs));
     const QStringList words = terminal.emulator().visibleRows().first().simplified().split(u' ');
     ASSERT_EQ(words.size(), 6) << words.join(u' ').toStdString();
     EXPECT_EQ(words.mid(0, 3).join(u' '), u"terminal leader SigBlk:"_s);
@@ -231,7 +234,7 @@ TEST(Pty, MissingWorkingDirectoryStillStartsTheProgram)
     velk::term::Terminal terminal;
     QSignalSpy finished(&terminal, &velk::term::Terminal::finished);
     ASSERT_TRUE(terminal.start(u"/bin/sh"_s, {u"-c"_s, u"exit 5"_s}, {}, u"/no/such/folder"_s).has_value());
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(patienceMs));
     EXPECT_EQ(finished.first().first().value<ProcessExit>().exitCode(), 5);
 }
 

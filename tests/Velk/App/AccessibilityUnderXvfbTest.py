@@ -41,6 +41,7 @@ from velkapp import Failure, VelkApp, WindowManager, geometry, wait_for, xdotool
 
 # Roles of the things a user acts on. Scroll bars are left out: screen readers move through the
 # content, not its scroll bars, which Qt leaves without names.
+MENU_ITEMS = {pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM}
 CONTROLS = {
     pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON,
     pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_SLIDER, pyatspi.ROLE_PAGE_TAB,
@@ -291,7 +292,10 @@ class Screens:
         """Fails unless, soon after the action, the keyboard is on a named node inside its window."""
         def named():
             node = self.focused()
-            return node if node is not None and (node.name or "").strip() else None
+            # An item of a menu that has not closed yet is where the keyboard was, not where it lands.
+            if node is None or node.getRole() in MENU_ITEMS:
+                return None
+            return node if (node.name or "").strip() else None
         try:
             node = wait_for(named, f"the keyboard on a named control after {after}", timeout=10)
         except Failure:
@@ -303,19 +307,23 @@ class Screens:
             raise Failure(f"after {after}: " + "; ".join(self.off_screen))
         return node
 
+    def press_and_land(self, key, timeout=60.0):
+        """Presses the key and waits for the keyboard to land somewhere because of it; where it landed."""
+        self.events()
+        self.focus_moves.clear()
+        xdotool("key", key)
+
+        def moved():
+            self.events()
+            return [node for node in self.focus_moves if _focused_now(node)]
+        return wait_for(moved, f"{key} moving the keyboard", timeout)[-1]
+
     def tab_round(self, screen, presses=14, key="Tab"):
         """Presses Tab (or Shift+Tab) again and again; every control it stops at must have a name."""
         stops = []
         for _ in range(presses):
-            self.events()
-            self.focus_moves.clear()
-            xdotool("key", key)
-
-            def moved():
-                self.events()
-                return [node for node in self.focus_moves if _focused_now(node)]
             try:
-                landed = wait_for(moved, "Tab moving the keyboard", timeout=5)[-1]
+                landed = self.press_and_land(key, timeout=5)
             except Failure:
                 continue  # the keyboard stayed where it was: a window with one stop
             try:
@@ -420,13 +428,21 @@ def check_terminal(screens, title):
 
 
 def check_tab(node, title, waiting, selected):
-    text = describe(node)
-    if node.name != title:
-        raise Failure(f"{text} is not named by its title {title!r}")
-    if ("Waiting" in (node.description or "")) != waiting:
-        raise Failure(f"{text} does not say whether it waits for the user ({waiting})")
-    if node.getState().contains(pyatspi.STATE_SELECTED) != selected:
-        raise Failure(f"{text} does not say whether it is selected ({selected})")
+    """The tab says its title, whether it waits and whether it is selected, once the change that made it
+    so has reached the accessibility bus."""
+    def wrong():
+        text = describe(node)
+        if node.name != title:
+            return f"{text} is not named by its title {title!r}"
+        if ("Waiting" in (node.description or "")) != waiting:
+            return f"{text} does not say whether it waits for the user ({waiting})"
+        if node.getState().contains(pyatspi.STATE_SELECTED) != selected:
+            return f"{text} does not say whether it is selected ({selected})"
+        return None
+    try:
+        wait_for(lambda: wrong() is None, f"the tab {title!r} saying its state")
+    except Failure:
+        raise Failure(wrong() or f"the tab {title!r} said its state only once the wait was over")
 
 
 def choose_backends_with_keys(screens, settings, stored):
@@ -434,8 +450,8 @@ def choose_backends_with_keys(screens, settings, stored):
     Pemmican, each stored and showing its own fields."""
     screens.focus(screens.control("Detection", pyatspi.ROLE_PAGE_TAB, settings))
     for _ in range(10):
-        xdotool("key", "Tab")
-        node = wait_for(screens.focused, "the keyboard somewhere")
+        # Read once the Tab has landed: the keyboard's place read at once may still be the last one.
+        node = screens.press_and_land("Tab")
         if node.getRole() == pyatspi.ROLE_RADIO_BUTTON:
             break
     else:
@@ -712,8 +728,12 @@ def walk_screens(velk, out):
         wait_for(lambda: bool(screens.find(lambda node: node.getRole() == pyatspi.ROLE_PAGE_TAB
                                            and node.name == pinned)) == shown,
                  f"the tray {'opening' if shown else 'closing'} on Space")
-        states = tray.getState()
-        if not states.contains(pyatspi.STATE_EXPANDABLE) or states.contains(pyatspi.STATE_EXPANDED) != shown:
+        def says_it():
+            states = tray.getState()
+            return states.contains(pyatspi.STATE_EXPANDABLE) and states.contains(pyatspi.STATE_EXPANDED) == shown
+        try:
+            wait_for(says_it, "the tray's header saying whether it is open")
+        except Failure:
             raise Failure(f"the tray's header {describe(tray)} does not say it is {'open' if shown else 'closed'}")
     screens.press("Horizontal Tabs (Ctrl+Shift+O)")
     wait_for(lambda: screens.check_choosers(switcher, "the layout switcher") == "Horizontal Tabs (Ctrl+Shift+O)",

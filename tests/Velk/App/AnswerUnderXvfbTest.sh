@@ -17,10 +17,13 @@ type_line() { xdotool type --delay 10 "$1"; keys Return; }
 file_has() { grep -qF -- "$2" "$1" 2>/dev/null; }
 no_requests() { ! ls "$home/.local/share/Velk/run/"*.request >/dev/null 2>&1; }
 # The tool has dropped its request and waits for the answer (its wait loop sleeps), and Velk has
-# taken the request (it raises the question as it takes it).
+# taken the request (it raises the question as it takes it). The tool is looked for among the
+# children of this velk-app's shells: the same test may run beside this one.
 question_taken() {
-  local tool_pid
-  tool_pid=$(pgrep -f -- "--question=Deploy now" | head -1)
+  local shells tool_pid
+  shells=$(pgrep -P "$pid" -x bash | paste -sd, -)
+  [ -n "$shells" ] || return 1
+  tool_pid=$(pgrep -P "$shells" -f -- "--question=Deploy now" | head -1)
   [ -n "$tool_pid" ] && pgrep -P "$tool_pid" -x sleep >/dev/null && no_requests
 }
 

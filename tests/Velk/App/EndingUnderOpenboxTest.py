@@ -32,20 +32,32 @@ class PouchServer:
 
     def __enter__(self):
         self.dir = tempfile.mkdtemp(prefix="velk-pouch-")
-        with socket.socket() as probe:
-            probe.bind(("127.0.0.1", 0))
-            self.port = probe.getsockname()[1]
+        # The server cannot take a free port itself (it reads 0 as its default port): another program
+        # may take the one found free before the server listens on it, and a fresh one is tried then.
+        for attempt in range(3):
+            with socket.socket() as probe:
+                probe.bind(("127.0.0.1", 0))
+                self.port = probe.getsockname()[1]
+            if self.start():
+                break
+        else:
+            raise Failure("pouchdb-server did not start: " + self.output.decode(errors="replace"))
+        self.request("PUT", f"/_config/admins/{LOGIN}", json.dumps(PASSWORD), login=False)
+        return self
+
+    def start(self):
+        """Whether the server started listening on self.port."""
         self.process = subprocess.Popen([self.program, "--in-memory", "--host", "127.0.0.1", "--port", str(self.port),
                                          "--no-stdout-logs"], cwd=self.dir, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT)
-        output = b""
-        while b"has started on" not in output:
+        self.output = b""
+        while b"has started on" not in self.output:
             line = self.process.stdout.readline()
             if not line:
-                raise Failure("pouchdb-server did not start: " + output.decode(errors="replace"))
-            output += line
-        self.request("PUT", f"/_config/admins/{LOGIN}", json.dumps(PASSWORD), login=False)
-        return self
+                self.process.wait()
+                return False
+            self.output += line
+        return True
 
     def __exit__(self, *exc):
         self.process.terminate()

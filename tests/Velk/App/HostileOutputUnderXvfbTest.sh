@@ -55,10 +55,12 @@ wait_for has_window '^Terminal 1$' || fail "the window did not take its title ba
 # A background tab takes the same output while another is shown, and paints it when shown.
 keys ctrl+shift+t
 wait_for has_window '^Terminal 2$' || fail "Ctrl+Shift+T did not add Terminal 2"
-xdotool type --delay 5 "sleep 1; printf '\\u0d05\\u1780\\u0780\\u0710\\n'; head -c 3000 /usr/bin/htop; printf '\\033c'; touch ~/background"
+# The output waits until Terminal 1 is shown, which the test says with a file.
+xdotool type --delay 5 "until [ -e ~/hidden ]; do sleep 0.05; done; printf '\\u0d05\\u1780\\u0780\\u0710\\n'; head -c 3000 /usr/bin/htop; printf '\\033c'; touch ~/background"
 keys Return
 keys ctrl+Prior
 wait_for has_window '^Terminal 1$' || fail "Ctrl+PgUp did not select Terminal 1"
+touch "$home/hidden"
 wait_for test -e "$home/background" || { alive "output in a background tab"; fail "the background tab's command did not run"; }
 keys ctrl+Next
 wait_for has_window '^Terminal 2$' || fail "Ctrl+PgDown did not show Terminal 2 again"

@@ -85,14 +85,14 @@ focus "$first"
 keys ctrl+shift+n
 wait_for count_is "$pid" 2 || fail "Ctrl+Shift+N did not open a second window"
 second=$(visible "$pid" '.+' | grep -vx "$first" | head -1)
-wait_for named "$second" Velk || fail "the new window is not on triage"
+wait_for named "$second" Velk || fail "the new window is not on triage: $(xdotool getwindowname "$second")"
 # With no window manager the new window lands on top of the first; moved aside, it is exposed again.
 xdotool windowmove --sync "$second" 150 150
 wait_for painted "$second" || fail "the second window was never painted"
 shot "$second" window-2
 
 # A second velk-app hands "new window" to this one and exits.
-timeout 20 "$app" >"$home/app2.log" 2>&1 || fail "the second velk-app exited with $?"
+timeout 60 "$app" >"$home/app2.log" 2>&1 || fail "the second velk-app exited with $?"
 wait_for count_is "$pid" 3 || fail "the second velk-app did not open a window in the first"
 kill -0 "$pid" || fail "the first velk-app is gone"
 

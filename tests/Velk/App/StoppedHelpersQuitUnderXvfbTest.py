@@ -123,6 +123,8 @@ class CallsToRegistry:
                                         stdout=subprocess.PIPE, text=True)
         self.reader = threading.Thread(target=lambda: self.lines.extend(self.process.stdout), daemon=True)
         self.reader.start()
+        # The bus takes the monitor's name away once it monitors: a call made before is never seen.
+        wait_for(lambda: any("member=NameLost" in line for line in list(self.lines)), "dbus-monitor watching the bus")
         return self
 
     def seen(self):

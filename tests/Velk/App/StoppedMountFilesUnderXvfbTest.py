@@ -21,7 +21,7 @@ import pyatspi  # noqa: E402
 from gi.repository import Atspi  # noqa: E402
 from StoppedMountUnderXvfbTest import find, open_tabs, run_command, type_line  # noqa: E402
 from stoppablemount import StoppableMount, run_where_a_mount_can_be_made  # noqa: E402
-from velkapp import Failure, VelkApp, WindowManager, wait_for, xdotool  # noqa: E402
+from velkapp import Failure, VelkApp, WindowManager, allowed_time, wait_for, xdotool  # noqa: E402
 
 SETTINGS = {"welcome.shown": "true"}
 # The diagram pane runs its page as it would for a user who is not root.
@@ -30,20 +30,10 @@ ACCESSIBLE = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QTWEBENGINE_DISABLE_SAND
 PROMPT = 0.5
 
 
-def allowed_time():
-    """PROMPT on a machine with a core to spare; on a busier one every step of typing and running a
-    command waits its turn as often as there are runnable tasks per core, so the budget grows with that."""
-    with open("/proc/loadavg") as load:
-        fields = load.read().split()
-    # The minute's average lags a load that has just begun; the tasks runnable now do not.
-    runnable = max(float(fields[0]), float(fields[3].split("/")[0]))
-    return PROMPT * max(1.0, runnable / (os.cpu_count() or 1))
-
-
 def quick_command(velk, window, marker, what):
     """A short command typed at once must run within the allowed time, measured from its first key."""
     took = run_command(velk, window, marker)
-    allowed = allowed_time()
+    allowed = allowed_time(PROMPT)
     print(f"{what}: a command typed right after ran {took * 1000:.0f} ms later (allowed {allowed * 1000:.0f} ms)")
     if took >= allowed:
         raise Failure(f"{what}: a command typed right after took {took:.2f} s to run")

@@ -9,7 +9,7 @@ server went away, or killed, as one whose server died ("transport endpoint is no
   while it is stopped: the window shows and takes the reopened tabs before their folders are given up on
   (the launch waits for no folder), a command typed once every tab's shell has started, and one
   typed right after a `cd` in the first tab (whose prompt saves the tabs), run within PROMPT seconds of
-  their Return. The quit
+  their Return (more on a machine with more runnable tasks than cores). The quit
   ends within 3 s, and the tabs file still holds every folder of the mount.
 - A shell that reports, one after another, eight folders of a stopped mount the window has not asked
   about yet (what a `cd` there tells it at the prompt): a command typed right after runs within PROMPT
@@ -31,7 +31,7 @@ import time
 sys.path.insert(0, os.path.dirname(__file__))
 from StoppedMountUnderXvfbTest import open_tabs, run_command, type_line  # noqa: E402
 from stoppablemount import StoppableMount, run_where_a_mount_can_be_made  # noqa: E402
-from velkapp import Failure, VelkApp, WindowManager, wait_for, xdotool  # noqa: E402
+from velkapp import Failure, VelkApp, WindowManager, allowed_time, wait_for, xdotool  # noqa: E402
 
 SETTINGS = {"welcome.shown": "true"}
 # What a command typed in a window that answers takes, from its Return to its running, at most: a folder
@@ -77,8 +77,9 @@ def answering(velk, window, marker, what):
     xdotool("key", "--clearmodifiers", "Return")
     wait_for(lambda: os.path.exists(f"{velk.home}/{marker}"), f"the typed command running ({marker})")
     took = time.monotonic() - typed
-    print(f"{what}: a command typed at once ran {took * 1000:.0f} ms after its Return")
-    if took >= PROMPT:
+    allowed = allowed_time(PROMPT)
+    print(f"{what}: a command typed at once ran {took * 1000:.0f} ms after its Return (allowed {allowed * 1000:.0f} ms)")
+    if took >= allowed:
         raise Failure(f"{what}: a command typed at once took {took:.2f} s to run")
 
 

@@ -15,12 +15,12 @@ printf '{"version":1,"tabs":[{"cwd":"%s"}]}' "$home" >"$XDG_DATA_HOME/Velk/open-
 printf '{"version":1,"tabs":[{"id":"6f2c1e3a-1111-4c3b-9e6a-000000000002","title":"Saved","url":"http://127.0.0.1:9/tab"}]}' \
   >"$XDG_DATA_HOME/Velk/browser-tabs.json"
 printf '<title>Served</title><p>hello</p>' >"$home/site/index.html"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server --bind 127.0.0.1 --directory "$home/site" "$port" >/dev/null 2>&1 &
+# The server takes a free port itself and says which once it listens: a port chosen before could be
+# taken meanwhile by another program. On a busy machine that can take seconds; a page asked for
+# before is the engine's error page, titled with the host.
+python3 -u -m http.server --bind 127.0.0.1 --directory "$home/site" 0 >"$home/server.out" 2>/dev/null &
 server=$!
-# On a busy machine the server can take seconds to listen; a page asked for before that is the
-# engine's error page, titled with the host.
-serving() { python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' "$port" 2>/dev/null; }
+serving() { port=$(sed -n 's/^Serving HTTP on .* port \([0-9]*\) .*/\1/p' "$home/server.out"); [ -n "$port" ]; }
 wait_for serving || fail "the page server did not start"
 
 engine_loaded() { grep -q 'libQt6WebEngineCore' "/proc/$pid/maps"; }

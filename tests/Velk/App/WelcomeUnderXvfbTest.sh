@@ -18,9 +18,9 @@ stop() {
 trap 'stop; rm -rf "$home" 2>/dev/null || { sleep 1; rm -rf "$home"; }' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home SHELL=/bin/bash
 
-# Waits up to 30 s for a pattern in a file.
+# Waits up to 60 s for a pattern in a file.
 wait_for() {
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 600); do
     grep -q -- "$1" "$2" 2>/dev/null && return 0
     sleep 0.1
   done
@@ -29,7 +29,7 @@ wait_for() {
 launch() {
   "$app" >"$home/$1.log" 2>&1 &
   pid=$!
-  if [ -z "$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --class 'velk' | head -1 || true)" ]; then
+  if [ -z "$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --class 'velk' | head -1 || true)" ]; then
     echo "FAIL: no window appeared"; cat "$home/$1.log"; exit 1
   fi
 }

@@ -40,6 +40,15 @@ def drag(window, at, steps):
     return way
 
 
+def settled_at(window, expected):
+    """Where the window is once it has reached `expected`, or, when it does not, where it stayed: the window
+    manager moves it after the pointer's motions, which it may not have taken in yet when they were sent."""
+    try:
+        return wait_for(lambda: position(window) == expected and expected, "the window reaching its place", 30.0)
+    except Failure:
+        return position(window)
+
+
 def check_chrome(window, at, where):
     start = position(window)
     # A plain click, then the pointer moves on without a button.
@@ -51,8 +60,8 @@ def check_chrome(window, at, where):
 
     # The first step passes the drag distance; the window follows the rest of the way.
     way = drag(window, at, [(12, 0), (30, 20), (40, 30)])
-    after_drag = position(window)
     expected = (start[0] + way[0], start[1] + way[1])
+    after_drag = settled_at(window, expected)
     if after_drag != expected:
         raise Failure(f"{where}: a drag of {way} after a click moved the window from {start} to {after_drag}, "
                       f"not to {expected}: the click started a move")
@@ -62,7 +71,7 @@ def check_chrome(window, at, where):
     pointer_to(x + 150, y + 100)
     way = drag(window, at, [(0, 12), (-30, 25), (-20, 15)])
     expected = (after_drag[0] + way[0], after_drag[1] + way[1])
-    final = position(window)
+    final = settled_at(window, expected)
     if final != expected:
         raise Failure(f"{where}: after a drag ended at {after_drag}, the next drag of {way} left the window "
                       f"at {final}, not at {expected}: the move went on after the release")

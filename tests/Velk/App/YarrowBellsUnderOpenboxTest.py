@@ -29,15 +29,8 @@ def tab_to(screens, name, presses=60):
     """Presses Tab until the keyboard is on the control of that name; returns it."""
     stops = []
     for _ in range(presses):
-        screens.events()
-        screens.focus_moves.clear()
-        xdotool("key", "Tab")
-
-        def moved():
-            screens.events()
-            return [node for node in screens.focus_moves if _focused_now(node)]
         try:
-            landed = wait_for(moved, "Tab moving the keyboard", timeout=10)[-1]
+            landed = screens.press_and_land("Tab", timeout=10)
         except Failure:
             continue
         stops.append(describe(landed))

@@ -26,6 +26,16 @@ def wait_for(condition, what, timeout=60.0):
         time.sleep(0.1)
 
 
+def allowed_time(seconds):
+    """`seconds` on a machine with a core to spare; on a busier one every step of typing and running a
+    command waits its turn as often as there are runnable tasks per core, so the budget grows with that."""
+    with open("/proc/loadavg") as load:
+        fields = load.read().split()
+    # The minute's average lags a load that has just begun; the tasks runnable now do not.
+    runnable = max(float(fields[0]), float(fields[3].split("/")[0]))
+    return seconds * max(1.0, runnable / (os.cpu_count() or 1))
+
+
 def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], check=True, capture_output=True, text=True).stdout
 
@@ -91,6 +101,11 @@ class VelkApp:
             raise Failure(f"velk-app ended with status {status}")
         if limit is not None and ended >= limit:
             raise Failure(f"velk-app took {ended:.1f} s to end: a signal must end it within {limit:.0f} s")
+
+    def log_text(self):
+        """What velk-app has written to its log so far."""
+        with open(self.log_path) as log:
+            return log.read()
 
     @property
     def pid(self):

@@ -1,10 +1,10 @@
 #include <Velk/Detection/LLMHttpTransfer.h>
 
 #include <support/LoopbackHttpServer.h>
+#include <support/RefusedPort.h>
 #include <support/WaitUntil.h>
 
 #include <QSignalSpy>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -174,12 +174,8 @@ TEST(LLMHttpTransfer, SendsEachRequestOnceWhateverBecomesOfTheConnection)
 
 TEST(LLMHttpTransfer, ARefusedConnectionIsATransportFailure)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close();
-
-    const auto response = fetch(QUrl(u"http://127.0.0.1:"_s + QString::number(port) + u"/api/tags"_s));
+    const test::RefusedPort refused;
+    const auto response = fetch(QUrl(refused.url() + u"/api/tags"_s));
 
     ASSERT_FALSE(response.has_value());
     EXPECT_EQ(response.error().kind, HttpFailure::Kind::transport);

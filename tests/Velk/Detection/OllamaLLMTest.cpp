@@ -4,12 +4,12 @@
 #include <Velk/Detection/OllamaLLM.h>
 
 #include <support/FakeOllamaServer.h>
+#include <support/RefusedPort.h>
 #include <support/WaitUntil.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -42,13 +42,6 @@ QJsonObject jsonOf(const QByteArray& body)
 QString compact(const QJsonObject& object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-QString unusedPort()
-{
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost);
-    return QString::number(closed.serverPort());
 }
 
 // The one chat request sent, checked for what every chat request carries.
@@ -153,7 +146,8 @@ TEST_F(OllamaLLMTest, ProbeCountsOnlyStatus200)
         EXPECT_EQ(backend.isAvailable(), reachable);
     }
 
-    OllamaLLM refused(u"http://127.0.0.1:"_s + unusedPort(), QString::fromLatin1(model), shortLimits());
+    const test::RefusedPort port;
+    OllamaLLM refused(port.url(), QString::fromLatin1(model), shortLimits());
     EXPECT_FALSE(QCoro::waitFor(refused.probe()));
     EXPECT_FALSE(refused.isAvailable());
 }

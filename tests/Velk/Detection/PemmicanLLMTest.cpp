@@ -3,6 +3,7 @@
 #include <Velk/Detection/PemmicanLLM.h>
 
 #include <support/FakePemmicanServer.h>
+#include <support/RefusedPort.h>
 #include <support/WaitUntil.h>
 
 #include <QJsonArray>
@@ -10,7 +11,6 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSignalSpy>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -162,11 +162,8 @@ TEST_F(PemmicanLLMTest, ProbeCountsStatuses200To399)
     EXPECT_FALSE(QCoro::waitFor(wrongKey.probe()));
     server.setProbeReply(Reply::stall());
     EXPECT_FALSE(QCoro::waitFor(backend.probe()));
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost);
-    const QString port = QString::number(closed.serverPort());
-    closed.close();
-    PemmicanLLM refused(apiKey, u"http://127.0.0.1:"_s + port, runners(), shortLimits());
+    const test::RefusedPort port;
+    PemmicanLLM refused(apiKey, port.url(), runners(), shortLimits());
     EXPECT_FALSE(QCoro::waitFor(refused.probe()));
 }
 

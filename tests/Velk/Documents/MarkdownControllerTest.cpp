@@ -14,11 +14,12 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -192,44 +193,24 @@ TEST_F(MarkdownControllerTest, AFolderThatDoesNotExistIsLoggedAndNeverWatched)
         << log.lines().join(u'\n').toStdString();
 }
 
-// Another program of the user that holds many inotify instances, out of the user's few (128 here),
-// for as long as it lives.
-class InotifyHolder {
-public:
-    explicit InotifyHolder(int count)
-    {
-        m_process.start(u"/usr/bin/python3"_s,
-                        {u"-c"_s, u"import ctypes, sys\n"
-                                  u"libc = ctypes.CDLL(None, use_errno=True)\n"
-                                  u"held = [libc.inotify_init() for _ in range(%1)]\n"
-                                  u"print('held' if min(held) >= 0 else 'short', flush=True)\n"
-                                  u"sys.stdin.read()\n"_s.arg(count)});
-    }
-    ~InotifyHolder()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(30000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-    // Whether it holds them all.
-    bool holds()
-    {
-        while (!m_process.canReadLine())
-            if (!m_process.waitForReadyRead(30000))
-                return false;
-        return m_process.readLine().trimmed() == "held";
-    }
-
-private:
-    QProcess m_process;
-};
-
-TEST_F(MarkdownControllerTest, ManyOpensLeaveNoDescriptorBehind)
+// The inotify instances this process holds: each is a descriptor on an anonymous inode of that name.
+qsizetype inotifyInstances()
 {
-    // Rapid opens stay within the instances the other programs leave.
-    InotifyHolder others(100);
-    ASSERT_TRUE(others.holds());
+    qsizetype held = 0;
+    for (const QString& fd : QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::System)) {
+        std::error_code error;
+        if (std::filesystem::read_symlink("/proc/self/fd/" + fd.toStdString(), error) == "anon_inode:inotify")
+            ++held;
+    }
+    return held;
+}
+
+TEST_F(MarkdownControllerTest, ManyOpensHoldAWatchOrTwoAndLeaveNoDescriptorBehind)
+{
+    // The user's inotify instances are few (128 by default) and shared by all of their programs: a
+    // burst of opens must not take one for each, not even for the moment before their reads are
+    // handed over.
+    const qsizetype others = inotifyInstances();
     const auto descriptors = [] { return QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::System).size(); };
     write(u"a.md"_s, "# A\n");
     write(u"b.md"_s, "# B\n");
@@ -237,6 +218,9 @@ TEST_F(MarkdownControllerTest, ManyOpensLeaveNoDescriptorBehind)
         for (int open = 0; open < 100; ++open)
             controller.open(url(open % 2 ? u"a.md"_s : u"b.md"_s));
         controller.open(url(u"a.md"_s));
+        // Every read has run; none has been handed over, which takes the event loop.
+        FolderQuestion::waitForRunningQuestions();
+        EXPECT_LE(inotifyInstances() - others, 2);
         EXPECT_TRUE(shows(u"A"_s));
         settle();
     };
@@ -245,6 +229,7 @@ TEST_F(MarkdownControllerTest, ManyOpensLeaveNoDescriptorBehind)
     const qsizetype before = descriptors();
     openMany();
     EXPECT_EQ(descriptors(), before);
+    EXPECT_EQ(inotifyInstances() - others, 1) << "the last file's watch";
     // The last watch still reports.
     replace(u"a.md"_s, "# Again\n");
     EXPECT_TRUE(shows(u"Again"_s));

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -102,7 +101,7 @@ TEST_F(SessionPersistenceTest, ABurstOfChangesIsWrittenOnceWithTheLastState)
     SessionPersistence persistence(folder());
     for (int i = 0; i < 10; ++i)
         persistence.setCustomization(named(QString::number(i)), project());
-    QTest::qWait(100);
+    // Nothing is written while the burst goes on: the write waits for the event loop's timer.
     EXPECT_FALSE(QFile::exists(file(u"tab-customizations.json"_s)));
     ASSERT_TRUE(velk::test::waitUntil([&] { return QFile::exists(file(u"tab-customizations.json"_s)); }));
     EXPECT_TRUE(read(u"tab-customizations.json"_s).contains("\"9\""));

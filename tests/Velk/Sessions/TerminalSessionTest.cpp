@@ -45,9 +45,9 @@ TEST_P(ShellTest, EnvironmentHoldsVelksVariablesAndOnePath)
     session->start();
     ASSERT_EQ(session->status(), SessionStatus::running());
     const QString out = fixture.home.filePath(u"env.txt"_s);
-    session->terminalView().terminal().send(QStringLiteral("env > %1; echo done\r").arg(out).toUtf8());
-    ASSERT_TRUE(waitUntil([&] { return readFile(out).contains(u"PATH="_s); }));
-    QTest::qWait(100);
+    // Written aside and renamed into place: the file is there only once it is whole.
+    session->terminalView().terminal().send(QStringLiteral("env > %1.tmp && mv %1.tmp %1\r").arg(out).toUtf8());
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(out); }));
     const QStringList lines = readFile(out).split(u'\n', Qt::SkipEmptyParts);
     const auto value = [&](const QString& name) {
         QStringList found;

@@ -54,7 +54,7 @@ TEST(VelkTerminalView, OutputBurstYieldsOneSnapshotAfterTheFirstChunk)
     clock.start();
     for (int i = 0; i < 50; ++i)
         deliver(view, "x");
-    ASSERT_TRUE(snapshots.wait(1000));
+    ASSERT_TRUE(snapshots.wait(int(std::chrono::milliseconds(velk::test::patience).count())));
     EXPECT_GE(clock.elapsed(), 20);
     QTest::qWait(60);
     EXPECT_EQ(snapshots.size(), 1);

@@ -14,11 +14,11 @@
 
 #include <support/FakeYarrowServer.h>
 #include <support/KeyringDaemon.h>
+#include <support/RefusedPort.h>
 #include <support/WaitUntil.h>
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -129,11 +129,8 @@ TEST_F(YarrowSettingsModelTest, AFailedTestSaysWhyAndWinsOverAnEarlierSuccess)
 
 TEST_F(YarrowSettingsModelTest, ARefusedConnectionNamesTheHostTheLoginFileGave)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close();
-    home.writeLogin(u"tok-cli"_s, u"http://localhost:%1/svc"_s.arg(port));
+    const test::RefusedPort refused;
+    home.writeLogin(u"tok-cli"_s, u"http://localhost:%1/svc"_s.arg(refused.port()));
     model.recheckCLI();
     runTest({});
     const QString error = model.lastTestError().value_or(QString());

@@ -16,11 +16,11 @@
 #include <Velk/Triage/TriageView.h>
 #include <Velk/WindowView/ContentView.h>
 
+#include <support/RefusedPort.h>
 #include <support/WaitUntil.h>
 
 #include <QApplication>
 #include <QPointer>
-#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ protected:
         store.setMonitoringPolicyStore(&policyStore);
         backend->description = QStringLiteral("Running Tests");
         factory->backend = backend;
-        preference.setOllamaBaseURL(closedAddress());
+        preference.setOllamaBaseURL(ollamaAddress.url());
         preference.useOllama(QStringLiteral("llama3"));
         localLLM.configure();
         QApplication::setPalette(stockWidgetPalette(Appearance::dark));
@@ -50,15 +50,6 @@ protected:
     static QString screenshotPath(const QString& name)
     {
         return QCoreApplication::applicationDirPath() + QStringLiteral("/triage-") + name + QStringLiteral(".png");
-    }
-    // An address on this machine where nothing listens.
-    static QString closedAddress()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        const quint16 port = probe.serverPort();
-        probe.close();
-        return QStringLiteral("http://127.0.0.1:%1").arg(port);
     }
 
     VelkWindow& openWindow()
@@ -82,6 +73,8 @@ protected:
         }
     }
 
+    // Where Ollama is looked for: nothing answers there.
+    RefusedPort ollamaAddress;
     const QString tool = AgentIntegrationInstaller::installCommandLineTool() + QStringLiteral("/velk");
     VelkAskFileWatcher watcher{store, &policyStore, runDirectoryPath()};
     std::shared_ptr<ScriptedActivityBackend> backend = std::make_shared<ScriptedActivityBackend>();

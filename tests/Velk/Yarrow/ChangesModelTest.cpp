@@ -1,8 +1,9 @@
 #include "ChangesTestBoard.h"
 
+#include <support/RefusedPort.h>
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -69,10 +70,8 @@ TEST_F(ChangesModelTest, WithoutCredentialsNothingIsAskedAndNothingChanges)
 
 TEST_F(ChangesModelTest, LoadFailuresMapToTheBoardsErrors)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const QString refusedBase = u"http://127.0.0.1:%1/svc"_s.arg(closed.serverPort());
-    closed.close();
+    const test::RefusedPort refused;
+    const QString refusedBase = refused.url() + u"/svc"_s;
 
     struct Case {
         const char* name;
