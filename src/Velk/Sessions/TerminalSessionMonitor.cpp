@@ -288,7 +288,9 @@ void TerminalSession::judgeWhatWentUnjudged()
 // the rows from its question down to the line the program waits on: those unchanged at their places,
 // the verdict stands, whatever else changed (a ticking status line, the cursor). A verdict whose
 // question is not found among the judged rows (a model that words the question itself, or gives none)
-// speaks of the bottom rows, where the model is told the program waits.
+// speaks of the row where the program waits: the cursor's (the lowest row written at or above it, as the
+// judged lines end there), or the lowest row while the cursor is hidden. A row that changes above it, a
+// status line right above the prompt too, leaves such a verdict standing.
 bool TerminalSession::verdictStands(const QList<ScreenSnapshot::Line>& judged,
                                     const std::optional<AttentionDetectionResult>& result) const
 {
@@ -298,7 +300,7 @@ bool TerminalSession::verdictStands(const QList<ScreenSnapshot::Line>& judged,
         return false;
     const QString question = AttentionDetector::withoutBorders(result->question).trimmed();
     const std::optional<qsizetype> asked = question.isEmpty() ? std::nullopt : questionRow(judged, question);
-    const qsizetype top = asked.value_or(std::max<qsizetype>(0, judged.size() - bottomLines));
+    const qsizetype top = asked.value_or(judged.size() - 1);
     const QList<ScreenSnapshot::Line>& shown = m_previousSnapshot.lines;
     return std::all_of(judged.begin() + top, judged.end(), [&shown](const ScreenSnapshot::Line& line) {
         return std::find(shown.begin(), shown.end(), line) != shown.end();
