@@ -248,9 +248,10 @@ void TerminalSession::runDeferredCheck()
         detectWithLLM(region);
         return;
     }
-    if (auto signal = m_detector->detectTrailingPrompt(region.texts())) {
-        signal->screenLine = region.lines.last().number;
-        raise(*signal);
+    if (auto found = m_detector->findTrailingPrompt(region.texts())) {
+        // A pointer menu's question stands above its rows: that line is where it is asked.
+        found->signal.screenLine = region.lines.at(found->lineIndex).number;
+        raise(found->signal);
     } else {
         awaitModel();
     }
