@@ -100,6 +100,9 @@ TerminalSession::TerminalSession(const QUuid& id, const QString& title, const QS
     m_deferredCheck.setSingleShot(true);
     connect(&m_deferredCheck, &QTimer::timeout, this, &TerminalSession::runDeferredCheck);
 
+    m_typingWindowEnd.setSingleShot(true);
+    connect(&m_typingWindowEnd, &QTimer::timeout, this, &TerminalSession::lookOnceTheTypingIsOver);
+
     m_redrawWait.setSingleShot(true);
     m_redrawWait.setInterval(redrawGrace);
     connect(&m_redrawWait, &QTimer::timeout, this, &TerminalSession::giveUpOnRedraw);

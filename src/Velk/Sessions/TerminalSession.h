@@ -216,6 +216,7 @@ private:
     void scheduleDeferredCheck();
     void cancelDeferredCheck();
     void runDeferredCheck();
+    void lookOnceTheTypingIsOver();
     void detectWithLLM(const QuestionHistory::Region& region);
     bool verdictStands(const QList<ScreenSnapshot::Line>& judged,
                        const std::optional<AttentionDetectionResult>& result) const;
@@ -324,6 +325,9 @@ private:
     // Counts the signals that ended; a model pass that began before the last end is stale.
     quint64 m_signalEnds = 0;
     QTimer m_deferredCheck;
+    // A tab kept in the background gets no deferred check: this looks at its screen once the typing
+    // window is over, for what the typing held back.
+    QTimer m_typingWindowEnd;
     // How long an erased question that is up waits to be drawn again at its place.
     QTimer m_redrawWait;
     // The last screen the deferred check looked at was not judged by the model, which could not be asked.

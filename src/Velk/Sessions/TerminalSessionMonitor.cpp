@@ -47,6 +47,12 @@ QString kindName(AttentionKind kind)
     return {};
 }
 
+// The timer's wait until the user's last key is a whole typing window old.
+std::chrono::milliseconds untilTheTypingIsOver(double typedAgo)
+{
+    return std::chrono::milliseconds(qint64((TerminalSession::userInputSuppressionWindow - typedAgo) * 1000) + 1);
+}
+
 double secondsSince(const std::optional<QDateTime>& then, const QDateTime& now)
 {
     return then ? static_cast<double>(then->msecsTo(now)) / 1000.0 : std::numeric_limits<double>::infinity();
@@ -183,6 +189,11 @@ void TerminalSession::examineScreen()
     }
     if (isBackground()) {
         cancelDeferredCheck();
+        // A question asked right after the command was typed (a log tail or a watcher started with it keeps
+        // the tab in the background) is looked for once the typing is over, even if the screen never
+        // changes again.
+        if (const double typedAgo = secondsSince(m_lastUserInputAt, now()); typedAgo < userInputSuppressionWindow)
+            m_typingWindowEnd.start(untilTheTypingIsOver(typedAgo));
         return;
     }
     m_checkPending = true;
@@ -190,6 +201,17 @@ void TerminalSession::examineScreen()
         return;
     m_idleCheckBusy = true;
     m_deferredCheck.start(deferredCheckDelay);
+}
+
+void TerminalSession::lookOnceTheTypingIsOver()
+{
+    if (!m_started || m_terminated)
+        return;
+    if (const double typedAgo = secondsSince(m_lastUserInputAt, now()); typedAgo < userInputSuppressionWindow) {
+        m_typingWindowEnd.start(untilTheTypingIsOver(typedAgo));
+        return;
+    }
+    examineScreen();
 }
 
 void TerminalSession::cancelDeferredCheck()
