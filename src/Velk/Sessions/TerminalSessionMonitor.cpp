@@ -32,6 +32,8 @@ namespace velk {
 namespace {
 
 constexpr int modelLines = 12;
+// A program that asked is given about two seconds to come to its read (a start-up, a short task first).
+constexpr int holdRetries = 20;
 constexpr int bottomLines = 3;
 
 QString kindName(AttentionKind kind)
@@ -126,7 +128,11 @@ void TerminalSession::processSnapshot(const ScreenSnapshot& snapshot)
     else if (!m_redrawWait.isActive())
         m_redrawWait.start();
     withdrawWhatNoLongerWaits();
-    holdTheQuestionAtTheCursor(snapshot);
+    m_holdRetry.stop();
+    if (holdTheQuestionAtTheCursor(snapshot)) {
+        m_holdRetriesLeft = holdRetries;
+        m_holdRetry.start();
+    }
     const QStringList lines = lastLines(snapshot.texts(), maxPreviewLines);
     // Only the cursor moved, or the same text took other line numbers: nothing new to show.
     if (lines != m_previewLines) {
@@ -575,19 +581,32 @@ void TerminalSession::reopenWhatWaitsAgain()
 // A program that reads whole lines, blocked reading the terminal with its cursor at the end of a line
 // that asks, waits on that line. It is found now, though it may not be raised yet (the user has just
 // typed, or watches this terminal): output that buries it or goes on after it before then leaves it
-// where the screen will not find it again.
-void TerminalSession::holdTheQuestionAtTheCursor(const ScreenSnapshot& snapshot)
+// where the screen will not find it again. Gives whether the line asks but nothing reads it as a line
+// yet: the program may still be on its way to its read.
+bool TerminalSession::holdTheQuestionAtTheCursor(const ScreenSnapshot& snapshot)
 {
     if (!snapshot.cursorLine || snapshot.lines.isEmpty() || snapshot.lines.last().number != *snapshot.cursorLine)
-        return;
+        return false;
     const qint64 line = *snapshot.cursorLine;
     if (m_questions.raisedLine() == line || m_questions.isSettled(line) ||
         !m_detector->detectTrailingPrompt({snapshot.lines.last().text}))
-        return;
+        return false;
     const term::Pty& pty = m_view->terminal().pty();
-    if (pty.isRunning() && ProcInspector::terminalIsCanonical(pty.masterDescriptor()) &&
-        ProcInspector::foregroundReadsTerminal(pty.masterDescriptor()))
+    if (!pty.isRunning())
+        return false;
+    if (ProcInspector::terminalIsCanonical(pty.masterDescriptor()) &&
+        ProcInspector::foregroundReadsTerminal(pty.masterDescriptor())) {
         m_questions.hold(line, currentAsker());
+        return false;
+    }
+    return true;
+}
+
+// The screen has not changed since the question came to stand at the cursor.
+void TerminalSession::holdOnceItReads()
+{
+    if (--m_holdRetriesLeft <= 0 || m_terminated || !holdTheQuestionAtTheCursor(m_previousSnapshot))
+        m_holdRetry.stop();
 }
 
 // Held where its program waited, it is raised as it was asked once it may be.

@@ -275,9 +275,10 @@ TEST_F(TriageCardUnderXvfb, AMenusRowsAreItsChipsAndEachChipReachesTheProgramAsI
 TEST_F(TriageCardUnderXvfb, AQuestionBuriedRightAfterItsCommandIsRaisedOnceTheTypingIsOverAndAnsweredFromItsCard)
 {
     // As on Linux, without a model. The user types the command and leaves the tab at once; 0.3 s after
-    // `read` asked, a job it started with it pushes the question off the screen: a burst of lines in a
-    // tab of its own, or a log tail in a tab the user keeps in the background, which gets no deferred
-    // check and whose screen does not change again.
+    // the question, a job started with it pushes it off the screen: a burst of lines in a tab of its
+    // own, or a log tail in a tab the user keeps in the background, which gets no deferred check and
+    // whose screen does not change again; or a burst after a program that asks and takes a moment
+    // before it reads.
     preference.useApple();
     VelkWindow& window = openWindow();
     const QTemporaryDir folder;
@@ -290,11 +291,15 @@ TEST_F(TriageCardUnderXvfb, AQuestionBuriedRightAfterItsCommandIsRaisedOnceTheTy
         const char* name;
         SessionPin pin;
         QString job;
+        QString ask = u"read -p 'Deploy? ' x"_s;
     };
+    const QString burst = u"(sleep 0.3; seq -f 'job line %g' 200; exec sleep 600)"_s;
     const Case cases[] = {
-        {"a burst of a job's lines", SessionPin::auto_, u"(sleep 0.3; seq -f 'job line %g' 200; exec sleep 600)"_s},
+        {"a burst of a job's lines", SessionPin::auto_, burst},
         {"a log tail kept in the background", SessionPin::background,
          u"(sleep 0.3; exec tail -n 100 -f '%1')"_s.arg(log.fileName())},
+        {"a program that reads a moment after it asks", SessionPin::auto_, burst,
+         u"printf 'Deploy? '; sleep 0.15; read x"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -305,7 +310,7 @@ TEST_F(TriageCardUnderXvfb, AQuestionBuriedRightAfterItsCommandIsRaisedOnceTheTy
         const QString answered = folder.filePath(u"answered"_s);
         QFile::remove(answered);
         QTest::keyClicks(&asker.terminalView(),
-                         u"clear; %1 & read -p 'Deploy? ' x; echo \"got:[$x]\" > '%2'; kill $!"_s.arg(c.job, answered));
+                         u"clear; %1 & %2; echo \"got:[$x]\" > '%3'; kill $!"_s.arg(c.job, c.ask, answered));
         QTest::keyClick(&asker.terminalView(), Qt::Key_Return);
         QElapsedTimer sinceTheLastKey;
         sinceTheLastKey.start();
