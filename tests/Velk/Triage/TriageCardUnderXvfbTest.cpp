@@ -293,11 +293,12 @@ TEST_F(TriageCardUnderXvfb, AQuestionBuriedRightAfterItsCommandIsRaisedOnceTheTy
         QString job;
         QString ask = u"read -p 'Deploy? ' x"_s;
     };
-    const QString burst = u"(sleep 0.3; seq -f 'job line %g' 200; exec sleep 600)"_s;
+    // Each job ends by itself, or with the shell, should the test stop before the command ends it.
+    const QString burst = u"(sleep 0.3; seq -f 'job line %g' 200)"_s;
     const Case cases[] = {
         {"a burst of a job's lines", SessionPin::auto_, burst},
         {"a log tail kept in the background", SessionPin::background,
-         u"(sleep 0.3; exec tail -n 100 -f '%1')"_s.arg(log.fileName())},
+         u"(sleep 0.3; exec tail -n 100 -f --pid=$$ '%1')"_s.arg(log.fileName())},
         {"a program that reads a moment after it asks", SessionPin::auto_, burst,
          u"printf 'Deploy? '; sleep 0.15; read x"_s},
     };
@@ -310,7 +311,7 @@ TEST_F(TriageCardUnderXvfb, AQuestionBuriedRightAfterItsCommandIsRaisedOnceTheTy
         const QString answered = folder.filePath(u"answered"_s);
         QFile::remove(answered);
         QTest::keyClicks(&asker.terminalView(),
-                         u"clear; %1 & %2; echo \"got:[$x]\" > '%3'; kill $!"_s.arg(c.job, c.ask, answered));
+                         u"clear; %1 & %2; echo \"got:[$x]\" > '%3'; kill $! 2>/dev/null"_s.arg(c.job, c.ask, answered));
         QTest::keyClick(&asker.terminalView(), Qt::Key_Return);
         QElapsedTimer sinceTheLastKey;
         sinceTheLastKey.start();
