@@ -325,7 +325,40 @@ std::optional<AttentionDetector::Found> AttentionDetector::find(const QStringLis
 
 std::optional<AttentionSignal> AttentionDetector::detectTrailingPrompt(const QStringList& lines)
 {
+    std::optional<Found> found = findTrailingPrompt(lines);
+    if (!found)
+        return std::nullopt;
+    return std::move(found->signal);
+}
+
+std::optional<AttentionDetector::Found> AttentionDetector::findTrailingPrompt(const QStringList& lines)
+{
     const std::lock_guard lock(m_mutex);
+    if (std::optional<Found> prompt = lastLineAsks(lines))
+        return prompt;
+    // Without a model, nothing else reads the menus agents draw: their last line is a row or a hint.
+    const std::optional<MenuRows::PointerMenu> menu = MenuRows::pointerMenu(lines);
+    if (!menu)
+        return std::nullopt;
+    const QString question = withoutBorders(lines.at(menu->question));
+    return Found{AttentionSignal{
+                     .id = QUuid::createUuid(),
+                     .kind = AttentionKind::interactiveMenu,
+                     .description = u"Interactive selection"_s,
+                     .triggerLine = question,
+                     .screenLine = std::nullopt,
+                     .detectedAt = QDateTime::currentDateTimeUtc(),
+                     .programContext = std::nullopt,
+                     .question = question,
+                     .options = menu->options,
+                     .debugReason = std::nullopt,
+                     .source = AttentionSignal::Source::heuristic,
+                 },
+                 menu->question};
+}
+
+std::optional<AttentionDetector::Found> AttentionDetector::lastLineAsks(const QStringList& lines)
+{
     const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const QString& line) { return !line.isEmpty(); });
     const qsizetype promptIndex = lines.rend() - last - 1;
     if (last == lines.rend())
@@ -342,20 +375,21 @@ std::optional<AttentionSignal> AttentionDetector::detectTrailingPrompt(const QSt
         if (startsWithCharacters(prompt, prefix))
             return std::nullopt;
     }
-    return AttentionSignal{
-        .id = QUuid::createUuid(),
-        .kind = AttentionKind::generalInput,
-        .description = u"Waiting for input"_s,
-        .triggerLine = prompt,
-        .screenLine = std::nullopt,
-        .detectedAt = QDateTime::currentDateTimeUtc(),
-        .programContext = std::nullopt,
-        .question = prompt,
-        // A numbered menu printed above the prompt ("Your choice (1-3): ") is what it asks to pick from.
-        .options = MenuRows::above(lines, promptIndex),
-        .debugReason = std::nullopt,
-        .source = AttentionSignal::Source::heuristic,
-    };
+    return Found{AttentionSignal{
+                     .id = QUuid::createUuid(),
+                     .kind = AttentionKind::generalInput,
+                     .description = u"Waiting for input"_s,
+                     .triggerLine = prompt,
+                     .screenLine = std::nullopt,
+                     .detectedAt = QDateTime::currentDateTimeUtc(),
+                     .programContext = std::nullopt,
+                     .question = prompt,
+                     // A numbered menu printed above the prompt ("Your choice (1-3): ") is what it asks to pick from.
+                     .options = MenuRows::above(lines, promptIndex),
+                     .debugReason = std::nullopt,
+                     .source = AttentionSignal::Source::heuristic,
+                 },
+                 promptIndex};
 }
 
 } // namespace velk

@@ -14,7 +14,8 @@ namespace velk {
 
 // Recognises, without a language model, that the program in a terminal waits for the user: a
 // fixed rule table over the bottom six non-empty screen lines, and a trailing-prompt heuristic
-// over the last one. Each terminal session owns one for its lifetime. Calls may come from any
+// over the last one (or, where that asks nothing, a pointer menu at the bottom and the line above it
+// that asks). Each terminal session owns one for its lifetime. Calls may come from any
 // thread and run one at a time; neither recogniser throws or fails on any input.
 class AttentionDetector {
 public:
@@ -49,6 +50,9 @@ public:
     std::optional<Found> find(const QStringList& lines, const QList<bool>& settled = {});
     // A signal with source heuristic, or nothing.
     virtual std::optional<AttentionSignal> detectTrailingPrompt(const QStringList& lines);
+    // The heuristic's find and the index of the line that asks: the last line that holds text, or,
+    // where that asks nothing, the line above a pointer menu.
+    std::optional<Found> findTrailingPrompt(const QStringList& lines);
 
     // A screen line as a question: without the borders and padding of a box drawn around it.
     static QString withoutBorders(QStringView line);
@@ -62,6 +66,7 @@ public:
 
 private:
     static const QList<PatternDef>& compiledRules();
+    static std::optional<Found> lastLineAsks(const QStringList& lines);
     static bool matchesRow(const QRegularExpression& rule, const QString& text);
     QHash<qsizetype, qsizetype> circleOptions(const QStringList& lines, const QList<qsizetype>& indexes,
                                               const QStringList& window) const;

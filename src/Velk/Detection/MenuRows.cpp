@@ -27,6 +27,15 @@ const QRegularExpression& pointer()
     return marker;
 }
 
+// An agent draws its menu and the line that asks, a description under each row and a hint below, in
+// about a dozen lines: further up, a numbered list or a line ending in "?" belongs to something else.
+constexpr qsizetype pointerMenuReach = 12;
+
+bool pointed(const QString& line)
+{
+    return pointer().match(AttentionDetector::withoutBorders(line)).hasMatch();
+}
+
 struct RadioRow {
     bool chosen = false;
     bool pointed = false;
@@ -128,6 +137,45 @@ QStringList MenuRows::around(const QStringList& lines, qsizetype question)
 {
     const QStringList under = below(lines, question);
     return under.isEmpty() ? above(lines, question) : under;
+}
+
+std::optional<MenuRows::PointerMenu> MenuRows::pointerMenu(const QStringList& lines)
+{
+    QList<qsizetype> withText;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!AttentionDetector::withoutBorders(lines.at(i)).isEmpty())
+            withText.append(i);
+    }
+    const qsizetype bottom = std::max<qsizetype>(0, withText.size() - pointerMenuReach);
+    qsizetype first = withText.size() - 1;
+    for (; first >= bottom; --first) {
+        const auto row = numbered(lines.at(withText.at(first)));
+        if (row && row->first == 1)
+            break;
+    }
+    if (first < bottom)
+        return std::nullopt;
+    QStringList options;
+    int pointers = 0;
+    for (qsizetype k = first; k < withText.size(); ++k) {
+        const QString& line = lines.at(withText.at(k));
+        const auto row = numbered(line);
+        if (!row)
+            continue;
+        if (row->first != options.size() + 1)
+            break;
+        options.append(row->second);
+        pointers += pointed(line) ? 1 : 0;
+    }
+    // A numbered list in prose points at nothing, and one row is no choice.
+    if (options.size() < 2 || pointers != 1)
+        return std::nullopt;
+    for (qsizetype k = first - 1; k >= std::max<qsizetype>(0, first - pointerMenuReach); --k) {
+        const QString asking = AttentionDetector::withoutBorders(lines.at(withText.at(k)));
+        if (asking.endsWith(u'?') || asking.endsWith(u':'))
+            return PointerMenu{withText.at(k), options};
+    }
+    return std::nullopt;
 }
 
 std::optional<qsizetype> MenuRows::radioSelection(const QStringList& lines, const QStringList& options)

@@ -26,6 +26,17 @@ public:
     // The menu the line that asks offers, under it or, for a prompt line, above it.
     static QStringList around(const QStringList& lines, qsizetype question);
 
+    // A menu the user moves a pointer through, read from the bottom of the screen with nothing else
+    // that asks: among the bottom text lines, the lowest row numbered 1 starts a list numbered 1, 2, ...
+    // ("N." or "N)", other lines such as descriptions between its rows), two rows or more, exactly one
+    // of them with the pointer; the line that asks is the nearest line above row 1 that ends in "?" or
+    // ":". Lines that hold no text once a box's borders are dropped are not counted.
+    struct PointerMenu {
+        qsizetype question = 0;
+        QStringList options;
+    };
+    static std::optional<PointerMenu> pointerMenu(const QStringList& lines);
+
     // Where the selection stands in the radio list whose rows are these options, as the screen
     // shows it now (its pointer, else its filled circle); none when the screen shows no such list.
     static std::optional<qsizetype> radioSelection(const QStringList& lines, const QStringList& options);

@@ -43,6 +43,7 @@ const QString standInFolder = QStringLiteral("/");
 // A program that draws its screen again erases and draws in writes that come apart on a busy machine;
 // a question left erased longer than this was not drawn again.
 constexpr auto redrawGrace = 1s;
+constexpr auto holdRetryInterval = 100ms;
 
 std::function<QDateTime()>& clockFunction()
 {
@@ -99,6 +100,12 @@ TerminalSession::TerminalSession(const QUuid& id, const QString& title, const QS
 
     m_deferredCheck.setSingleShot(true);
     connect(&m_deferredCheck, &QTimer::timeout, this, &TerminalSession::runDeferredCheck);
+
+    m_typingWindowEnd.setSingleShot(true);
+    connect(&m_typingWindowEnd, &QTimer::timeout, this, &TerminalSession::lookOnceTheTypingIsOver);
+
+    m_holdRetry.setInterval(holdRetryInterval);
+    connect(&m_holdRetry, &QTimer::timeout, this, &TerminalSession::holdOnceItReads);
 
     m_redrawWait.setSingleShot(true);
     m_redrawWait.setInterval(redrawGrace);

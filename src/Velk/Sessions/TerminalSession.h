@@ -216,6 +216,7 @@ private:
     void scheduleDeferredCheck();
     void cancelDeferredCheck();
     void runDeferredCheck();
+    void lookOnceTheTypingIsOver();
     void detectWithLLM(const QuestionHistory::Region& region);
     bool verdictStands(const QList<ScreenSnapshot::Line>& judged,
                        const std::optional<AttentionDetectionResult>& result) const;
@@ -234,7 +235,8 @@ private:
     // The question that is up, found again at its line, offers the choices found with it.
     void addOptions(const QStringList& options);
     void reopenWhatWaitsAgain();
-    void holdTheQuestionAtTheCursor(const ScreenSnapshot& snapshot);
+    bool holdTheQuestionAtTheCursor(const ScreenSnapshot& snapshot);
+    void holdOnceItReads();
     RaiseOutcome raiseWhatWaitsAwayFromItsPlace();
     void handleFolderReport(const QString& report);
     void handleExit(term::ProcessExit exit);
@@ -324,6 +326,13 @@ private:
     // Counts the signals that ended; a model pass that began before the last end is stale.
     quint64 m_signalEnds = 0;
     QTimer m_deferredCheck;
+    // A tab kept in the background gets no deferred check: this looks at its screen once the typing
+    // window is over, for what the typing held back.
+    QTimer m_typingWindowEnd;
+    // A question at the cursor that nothing reads yet: looked at again for a while, as its program may
+    // take a moment between asking and reading.
+    QTimer m_holdRetry;
+    int m_holdRetriesLeft = 0;
     // How long an erased question that is up waits to be drawn again at its place.
     QTimer m_redrawWait;
     // The last screen the deferred check looked at was not judged by the model, which could not be asked.

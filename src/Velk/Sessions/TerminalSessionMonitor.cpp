@@ -32,6 +32,8 @@ namespace velk {
 namespace {
 
 constexpr int modelLines = 12;
+// A program that asked is given about two seconds to come to its read (a start-up, a short task first).
+constexpr int holdRetries = 20;
 constexpr int bottomLines = 3;
 
 QString kindName(AttentionKind kind)
@@ -45,6 +47,12 @@ QString kindName(AttentionKind kind)
     case AttentionKind::processError: return u"processError"_s;
     }
     return {};
+}
+
+// The timer's wait until the user's last key is a whole typing window old.
+std::chrono::milliseconds untilTheTypingIsOver(double typedAgo)
+{
+    return std::chrono::milliseconds(qint64((TerminalSession::userInputSuppressionWindow - typedAgo) * 1000) + 1);
 }
 
 double secondsSince(const std::optional<QDateTime>& then, const QDateTime& now)
@@ -120,7 +128,11 @@ void TerminalSession::processSnapshot(const ScreenSnapshot& snapshot)
     else if (!m_redrawWait.isActive())
         m_redrawWait.start();
     withdrawWhatNoLongerWaits();
-    holdTheQuestionAtTheCursor(snapshot);
+    m_holdRetry.stop();
+    if (holdTheQuestionAtTheCursor(snapshot)) {
+        m_holdRetriesLeft = holdRetries;
+        m_holdRetry.start();
+    }
     const QStringList lines = lastLines(snapshot.texts(), maxPreviewLines);
     // Only the cursor moved, or the same text took other line numbers: nothing new to show.
     if (lines != m_previewLines) {
@@ -183,6 +195,11 @@ void TerminalSession::examineScreen()
     }
     if (isBackground()) {
         cancelDeferredCheck();
+        // A question asked right after the command was typed (a log tail or a watcher started with it keeps
+        // the tab in the background) is looked for once the typing is over, even if the screen never
+        // changes again.
+        if (const double typedAgo = secondsSince(m_lastUserInputAt, now()); typedAgo < userInputSuppressionWindow)
+            m_typingWindowEnd.start(untilTheTypingIsOver(typedAgo));
         return;
     }
     m_checkPending = true;
@@ -190,6 +207,17 @@ void TerminalSession::examineScreen()
         return;
     m_idleCheckBusy = true;
     m_deferredCheck.start(deferredCheckDelay);
+}
+
+void TerminalSession::lookOnceTheTypingIsOver()
+{
+    if (!m_started || m_terminated)
+        return;
+    if (const double typedAgo = secondsSince(m_lastUserInputAt, now()); typedAgo < userInputSuppressionWindow) {
+        m_typingWindowEnd.start(untilTheTypingIsOver(typedAgo));
+        return;
+    }
+    examineScreen();
 }
 
 void TerminalSession::cancelDeferredCheck()
@@ -248,9 +276,10 @@ void TerminalSession::runDeferredCheck()
         detectWithLLM(region);
         return;
     }
-    if (auto signal = m_detector->detectTrailingPrompt(region.texts())) {
-        signal->screenLine = region.lines.last().number;
-        raise(*signal);
+    if (auto found = m_detector->findTrailingPrompt(region.texts())) {
+        // A pointer menu's question stands above its rows: that line is where it is asked.
+        found->signal.screenLine = region.lines.at(found->lineIndex).number;
+        raise(found->signal);
     } else {
         awaitModel();
     }
@@ -288,7 +317,9 @@ void TerminalSession::judgeWhatWentUnjudged()
 // the rows from its question down to the line the program waits on: those unchanged at their places,
 // the verdict stands, whatever else changed (a ticking status line, the cursor). A verdict whose
 // question is not found among the judged rows (a model that words the question itself, or gives none)
-// speaks of the bottom rows, where the model is told the program waits.
+// speaks of the row where the program waits: the cursor's (the lowest row written at or above it, as the
+// judged lines end there), or the lowest row while the cursor is hidden. A row that changes above it, a
+// status line right above the prompt too, leaves such a verdict standing.
 bool TerminalSession::verdictStands(const QList<ScreenSnapshot::Line>& judged,
                                     const std::optional<AttentionDetectionResult>& result) const
 {
@@ -298,7 +329,7 @@ bool TerminalSession::verdictStands(const QList<ScreenSnapshot::Line>& judged,
         return false;
     const QString question = AttentionDetector::withoutBorders(result->question).trimmed();
     const std::optional<qsizetype> asked = question.isEmpty() ? std::nullopt : questionRow(judged, question);
-    const qsizetype top = asked.value_or(std::max<qsizetype>(0, judged.size() - bottomLines));
+    const qsizetype top = asked.value_or(judged.size() - 1);
     const QList<ScreenSnapshot::Line>& shown = m_previousSnapshot.lines;
     return std::all_of(judged.begin() + top, judged.end(), [&shown](const ScreenSnapshot::Line& line) {
         return std::find(shown.begin(), shown.end(), line) != shown.end();
@@ -550,19 +581,32 @@ void TerminalSession::reopenWhatWaitsAgain()
 // A program that reads whole lines, blocked reading the terminal with its cursor at the end of a line
 // that asks, waits on that line. It is found now, though it may not be raised yet (the user has just
 // typed, or watches this terminal): output that buries it or goes on after it before then leaves it
-// where the screen will not find it again.
-void TerminalSession::holdTheQuestionAtTheCursor(const ScreenSnapshot& snapshot)
+// where the screen will not find it again. Gives whether the line asks but nothing reads it as a line
+// yet: the program may still be on its way to its read.
+bool TerminalSession::holdTheQuestionAtTheCursor(const ScreenSnapshot& snapshot)
 {
     if (!snapshot.cursorLine || snapshot.lines.isEmpty() || snapshot.lines.last().number != *snapshot.cursorLine)
-        return;
+        return false;
     const qint64 line = *snapshot.cursorLine;
     if (m_questions.raisedLine() == line || m_questions.isSettled(line) ||
         !m_detector->detectTrailingPrompt({snapshot.lines.last().text}))
-        return;
+        return false;
     const term::Pty& pty = m_view->terminal().pty();
-    if (pty.isRunning() && ProcInspector::terminalIsCanonical(pty.masterDescriptor()) &&
-        ProcInspector::foregroundReadsTerminal(pty.masterDescriptor()))
+    if (!pty.isRunning())
+        return false;
+    if (ProcInspector::terminalIsCanonical(pty.masterDescriptor()) &&
+        ProcInspector::foregroundReadsTerminal(pty.masterDescriptor())) {
         m_questions.hold(line, currentAsker());
+        return false;
+    }
+    return true;
+}
+
+// The screen has not changed since the question came to stand at the cursor.
+void TerminalSession::holdOnceItReads()
+{
+    if (--m_holdRetriesLeft <= 0 || m_terminated || !holdTheQuestionAtTheCursor(m_previousSnapshot))
+        m_holdRetry.stop();
 }
 
 // Held where its program waited, it is raised as it was asked once it may be.

@@ -537,4 +537,103 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrailingPrompt,
         HeuristicCase{"OnlyEmptyLines", {u""_s, u""_s}, std::nullopt}),
     [](const testing::TestParamInfo<HeuristicCase>& info) { return std::string(info.param.name); });
 
+struct PointerMenuCase {
+    const char* name;
+    QStringList screen;
+    // The line that asks, borders dropped; none where the screen asks nothing.
+    std::optional<QString> question;
+    QStringList options = {};
+};
+
+void PrintTo(const PointerMenuCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// `count` lines that hold text and ask nothing, each under a line a box leaves without text.
+QStringList boxedFiller(int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << u"│                              │"_s << u"│ files are read and run here %1 │"_s.arg(i);
+    return lines;
+}
+
+const QStringList agentsMenu{u"Which database should the new service use?"_s, u""_s, u"❯ 1. PostgreSQL"_s,
+    u"     Relational, with the extensions we use"_s, u"  2. SQLite"_s, u"     One file, nothing to run"_s,
+    u"  3. MongoDB"_s, u"     Documents without a schema"_s, u""_s,
+    u"Enter to select · ↑/↓ to navigate · Esc to cancel"_s};
+const QStringList databases{u"1. PostgreSQL"_s, u"2. SQLite"_s, u"3. MongoDB"_s};
+const QStringList yesNo{u"1. Yes"_s, u"2. No"_s};
+
+class PointerMenu : public testing::TestWithParam<PointerMenuCase> {
+protected:
+    AttentionDetector detector;
+};
+
+TEST_P(PointerMenu, IsAQuestionWhereTheLastLineAsksNothing)
+{
+    const PointerMenuCase& c = GetParam();
+    const auto signal = detector.detectTrailingPrompt(c.screen);
+    if (!c.question) {
+        EXPECT_FALSE(signal.has_value()) << "asked " << signal->question->toStdString();
+        return;
+    }
+    ASSERT_TRUE(signal.has_value());
+    EXPECT_EQ(signal->kind, AttentionKind::interactiveMenu);
+    EXPECT_EQ(signal->description, u"Interactive selection"_s);
+    EXPECT_EQ(signal->question, *c.question);
+    EXPECT_EQ(signal->triggerLine, *c.question);
+    EXPECT_EQ(signal->options, c.options);
+    EXPECT_EQ(signal->programContext, std::nullopt);
+    EXPECT_EQ(signal->source, AttentionSignal::Source::heuristic);
+    const auto found = detector.findTrailingPrompt(c.screen);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(AttentionDetector::withoutBorders(c.screen.at(found->lineIndex)), *c.question);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PointerMenu,
+    testing::Values(
+        PointerMenuCase{"AnAgentsQuestionWithDescriptionsAndAHint", agentsMenu,
+            u"Which database should the new service use?"_s, databases},
+        PointerMenuCase{"ThePointerOnRowTwo", {u"Ship it to staging now?"_s, u"  1. Yes"_s, u"❯ 2. No"_s},
+            u"Ship it to staging now?"_s, yesNo},
+        PointerMenuCase{"ParenthesisRowsInABox",
+            {u"╭────────────────────╮"_s, u"│ Pick a branch:     │"_s, u"│ › 1) main          │"_s,
+                u"│   2) develop       │"_s, u"╰────────────────────╯"_s},
+            u"Pick a branch:"_s, {u"1. main"_s, u"2. develop"_s}},
+        PointerMenuCase{"TheQuestionTwelveTextLinesUp",
+            QStringList{u"│ Do you trust the files in this folder? │"_s} + boxedFiller(11) +
+                QStringList{u"│ ❯ 1. Yes, proceed │"_s, u"│   2. No, exit │"_s, u"╰──────────────╯"_s},
+            u"Do you trust the files in this folder?"_s, {u"1. Yes, proceed"_s, u"2. No, exit"_s}},
+        PointerMenuCase{"TheNearestLineThatAsks",
+            {u"Deploy now?"_s, u"Choose the region:"_s, u"▸ 1. eu-west"_s, u"  2. us-east"_s},
+            u"Choose the region:"_s, {u"1. eu-west"_s, u"2. us-east"_s}},
+        PointerMenuCase{"TheLowestRowOne",
+            {u"Steps so far:"_s, u"1. fetched"_s, u"2. built"_s, u"Ship it?"_s, u"→ 1. Yes"_s, u"  2. No"_s},
+            u"Ship it?"_s, yesNo},
+        PointerMenuCase{"TheQuestionThirteenTextLinesUp",
+            QStringList{u"│ Do you trust the files in this folder? │"_s} + boxedFiller(12) +
+                QStringList{u"│ ❯ 1. Yes, proceed │"_s, u"│   2. No, exit │"_s},
+            std::nullopt},
+        PointerMenuCase{"RowOneAboveTheBottomTwelveTextLines",
+            QStringList{u"Ship it?"_s, u"❯ 1. Yes"_s, u"  2. No"_s} + boxedFiller(11), std::nullopt},
+        PointerMenuCase{"AListInProseWithoutAPointer",
+            {u"To reproduce:"_s, u"1. Open the project"_s, u"2. Run the tests"_s, u"All done."_s}, std::nullopt},
+        PointerMenuCase{"TwoPointers", {u"Ship it?"_s, u"❯ 1. Yes"_s, u"❯ 2. No"_s}, std::nullopt},
+        PointerMenuCase{"OneRow", {u"Ship it?"_s, u"❯ 1. Yes"_s, u"Esc to cancel"_s}, std::nullopt},
+        PointerMenuCase{"AGapInTheNumbers", {u"Ship it?"_s, u"❯ 1. Yes"_s, u"  3. No"_s}, std::nullopt},
+        PointerMenuCase{"NothingAsksAboveIt", {u"Databases"_s, u"❯ 1. PostgreSQL"_s, u"  2. SQLite"_s}, std::nullopt}),
+    [](const testing::TestParamInfo<PointerMenuCase>& info) { return std::string(info.param.name); });
+
+TEST(PointerMenu, ALastLineThatAsksIsTheQuestion)
+{
+    AttentionDetector detector;
+    const auto signal = detector.detectTrailingPrompt(
+        {u"Which database?"_s, u"❯ 1. PostgreSQL"_s, u"  2. SQLite"_s, u"Your choice (1-2): "_s});
+    ASSERT_TRUE(signal.has_value());
+    EXPECT_EQ(signal->kind, AttentionKind::generalInput);
+    EXPECT_EQ(signal->question, u"Your choice (1-2):"_s);
+}
+
 } // namespace

@@ -25,16 +25,26 @@ namespace {
 
 const QString ollamaModel = u"qwen2.5:3b"_s;
 
-// A menu whose prompt no rule of the table takes, under a status line redrawn in place every 0.2 s
-// (the cursor saved, moved up and put back); the answer is echoed once the prompt is answered.
-const char* const tickingScript = R"(clear
-printf 'Working 0\nChoose the colour\n  small\n  large\ncolour = '
-( i=0; while sleep 0.2; do i=$((i+1)); printf '\e7\e[1;1H\e[2KWorking %d\e8' "$i"; done ) &
+// A menu whose prompt no rule of the table takes, with a status line redrawn in place every 0.2 s (the
+// cursor saved, moved up and put back) on the first row, above the menu, or on the row right above the
+// prompt; the answer is echoed once the prompt is answered.
+enum class Ticking { aboveTheMenu, rightAboveThePrompt };
+
+QByteArray tickingScript(Ticking where)
+{
+    const bool above = where == Ticking::aboveTheMenu;
+    return QByteArray("clear\nprintf '")
+        .append(above ? "Working 0\\nChoose the colour\\n  small\\n  large\\ncolour = '\n"
+                      : "Choose the colour\\n  small\\n  large\\nWorking 0\\ncolour = '\n")
+        .append("( i=0; while sleep 0.2; do i=$((i+1)); printf '\\e7\\e[")
+        .append(above ? "1" : "4")
+        .append(R"(;1H\e[2KWorking %d\e8' "$i"; done ) &
 ticker=$!
 read -r answer
 kill "$ticker"
 printf '\nchose %s\n' "$answer"
-)";
+)");
+}
 
 QString compact(const QJsonObject& object)
 {
@@ -54,7 +64,7 @@ class ModelPaceTest : public ::testing::TestWithParam<std::chrono::milliseconds>
 protected:
     // An Ollama server that takes the parameter's time over every verdict and notes when each
     // detection request arrived.
-    void serve(const QJsonObject& verdict)
+    void serve(const QJsonObject& verdict, Ticking where = Ticking::aboveTheMenu)
     {
         Reply answer = FakeOllamaServer::chatAnswer(compact(verdict));
         answer.delay = GetParam();
@@ -77,7 +87,7 @@ protected:
         ASSERT_TRUE(SessionFixture::screenShows(*session, u"ready-42"_s));
         QFile script(fixture.home.path() + u"/tick.sh"_s);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(tickingScript);
+        script.write(tickingScript(where));
         script.close();
         session->terminalView().terminal().send(QByteArray("bash '").append(script.fileName().toUtf8()).append("'\r"));
         ASSERT_TRUE(waitUntil([&] { return ticks(*session) >= 1; }));
@@ -146,6 +156,24 @@ TEST_P(ModelPaceTest, AModelThatWordsTheQuestionItselfGetsItsCardUnderATickingLi
 
     session->deliverAnswer(u"large"_s);
     EXPECT_TRUE(SessionFixture::screenShows(*session, u"chose large"_s));
+}
+
+TEST_P(ModelPaceTest, AModelThatWordsTheQuestionItselfGetsItsCardWhileTheRowRightAboveThePromptTicks)
+{
+    // The program waits on the cursor's row; the row right above it changing makes no verdict stale.
+    serve(QJsonObject{{u"reasoning"_s, u"a menu above a prompt"_s}, {u"isWaitingForInput"_s, true},
+                      {u"kind"_s, u"interactiveMenu"_s}, {u"question"_s, u"Which colour would you like?"_s},
+                      {u"options"_s, QJsonArray{u"small"_s, u"large"_s}}},
+          Ticking::rightAboveThePrompt);
+    ASSERT_TRUE(waitUntil([&] {
+        return session->needsAttention() && session->attentionSignal()->source == AttentionSignal::Source::llm;
+    }));
+    EXPECT_EQ(session->attentionSignal()->question, u"Which colour would you like?"_s);
+    EXPECT_GE(ticks(*session), 1);
+    expectTheDeferredPace();
+
+    session->deliverAnswer(u"small"_s);
+    EXPECT_TRUE(SessionFixture::screenShows(*session, u"chose small"_s));
 }
 
 INSTANTIATE_TEST_SUITE_P(ModelTimes, ModelPaceTest, ::testing::Values(300ms, 1000ms),

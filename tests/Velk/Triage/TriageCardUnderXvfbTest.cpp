@@ -14,11 +14,13 @@
 #include <Velk/Triage/InboxZeroView.h>
 #include <Velk/Triage/TriageCardPresenter.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTemporaryDir>
 
+#include <iostream>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -268,6 +270,123 @@ TEST_F(TriageCardUnderXvfb, AMenusRowsAreItsChipsAndEachChipReachesTheProgramAsI
         EXPECT_TRUE(screenShows(program, c.shows)) << screen(program).toStdString();
         EXPECT_FALSE(program.needsAttention());
     }
+}
+
+TEST_F(TriageCardUnderXvfb, AQuestionBuriedRightAfterItsCommandIsRaisedOnceTheTypingIsOverAndAnsweredFromItsCard)
+{
+    // As on Linux, without a model. The user types the command and leaves the tab at once; 0.3 s after
+    // the question, a job started with it pushes it off the screen: a burst of lines in a tab of its
+    // own, or a log tail in a tab the user keeps in the background, which gets no deferred check and
+    // whose screen does not change again; or a burst after a program that asks and takes a moment
+    // before it reads.
+    preference.useApple();
+    VelkWindow& window = openWindow();
+    const QTemporaryDir folder;
+    QFile log(folder.filePath(u"app.log"_s));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    for (int line = 1; line <= 300; ++line)
+        log.write(QByteArray("log line ").append(QByteArray::number(line)).append('\n'));
+    log.close();
+    struct Case {
+        const char* name;
+        SessionPin pin;
+        QString job;
+        QString ask = u"read -p 'Deploy? ' x"_s;
+    };
+    // Each job ends by itself, or with the shell, should the test stop before the command ends it.
+    const QString burst = u"(sleep 0.3; seq -f 'job line %g' 200)"_s;
+    const Case cases[] = {
+        {"a burst of a job's lines", SessionPin::auto_, burst},
+        {"a log tail kept in the background", SessionPin::background,
+         u"(sleep 0.3; exec tail -n 100 -f --pid=$$ '%1')"_s.arg(log.fileName())},
+        {"a program that reads a moment after it asks", SessionPin::auto_, burst,
+         u"printf 'Deploy? '; sleep 0.15; read x"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalSession& front = shell(window);
+        TerminalSession& asker = shell(window);
+        asker.setPin(c.pin);
+        FrontSession::setActiveSession(&asker);
+        const QString answered = folder.filePath(u"answered"_s);
+        QFile::remove(answered);
+        QTest::keyClicks(&asker.terminalView(),
+                         u"clear; %1 & %2; echo \"got:[$x]\" > '%3'; kill $! 2>/dev/null"_s.arg(c.job, c.ask, answered));
+        QTest::keyClick(&asker.terminalView(), Qt::Key_Return);
+        QElapsedTimer sinceTheLastKey;
+        sinceTheLastKey.start();
+        window.model().selectPreviousTab();
+        FrontSession::setActiveSession(&front);
+        ASSERT_EQ(window.model().activeSession(), &front);
+        ASSERT_TRUE(test::waitUntil([&] { return asker.needsAttention(); }, std::chrono::seconds(30)))
+            << screen(asker).toStdString();
+        // A figure to read, not a check: the typing window is 4 s.
+        std::cout << c.name << ": raised " << sinceTheLastKey.elapsed() << " ms after the last key\n";
+        EXPECT_FALSE(screen(asker).contains(u"Deploy?"_s)) << screen(asker).toStdString();
+        EXPECT_EQ(asker.attentionSignal()->question, u"Deploy?"_s);
+
+        window.model().setViewMode(ViewMode::triage());
+        QuestionCard* question = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            TriageCard* card = triage(window).card();
+            question = card && shown(window) == &asker ? card->questionCard() : nullptr;
+            return question && question->isVisible();
+        }));
+        QTest::keyClicks(&question->replyField(), u"yes"_s);
+        QTest::keyClick(&question->replyField(), Qt::Key_Return);
+        EXPECT_TRUE(test::waitUntil([&] {
+            QFile file(answered);
+            return file.open(QIODevice::ReadOnly) && file.readAll() == "got:[yes]\n";
+        }));
+        EXPECT_FALSE(asker.needsAttention());
+    }
+}
+
+TEST_F(TriageCardUnderXvfb, WithoutAModelAnAgentsPointerMenuIsRaisedWithItsRowsAsChipsAndAChipPicksItsRow)
+{
+    preference.useApple();
+    VelkWindow& window = openWindow();
+    TerminalSession& front = shell(window);
+    TerminalSession& agent = shell(window);
+    // An agent's own question: rows with a pointer and a line of description each, a hint under them,
+    // keys read raw until a digit or Enter picks a row.
+    const QTemporaryDir folder;
+    QFile file(folder.filePath(u"menu.py"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(uR"py(import os, sys, termios, tty
+rows = [('PostgreSQL', 'Relational, with the extensions we use'), ('SQLite', 'One file, nothing to run'),
+        ('MongoDB', 'Documents without a schema')]
+print('\x1b[?25l' + 'Which database should the new service use?\n')
+for i, (name, about) in enumerate(rows, 1):
+    print(('\u276f ' if i == 1 else '  ') + f'{i}. {name}')
+    print(f'     {about}')
+print('\nEnter to select \u00b7 \u2191/\u2193 to navigate \u00b7 Esc to cancel')
+sys.stdout.flush()
+fd = sys.stdin.fileno()
+saved = termios.tcgetattr(fd)
+tty.setraw(fd)
+key = os.read(fd, 1)
+while key not in b'123\r':
+    key = os.read(fd, 1)
+termios.tcsetattr(fd, termios.TCSADRAIN, saved)
+picked = rows[int(key) - 1 if key != b'\r' else 0][0]
+print(f'\x1b[?25hchose-[{picked}]')
+)py"_s.toUtf8());
+    file.close();
+    FrontSession::setActiveSession(&front);
+    window.model().setViewMode(ViewMode::triage());
+    type(agent, u"clear; /usr/bin/python3 %1\r"_s.arg(file.fileName()));
+    ASSERT_TRUE(test::waitUntil([&] { return agent.needsAttention(); }, std::chrono::seconds(30)))
+        << screen(agent).toStdString();
+    EXPECT_EQ(agent.attentionSignal()->kind, AttentionKind::interactiveMenu);
+    EXPECT_EQ(agent.attentionSignal()->question, u"Which database should the new service use?"_s);
+    QuestionCard* question = questionOf(window, agent);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(test::chipTexts(*question), (QStringList{u"1. PostgreSQL"_s, u"2. SQLite"_s, u"3. MongoDB"_s}));
+    screenshots(window, u"pointer-menu-without-model"_s);
+    answer(*question, Route::chip, {}, u"2. SQLite"_s);
+    EXPECT_TRUE(screenShows(agent, u"chose-[SQLite]"_s)) << screen(agent).toStdString();
+    EXPECT_FALSE(agent.needsAttention());
 }
 
 TEST_F(TriageCardUnderXvfb, TheCloseButtonLeavesTheFirstRowRoomWhenNoHeadlineShows)
