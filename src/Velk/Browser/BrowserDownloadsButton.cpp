@@ -2,6 +2,7 @@
 
 #include "BrowserDownloadsList.h"
 #include "DownloadManager.h"
+#include "DownloadsPopoverSide.h"
 
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/PopoverPlacement.h>
@@ -47,13 +48,17 @@ public:
 
     BrowserDownloadsList* list() const { return m_list; }
 
-    // Under the button when there is room on its screen, else above it; moved sideways as far as the
-    // screen's edge asks.
+    // On the side of the button where it fits within the window (see downloadsPopoverSide); moved
+    // sideways as far as the screen's edge asks.
     void place()
     {
-        m_placement.place(*this, *m_anchor);
+        adjustSize();
         const QRect anchorRect(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
-        m_placement.side = y() < anchorRect.top() ? PopoverPlacement::Side::above : PopoverPlacement::Side::below;
+        const QWidget* window = m_anchor->window();
+        const QRect windowRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+        const QScreen* screen = m_anchor->screen();
+        const QRect available = screen ? screen->availableGeometry() : windowRect;
+        m_placement.side = downloadsPopoverSide(anchorRect, height(), m_placement.gap, windowRect, available);
         fitOnScreen();
     }
 
