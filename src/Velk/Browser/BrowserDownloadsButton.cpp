@@ -26,7 +26,8 @@ constexpr int gap = 6;
 // The popover's frame: the card colour in a rounded rectangle with a hairline (square, filling the
 // whole window, where no compositor shows transparent corners), closing when the user clicks elsewhere, without handing
 // that click on (so a click on the button only closes it). It stays beside its button on the side
-// it opened on, and within the screen: the list scrolls sooner rather than grow past either.
+// it opened on, within the window where it fits there, and within the screen: the list scrolls
+// sooner rather than grow past the screen.
 class DownloadsPopover : public QWidget {
 public:
     DownloadsPopover(DownloadManager& manager, QWidget& anchor)
@@ -98,7 +99,9 @@ private:
         const int margins = layout()->contentsMargins().top() + layout()->contentsMargins().bottom();
         m_list->fitWithin(room - margins);
         adjustSize();
-        move(m_placement.position(anchorRect, size(), available));
+        const QWidget* window = m_anchor->window();
+        const QRect windowRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+        move(m_placement.position(anchorRect, size(), downloadsPopoverArea(size(), windowRect, available)));
     }
 
     QPointer<QWidget> m_anchor;

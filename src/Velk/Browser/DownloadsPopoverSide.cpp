@@ -16,4 +16,10 @@ PopoverPlacement::Side downloadsPopoverSide(const QRect& button, int popoverHeig
     return roomAbove > roomBelow ? PopoverPlacement::Side::above : PopoverPlacement::Side::below;
 }
 
+QRect downloadsPopoverArea(const QSize& popover, const QRect& window, const QRect& screen)
+{
+    const QRect shared = window.intersected(screen);
+    return popover.width() <= shared.width() && popover.height() <= shared.height() ? shared : screen;
+}
+
 } // namespace velk

@@ -12,5 +12,7 @@ namespace velk {
 // below would hang out of the window.
 PopoverPlacement::Side downloadsPopoverSide(const QRect& button, int popoverHeight, int gap, const QRect& window,
                                             const QRect& screen);
+// Where the popover is kept: within the window, where it fits there, else within the screen.
+QRect downloadsPopoverArea(const QSize& popover, const QRect& window, const QRect& screen);
 
 } // namespace velk

@@ -133,6 +133,12 @@ TEST(DownloadsPopoverSide, ThePopoverOpensWhereItFitsWithinTheWindow)
     }
     // A window taller than the screen's free area: the screen's edge counts.
     EXPECT_EQ(downloadsPopoverSide(QRect(100, 1000, 26, 26), 120, 6, QRect(0, 0, 800, 1200), screen), Side::above);
+
+    // Along the side too it stays within the window where it fits there, else within the screen.
+    EXPECT_EQ(downloadsPopoverArea(QSize(342, 120), window, screen), window);
+    EXPECT_EQ(downloadsPopoverArea(QSize(342, 120), QRect(-200, 100, 1000, 600), screen), QRect(0, 100, 800, 600));
+    EXPECT_EQ(downloadsPopoverArea(QSize(342, 700), window, screen), screen);
+    EXPECT_EQ(downloadsPopoverArea(QSize(342, 120), QRect(400, 200, 300, 600), screen), screen);
 }
 
 } // namespace
