@@ -70,7 +70,7 @@ protected:
             painter.setRenderHint(QPainter::Antialiasing);
             const Appearance appearance = appearanceOf(palette());
             const QRect text = fontMetrics().boundingRect(contentsRect(), int(alignment()) | Qt::TextWordWrap, this->text());
-            const QRectF card = QRectF(text.adjusted(-10, -4, 10, 4)).intersected(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+            const QRectF card = QRectF(text.adjusted(-10, -6, 10, 6)).intersected(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
             painter.setPen(QPen(Palette::separator().resolve(appearance), 1));
             painter.setBrush(Palette::cardBackground().resolve(appearance));
             painter.drawRoundedRect(card, 8, 8);
