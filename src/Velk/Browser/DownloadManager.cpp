@@ -106,6 +106,8 @@ void DownloadManager::moveToDownloads(DownloadItem& item, const QString& written
     const auto kept = [this, tracked, written](const QString& why) {
         if (!tracked)
             return;
+        // Named as the file it is: two downloads of one name are written under two names.
+        tracked->setFilename(QFileInfo(written).fileName());
         tracked->setPlaceNote(why + u" Kept in "_s + QFileInfo(written).absolutePath() + u'.');
         finish(*tracked, DownloadItem::Phase::completed());
     };
