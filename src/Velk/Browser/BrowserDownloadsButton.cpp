@@ -2,6 +2,7 @@
 
 #include "BrowserDownloadsList.h"
 #include "DownloadManager.h"
+#include "DownloadsPopoverSide.h"
 
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/PopoverPlacement.h>
@@ -25,7 +26,8 @@ constexpr int gap = 6;
 // The popover's frame: the card colour in a rounded rectangle with a hairline (square, filling the
 // whole window, where no compositor shows transparent corners), closing when the user clicks elsewhere, without handing
 // that click on (so a click on the button only closes it). It stays beside its button on the side
-// it opened on, and within the screen: the list scrolls sooner rather than grow past either.
+// it opened on, within the window where it fits there, and within the screen: the list scrolls
+// sooner rather than grow past the screen.
 class DownloadsPopover : public QWidget {
 public:
     DownloadsPopover(DownloadManager& manager, QWidget& anchor)
@@ -47,13 +49,17 @@ public:
 
     BrowserDownloadsList* list() const { return m_list; }
 
-    // Under the button when there is room on its screen, else above it; moved sideways as far as the
-    // screen's edge asks.
+    // On the side of the button where it fits within the window (see downloadsPopoverSide); moved
+    // sideways as far as the screen's edge asks.
     void place()
     {
-        m_placement.place(*this, *m_anchor);
+        adjustSize();
         const QRect anchorRect(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
-        m_placement.side = y() < anchorRect.top() ? PopoverPlacement::Side::above : PopoverPlacement::Side::below;
+        const QWidget* window = m_anchor->window();
+        const QRect windowRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+        const QScreen* screen = m_anchor->screen();
+        const QRect available = screen ? screen->availableGeometry() : windowRect;
+        m_placement.side = downloadsPopoverSide(anchorRect, height(), m_placement.gap, windowRect, available);
         fitOnScreen();
     }
 
@@ -93,7 +99,9 @@ private:
         const int margins = layout()->contentsMargins().top() + layout()->contentsMargins().bottom();
         m_list->fitWithin(room - margins);
         adjustSize();
-        move(m_placement.position(anchorRect, size(), available));
+        const QWidget* window = m_anchor->window();
+        const QRect windowRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+        move(m_placement.position(anchorRect, size(), downloadsPopoverArea(size(), windowRect, available)));
     }
 
     QPointer<QWidget> m_anchor;

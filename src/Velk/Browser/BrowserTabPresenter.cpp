@@ -50,6 +50,7 @@ BrowserTabPresenter::BrowserTabPresenter(BrowserSession& session, BrowserSurface
     connect(&session, &BrowserSession::urlChanged, this, &BrowserTabPresenter::onURLChanged);
     connect(&session, &BrowserSession::historyChanged, this, &BrowserTabPresenter::changed);
     connect(&session, &BrowserSession::haltChanged, this, &BrowserTabPresenter::changed);
+    connect(&session, &BrowserSession::loadingChanged, this, &BrowserTabPresenter::onLoadingChanged);
     connect(&session, &BrowserSession::focusAddressTokenChanged, this, &BrowserTabPresenter::onFocusToken);
     if (BrowserController* controller = session.controller())
         connect(controller, &BrowserController::webViewChanged, this, &BrowserTabPresenter::changed);
@@ -211,6 +212,15 @@ void BrowserTabPresenter::onURLChanged()
     if (hadURL && content() == Content::StartPrompt && m_isActive)
         requestPromptFocusLater();
     Q_EMIT changed();
+}
+
+void BrowserTabPresenter::onLoadingChanged()
+{
+    // A refusal speaks of the text typed then: once another page loads it no longer says anything.
+    if (m_session && m_session->isLoading() && !m_addressRefusal.isEmpty()) {
+        m_addressRefusal.clear();
+        Q_EMIT changed();
+    }
 }
 
 void BrowserTabPresenter::onFocusToken()

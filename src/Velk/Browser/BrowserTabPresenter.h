@@ -95,7 +95,7 @@ public:
     // The field took or lost focus through the user.
     void setAddressFocused(bool focused);
     // Return in an address field: navigates to the typed text and lets go of the focus, or, when the
-    // address is refused, keeps the focus and says why until the text changes.
+    // address is refused, keeps the focus and says why until the text changes or a page loads.
     void submitAddress();
     QString addressRefusal() const { return m_addressRefusal; }
 
@@ -110,6 +110,7 @@ Q_SIGNALS:
 
 private:
     void onURLChanged();
+    void onLoadingChanged();
     void onFocusToken();
     void requestFocusLater();
     void requestPromptFocusLater();

@@ -47,6 +47,41 @@ protected:
     }
 };
 
+// The refused address's message. Over a page it sits on a card of its own, so that the page's
+// text under it never mixes with it; under the start prompt it stands on the plain background.
+class RefusalNotice : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void setBacked(bool backed)
+    {
+        if (backed == m_backed)
+            return;
+        m_backed = backed;
+        update();
+    }
+    bool isBacked() const { return m_backed; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (m_backed) {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const Appearance appearance = appearanceOf(palette());
+            const QRect text = fontMetrics().boundingRect(contentsRect(), int(alignment()) | Qt::TextWordWrap, this->text());
+            const QRectF card = QRectF(text.adjusted(-10, -6, 10, 6)).intersected(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+            painter.setPen(QPen(Palette::separator().resolve(appearance), 1));
+            painter.setBrush(Palette::cardBackground().resolve(appearance));
+            painter.drawRoundedRect(card, 8, 8);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    bool m_backed = false;
+};
+
 } // namespace
 
 BrowserTabView::BrowserTabView(BrowserSession& session, BrowserSurfaceContext context, bool isActive,
@@ -76,7 +111,7 @@ BrowserTabView::BrowserTabView(BrowserSession& session, BrowserSurfaceContext co
     m_unavailable->setContentsMargins(24, 24, 24, 24);
     m_unavailable->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    m_refusal = new QLabel(this);
+    m_refusal = new RefusalNotice(this);
     m_refusal->setAlignment(Qt::AlignCenter);
     m_refusal->setWordWrap(true);
     m_refusal->setContentsMargins(12, 6, 12, 6);
@@ -256,6 +291,7 @@ void BrowserTabView::layoutLayers()
                                ? m_promptField->mapTo(this, QPoint(0, m_promptField->height())).y() + 8
                                : area.height() - (m_toolbar->isVisibleTo(this) ? height : 0) - refusalHeight;
     m_refusal->setGeometry(0, refusalTop, area.width(), refusalHeight);
+    static_cast<RefusalNotice*>(m_refusal)->setBacked(!m_prompt->isVisibleTo(this));
     m_refusal->raise();
 }
 

@@ -44,7 +44,18 @@ void DownloadItem::setTotalBytes(qint64 totalBytes)
 
 void DownloadItem::setDestinationPath(const QString& path)
 {
+    if (path == m_destinationPath)
+        return;
     m_destinationPath = path;
+    Q_EMIT changed();
+}
+
+void DownloadItem::setPlaceNote(const std::optional<QString>& note)
+{
+    if (note == m_placeNote)
+        return;
+    m_placeNote = note;
+    Q_EMIT changed();
 }
 
 } // namespace velk

@@ -42,13 +42,19 @@ public:
     qint64 receivedBytes() const { return m_receivedBytes; }
     // -1 while the size is unknown.
     qint64 totalBytes() const { return m_totalBytes; }
+    // Where the file is: where it is being written until it is done, then where it was moved to, or
+    // where it stayed.
     std::optional<QString> destinationPath() const { return m_destinationPath; }
+    // Why a finished file is not in the downloads folder, and where it was kept; none while it is
+    // there or on its way.
+    std::optional<QString> placeNote() const { return m_placeNote; }
 
     void setFilename(const QString& filename);
     void setPhase(const Phase& phase);
     void setProgress(double fraction, qint64 receivedBytes);
     void setTotalBytes(qint64 totalBytes);
     void setDestinationPath(const QString& path);
+    void setPlaceNote(const std::optional<QString>& note);
 
     // Stops the running transfer; set only while there is one.
     std::function<void()> cancelAction;
@@ -66,6 +72,7 @@ private:
     qint64 m_receivedBytes = 0;
     qint64 m_totalBytes = -1;
     std::optional<QString> m_destinationPath;
+    std::optional<QString> m_placeNote;
 };
 
 } // namespace velk

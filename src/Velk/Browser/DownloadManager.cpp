@@ -1,5 +1,6 @@
 #include "DownloadManager.h"
 
+#include "DownloadMove.h"
 #include "WebDownload.h"
 
 #include <Velk/Sessions/FolderQuestion.h>
@@ -13,20 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace velk {
-
-namespace {
-
-// The base and the extension of a file name: the extension follows the last dot, unless that dot
-// begins or ends the name.
-std::pair<QString, QString> splitExtension(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= 0 || dot == name.size() - 1)
-        return {name, QString()};
-    return {name.left(dot), name.mid(dot + 1)};
-}
-
-} // namespace
 
 DownloadManager& DownloadManager::shared()
 {
@@ -60,34 +47,27 @@ void DownloadManager::track(WebDownload* download)
             transfer->cancel();
     };
 
-    // The folder may be on a mount that stopped answering: the download is then refused rather
-    // than the window held until it answers. One already found silent is not waited for at all; one
-    // whose first question has not come back yet (a busy machine right after launch) is asked within
-    // the usual limit, never refused for being slow to be asked.
-    const QString folder = downloadsFolder();
-    const bool knownSilent = folder == m_knownFolder && !m_knownFolderAnswers;
+    // Velk's own folder is asked within the usual limit too: a home on a mount that stopped
+    // answering must not hold the window either.
+    const QString folder = writingFolder();
+    const QString name = DownloadMove::safeName(download->suggestedFileName());
     const std::optional<QString> chosen =
-        knownSilent ? std::nullopt
-                    : FolderQuestion::ask<QString>(folder, [folder, name = download->suggestedFileName(),
-                                                            reserved = m_reservedPaths] {
-                          return freePath(folder, name, reserved);
-                      });
+        FolderQuestion::ask<QString>(folder, [folder, name, reserved = m_reservedPaths] {
+            QDir().mkpath(folder);
+            return freePath(folder, name, reserved);
+        });
     if (!chosen) {
         insert(item);
-        finish(*item, DownloadItem::Phase::failed(u"The Downloads folder does not answer."_s));
+        finish(*item, DownloadItem::Phase::failed(u"Velk's own downloads folder does not answer."_s));
         download->cancel();
-        learnFolder(folder, false);
-        // Heard back from when it answers again, for the next download.
-        askAboutFolder();
         return;
     }
-    learnFolder(folder, true);
-    const QString path = *chosen;
-    m_reservedPaths.insert(path);
-    const QFileInfo destination(path);
+    const QString written = *chosen;
+    m_reservedPaths.insert(written);
+    const QFileInfo destination(written);
     download->setDestination(destination.absolutePath(), destination.fileName());
-    item->setFilename(destination.fileName());
-    item->setDestinationPath(path);
+    item->setFilename(name);
+    item->setDestinationPath(written);
     if (download->totalBytes() > 0)
         item->setTotalBytes(download->totalBytes());
 
@@ -104,39 +84,49 @@ void DownloadManager::track(WebDownload* download)
         tracked->setProgress(fraction, received);
     };
     connect(download, &WebDownload::progressChanged, item, progress);
-    connect(download, &WebDownload::finishedChanged, item, [this, tracked, transfer] {
-        if (tracked && transfer && transfer->isFinished())
-            finish(*tracked, transfer->finalPhase());
+    connect(download, &WebDownload::finishedChanged, item, [this, tracked, transfer, written, name] {
+        if (!tracked || !transfer || !transfer->isFinished())
+            return;
+        m_reservedPaths.remove(written);
+        const DownloadItem::Phase phase = transfer->finalPhase();
+        if (phase.kind == DownloadItem::Phase::Kind::completed && !tracked->phase().isFinal())
+            moveToDownloads(*tracked, written, name);
+        else
+            finish(*tracked, phase);
     });
     insert(item);
     download->accept();
 }
 
-void DownloadManager::placeEngineDownloads(std::function<void(const QString&)> setEngineFolder)
+void DownloadManager::moveToDownloads(DownloadItem& item, const QString& written, const QString& name)
 {
-    m_setEngineFolder = std::move(setEngineFolder);
-    askAboutFolder();
-}
-
-void DownloadManager::askAboutFolder()
-{
+    // The transfer has ended: there is nothing left to stop.
+    item.cancelAction = nullptr;
+    QPointer<DownloadItem> tracked = &item;
+    const auto kept = [this, tracked, written](const QString& why) {
+        if (!tracked)
+            return;
+        // Named as the file it is: two downloads of one name are written under two names.
+        tracked->setFilename(QFileInfo(written).fileName());
+        tracked->setPlaceNote(why + u" Kept in "_s + QFileInfo(written).absolutePath() + u'.');
+        finish(*tracked, DownloadItem::Phase::completed());
+    };
     const QString folder = downloadsFolder();
-    m_askedFolder = folder;
-    FolderQuestion::askLater<bool>(
-        folder, this, [folder] { return QFileInfo(folder).isDir() || !QFileInfo::exists(folder); },
-        [this, folder](bool) { learnFolder(folder, true); }, [this, folder] { learnFolder(folder, false); });
-}
-
-void DownloadManager::learnFolder(const QString& folder, bool answers)
-{
-    if (folder == m_askedFolder)
-        m_askedFolder.clear();
-    if (folder == m_knownFolder && answers == m_knownFolderAnswers)
-        return;
-    m_knownFolder = folder;
-    m_knownFolderAnswers = answers;
-    if (m_setEngineFolder)
-        m_setEngineFolder(answers ? folder : QDir::tempPath());
+    // A folder that answers late is still moved to once it does: the item then shows where the file
+    // went after all.
+    FolderQuestion::askLater<DownloadMove::Outcome>(
+        folder, &item, [written, folder, name] { return DownloadMove::moveInto(written, folder, name); },
+        [this, tracked, kept](const DownloadMove::Outcome& outcome) {
+            if (!outcome.movedTo) {
+                kept(u"The file could not be moved to the Downloads folder: "_s + outcome.error + u'.');
+                return;
+            }
+            tracked->setDestinationPath(*outcome.movedTo);
+            tracked->setFilename(QFileInfo(*outcome.movedTo).fileName());
+            tracked->setPlaceNote(std::nullopt);
+            finish(*tracked, DownloadItem::Phase::completed());
+        },
+        [kept] { kept(u"The Downloads folder does not answer."_s); });
 }
 
 void DownloadManager::insert(DownloadItem* item)
@@ -199,25 +189,20 @@ QString DownloadManager::downloadsFolder()
     return QDir::home().filePath(u"Downloads"_s);
 }
 
-QString DownloadManager::destinationPath(const QString& suggestedFilename) const
+QString DownloadManager::writingFolder()
 {
-    return freePath(downloadsFolder(), suggestedFilename, m_reservedPaths);
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        data = QDir::home().filePath(u".local/share"_s);
+    return QDir(data).filePath(u"Velk/Downloads"_s);
 }
 
-QString DownloadManager::freePath(const QString& folderPath, const QString& suggestedFilename,
-                                  const QSet<QString>& reserved)
+QString DownloadManager::freePath(const QString& folderPath, const QString& name, const QSet<QString>& reserved)
 {
     const QDir folder(folderPath);
-    QString name = suggestedFilename;
-    name.replace(u'/', u'_');
-    if (name.isEmpty())
-        name = u"download"_s;
-    const auto [base, extension] = splitExtension(name);
     QString candidate = folder.filePath(name);
-    for (int counter = 2; QFileInfo::exists(candidate) || reserved.contains(candidate); ++counter) {
-        const QString numbered = base + u'-' + QString::number(counter);
-        candidate = folder.filePath(extension.isEmpty() ? numbered : numbered + u'.' + extension);
-    }
+    for (int counter = 2; QFileInfo::exists(candidate) || reserved.contains(candidate); ++counter)
+        candidate = folder.filePath(DownloadMove::numberedName(name, counter));
     return candidate;
 }
 

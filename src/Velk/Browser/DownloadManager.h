@@ -8,7 +8,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <functional>
 #include <optional>
 
 namespace velk {
@@ -16,10 +15,13 @@ namespace velk {
 class WebDownload;
 
 // Every download started in a browser pane or tab, newest first, for the life of the process.
-// Files land in the user's download folder under the suggested name, or the first free name
-// with "-2", "-3"… before the extension; a name handed to a running download is not given to
-// another one even before its file exists. Each item ends in exactly one final phase: the first
-// one reported stays. GUI thread.
+// The engine writes each download into a folder of Velk's own on the local disk, never into the
+// user's downloads folder: it looks at the folder it writes to on the GUI thread, and the downloads
+// folder may be on a mount that stops answering. A finished file is then moved, off the GUI thread,
+// into the downloads folder under the suggested name, or the first free name with "-2", "-3"…
+// before the extension. A move the folder does not answer in time, or that fails, leaves the file
+// where it was written, and the item says so and where. Each item ends in exactly one final phase:
+// the first one reported stays. GUI thread.
 class DownloadManager : public QObject {
     Q_OBJECT
 
@@ -34,10 +36,6 @@ public:
 
     // Takes over a download the web engine offers: chooses its file, follows it, lists it.
     void track(WebDownload* download);
-    // The engine places each download in a folder of its own before track() chooses its file, and
-    // looks there on the GUI thread: it is given the downloads folder once a question off the GUI
-    // thread found that it answers, and a folder that always answers while it does not.
-    void placeEngineDownloads(std::function<void(const QString&)> setEngineFolder);
     // Removes every item that has ended; the files stay where they are.
     void clearFinished();
     // Stops the item's transfer and marks it cancelled at once.
@@ -45,9 +43,8 @@ public:
 
     // $XDG_DOWNLOAD_DIR, else the desktop's download folder, else ~/Downloads. Not created here.
     static QString downloadsFolder();
-    // The path a download suggested under `suggestedFilename` is saved at: "/" becomes "_", an empty
-    // name "download", and a name taken on disk or by a running download gets the next free counter.
-    QString destinationPath(const QString& suggestedFilename) const;
+    // Where the engine writes downloads: Downloads in Velk's own data folder. Not created here.
+    static QString writingFolder();
     // What a download is listed as until its file is chosen: the last part of its address.
     static QString initialFilename(const std::optional<QUrl>& url);
 
@@ -56,23 +53,17 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // Asks off the GUI thread whether the downloads folder answers.
-    void askAboutFolder();
-    void learnFolder(const QString& folder, bool answers);
     void insert(DownloadItem* item);
     void finish(DownloadItem& item, const DownloadItem::Phase& phase);
-    // destinationPath() in `folder`, apart from `reserved`; any thread.
-    static QString freePath(const QString& folder, const QString& suggestedFilename, const QSet<QString>& reserved);
+    // Moves a finished file into the downloads folder; the item completes once it is there, or
+    // once it is known to stay where it was written.
+    void moveToDownloads(DownloadItem& item, const QString& written, const QString& name);
+    // A path in `folder` for `name` that no file and none of `reserved` has; any thread.
+    static QString freePath(const QString& folder, const QString& name, const QSet<QString>& reserved);
 
     QList<DownloadItem*> m_items;
-    // Paths chosen for downloads that have not ended yet.
+    // Paths in the writing folder of downloads still being written.
     QSet<QString> m_reservedPaths;
-    std::function<void(const QString&)> m_setEngineFolder;
-    // The downloads folder last heard of, and whether it answered then.
-    QString m_knownFolder;
-    bool m_knownFolderAnswers = false;
-    // The folder a question is out about that has not answered yet: one that answers does so at once.
-    QString m_askedFolder;
 };
 
 } // namespace velk

@@ -68,6 +68,8 @@ DownloadRow::DownloadRow(DownloadManager& manager, DownloadItem& item, QWidget* 
     QFont statusFont = font();
     statusFont.setPixelSize(10);
     m_status->setFont(statusFont);
+    // A file kept out of the downloads folder names why and where: more than the row's width.
+    m_status->setWordWrap(true);
     column->addWidget(m_status);
     row->addLayout(column, 1);
     row->addSpacing(4);
@@ -97,7 +99,7 @@ void DownloadRow::showState()
     m_progress->setValue(int(m_item->fractionCompleted() * 1000));
     m_status->setText(DownloadRowPresenter::statusText(*m_item));
     QPalette statusPalette = m_status->palette();
-    statusPalette.setColor(QPalette::WindowText, DownloadRowPresenter::statusColor(phase).resolve(appearance));
+    statusPalette.setColor(QPalette::WindowText, DownloadRowPresenter::statusColor(*m_item).resolve(appearance));
     m_status->setPalette(statusPalette);
     const auto action = DownloadRowPresenter::action(phase);
     m_action->setVisible(action.has_value());

@@ -75,6 +75,9 @@ QString DownloadRowPresenter::statusText(const DownloadItem& item)
             return formattedBytes(item.receivedBytes());
         return u"Starting…"_s;
     case Kind::completed:
+        // A file that is not where downloads go says so before anything else.
+        if (item.placeNote())
+            return *item.placeNote();
         return item.receivedBytes() > 0 ? formattedBytes(item.receivedBytes()) : u"Completed"_s;
     case Kind::failed:
         return item.phase().message;
@@ -84,9 +87,9 @@ QString DownloadRowPresenter::statusText(const DownloadItem& item)
     return {};
 }
 
-const DynamicColor& DownloadRowPresenter::statusColor(Kind phase)
+const DynamicColor& DownloadRowPresenter::statusColor(const DownloadItem& item)
 {
-    return phase == Kind::failed ? Palette::negative() : Palette::textSecondary();
+    return item.phase().kind == Kind::failed || item.placeNote() ? Palette::negative() : Palette::textSecondary();
 }
 
 std::optional<DownloadRowPresenter::Action> DownloadRowPresenter::action(Kind phase)

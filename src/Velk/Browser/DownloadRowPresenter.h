@@ -30,7 +30,7 @@ public:
     static const DynamicColor& iconColor(DownloadItem::Phase::Kind phase);
     static bool showsProgressBar(const DownloadItem& item);
     static QString statusText(const DownloadItem& item);
-    static const DynamicColor& statusColor(DownloadItem::Phase::Kind phase);
+    static const DynamicColor& statusColor(const DownloadItem& item);
     static std::optional<Action> action(DownloadItem::Phase::Kind phase);
     static QString actionSymbol(Action action);
     static QLatin1StringView actionHelp(Action action);

@@ -35,7 +35,7 @@ LoadedEngine load()
         return {nullptr, u"The web engine could not be loaded: "_s + make.error()};
     WebEngine* engine =
         reinterpret_cast<MakeEngine>(*make)([](WebDownload* download) { DownloadManager::shared().track(download); });
-    DownloadManager::shared().placeEngineDownloads([engine](const QString& folder) { engine->setDownloadFolder(folder); });
+    engine->setDownloadFolder(DownloadManager::writingFolder());
     return {engine, std::nullopt};
 }
 

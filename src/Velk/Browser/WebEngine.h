@@ -39,7 +39,7 @@ public:
     // the view's child.
     virtual QWidget* makeView(WebPage& page, QWidget* parent) = 0;
     // Where every profile places a download before the handler chooses its file. The engine looks
-    // there on the GUI thread as each download starts, so only a folder known to answer is given.
+    // there on the GUI thread as each download starts, so it must be a folder that always answers.
     virtual void setDownloadFolder(const QString& folder) = 0;
 
     // Loads the engine's library on first use; null when it cannot be loaded, for the reason in

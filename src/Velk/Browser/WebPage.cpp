@@ -101,10 +101,11 @@ void WebPage::clearHalt()
 }
 
 // The engine itself never gives up on a server that accepts and does not answer, nor on one that
-// sends the head of its response and then nothing. A document that arrived and waits only for its
-// parts (an image from such a server) stays, as complete as it got; one of which nothing arrived
-// fails. A page that does not even answer the question is busy with a script of its own: the load
-// it never took is what Reload brings.
+// sends the head of its response, or part of its document, and then nothing. A document that arrived
+// whole and waits only for its parts (an image from such a server) counts as loaded. One still being
+// read when the time is up fails, whether nothing of it arrived or the server stopped partway: what
+// came stays in the page, but nobody takes it for the page. A page that does not even answer the
+// question is busy with a script of its own: the load it never took is what Reload brings.
 void WebPage::giveUpLoad()
 {
     const QUrl url = m_loadingURL;
@@ -117,16 +118,15 @@ void WebPage::giveUpLoad()
             return false;
         return self && !self->m_closing && self->isLoading() && self->m_loadingURL == url;
     };
-    runJavaScript(QStringLiteral("[location.href, document.readyState, document.documentElement !== null]"),
+    runJavaScript(QStringLiteral("[location.href, document.readyState]"),
                   [self, url, concludes](const QVariant& shown) {
                       if (!concludes())
                           return;
                       self->stop();
                       const QVariantList state = shown.toList();
-                      const bool committed = state.size() == 3 && QUrl(state.at(0).toString()) == url;
-                      const bool nothingArrived = state.value(1).toString() == QLatin1String("loading")
-                          && !state.value(2).toBool();
-                      if (committed && !nothingArrived)
+                      const bool committed = state.size() == 2 && QUrl(state.at(0).toString()) == url;
+                      const bool documentRead = state.value(1).toString() != QLatin1String("loading");
+                      if (committed && documentRead)
                           return;
                       self->m_timedOutURL = url;
                       self->setHalt(Halt::loadTimedOut);

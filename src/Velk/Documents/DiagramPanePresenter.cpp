@@ -50,7 +50,8 @@ QString DiagramPanePresenter::stoppedTitle() const
 
 QString DiagramPanePresenter::stoppedDetail() const
 {
-    return showsStopped() ? PageHaltText::noticeDetail(WebPage::Halt::rendererEnded, QUrl()) : QString();
+    // A diagram pane has no address to open: Reload, or the diagram's next render, is the way back.
+    return showsStopped() ? QStringLiteral("The process that drew the diagram ended. Reload to draw it again.") : QString();
 }
 
 QString DiagramPanePresenter::errorText() const

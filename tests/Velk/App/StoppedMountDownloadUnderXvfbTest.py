@@ -2,10 +2,11 @@
 openbox on the display and private session bus tests/run-under-dbus-xvfb made.
 
 The mount is the FUSE file system of stoppablemount.py, stopped with SIGSTOP as a network mount whose
-server went away. With the home's Downloads folder on it and Velk's own downloads folder
-(XDG_DOWNLOAD_DIR) elsewhere, a file opened in the browser pane is saved in Velk's folder, and a command
-typed right after runs within 0.5 s. With Velk's own folder on it, the download fails and a command typed
-right after runs within 0.5 s too. Prints how long each took.
+server went away. With the home's Downloads folder on it and the user's downloads folder
+(XDG_DOWNLOAD_DIR) elsewhere, a file opened in the browser pane is saved in that folder, and a command
+typed right after runs within 0.5 s. With the downloads folder on it, a first download lands there while
+it answers; once it stopped, a second one leaves the window answering (a command typed next runs), is
+kept in Velk's own folder, and the downloads popover says so. Prints how long the first took.
 
 Usage: unshare --mount --propagation private StoppedMountDownloadUnderXvfbTest.py VELK_APP
 """
@@ -15,14 +16,15 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(__file__))
-from StoppedMountFilesUnderXvfbTest import quick_command  # noqa: E402
-from StoppedMountUnderXvfbTest import run_command, type_line  # noqa: E402
+import pyatspi  # noqa: E402
+from StoppedMountFilesUnderXvfbTest import accessible_app, quick_command  # noqa: E402
+from StoppedMountUnderXvfbTest import find, run_command, type_line  # noqa: E402
 from stoppablemount import StoppableMount, run_where_a_mount_can_be_made  # noqa: E402
 from velkapp import Failure, VelkApp, WindowManager, wait_for  # noqa: E402
 
 SETTINGS = {"welcome.shown": "true"}
 # The pane runs its page as it would for a user who is not root.
-ENVIRONMENT = {"QTWEBENGINE_DISABLE_SANDBOX": "1"}
+ENVIRONMENT = {"QTWEBENGINE_DISABLE_SANDBOX": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
 REPORT = b"the report\n"
 
 
@@ -58,13 +60,18 @@ class AttachmentServer:
         return False
 
 
-def download(app, mount, server, own_folder_on_mount):
+def read(path):
+    with open(path, "rb") as saved:
+        return saved.read()
+
+
+def download_elsewhere(app, mount, server):
+    """The home's Downloads folder is on the stopped mount, the user's downloads folder is not."""
     velk = VelkApp(app, SETTINGS, ENVIRONMENT)
     # The desktop's download folder, which the web engine falls back on, is on the mount.
     os.symlink(mount.folder, f"{velk.home}/Downloads")
-    saved = mount.folder if own_folder_on_mount else f"{velk.home}/saved"
-    if not own_folder_on_mount:
-        os.makedirs(saved)
+    saved = f"{velk.home}/saved"
+    os.makedirs(saved)
     velk.env["XDG_DOWNLOAD_DIR"] = saved
     with velk:
         window = velk.window("^Terminal 1$")
@@ -73,13 +80,45 @@ def download(app, mount, server, own_folder_on_mount):
         asked = server.answered
         type_line(window, f"velk browse {server.url}")
         wait_for(lambda: server.answered > asked, "the pane asking for the file", 60.0)
-        what = "the download into the stopped folder" if own_folder_on_mount else "the download"
-        if not own_folder_on_mount:
-            wait_for(lambda: os.path.exists(f"{saved}/report.txt"), "the file saved in Velk's downloads folder", 30.0)
-            with open(f"{saved}/report.txt", "rb") as report:
-                if report.read() != REPORT:
-                    raise Failure("the saved file is not what the server sent")
-        quick_command(velk, window, "g" if own_folder_on_mount else "f", what)
+        wait_for(lambda: os.path.exists(f"{saved}/report.txt"), "the file saved in the downloads folder", 30.0)
+        if read(f"{saved}/report.txt") != REPORT:
+            raise Failure("the saved file is not what the server sent")
+        quick_command(velk, window, "f", "the download")
+        velk.terminate(2.0)
+    mount.resume()
+
+
+def download_after_the_folder_stopped(app, mount, server):
+    """The downloads folder is on the mount: it answers for a first download, then stops."""
+    velk = VelkApp(app, SETTINGS, ENVIRONMENT)
+    velk.env["XDG_DOWNLOAD_DIR"] = mount.folder
+    kept = f"{velk.home}/.local/share/Velk/Downloads"
+    with velk:
+        window = velk.window("^Terminal 1$")
+        run_command(velk, window, "ready")
+        type_line(window, f"velk browse {server.url}")
+        wait_for(lambda: os.path.exists(f"{mount.folder}/report.txt"), "the first file in the downloads folder", 60.0)
+        if read(f"{mount.folder}/report.txt") != REPORT:
+            raise Failure("the first file is not what the server sent")
+
+        mount.suspend()
+        asked = server.answered
+        type_line(window, f"velk browse {server.url}")
+        wait_for(lambda: server.answered > asked, "the pane asking for the file again", 60.0)
+        # The window answers: a command typed next runs.
+        run_command(velk, window, "g")
+        wait_for(lambda: os.path.exists(f"{kept}/report.txt"), "the second file kept in Velk's own folder", 30.0)
+        if read(f"{kept}/report.txt") != REPORT:
+            raise Failure("the kept file is not what the server sent")
+
+        app_node = accessible_app(velk)
+        button = wait_for(lambda: find(app_node, lambda node: node.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                                       and (node.name or node.description) == "Downloads"),
+                          "the downloads button")
+        button.queryAction().doAction(0)
+        said = f"The Downloads folder does not answer. Kept in {kept}."
+        wait_for(lambda: find(app_node, lambda node: said in (node.name or "")), f"the popover saying {said!r}", 30.0)
+        print(f"the popover says: {said}")
         velk.terminate(2.0)
     mount.resume()
 
@@ -87,9 +126,9 @@ def download(app, mount, server, own_folder_on_mount):
 def main(app):
     with AttachmentServer() as server:
         with WindowManager(), StoppableMount() as mount:
-            download(app, mount, server, own_folder_on_mount=False)
+            download_elsewhere(app, mount, server)
         with WindowManager(), StoppableMount() as mount:
-            download(app, mount, server, own_folder_on_mount=True)
+            download_after_the_folder_stopped(app, mount, server)
     print("PASS: a download with a downloads folder on a mount that does not answer holds up no window")
 
 

@@ -1,5 +1,5 @@
 """A FUSE file system of one folder holding one empty file and the empty folders tab-1, tab-2…, served by a child process that can be
-stopped or killed.
+stopped or killed. Files can be made in the folder, written and read back (a downloads folder), kept in memory.
 
 Stopped with SIGSTOP, the mount answers nothing: every stat, lookup or realpath of a path on it waits
 in the kernel, as on a network mount whose server went away. Killed, every access to it fails with
@@ -25,6 +25,11 @@ ATTR = struct.Struct("<QQQQQQIIIIIIIIII")
 
 LOOKUP, FORGET, GETATTR, OPEN, READ, STATFS, RELEASE, FLUSH, INIT, OPENDIR, READDIR, RELEASEDIR, ACCESS, \
     INTERRUPT, BATCH_FORGET = 1, 2, 3, 14, 15, 17, 18, 25, 26, 27, 28, 29, 34, 36, 42
+SETATTR, UNLINK, WRITE, FSYNC, CREATE = 4, 10, 16, 20, 35
+# fuse_create_in before the name; fuse_write_in and fuse_read_in before the data.
+CREATE_IN = struct.Struct("<IIII")
+WRITE_IN = struct.Struct("<QQIIQII")
+READ_IN = struct.Struct("<QQIIQII")
 ROOT, FOLDER, FILE = 1, 2, 3
 # The folders "tab-N" in the folder, N up to 999, are inodes TABS + N.
 TABS = 100
@@ -32,15 +37,52 @@ FOLDER_NAME = b"work"
 FILE_NAME = b"README.md"
 
 
+# The files made in the folder: their inodes from MADE on, by name, and their contents by inode.
+MADE = 10000
+made_names = {}
+made_contents = {}
+
+
 def attr(inode):
     now = 0
-    mode, links = (0o100644, 1) if inode == FILE else (0o40755, 2)
-    return ATTR.pack(inode, 0, 0, now, now, now, 0, 0, 0, mode, links, 0, 0, 0, 4096, 0)
+    is_file = inode == FILE or inode in made_contents
+    mode, links = (0o100644, 1) if is_file else (0o40755, 2)
+    size = len(made_contents.get(inode, b""))
+    return ATTR.pack(inode, size, 0, now, now, now, 0, 0, 0, mode, links, 0, 0, 0, 4096, 0)
 
 
-def answer(request, inode):
+def answer(request, inode, data):
     """The reply's body to one request, None for none; nothing is cached, so every question comes here."""
     length, opcode, unique, node, *_ = request
+    body = data[IN_HEADER.size:]
+    if opcode == CREATE and node == FOLDER:
+        name = body[CREATE_IN.size:].split(b"\0", 1)[0]
+        if name in made_names:
+            return -errno.EEXIST
+        made = MADE + len(made_names)
+        made_names[name] = made
+        made_contents[made] = bytearray()
+        return struct.pack("<QQQQII", made, 0, 0, 0, 0, 0) + attr(made) + struct.pack("<QII", 0, 0, 0)
+    if opcode == WRITE and node in made_contents:
+        _, offset, size, *_ = WRITE_IN.unpack_from(body)
+        content = made_contents[node]
+        chunk = body[WRITE_IN.size:WRITE_IN.size + size]
+        content[len(content):] = bytes(max(0, offset - len(content)))
+        content[offset:offset + len(chunk)] = chunk
+        return struct.pack("<II", len(chunk), 0)
+    if opcode == READ and node in made_contents:
+        _, offset, size, *_ = READ_IN.unpack_from(body)
+        return bytes(made_contents[node][offset:offset + size])
+    if opcode == UNLINK and node == FOLDER:
+        name = body.split(b"\0", 1)[0]
+        if name not in made_names:
+            return -errno.ENOENT
+        made_contents.pop(made_names.pop(name), None)
+        return b""
+    if opcode == SETATTR:
+        return struct.pack("<QII", 0, 0, 0) + attr(node)
+    if opcode == FSYNC:
+        return b""
     if opcode == INIT:
         # 7.31, no optional features, 128 KiB writes.
         return struct.pack("<IIIIHHIIHHII6I", 7, 31, 0, 0, 16, 12, 131072, 1, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0)
@@ -82,10 +124,12 @@ def serve(device, stop):
         inode = 0
         if request[1] == LOOKUP:
             inode = {(ROOT, FOLDER_NAME): FOLDER, (FOLDER, FILE_NAME): FILE}.get((request[3], name), 0)
+            if request[3] == FOLDER and name in made_names:
+                inode = made_names[name]
             numbered = re.fullmatch(rb"tab-(\d{1,3})", name)
             if request[3] == FOLDER and numbered:
                 inode = TABS + int(numbered.group(1))
-        body = answer(request, inode)
+        body = answer(request, inode, data)
         if body is None:
             continue
         if isinstance(body, int):

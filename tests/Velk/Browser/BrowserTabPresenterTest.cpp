@@ -152,6 +152,15 @@ TEST(BrowserTabPresenter, AnAddressWithoutAHostIsRefusedWithWhyAndTheFieldKeepsT
     EXPECT_TRUE(!panePage || panePage->url().isEmpty()) << "the pane loads nothing";
     EXPECT_EQ(tab->url(), std::nullopt);
     EXPECT_EQ(inTab.content(), BrowserTabPresenter::Content::StartPrompt);
+
+    // The message goes with the next load, here one an agent asks for while the text stays.
+    fixture.page(u"/agent"_s, "<title>agent</title>");
+    inPane.setAddressText(u"http://"_s);
+    inPane.submitAddress();
+    ASSERT_FALSE(inPane.addressRefusal().isEmpty());
+    terminal.browserController().open(fixture.url(u"/agent"_s), false);
+    EXPECT_TRUE(waitUntil([&] { return pane.title() == u"agent"_s; }));
+    EXPECT_EQ(inPane.addressRefusal(), QString());
 }
 
 TEST(BrowserTabPresenter, OpenLocationFocusesOnlyTheSurfaceInFront)

@@ -1,6 +1,7 @@
-// The decisions of the browser's download rows, without widgets.
+// The decisions of the browser's downloads popover and its rows, without widgets.
 #include <Velk/Browser/DownloadItem.h>
 #include <Velk/Browser/DownloadRowPresenter.h>
+#include <Velk/Browser/DownloadsPopoverSide.h>
 #include <Velk/Shell/Palette.h>
 
 #include <QFile>
@@ -54,8 +55,17 @@ TEST(DownloadRowPresenter, EachPhaseHasItsIconColourActionAndStatus)
     EXPECT_EQ(kilo, u"1.5 kB"_s);
     EXPECT_EQ(&DownloadRowPresenter::iconColor(Kind::inProgress), &Palette::attention());
     EXPECT_EQ(&DownloadRowPresenter::iconColor(Kind::failed), &Palette::negative());
-    EXPECT_EQ(&DownloadRowPresenter::statusColor(Kind::failed), &Palette::negative());
-    EXPECT_EQ(&DownloadRowPresenter::statusColor(Kind::completed), &Palette::textSecondary());
+    DownloadItem failed(u"report.pdf"_s, std::nullopt);
+    failed.setPhase(DownloadItem::Phase::failed(u"Failed"_s));
+    EXPECT_EQ(&DownloadRowPresenter::statusColor(failed), &Palette::negative());
+    DownloadItem completed(u"report.pdf"_s, std::nullopt);
+    completed.setProgress(1, 1500);
+    completed.setPhase(DownloadItem::Phase::completed());
+    EXPECT_EQ(&DownloadRowPresenter::statusColor(completed), &Palette::textSecondary());
+    // A finished file kept out of the downloads folder says why and where in place of its size.
+    completed.setPlaceNote(u"The Downloads folder does not answer. Kept in /data/Velk/Downloads."_s);
+    EXPECT_EQ(DownloadRowPresenter::statusText(completed), *completed.placeNote());
+    EXPECT_EQ(&DownloadRowPresenter::statusColor(completed), &Palette::negative());
     EXPECT_EQ(DownloadRowPresenter::actionHelp(DownloadRowPresenter::Action::showInFileManager),
               u"Show in file manager"_s);
     EXPECT_EQ(DownloadRowPresenter::actionHelp(DownloadRowPresenter::Action::cancel), u"Cancel download"_s);
@@ -96,6 +106,39 @@ TEST(DownloadRowPresenter, AClickOpensFinishedDocumentsAndOnlyShowsProgramsInThe
     DownloadItem unsaved(u"x"_s, std::nullopt);
     unsaved.setPhase(DownloadItem::Phase::completed());
     EXPECT_EQ(DownloadRowPresenter::opening(unsaved), DownloadRowPresenter::Opening::none);
+}
+
+// The pane's toolbar, and with it the button, is at the bottom of the window: a popover opens
+// where it fits within the window, whichever side that is.
+TEST(DownloadsPopoverSide, ThePopoverOpensWhereItFitsWithinTheWindow)
+{
+    using Side = PopoverPlacement::Side;
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect window(400, 200, 1000, 600);
+    struct Case {
+        const char* what;
+        QRect button;
+        int height;
+        Side side;
+    };
+    for (const Case& c : {
+             Case{"short, at the window's bottom", QRect(1300, 760, 26, 26), 120, Side::above},
+             Case{"long, at the window's bottom", QRect(1300, 760, 26, 26), 400, Side::above},
+             Case{"short, at the window's top", QRect(1300, 210, 26, 26), 120, Side::below},
+             Case{"short, in the window's middle", QRect(1300, 480, 26, 26), 120, Side::below},
+             Case{"too tall for either side, more room above", QRect(1300, 600, 26, 26), 500, Side::above},
+             Case{"too tall for either side, more room below", QRect(1300, 300, 26, 26), 500, Side::below},
+         }) {
+        EXPECT_EQ(downloadsPopoverSide(c.button, c.height, 6, window, screen), c.side) << c.what;
+    }
+    // A window taller than the screen's free area: the screen's edge counts.
+    EXPECT_EQ(downloadsPopoverSide(QRect(100, 1000, 26, 26), 120, 6, QRect(0, 0, 800, 1200), screen), Side::above);
+
+    // Along the side too it stays within the window where it fits there, else within the screen.
+    EXPECT_EQ(downloadsPopoverArea(QSize(342, 120), window, screen), window);
+    EXPECT_EQ(downloadsPopoverArea(QSize(342, 120), QRect(-200, 100, 1000, 600), screen), QRect(0, 100, 800, 600));
+    EXPECT_EQ(downloadsPopoverArea(QSize(342, 700), window, screen), screen);
+    EXPECT_EQ(downloadsPopoverArea(QSize(342, 120), QRect(400, 200, 300, 600), screen), screen);
 }
 
 } // namespace

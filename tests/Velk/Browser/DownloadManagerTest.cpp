@@ -2,6 +2,7 @@
 #include "HeldResponseServer.h"
 
 #include <Velk/Browser/DownloadManager.h>
+#include <Velk/Browser/DownloadMove.h>
 #include <Velk/Sessions/FolderQuestion.h>
 
 #include <QDir>
@@ -82,33 +83,55 @@ QByteArray bytes(int size)
 
 } // namespace
 
-TEST(DownloadManager, NamesAreTheSuggestedOneOrTheFirstFreeCounter)
+// The file is renamed where it can be and copied from another file system (/dev/shm, where it is
+// one): either way the name is the suggested one or the first free counter, and no file is replaced.
+TEST(DownloadManager, AFinishedFileMovesUnderTheSuggestedNameOrTheFirstFreeCounter)
 {
-    QTemporaryDir folder;
-    const QByteArray saved = qgetenv("XDG_DOWNLOAD_DIR");
-    qputenv("XDG_DOWNLOAD_DIR", folder.path().toLocal8Bit());
-    for (const QString& taken : {u"report.pdf"_s, u"report-2.pdf"_s, u"README"_s, u"archive.tar.gz"_s, u".bashrc"_s}) {
-        QFile file(QDir(folder.path()).filePath(taken));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QTemporaryDir shared(u"/dev/shm/velk-test-XXXXXX"_s);
+    QTemporaryDir local;
+    QStringList writingFolders{local.path()};
+    if (shared.isValid())
+        writingFolders.append(shared.path());
+    for (const QString& writing : writingFolders) {
+        QTemporaryDir folder;
+        for (const QString& taken : {u"report.pdf"_s, u"report-2.pdf"_s, u"README"_s, u"archive.tar.gz"_s, u".bashrc"_s}) {
+            QFile file(QDir(folder.path()).filePath(taken));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("already there");
+        }
+        struct Case {
+            QString suggested;
+            QString saved;
+        };
+        const std::vector<Case> cases{
+            {u"report.pdf"_s, u"report-3.pdf"_s},
+            {u"notes.txt"_s, u"notes.txt"_s},
+            {u"README"_s, u"README-2"_s},
+            {u"archive.tar.gz"_s, u"archive.tar-2.gz"_s},
+            {u"a/b.txt"_s, u"a_b.txt"_s},
+            {u""_s, u"download"_s},
+            {u"/"_s, u"_"_s},
+            {u".bashrc"_s, u".bashrc-2"_s},
+        };
+        for (const Case& c : cases) {
+            const QString written = QDir(writing).filePath(u"written"_s);
+            QFile file(written);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.saved.toUtf8());
+            file.close();
+            const DownloadMove::Outcome moved =
+                DownloadMove::moveInto(written, folder.path(), DownloadMove::safeName(c.suggested));
+            EXPECT_EQ(moved.movedTo, QDir(folder.path()).filePath(c.saved))
+                << writing.toStdString() << " " << c.suggested.toStdString() << " " << moved.error.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(written));
+            QFile saved(QDir(folder.path()).filePath(c.saved));
+            EXPECT_TRUE(saved.open(QIODevice::ReadOnly));
+            EXPECT_EQ(saved.readAll(), c.saved.toUtf8());
+        }
+        QFile kept(QDir(folder.path()).filePath(u"report.pdf"_s));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "already there");
     }
-    struct Case {
-        QString suggested;
-        QString saved;
-    };
-    const std::vector<Case> cases{
-        {u"report.pdf"_s, u"report-3.pdf"_s},
-        {u"notes.txt"_s, u"notes.txt"_s},
-        {u"README"_s, u"README-2"_s},
-        {u"archive.tar.gz"_s, u"archive.tar-2.gz"_s},
-        {u"a/b.txt"_s, u"a_b.txt"_s},
-        {u""_s, u"download"_s},
-        {u"/"_s, u"_"_s},
-        {u".bashrc"_s, u".bashrc-2"_s},
-    };
-    DownloadManager manager;
-    for (const Case& c : cases)
-        EXPECT_EQ(manager.destinationPath(c.suggested), QDir(folder.path()).filePath(c.saved)) << c.suggested.toStdString();
-    qputenv("XDG_DOWNLOAD_DIR", saved);
 
     EXPECT_EQ(DownloadManager::initialFilename(std::nullopt), u"download"_s);
     EXPECT_EQ(DownloadManager::initialFilename(QUrl(u"http://127.0.0.1/"_s)), u"download"_s);
@@ -143,12 +166,13 @@ TEST(DownloadManager, AnAttachmentIsSavedUnderItsSuggestedName)
     EXPECT_FALSE(item->cancelAction);
 }
 
-// The folder's question is held here, as a stopped mount holds a stat: the download fails at once
-// with why, and nothing is written.
-TEST(DownloadManager, ADownloadsFolderThatDoesNotAnswerFailsTheDownload)
+// The folder's question is held here, as a stopped mount holds a stat: the file is written all the
+// same, kept where Velk wrote it, and the row says so and where; nothing reaches the folder.
+TEST(DownloadManager, ADownloadsFolderThatDoesNotAnswerKeepsTheFileWhereItWasWritten)
 {
     DownloadFixture fixture;
-    fixture.attachment(u"/files/attachment"_s, bytes(3000));
+    const QByteArray body = bytes(3000);
+    fixture.attachment(u"/files/attachment"_s, body);
     std::promise<void> serverBack;
     const std::shared_future<void> back = serverBack.get_future().share();
     const auto release = qScopeGuard([&] { serverBack.set_value(); });
@@ -156,11 +180,38 @@ TEST(DownloadManager, ADownloadsFolderThatDoesNotAnswerFailsTheDownload)
 
     DownloadItem* item = fixture.download(fixture.url(u"/files/attachment"_s));
     ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(DownloadFixture::ends(item, Phase::Kind::failed));
-    EXPECT_EQ(item->phase().message, u"The Downloads folder does not answer."_s);
-    EXPECT_FALSE(item->destinationPath());
-    EXPECT_FALSE(item->cancelAction);
+    EXPECT_TRUE(DownloadFixture::ends(item, Phase::Kind::completed)) << item->phase().message.toStdString();
+    const QString written = QDir(DownloadManager::writingFolder()).filePath(u"report.pdf"_s);
+    EXPECT_EQ(item->destinationPath(), written);
+    EXPECT_EQ(item->filename(), u"report.pdf"_s);
+    EXPECT_EQ(item->placeNote(),
+              u"The Downloads folder does not answer. Kept in "_s + DownloadManager::writingFolder() + u'.');
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), body);
     EXPECT_TRUE(QDir(fixture.folder.path()).isEmpty());
+}
+
+// A move that fails (here the downloads folder is a file) keeps the file and names the reason.
+TEST(DownloadManager, AMoveThatFailsKeepsTheFileAndSaysWhy)
+{
+    DownloadFixture fixture;
+    const QString notAFolder = QDir(fixture.folder.path()).filePath(u"Downloads"_s);
+    QFile blocker(notAFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_DOWNLOAD_DIR", notAFolder.toLocal8Bit());
+    fixture.attachment(u"/files/attachment"_s, bytes(3000));
+
+    DownloadItem* item = fixture.download(fixture.url(u"/files/attachment"_s));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(DownloadFixture::ends(item, Phase::Kind::completed)) << item->phase().message.toStdString();
+    EXPECT_EQ(item->destinationPath(), QDir(DownloadManager::writingFolder()).filePath(u"report.pdf"_s));
+    ASSERT_TRUE(item->placeNote());
+    EXPECT_TRUE(item->placeNote()->startsWith(u"The file could not be moved to the Downloads folder: "_s))
+        << item->placeNote()->toStdString();
+    EXPECT_TRUE(item->placeNote()->endsWith(u" Kept in "_s + DownloadManager::writingFolder() + u'.'));
+    EXPECT_TRUE(QFileInfo::exists(*item->destinationPath()));
 }
 
 TEST(DownloadManager, ADownloadOfUnknownLengthKeepsItsTotalUnknownWhileItRuns)
@@ -242,7 +293,9 @@ TEST(DownloadManager, ThreeDownloadsOfOneNameGetThreeFiles)
         EXPECT_TRUE(DownloadFixture::ends(item, Phase::Kind::completed)) << item->phase().message.toStdString();
         names.append(item->filename());
     }
-    EXPECT_EQ(names, (QStringList{u"report.pdf"_s, u"report-2.pdf"_s, u"report-3.pdf"_s}));
+    // Each file is moved as it ends, in whatever order they end.
+    names.sort();
+    EXPECT_EQ(names, (QStringList{u"report-2.pdf"_s, u"report-3.pdf"_s, u"report.pdf"_s}));
     for (const QString& name : names)
         EXPECT_EQ(fixture.saved(name), first + rest) << name.toStdString();
     EXPECT_EQ(DownloadManager::shared().items().first(), items.back()) << "the newest download comes first";
@@ -265,7 +318,8 @@ TEST(DownloadManager, ACancelledDownloadStaysCancelled)
     // The transfer's own end comes later and changes nothing; the rest of the body is not wanted.
     EXPECT_TRUE(waitUntil([&] { return server.hungUp() == 1; }));
     server.release();
-    EXPECT_TRUE(waitUntil([&] { return !QDir(fixture.folder.path()).exists(u"report.pdf"_s); }));
+    EXPECT_TRUE(waitUntil([&] { return !QDir(DownloadManager::writingFolder()).exists(u"report.pdf"_s); }));
+    EXPECT_TRUE(QDir(fixture.folder.path()).isEmpty());
     EXPECT_EQ(item->phase(), Phase::cancelled());
     EXPECT_EQ(item->fractionCompleted(), 0.25);
 

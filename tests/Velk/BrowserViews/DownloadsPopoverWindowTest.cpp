@@ -164,6 +164,35 @@ TEST_P(DownloadsPopoverWindow, ADownloadShowsItsProgressAndIsShownInTheFileManag
     bus.unregisterObject(u"/org/freedesktop/FileManager1"_s);
 }
 
+// A window smaller than the screen, its downloads button by its bottom edge: a popover of one row
+// opens where it fits within the window, not below the button and out of the window.
+TEST_P(DownloadsPopoverWindow, AShortPopoverOpensWithinItsWindow)
+{
+    VelkWindow& window = openWindow(GetParam());
+    const QRect screen = window.screen()->availableGeometry();
+    const QRect smaller(screen.topLeft(), QSize(screen.width() * 2 / 3, screen.height() * 2 / 3));
+    window.setGeometry(smaller);
+    ASSERT_TRUE(test::waitUntil([&] { return window.geometry() == smaller; }));
+    BrowserSession& tab = window.model().newBrowserTab(server.url(u"/start"_s));
+    BrowserTabView& view = *window.contentView().browserTabs().view(tab.id());
+    ASSERT_TRUE(test::waitUntil([&] { return tab.title() == u"start"_s; }));
+    tab.navigate(server.url(u"/report.pdf"_s).toString());
+    DownloadManager& manager = DownloadManager::shared();
+    ASSERT_TRUE(test::waitUntil([&] { return !manager.items().isEmpty() && !manager.hasActiveDownloads(); }));
+    BrowserDownloadsButton& button = view.toolbar().downloadsButton();
+    ASSERT_TRUE(test::waitUntil([&] { return button.isVisible(); }));
+
+    button.click();
+    ASSERT_NE(button.list(), nullptr);
+    BrowserDownloadsList& list = *button.list();
+    ASSERT_TRUE(test::waitUntil([&] { return list.isVisible() && list.rows().size() == 1; }));
+    EXPECT_TRUE(window.geometry().contains(list.window()->geometry()))
+        << "popover " << list.window()->geometry().y() << "+" << list.window()->height() << " in window "
+        << window.geometry().y() << "+" << window.geometry().height();
+    window.grab().save(picturePath(u"downloads-popover-short"_s));
+    button.setShowPopover(false);
+}
+
 INSTANTIATE_TEST_SUITE_P(Appearances, DownloadsPopoverWindow, ::testing::Values(Appearance::light, Appearance::dark),
                          [](const auto& info) { return info.param == Appearance::dark ? "dark" : "light"; });
 

@@ -154,6 +154,8 @@ TEST_F(DiagramControllerTest, APageWhoseRendererEndedSaysSoAndTheNextDrawingStar
 
     ASSERT_TRUE(stops());
     EXPECT_EQ(pane.stoppedNotice().titleLabel().text(), u"The page stopped"_s);
+    // A diagram pane has no address: Reload is all it offers.
+    EXPECT_EQ(pane.stoppedNotice().detailLabel().text(), u"The process that drew the diagram ended. Reload to draw it again."_s);
     EXPECT_TRUE(pane.stoppedNotice().reloadButton().isVisible());
     EXPECT_FALSE(controller().webView()->isVisible()) << "the notice takes the dead page's place";
     replace(u"flow.mmd"_s, secondDiagram.toUtf8());

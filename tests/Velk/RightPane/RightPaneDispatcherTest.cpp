@@ -379,37 +379,48 @@ TEST_F(RightPaneDispatcherTest, APageThatNeverYieldsEndsEachRequestWithinItsWait
         << "the page answers again once its script has yielded";
 }
 
-TEST_F(RightPaneDispatcherTest, AResponseThatSendsItsHeadAndThenNothingFailsAtTheLoadTimeOut)
+// A response that stalls after its head, or partway through its document, is a page that did not
+// load, in the pane and to the agent, however much of it came.
+TEST_F(RightPaneDispatcherTest, AResponseThatStallsBeforeItsDocumentEndsFailsAtTheLoadTimeOut)
 {
     const auto applicationTimeout = WebPage::loadTimeout();
     const auto restore = qScopeGuard([&] { WebPage::setLoadTimeout(applicationTimeout); });
-    test::HeldResponseServer headOnly("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n\r\n", "",
-                                      "<title>Too late</title>");
-    const QUrl held = headOnly.url(u"/held"_s);
-    const QString failed = u"browse: the page did not load: "_s + held.toString() + u" did not answer within 3 s"_s;
+    struct Case {
+        const char* what;
+        QByteArray first;
+    };
+    for (const Case& c : {Case{"the head alone", ""},
+                          Case{"the head and part of the document",
+                               "<!doctype html><html><head><title>Cut short</title></head><body><p>The first words"}}) {
+        SCOPED_TRACE(c.what);
+        test::HeldResponseServer stalled("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n\r\n", c.first,
+                                         "</p></body></html>");
+        const QUrl held = stalled.url(u"/held"_s);
+        const QString failed = u"browse: the page did not load: "_s + held.toString() + u" did not answer within 3 s"_s;
 
-    TerminalSession& terminal = looseTerminal();
-    EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
-    EXPECT_EQ(send(&terminal, read(u"title"_s)), answered("Fixture /a"));
-    // Only the held page is given the short time: the first page's renderer may start slowly.
-    WebPage::setLoadTimeout(std::chrono::seconds(3));
-    VelkAskRequest nav = request(u"browse.nav"_s);
-    nav.url = held.toString();
-    EXPECT_EQ(send(&terminal, nav), answered());
-    EXPECT_EQ(send(&terminal, read(u"text"_s)), refused(failed)) << "the read waiting for it ends with the load";
-    EXPECT_GE(headOnly.answered(), 1) << "the server sent its head";
-    EXPECT_EQ(terminal.browserController().page()->halt(), WebPage::Halt::loadTimedOut);
-    EXPECT_EQ(send(&terminal, read(u"title"_s)), refused(failed));
-    // The pane names the address that failed, not the page the engine fell back to.
-    EXPECT_TRUE(test::waitUntil([&] { return terminal.paneBrowser()->url() == held; }))
-        << terminal.paneBrowser()->url().value_or(QUrl()).toString().toStdString();
-    EXPECT_TRUE(test::waitUntil([&] { return terminal.paneBrowser()->halt() == WebPage::Halt::loadTimedOut; }));
+        TerminalSession& terminal = looseTerminal();
+        WebPage::setLoadTimeout(applicationTimeout);
+        EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
+        EXPECT_EQ(send(&terminal, read(u"title"_s)), answered("Fixture /a"));
+        // Only the held page is given the short time: the first page's renderer may start slowly.
+        WebPage::setLoadTimeout(std::chrono::seconds(3));
+        VelkAskRequest nav = request(u"browse.nav"_s);
+        nav.url = held.toString();
+        EXPECT_EQ(send(&terminal, nav), answered());
+        EXPECT_EQ(send(&terminal, read(u"text"_s)), refused(failed)) << "the read waiting for it ends with the load";
+        EXPECT_GE(stalled.answered(), 1) << "the server sent what it had";
+        EXPECT_EQ(terminal.browserController().page()->halt(), WebPage::Halt::loadTimedOut);
+        EXPECT_EQ(send(&terminal, read(u"title"_s)), refused(failed));
+        // The pane names the address that failed, not the page the engine fell back to, and says so.
+        EXPECT_TRUE(test::waitUntil([&] { return terminal.paneBrowser()->url() == held; }))
+            << terminal.paneBrowser()->url().value_or(QUrl()).toString().toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return terminal.paneBrowser()->halt() == WebPage::Halt::loadTimedOut; }));
 
-    // Reload asks the server again.
-    headOnly.release();
-    EXPECT_EQ(send(&terminal, request(u"browse.reload"_s)), answered());
-    EXPECT_EQ(send(&terminal, read(u"title"_s)), answered("Too late"));
-    EXPECT_TRUE(test::waitUntil([&] { return terminal.paneBrowser()->halt() == WebPage::Halt::none; }));
+        // Reload asks the server again.
+        stalled.release();
+        EXPECT_EQ(send(&terminal, request(u"browse.reload"_s)), answered());
+        EXPECT_TRUE(test::waitUntil([&] { return terminal.paneBrowser()->halt() == WebPage::Halt::none; }));
+    }
 }
 
 TEST_F(RightPaneDispatcherTest, AnAddressThePageWouldRefuseEndsTheRequestNamingIt)
