@@ -327,6 +327,47 @@ TEST_F(YarrowScreensUnderXvfb, FeaturesOpenAWorkspaceThatAltLeftLeaves)
     shoot(window, u"plan-features-light"_s);
 }
 
+TEST_F(YarrowScreensUnderXvfb, AFeaturePageGoesWhenAnotherProductIsChosenInThisWindowOrAnother)
+{
+    logIn();
+    loadApps();
+    yarrow.setSelectedAppId(QUuid(u"0f8fad5b-d9cb-469f-a165-708677289501"_s));
+    VelkWindow& window = openWindow();
+    VelkWindow& other = openWindow();
+    window.model().setViewMode(ViewMode::plan());
+    PlanView& plan = *window.contentView().planView();
+    QTest::mouseClick(&plan.tabButton(PlanTab::features), Qt::LeftButton);
+    PlanFeaturesTab* features = plan.featuresTab();
+    ASSERT_TRUE(features);
+    const auto openCheckout = [&] {
+        ASSERT_TRUE(test::waitUntil([&] { return features->rows().size() == 4 && features->listPage().isVisible(); }));
+        QTest::mouseClick(features->rows()[0], Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return features->featurePage() && !features->model().workspaceLoading(); }));
+        ASSERT_TRUE(features->workspace().isVisible());
+    };
+    const auto backOnTheList = [&] {
+        return !features->model().selectedSummary() && !features->featurePage() && !features->workspace().isVisible();
+    };
+
+    struct Case {
+        const char* where;
+        VelkWindow& switcherWindow;
+    };
+    for (const Case& c : {Case{"another window", other}, Case{"this window", window}}) {
+        SCOPED_TRACE(c.where);
+        ProductSwitcherButton& switcher = *c.switcherWindow.contentView().topBar().productSwitcher();
+        switcher.choose(0);
+        openCheckout();
+        switcher.choose(1);
+        EXPECT_TRUE(test::waitUntil(backOnTheList)) << "the page of Velk's feature stays under Docs site";
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return features->listPage().isVisible(); }));
+    for (const auto& request : server.requests("GET", "/api/cli/features/")) {
+        SCOPED_TRACE(request.target.toStdString());
+        EXPECT_EQ(request.queryItems().value(0), (std::pair<QString, QString>{u"app"_s, u"velk"_s}));
+    }
+}
+
 TEST_F(YarrowScreensUnderXvfb, BellsOfScreensLoadedForAProductLeftSinceWriteNothing)
 {
     server.route("GET", "/api/cli/changes", Reply::json(200, yarrow::test::changesListBody({{}})));
@@ -376,8 +417,11 @@ TEST_F(YarrowScreensUnderXvfb, BellsOfScreensLoadedForAProductLeftSinceWriteNoth
     yarrow.setSelectedAppId(docs);
     QCoro::waitFor(pins.load(true));
     ASSERT_EQ(pins.lastLoadedSlug(), u"docs"_s);
+    // The feature page goes with its product; a bell still there writes nothing.
+    EXPECT_FALSE(staleBells[2]);
     for (BellButton* bell : staleBells) {
-        ASSERT_TRUE(bell);
+        if (!bell)
+            continue;
         const BellPresenter::Entity& entity = bell->presenter().entity();
         SCOPED_TRACE(entity.type.toStdString());
         bell->click();
