@@ -113,6 +113,48 @@ TEST_F(ChangesWidgetsTest, FiveContributorChipsThenPlusOne)
     EXPECT_EQ(model->selectedContributor(), u"user5"_s);
 }
 
+TEST_F(ChangesWidgetsTest, ANarrowBarShowsWholeNamesAndMovesTheChipsThatDoNotFitIntoTheMenu)
+{
+    QList<PR> prs;
+    for (int i = 0; i < 5; ++i)
+        for (int n = 0; n <= 5 - i; ++n)
+            prs.append(PR{.number = 100 * i + n, .author = u"contributor-number-%1"_s.arg(i)});
+    serve(prs);
+    refresh(true);
+    ChangesFiltersBar bar(*model);
+    bar.show();
+    const QLayout& row = *bar.contributorRow().layout();
+    const auto chips = [&] {
+        QList<QWidget*> found;
+        for (int index = 0; index < row.count(); ++index)
+            if (QWidget* chip = row.itemAt(index)->widget(); chip != bar.overflowButton() && index > 0)
+                found << chip;
+        return found;
+    };
+    const auto wholeNames = [&] {
+        for (QWidget* chip : chips())
+            if (chip->width() < chip->sizeHint().width())
+                return false;
+        return true;
+    };
+    ASSERT_EQ(chips().size(), 5);
+
+    for (const int width : {700, 560, 460}) {
+        SCOPED_TRACE(width);
+        bar.resize(width, bar.height());
+        ASSERT_TRUE(test::waitUntil([&] { return bar.width() == width && row.geometry().width() > 0; }));
+        ASSERT_TRUE(test::waitUntil([&] { return chips().size() < 5 && wholeNames(); }))
+            << chips().size() << " chips, the first " << (chips().isEmpty() ? 0 : chips().first()->width()) << " px wide";
+        ASSERT_TRUE(bar.overflowButton());
+        EXPECT_EQ(bar.overflowButton()->text(), u"+"_s + QString::number(5 - chips().size()));
+        EXPECT_EQ(bar.overflowMenu()->actions().size(), 5 - chips().size());
+        EXPECT_LE(bar.contributorRow().geometry().right(), bar.searchField().parentWidget()->geometry().left())
+            << "the chips stay clear of the search field";
+    }
+    bar.resize(1600, bar.height());
+    EXPECT_TRUE(test::waitUntil([&] { return chips().size() == 5 && !bar.overflowButton(); }));
+}
+
 TEST_F(ChangesWidgetsTest, TheFiltersAreWorkedWithTheKeyboardWhichStaysPutAsTheyChange)
 {
     const QUuid auth = QUuid::createUuid();
