@@ -189,6 +189,7 @@ void ChangesFiltersBar::refreshContributors()
     allLook.horizontalPadding = 8;
     allLook.height = 24;
     allLook.filled = m_presenter.allSelected();
+    allLook.option = true;
     allLook.secondaryText = !m_presenter.allSelected();
     auto* all = new FilterCapsuleButton(u"All"_s, allLook, m_contributors);
     connect(all, &QAbstractButton::clicked, this, [this] { m_presenter.pressAll(); });
