@@ -9,13 +9,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QStringDecoder>
 #include <QThreadPool>
+#include <QWaitCondition>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -131,12 +134,21 @@ std::optional<QUrl> validUrl(const QString& text)
 
 } // namespace
 
-QFuture<PullRequestProbe::Answer> PullRequestProbe::probe(const QString& cwd, const std::optional<QString>& askedBranch)
+QFuture<PullRequestProbe::Answer> PullRequestProbe::probe(const QString& cwd, const std::optional<QString>& askedBranch,
+                                                          std::chrono::milliseconds freshFor)
 {
-    return QtConcurrent::run(probePool(), [cwd, askedBranch] { return probeNow(cwd, askedBranch); });
+    const auto notBefore = std::chrono::steady_clock::now() - freshFor;
+    return QtConcurrent::run(probePool(), [cwd, askedBranch, notBefore] { return lookUp(cwd, askedBranch, notBefore); });
 }
 
-PullRequestProbe::Answer PullRequestProbe::probeNow(const QString& cwd, const std::optional<QString>& askedBranch)
+PullRequestProbe::Answer PullRequestProbe::probeNow(const QString& cwd, const std::optional<QString>& askedBranch,
+                                                    std::chrono::milliseconds freshFor)
+{
+    return lookUp(cwd, askedBranch, std::chrono::steady_clock::now() - freshFor);
+}
+
+PullRequestProbe::Answer PullRequestProbe::lookUp(const QString& cwd, const std::optional<QString>& askedBranch,
+                                                  std::chrono::steady_clock::time_point notBefore)
 {
     const auto root = findRepoRoot(cwd);
     if (!root)
@@ -153,17 +165,43 @@ PullRequestProbe::Answer PullRequestProbe::probeNow(const QString& cwd, const st
     const auto host = originHost(commonDir(*gitDir));
     if (!host)
         return {std::nullopt, false, branch};
-    switch (*host) {
-    case PullRequestInfo::Host::github:
-        if (!resolveExecutable(u"gh"_s))
-            return {std::nullopt, false, branch};
-        return {queryGitHub(*root, *branch), true, branch};
-    case PullRequestInfo::Host::gitlab:
-        if (!resolveExecutable(u"glab"_s))
-            return {std::nullopt, false, branch};
-        return {queryGitLab(*root, *branch), true, branch};
+    if (!resolveExecutable(*host == PullRequestInfo::Host::github ? u"gh"_s : u"glab"_s))
+        return {std::nullopt, false, branch};
+    return {askToolOnce(*root, *branch, *host, notBefore), true, branch};
+}
+
+std::optional<PullRequestInfo> PullRequestProbe::askToolOnce(const QString& repoRoot, const QString& branch,
+                                                             PullRequestInfo::Host host,
+                                                             std::chrono::steady_clock::time_point notBefore)
+{
+    struct Question {
+        bool asking = false;
+        std::optional<PullRequestInfo> answer;
+        std::optional<std::chrono::steady_clock::time_point> answeredAt;
+    };
+    static QMutex mutex;
+    static QWaitCondition answered;
+    static std::map<std::pair<QString, QString>, Question> questions;
+
+    QMutexLocker lock(&mutex);
+    Question& question = questions[{repoRoot, branch}];
+    // A question already on its way answers this lookup too: the tool is not asked twice at once.
+    bool joined = false;
+    while (question.asking) {
+        answered.wait(&mutex);
+        joined = true;
     }
-    return {};
+    if (joined || (question.answeredAt && *question.answeredAt >= notBefore))
+        return question.answer;
+    question.asking = true;
+    lock.unlock();
+    auto answer = host == PullRequestInfo::Host::github ? queryGitHub(repoRoot, branch) : queryGitLab(repoRoot, branch);
+    lock.relock();
+    question.asking = false;
+    question.answer = answer;
+    question.answeredAt = std::chrono::steady_clock::now();
+    answered.wakeAll();
+    return answer;
 }
 
 QString PullRequestProbe::standardizePath(const QString& path)

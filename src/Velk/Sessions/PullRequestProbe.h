@@ -7,14 +7,19 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
+
 #include <optional>
 
 namespace velk {
 
 // Finds the open pull request (GitHub) or merge request (GitLab) of the branch checked out in a
 // folder: reads the repository's own files under .git for the branch and the origin's host, then
-// asks gh or glab, killed after 4 s. Keeps nothing between runs; every problem gives no result and
-// is not logged. The steps block on files and on the tool, so they run on the probe's own threads.
+// asks gh or glab, killed after 4 s. The tool is asked once at a time about one branch of one
+// repository: a lookup while it is being asked takes its answer, as does one that finds an answer
+// younger than it wants (several tabs of a repository restored at once ask one question). Every
+// problem gives no result and is not logged. The steps block on files and on the tool, so they run on
+// the probe's own threads.
 class PullRequestProbe {
 public:
     // What gh prints for one pull request.
@@ -54,9 +59,13 @@ public:
     PullRequestProbe() = delete;
 
     // Runs probeNow off the GUI thread; the future never fails. Runs for different folders overlap.
-    static QFuture<Answer> probe(const QString& cwd, const std::optional<QString>& askedBranch = std::nullopt);
-    // Given `askedBranch`, stops short of the tool when that branch is still checked out.
-    static Answer probeNow(const QString& cwd, const std::optional<QString>& askedBranch = std::nullopt);
+    // An answer the tool gives after this call counts as fresh, however long the run waited to start.
+    static QFuture<Answer> probe(const QString& cwd, const std::optional<QString>& askedBranch = std::nullopt,
+                                 std::chrono::milliseconds freshFor = {});
+    // Given `askedBranch`, stops short of the tool when that branch is still checked out. The tool's
+    // answer about the branch given within the last `freshFor` is taken instead of asking again.
+    static Answer probeNow(const QString& cwd, const std::optional<QString>& askedBranch = std::nullopt,
+                           std::chrono::milliseconds freshFor = {});
 
     // The nearest folder at or above `from` that holds a ".git" entry; "/" itself is never looked at.
     static std::optional<QString> findRepoRoot(const QString& from);
@@ -68,11 +77,20 @@ public:
     static std::optional<PullRequestInfo::Host> originHost(const QString& commonDir);
     static std::optional<PullRequestInfo> queryGitHub(const QString& repoRoot, const QString& branch);
     static std::optional<PullRequestInfo> queryGitLab(const QString& repoRoot, const QString& branch);
+    // Asks the host's tool about the branch, or takes the answer of a question about it on its way or
+    // given at `notBefore` or later. Thread-safe.
+    static std::optional<PullRequestInfo> askToolOnce(const QString& repoRoot, const QString& branch,
+                                                      PullRequestInfo::Host host,
+                                                      std::chrono::steady_clock::time_point notBefore);
 
     static std::optional<GHResponse> decodeGHResponse(QByteArrayView json);
     static std::optional<QList<GLResponse>> decodeGLResponses(QByteArrayView json);
     // Expands a leading "~" and removes ".", ".." and doubled slashes, without touching the disk.
     static QString standardizePath(const QString& path);
+
+private:
+    static Answer lookUp(const QString& cwd, const std::optional<QString>& askedBranch,
+                         std::chrono::steady_clock::time_point notBefore);
 };
 
 } // namespace velk

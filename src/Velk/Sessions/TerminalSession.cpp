@@ -89,7 +89,7 @@ TerminalSession::TerminalSession(const QUuid& id, const QString& title, const QS
     , m_folderUntold(folderQuestions == FolderQuestions::waitToBeTold)
 {
     if (!m_folderUntold)
-        refreshRepoName();
+        refreshRepoName(pullRequestAnswerStands);
     // Before any write-back can happen: applying a saved customization writes nothing.
     applyCustomization(m_workingDirectory);
     // Screen readers name the terminal as its tab reads, at every moment.
@@ -210,7 +210,7 @@ void TerminalSession::folderKnown(bool answers)
     if (!std::exchange(m_folderUntold, false))
         return;
     // A folder that did not answer is known not to by now: these give up at once, taking no thread.
-    refreshRepoName();
+    refreshRepoName(pullRequestAnswerStands);
     followCustomizationWhereFolderLeads(m_workingDirectory);
     if (const auto startShellInFolder = std::exchange(m_startShellInFolder, {}))
         startShellInFolder(answers);

@@ -128,7 +128,12 @@ public:
     void setWorkingDirectory(const QString& folder);
     std::optional<QString> repoName() const { return m_repoName; }
     std::optional<PullRequestInfo> pullRequest() const { return m_pullRequest; }
-    void refreshRepoName();
+    // An answer about the pull request this young stands when nothing in the tab can have made it
+    // stale: the tab made or restored, its shell's first prompt (no command ran yet), the pointer
+    // coming over it. A prompt after a command, or the minute's tick, asks anew.
+    static constexpr std::chrono::milliseconds pullRequestAnswerStands{10'000};
+    // `freshFor`: how old an answer about the pull request may be to stand.
+    void refreshRepoName(std::chrono::milliseconds freshFor = {});
     void refreshPullRequest();
 
     MonitoringPolicyStore* monitoringPolicyStore() const override;
@@ -251,7 +256,8 @@ private:
     static QuestionHistory::State settledAs(SignalEnd end);
     void endSignal(SignalEnd end);
     void dropPullRequestLookup();
-    void startPullRequestLookup(const std::optional<QString>& askedBranch);
+    void refreshPullRequestWithin(std::chrono::milliseconds freshFor);
+    void startPullRequestLookup(const std::optional<QString>& askedBranch, std::chrono::milliseconds freshFor = {});
     void refreshPullRequestOnTick();
     void followPullRequestTick(PullRequestRefreshTick* tick);
     void checkAgentQuestionAsker();

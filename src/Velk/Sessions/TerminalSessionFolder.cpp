@@ -24,14 +24,15 @@ void TerminalSession::setWorkingDirectory(const QString& folder)
 {
     const bool changed = folder != m_workingDirectory;
     m_workingDirectory = folder;
-    refreshRepoName();
+    // Before the shell's second prompt no command has run in it that could have changed the answer.
+    refreshRepoName(m_shellPrompts <= 1 ? pullRequestAnswerStands : std::chrono::milliseconds{});
     if (!changed)
         return;
     Q_EMIT workingDirectoryChanged(folder);
     applyCustomization(folder);
 }
 
-void TerminalSession::refreshRepoName()
+void TerminalSession::refreshRepoName(std::chrono::milliseconds freshFor)
 {
     // Asked off the GUI thread: a folder on a mount that stopped answering would hold every window
     // (and the keystroke typed next) for as long as the question is given. The pull request follows
@@ -42,7 +43,7 @@ void TerminalSession::refreshRepoName()
     const auto current = [this, folder] { return PullRequestProbe::standardizePath(m_workingDirectory) == folder; };
     FolderQuestion::askLater<std::optional<QString>>(
         folder, this, [folder] { return PullRequestProbe::findRepoRoot(folder); },
-        [this, current](const std::optional<QString>& root) {
+        [this, current, freshFor](const std::optional<QString>& root) {
             if (!current())
                 return;
             std::optional<QString> name;
@@ -52,16 +53,21 @@ void TerminalSession::refreshRepoName()
                 m_repoName = name;
                 Q_EMIT repoNameChanged(name);
             }
-            refreshPullRequest();
+            refreshPullRequestWithin(freshFor);
         },
         // A folder that does not answer keeps the name it had until it does.
-        [this, current] {
+        [this, current, freshFor] {
             if (current())
-                refreshPullRequest();
+                refreshPullRequestWithin(freshFor);
         });
 }
 
 void TerminalSession::refreshPullRequest()
+{
+    refreshPullRequestWithin(pullRequestAnswerStands);
+}
+
+void TerminalSession::refreshPullRequestWithin(std::chrono::milliseconds freshFor)
 {
     // A lookup in a folder that does not answer would only wait too, holding one of the probe's
     // threads each time the prompt comes back; the session keeps what it had.
@@ -79,10 +85,11 @@ void TerminalSession::refreshPullRequest()
     // In a repository the answer picks the pace; until it comes, the session keeps the one it had.
     if (!m_terminated && !m_pullRequestTick)
         followPullRequestTick(&PullRequestRefreshTick::often());
-    startPullRequestLookup(std::nullopt);
+    startPullRequestLookup(std::nullopt, freshFor);
 }
 
-void TerminalSession::startPullRequestLookup(const std::optional<QString>& askedBranch)
+void TerminalSession::startPullRequestLookup(const std::optional<QString>& askedBranch,
+                                             std::chrono::milliseconds freshFor)
 {
     // A lookup still running for the folder answers as freshly as a new one (a tab restored at
     // launch asks as it is made, then again at its shell's first prompt). Only a checkout since it
@@ -109,7 +116,7 @@ void TerminalSession::startPullRequestLookup(const std::optional<QString>& asked
         m_pullRequest = answer.pullRequest;
         Q_EMIT pullRequestChanged(m_pullRequest);
     });
-    lookup->setFuture(PullRequestProbe::probe(m_workingDirectory, askedBranch));
+    lookup->setFuture(PullRequestProbe::probe(m_workingDirectory, askedBranch, freshFor));
 }
 
 void TerminalSession::refreshPullRequestOnTick()

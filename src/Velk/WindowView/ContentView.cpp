@@ -31,6 +31,7 @@
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/Pins/PinsStore.h>
 #include <Velk/Yarrow/Plan/PlanView.h>
+#include <Velk/Yarrow/Plan/SpecPaneFollowsAccount.h>
 #include <Velk/Yarrow/Updates/UpdatesView.h>
 
 #include <QAbstractButton>
@@ -73,6 +74,8 @@ ContentView::ContentView(WindowSessionModel& model, std::function<void(const Win
     markdownLayout->addWidget(new MarkdownPaneView(markdown, [&markdown] { markdown.close(); }, &m_markdownPane->content()));
     connect(&markdown, &MarkdownController::pathChanged, this,
             [this, &markdown] { m_markdownPane->setOpen(markdown.path().has_value()); });
+    if (YarrowPreference::hasShared())
+        closeSpecsWithTheAccount(YarrowPreference::shared(), markdown);
 
     m_topBar = new TopBarView(model, [this](const QUuid& id) { moveToNewWindow(id); }, this);
     m_chrome = new WindowDragArea(this);

@@ -86,6 +86,8 @@ public:
         const QString script = u"#!/bin/sh\n"
                                "dir=$(dirname \"$0\")\n"
                                "printf '%s\\n' \"$@\" > \"$dir/args\"\n"
+                               "echo run >> \"$dir/runs\"\n"
+                               "while [ -e \"$dir/gate\" ]; do sleep 0.05; done\n"
                                "printf 'NO_COLOR=%s\\nGH_NO_UPDATE_NOTIFIER=%s\\nPWD=%s\\n' \"$NO_COLOR\" "
                                "\"$GH_NO_UPDATE_NOTIFIER\" \"$(pwd -P)\" > \"$dir/env\"\n"
                                "if [ -e \"$dir/sleep\" ]; then echo $$ > \"$dir/pid\"; exec sleep 30; fi\n"
@@ -103,6 +105,10 @@ public:
         writeFile(m_bin.filePath(u"status"_s), QByteArray::number(status));
     }
     void sleepInstead() { writeFile(m_bin.filePath(u"sleep"_s), ""); }
+    // While closed, the tool waits before it answers.
+    void closeGate() { writeFile(m_bin.filePath(u"gate"_s), ""); }
+    void openGate() { QFile::remove(m_bin.filePath(u"gate"_s)); }
+    qsizetype runs() const { return readFile(m_bin.filePath(u"runs"_s)).count('\n'); }
     QStringList args() const { return QString::fromUtf8(readFile(m_bin.filePath(u"args"_s))).split(u'\n', Qt::SkipEmptyParts); }
     QString environmentReport() const { return QString::fromUtf8(readFile(m_bin.filePath(u"env"_s))); }
     bool ran() const { return QFile::exists(m_bin.filePath(u"args"_s)); }
@@ -386,6 +392,34 @@ TEST(PullRequestProbe, AsksTheToolAgainOnlyForAnotherBranch)
               (PullRequestProbe::Answer{pullRequest(4, "https://github.com/a/b/pull/4", std::nullopt, Host::github), true,
                                         u"feature/login"_s}));
     EXPECT_TRUE(gh.ran());
+}
+
+TEST(PullRequestProbe, LookupsAboutOneBranchAtOnceOrWithinTheirFreshnessAskTheToolOnce)
+{
+    TempHome home;
+    FakeTool gh(u"gh"_s);
+    gh.reply(R"({"number":4,"url":"https://github.com/a/b/pull/4","state":"OPEN"})", 0);
+    const QString root = makeRepository(home.filePath(u"app"_s), u"main"_s, u"git@github.com:a/b.git"_s);
+    const auto expected = pullRequest(4, "https://github.com/a/b/pull/4", std::nullopt, Host::github);
+
+    // Three tabs of the repository restored at once, one in a folder below its root.
+    gh.closeGate();
+    QList<QFuture<PullRequestProbe::Answer>> lookups{PullRequestProbe::probe(root)};
+    ASSERT_TRUE(velk::test::waitUntil([&] { return gh.runs() == 1; }));
+    QDir().mkpath(root + u"/src"_s);
+    lookups << PullRequestProbe::probe(root) << PullRequestProbe::probe(root + u"/src"_s);
+    gh.openGate();
+    for (QFuture<PullRequestProbe::Answer>& lookup : lookups) {
+        ASSERT_TRUE(velk::test::waitUntil([&] { return lookup.isFinished(); }, 20s));
+        EXPECT_EQ(lookup.result().pullRequest, expected);
+    }
+    EXPECT_EQ(gh.runs(), 1) << "lookups during the question take its answer";
+
+    // An answer still fresh for the lookup stands; one that asks for a new answer gets it.
+    EXPECT_EQ(PullRequestProbe::probeNow(root, std::nullopt, 1h).pullRequest, expected);
+    EXPECT_EQ(gh.runs(), 1);
+    EXPECT_EQ(PullRequestProbe::probeNow(root).pullRequest, expected);
+    EXPECT_EQ(gh.runs(), 2);
 }
 
 TEST(PullRequestProbe, KillsAToolThatRunsPastItsTimeOut)

@@ -762,7 +762,8 @@ TEST(TerminalSession, OnlyTheNewestPullRequestLookupWritesAndNoneOutlivesTheSess
     hold(u"fast"_s);
     QFile::remove(marker(u"started-fast"_s));
     QFile::remove(marker(u"answered-fast"_s));
-    session->refreshPullRequest();
+    // Asked anew, as the minute's tick asks: the answer just given would stand for a pointer over the tab.
+    session->refreshRepoName();
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(marker(u"started-fast"_s)); }));
     session.reset();
     QFile::remove(marker(u"hold-fast"_s));

@@ -100,6 +100,22 @@ TEST_F(ChangesFiltersPresenterTest, FiveContributorChipsThenAnOverflowMenu)
     }
 }
 
+TEST(ChangesFiltersChips, AsManyChipsAsFitWholeWithTheOverflowButtonAfterThem)
+{
+    // "All" 40 px, chips of 100, 80, 120, 90 and 70 px, "+N" 30 px, 6 px between any two.
+    const Presenter::ChipRowWidths widths{40, {100, 80, 120, 90, 70}, 30, 6};
+    struct Case {
+        int room;
+        qsizetype contributors;
+        qsizetype shown;
+    };
+    for (const Case& c : {Case{530, 5, 5}, Case{529, 5, 4}, Case{490, 5, 4}, Case{489, 5, 3}, Case{566, 7, 5},
+                          Case{565, 7, 4}, Case{75, 5, 0}, Case{0, 5, 0}, Case{100000, 3, 3}}) {
+        EXPECT_EQ(Presenter::chipsThatFit(widths, c.contributors, c.room), c.shown)
+            << c.room << " px, " << c.contributors << " contributors";
+    }
+}
+
 TEST_F(ChangesFiltersPresenterTest, ChipsToggleAndTheOverflowMenuSets)
 {
     QList<PR> prs;

@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyleOptionSlider>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,48 @@ TEST_F(ChangesWidgetsTest, FiveContributorChipsThenPlusOne)
     EXPECT_EQ(bar.contributorRow().layout()->count(), 7);
     bar.overflowMenu()->actions().first()->trigger();
     EXPECT_EQ(model->selectedContributor(), u"user5"_s);
+}
+
+TEST_F(ChangesWidgetsTest, ANarrowBarShowsWholeNamesAndMovesTheChipsThatDoNotFitIntoTheMenu)
+{
+    QList<PR> prs;
+    for (int i = 0; i < 5; ++i)
+        for (int n = 0; n <= 5 - i; ++n)
+            prs.append(PR{.number = 100 * i + n, .author = u"contributor-number-%1"_s.arg(i)});
+    serve(prs);
+    refresh(true);
+    ChangesFiltersBar bar(*model);
+    bar.show();
+    const QLayout& row = *bar.contributorRow().layout();
+    const auto chips = [&] {
+        QList<QWidget*> found;
+        for (int index = 0; index < row.count(); ++index)
+            if (QWidget* chip = row.itemAt(index)->widget(); chip != bar.overflowButton() && index > 0)
+                found << chip;
+        return found;
+    };
+    const auto wholeNames = [&] {
+        for (QWidget* chip : chips())
+            if (chip->width() < chip->sizeHint().width())
+                return false;
+        return true;
+    };
+    ASSERT_EQ(chips().size(), 5);
+
+    for (const int width : {700, 560, 460}) {
+        SCOPED_TRACE(width);
+        bar.resize(width, bar.height());
+        ASSERT_TRUE(test::waitUntil([&] { return bar.width() == width && row.geometry().width() > 0; }));
+        ASSERT_TRUE(test::waitUntil([&] { return chips().size() < 5 && wholeNames(); }))
+            << chips().size() << " chips, the first " << (chips().isEmpty() ? 0 : chips().first()->width()) << " px wide";
+        ASSERT_TRUE(bar.overflowButton());
+        EXPECT_EQ(bar.overflowButton()->text(), u"+"_s + QString::number(5 - chips().size()));
+        EXPECT_EQ(bar.overflowMenu()->actions().size(), 5 - chips().size());
+        EXPECT_LE(bar.contributorRow().geometry().right(), bar.searchField().parentWidget()->geometry().left())
+            << "the chips stay clear of the search field";
+    }
+    bar.resize(1600, bar.height());
+    EXPECT_TRUE(test::waitUntil([&] { return chips().size() == 5 && !bar.overflowButton(); }));
 }
 
 TEST_F(ChangesWidgetsTest, TheFiltersAreWorkedWithTheKeyboardWhichStaysPutAsTheyChange)
@@ -343,6 +386,46 @@ TEST_F(ChangesWidgetsTest, TabGoesFromCardToCardDownAColumnEachInViewAndTheListI
         }
     }
     EXPECT_GE(deepest, 30) << "Tab reaches cards far below the first screen";
+}
+
+TEST_F(ChangesWidgetsTest, TabOntoACardOfAColumnScrolledOutOfSightBringsTheColumnIntoView)
+{
+    // Cards in the first and the last of four columns, on a board narrower than two of them.
+    serve({PR{.number = 1, .status = u"open"_s}, PR{.number = 2, .status = u"merged"_s}});
+    serveSettings({u"open"_s, u"in_review"_s, u"approved"_s, u"merged"_s});
+    refresh(true);
+    QWidget board;
+    auto* layout = new QVBoxLayout(&board);
+    auto* search = new QLineEdit(&board);
+    layout->addWidget(search);
+    auto* grid = new ChangesKanbanGrid(*model, pins, nullptr, ChangesGridPresenter::clockInterval, &board);
+    layout->addWidget(grid);
+    board.resize(500, 400);
+    board.show();
+    board.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&board));
+    ASSERT_EQ(grid->columns().size(), 4);
+    ChangesKanbanColumn& first = *grid->columns().first();
+    ChangesKanbanColumn& last = *grid->columns().last();
+    ASSERT_TRUE(test::waitUntil([&] { return !first.builtCards().isEmpty() && !last.builtCards().isEmpty(); }));
+    const auto inSight = [&](const ChangesKanbanColumn& column) {
+        const QRect shown(column.mapTo(grid->viewport(), QPoint(0, 0)), column.size());
+        return shown.left() >= 0 && shown.right() < grid->viewport()->width();
+    };
+
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
+        // Scrolled to the far side from the card the keyboard goes to.
+        grid->horizontalScrollBar()->setValue(forward ? grid->horizontalScrollBar()->maximum() : 0);
+        ChangesKanbanColumn& target = forward ? first : last;
+        ASSERT_FALSE(inSight(target));
+        // Backwards from the search field the keyboard comes round to the last card.
+        search->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(search, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused && target.isAncestorOf(focused)) << (focused ? focused->metaObject()->className() : "none");
+        EXPECT_TRUE(inSight(target)) << "the column the keyboard went to is on screen";
+    }
 }
 
 TEST_F(ChangesWidgetsTest, ATitleWrapsToThreeLinesCutAtTheEnd)

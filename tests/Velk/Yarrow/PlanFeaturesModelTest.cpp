@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace velk {
@@ -51,6 +53,15 @@ protected:
     YarrowPreference preference{keychain, YarrowDeployment{}};
     MarkdownController markdown;
     std::optional<PlanFeaturesModel> model;
+
+    // Rows open only from a list of the product chosen: this one lists "checkout".
+    void listCheckout()
+    {
+        server.route("GET", "/api/cli/features",
+                     Reply::json(200, R"({"features":[{"slug":"checkout","name":"Checkout"}]})"));
+        QCoro::waitFor(model->reloadFeatures());
+        ASSERT_EQ(names(model->features()), QStringList{u"Checkout"_s});
+    }
 };
 
 TEST(PlanFeaturesOrder, DatedLatestFirstThenNamesAsAFileBrowserOrdersThem)
@@ -75,6 +86,7 @@ TEST_F(PlanFeaturesModelTest, ChoosingAFeatureAsksForTwentyEventsAndFailingParts
     server.route("GET", "/api/cli/features/checkout/status", down);
     server.route("GET", "/api/cli/events", down);
     server.route("GET", "/api/cli/specs", down);
+    listCheckout();
     QCoro::waitFor(model->select({u"checkout"_s, u"Checkout"_s, {}, {}, {}}));
 
     EXPECT_EQ(model->workspaceContent(), PlanFeaturesModel::WorkspaceContent::page);
@@ -91,6 +103,7 @@ TEST_F(PlanFeaturesModelTest, ChoosingAFeatureAsksForTwentyEventsAndFailingParts
 
 TEST_F(PlanFeaturesModelTest, GoingBackDuringAFetchLeavesTheListAndEndsLoading)
 {
+    listCheckout();
     server.route("GET", "/api/cli/features/checkout", Reply::stall());
     auto selecting = model->select({u"checkout"_s, u"Checkout"_s, {}, {}, {}});
     ASSERT_TRUE(test::waitUntil([&] { return server.requests("GET", "/api/cli/features/checkout").size() == 1; }));
@@ -128,6 +141,57 @@ TEST_F(PlanFeaturesModelTest, ListFailuresAndMissingPreconditionsGiveTheirTexts)
     preference.setSelectedAppId(test::appId(0));
     QCoro::waitFor(model->reloadFeatures());
     EXPECT_EQ(model->error(), u"Connect Yarrow in Settings to see features."_s);
+}
+
+TEST_F(PlanFeaturesModelTest, AnotherProductTakesTheListAndThePageAndNothingIsAskedUnderItsNameWithTheOldIds)
+{
+    preference.setCachedApps({{test::appId(0), u"velk"_s, u"Velk"_s}, {test::appId(1), u"other"_s, u"Other"_s}});
+    const QUuid related(u"a1b2c3d4-0000-4000-8000-000000000001"_s);
+    const QByteArray relatedPath = "/api/cli/specs/A1B2C3D4-0000-4000-8000-000000000001";
+    server.route("GET", "/api/cli/features/checkout", Reply::json(200, featureBody(u"checkout"_s)));
+    server.route("GET", "/api/cli/features/checkout/status", Reply::json(200, R"({"status":{}})"));
+    server.route("GET", "/api/cli/events", Reply::json(200, R"({"events":[]})"));
+    server.route("GET", "/api/cli/specs",
+                 Reply::json(200, R"({"specs":[{"id":"a1b2c3d4-0000-4000-8000-000000000001","title":"Retries"}]})"));
+    server.route("GET", relatedPath, Reply::stall());
+    listCheckout();
+    const YarrowFeatureSummary checkout = model->features().first();
+    QCoro::waitFor(model->select(checkout));
+    ASSERT_EQ(model->workspaceContent(), PlanFeaturesModel::WorkspaceContent::page);
+    ASSERT_EQ(model->relatedSpecs().size(), 1);
+    const yarrow::YarrowSpecSummary spec = model->relatedSpecs().first();
+    // A related spec pressed before the other product is chosen, answered after.
+    auto pressedBefore = model->openSpec(spec);
+    ASSERT_TRUE(test::waitUntil([&] { return server.requests("GET", relatedPath).size() == 1; }));
+
+    // The other product's list is slow.
+    server.route("GET", "/api/cli/features", Reply::stall());
+    preference.setSelectedAppId(test::appId(1));
+    EXPECT_EQ(model->selectedSummary(), std::nullopt) << "the page went with its product";
+    EXPECT_EQ(model->selectedFeature(), std::nullopt);
+    EXPECT_TRUE(model->relatedSpecs().isEmpty());
+    EXPECT_TRUE(model->features().isEmpty()) << "Velk's rows are not shown under the other product";
+    EXPECT_EQ(model->listContent(), PlanFeaturesModel::ListContent::loading);
+
+    // What the gone page and list offered, pressed while the other product's list loads.
+    QCoro::waitFor(model->openSpec(spec));
+    QCoro::waitFor(model->select(checkout));
+    EXPECT_EQ(model->selectedSummary(), std::nullopt);
+    server.http().respond(server.requests("GET", relatedPath).value(0).index,
+                          Reply::json(200, R"({"id":"a1b2c3d4-0000-4000-8000-000000000001","title":"Retries","content":"x"})"));
+    QCoro::waitFor(std::move(pressedBefore));
+    EXPECT_EQ(markdown.path(), std::nullopt) << "what came for the product left is not shown";
+    for (const auto& request : server.requests()) {
+        if (request.path.endsWith("/api/cli/features"))
+            continue;
+        SCOPED_TRACE(request.target.toStdString());
+        EXPECT_EQ(request.queryItems().value(0), (std::pair<QString, QString>{u"app"_s, u"velk"_s}));
+    }
+    EXPECT_EQ(server.requests("GET", relatedPath).size(), 1);
+    const auto featureFetches = server.requests("GET", "/api/cli/features/checkout");
+    EXPECT_EQ(std::count_if(featureFetches.begin(), featureFetches.end(),
+                            [](const auto& request) { return request.path.endsWith("/features/checkout"); }),
+              1);
 }
 
 } // namespace

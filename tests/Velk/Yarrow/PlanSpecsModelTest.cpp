@@ -5,6 +5,7 @@
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/Plan/CachedSpecFile.h>
 #include <Velk/Yarrow/Plan/PlanSpecsModel.h>
+#include <Velk/Yarrow/Plan/SpecPaneFollowsAccount.h>
 
 #include <support/FakeYarrowServer.h>
 #include <support/WaitUntil.h>
@@ -79,6 +80,14 @@ protected:
         preference.setSelectedAppId(test::appId(0));
         // Made after the selection, so that setting it up starts no load.
         model.emplace(preference, markdown);
+    }
+
+    // Rows open only from a list of the product chosen: this one lists the specs opened below.
+    void list(const QList<QByteArray>& specs)
+    {
+        server.route("GET", "/api/cli/specs", Reply::json(200, specListJson(specs)));
+        QCoro::waitFor(model->reload());
+        ASSERT_EQ(model->specs().size(), specs.size());
     }
 
     QString cachedPath(int index) const
@@ -221,6 +230,7 @@ TEST_F(PlanSpecsModelTest, OpeningWritesTheCachedFileAndShowsItInTheMarkdownPane
     stale.write("an older and much longer text that must be replaced whole");
     stale.close();
 
+    list({specJson(1, u"list title"_s)});
     QCoro::waitFor(model->open(summary));
     QFile file(cachedPath(1));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -241,6 +251,7 @@ TEST_F(PlanSpecsModelTest, ClickingAThenBWithASlowAEndsOnB)
 {
     server.route("GET", specPath(1), Reply::stall());
     server.route("GET", specPath(2), Reply::json(200, wholeSpecJson(2, u"B"_s, u"bee"_s)));
+    list({specJson(1, u"A"_s), specJson(2, u"B"_s)});
     auto openA = model->open({specId(1), u"A"_s, {}, {}, {}});
     ASSERT_TRUE(test::waitUntil([&] { return server.requests("GET", specPath(1)).size() == 1; }));
     EXPECT_EQ(model->openingID(), specId(1));
@@ -266,10 +277,69 @@ TEST_F(PlanSpecsModelTest, AFolderThatCannotBeMadeShowsTheErrorAndKeepsThePane)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
+    list({specJson(1, u"A"_s)});
     QCoro::waitFor(model->open({specId(1), u"A"_s, {}, {}, {}}));
     EXPECT_TRUE(model->error().has_value());
     EXPECT_EQ(model->content(), PlanSpecsModel::Content::error);
     EXPECT_EQ(markdown.path(), std::nullopt);
+}
+
+TEST_F(PlanSpecsModelTest, AnotherProductsRowsGoAtOnceAndNoSpecIsAskedForUnderAProductItWasNotListedFor)
+{
+    // Velk's list comes at once; the other product's is slow, and so is Velk's spec.
+    server.route("GET", "/api/cli/specs", [](const FakeYarrowServer::Request& request) {
+        if (request.queryItems().value(0).second == u"velk"_s)
+            return Reply::json(200, specListJson({specJson(1, u"velk's spec"_s)}));
+        return Reply::stall();
+    });
+    server.route("GET", specPath(1), Reply::stall());
+    QCoro::waitFor(model->reload());
+    ASSERT_EQ(titles(model->specs()), QStringList{u"velk's spec"_s});
+    const YarrowSpecSummary velkSpec = model->specs().first();
+    // Pressed before the other product is chosen, answered after.
+    auto pressedBefore = model->open(velkSpec);
+    ASSERT_TRUE(test::waitUntil([&] { return server.requests("GET", specPath(1)).size() == 1; }));
+
+    preference.setSelectedAppId(test::appId(1));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return server.requests("GET", "/api/cli/specs").last().queryItems().value(0).second == u"other"_s;
+    }));
+    EXPECT_TRUE(model->specs().isEmpty()) << "Velk's rows are not shown under the other product";
+    EXPECT_EQ(model->content(), PlanSpecsModel::Content::loading);
+    EXPECT_EQ(model->openingID(), std::nullopt);
+    // A row of the old list pressed while the new one loads.
+    QCoro::waitFor(model->open(velkSpec));
+
+    server.http().respond(server.requests("GET", specPath(1)).value(0).index,
+                          Reply::json(200, wholeSpecJson(1, u"velk's spec"_s, u"velk"_s)));
+    QCoro::waitFor(std::move(pressedBefore));
+    EXPECT_EQ(markdown.path(), std::nullopt) << "what came for the product left is not shown";
+    const auto specRequests = server.requests("GET", "/api/cli/specs/");
+    ASSERT_EQ(specRequests.size(), 1);
+    EXPECT_EQ(specRequests[0].queryItems(), (QList<std::pair<QString, QString>>{{u"app"_s, u"velk"_s}}));
+}
+
+TEST_F(PlanSpecsModelTest, ASpecShownGoesWithItsAccountWhileAFileOfTheUsersOwnStays)
+{
+    closeSpecsWithTheAccount(preference, markdown);
+    server.route("GET", specPath(1), Reply::json(200, wholeSpecJson(1, u"A"_s, u"ay"_s)));
+    list({specJson(1, u"A"_s)});
+    QCoro::waitFor(model->open({specId(1), u"A"_s, {}, {}, {}}));
+    ASSERT_EQ(markdown.path(), QUrl::fromLocalFile(cachedPath(1)));
+
+    home.writeLogin(u"tok-another-account"_s, server.baseUrl().toString());
+    preference.currentTokenSource();
+    EXPECT_EQ(markdown.path(), std::nullopt);
+
+    const QUrl notes = QUrl::fromLocalFile(home.filePath(u"notes.md"_s));
+    QFile file(notes.toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# Notes\n");
+    file.close();
+    markdown.open(notes);
+    home.removeLogin();
+    preference.currentTokenSource();
+    EXPECT_EQ(markdown.path(), notes);
 }
 
 } // namespace

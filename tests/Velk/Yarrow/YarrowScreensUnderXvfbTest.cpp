@@ -24,12 +24,15 @@
 #include <Velk/Yarrow/Connection/YarrowLoginWatcher.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/Changes/ChangesBoardPresenter.h>
+#include <Velk/Yarrow/Changes/ChangesFeaturePopover.h>
+#include <Velk/Yarrow/Changes/ChangesFiltersBar.h>
 #include <Velk/Yarrow/Changes/ChangesIconPill.h>
 #include <Velk/Yarrow/Changes/ChangesKanbanColumn.h>
 #include <Velk/Yarrow/Changes/ChangesKanbanGrid.h>
 #include <Velk/Yarrow/Changes/ChangesPRCard.h>
 #include <Velk/Yarrow/Changes/ChangesPillButton.h>
 #include <Velk/Yarrow/Changes/ChangesView.h>
+#include <Velk/Yarrow/Changes/FilterCapsuleButton.h>
 #include <Velk/Yarrow/GlassLabelPill.h>
 #include <Velk/Yarrow/Notifications/NotificationRow.h>
 #include <Velk/Yarrow/Notifications/NotificationsBellButton.h>
@@ -67,6 +70,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -327,6 +331,47 @@ TEST_F(YarrowScreensUnderXvfb, FeaturesOpenAWorkspaceThatAltLeftLeaves)
     shoot(window, u"plan-features-light"_s);
 }
 
+TEST_F(YarrowScreensUnderXvfb, AFeaturePageGoesWhenAnotherProductIsChosenInThisWindowOrAnother)
+{
+    logIn();
+    loadApps();
+    yarrow.setSelectedAppId(QUuid(u"0f8fad5b-d9cb-469f-a165-708677289501"_s));
+    VelkWindow& window = openWindow();
+    VelkWindow& other = openWindow();
+    window.model().setViewMode(ViewMode::plan());
+    PlanView& plan = *window.contentView().planView();
+    QTest::mouseClick(&plan.tabButton(PlanTab::features), Qt::LeftButton);
+    PlanFeaturesTab* features = plan.featuresTab();
+    ASSERT_TRUE(features);
+    const auto openCheckout = [&] {
+        ASSERT_TRUE(test::waitUntil([&] { return features->rows().size() == 4 && features->listPage().isVisible(); }));
+        QTest::mouseClick(features->rows()[0], Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return features->featurePage() && !features->model().workspaceLoading(); }));
+        ASSERT_TRUE(features->workspace().isVisible());
+    };
+    const auto backOnTheList = [&] {
+        return !features->model().selectedSummary() && !features->featurePage() && !features->workspace().isVisible();
+    };
+
+    struct Case {
+        const char* where;
+        VelkWindow& switcherWindow;
+    };
+    for (const Case& c : {Case{"another window", other}, Case{"this window", window}}) {
+        SCOPED_TRACE(c.where);
+        ProductSwitcherButton& switcher = *c.switcherWindow.contentView().topBar().productSwitcher();
+        switcher.choose(0);
+        openCheckout();
+        switcher.choose(1);
+        EXPECT_TRUE(test::waitUntil(backOnTheList)) << "the page of Velk's feature stays under Docs site";
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return features->listPage().isVisible(); }));
+    for (const auto& request : server.requests("GET", "/api/cli/features/")) {
+        SCOPED_TRACE(request.target.toStdString());
+        EXPECT_EQ(request.queryItems().value(0), (std::pair<QString, QString>{u"app"_s, u"velk"_s}));
+    }
+}
+
 TEST_F(YarrowScreensUnderXvfb, BellsOfScreensLoadedForAProductLeftSinceWriteNothing)
 {
     server.route("GET", "/api/cli/changes", Reply::json(200, yarrow::test::changesListBody({{}})));
@@ -376,8 +421,11 @@ TEST_F(YarrowScreensUnderXvfb, BellsOfScreensLoadedForAProductLeftSinceWriteNoth
     yarrow.setSelectedAppId(docs);
     QCoro::waitFor(pins.load(true));
     ASSERT_EQ(pins.lastLoadedSlug(), u"docs"_s);
+    // The feature page goes with its product; a bell still there writes nothing.
+    EXPECT_FALSE(staleBells[2]);
     for (BellButton* bell : staleBells) {
-        ASSERT_TRUE(bell);
+        if (!bell)
+            continue;
         const BellPresenter::Entity& entity = bell->presenter().entity();
         SCOPED_TRACE(entity.type.toStdString());
         bell->click();
@@ -742,6 +790,85 @@ TEST_F(YarrowTopBarUnderXvfb, TheTopBarIsWorkedWithTheKeyboardAloneAndAClickLeav
     EXPECT_TRUE(window.contentView().changesView());
     EXPECT_EQ(QApplication::focusWidget(), &changes);
     shoot(window, u"top-bar-focus"_s);
+}
+
+TEST_F(YarrowTopBarUnderXvfb, ScreenReadersHearTheNameOfEveryWindowAndWhichScreenTabAndAuthorIsChosen)
+{
+    QList<yarrow::test::FakePullRequest> prs(2);
+    prs[0].number = 1;
+    prs[0].author = u"mira"_s;
+    prs[1].number = 2;
+    prs[1].author = u"sam"_s;
+    server.route("GET", "/api/cli/changes", Reply::json(200, yarrow::test::changesListBody(prs)));
+    logIn();
+    loadApps();
+    VelkWindow& window = openWindow();
+    TopBarView& bar = window.contentView().topBar();
+    ASSERT_TRUE(bar.updatesPill() && bar.planPill() && bar.changesPill() && bar.notificationsBell());
+    const auto role = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->role(); };
+    const auto chosen = [](QWidget* widget) {
+        const QAccessible::State state = QAccessible::queryAccessibleInterface(widget)->state();
+        return state.selected || state.checked;
+    };
+    const auto chosenScreens = [&] {
+        QStringList found;
+        for (QWidget* pill : std::initializer_list<QWidget*>{bar.updatesPill(), bar.planPill(), bar.changesPill()}) {
+            EXPECT_EQ(role(pill), QAccessible::PageTab) << nameOf(pill).toStdString();
+            if (chosen(pill))
+                found << nameOf(pill);
+        }
+        return found;
+    };
+    // Every window on screen, the popups among them, has a name.
+    const auto unnamedWindows = [&] {
+        QStringList found;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && nameOf(widget).isEmpty())
+                found << QString::fromUtf8(widget->metaObject()->className());
+        return found;
+    };
+
+    window.model().setViewMode(ViewMode::plan());
+    EXPECT_EQ(chosenScreens(), QStringList{u"Plan"_s});
+    PlanView& plan = *window.contentView().planView();
+    EXPECT_EQ(role(&plan.tabButton(PlanTab::specs)), QAccessible::PageTab);
+    EXPECT_TRUE(chosen(&plan.tabButton(PlanTab::specs)));
+    EXPECT_FALSE(chosen(&plan.tabButton(PlanTab::features)));
+    QTest::mouseClick(&plan.tabButton(PlanTab::features), Qt::LeftButton);
+    EXPECT_FALSE(chosen(&plan.tabButton(PlanTab::specs)));
+    EXPECT_TRUE(chosen(&plan.tabButton(PlanTab::features)));
+
+    window.model().setViewMode(ViewMode::changes());
+    EXPECT_EQ(chosenScreens(), QStringList{u"Changes"_s});
+    ASSERT_TRUE(test::waitUntil([&] { return window.contentView().changesView()->filtersBar(); }));
+    ChangesFiltersBar& filters = *window.contentView().changesView()->filtersBar();
+    const QLayout& chips = *filters.contributorRow().layout();
+    ASSERT_TRUE(test::waitUntil([&] { return chips.count() == 3; }));
+    const auto chosenAuthors = [&] {
+        QStringList found;
+        for (int index = 0; index < chips.count(); ++index) {
+            QWidget* chip = chips.itemAt(index)->widget();
+            EXPECT_EQ(role(chip), QAccessible::RadioButton) << nameOf(chip).toStdString();
+            if (chosen(chip))
+                found << nameOf(chip);
+        }
+        return found;
+    };
+    EXPECT_EQ(chosenAuthors(), QStringList{u"All"_s});
+    QWidget* mira = chips.itemAt(1)->widget();
+    QTest::mouseClick(mira, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return chips.itemAt(1)->widget() != mira; }));
+    EXPECT_EQ(chosenAuthors(), QStringList{u"mira"_s});
+
+    // The Features popover of a board without features, and the notifications drawer.
+    QTest::mouseClick(&filters.featuresButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return filters.featurePopover().isVisible(); }));
+    EXPECT_EQ(unnamedWindows(), QStringList{});
+    filters.featurePopover().close();
+    QTest::mouseClick(bar.notificationsBell(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return bar.notificationsBell()->popover() && bar.notificationsBell()->popover()->isVisible(); }));
+    EXPECT_EQ(unnamedWindows(), QStringList{});
+    bar.notificationsBell()->popover()->close();
 }
 
 TEST_F(YarrowTopBarUnderXvfb, AServiceAwayAtLaunchFillsPlanTheSwitcherAndTheDrawerOnceItAnswers)

@@ -72,6 +72,7 @@ void ChangesCardList::showCardHolding(QWidget& focused)
             bar->setValue(top);
         else if (bottom > bar->value() + viewport()->height())
             bar->setValue(std::min(top, bottom - viewport()->height()));
+        Q_EMIT cardReachedByKeys();
         return;
     }
 }

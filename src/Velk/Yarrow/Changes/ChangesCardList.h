@@ -50,6 +50,9 @@ public:
 
 Q_SIGNALS:
     void contentHeightChanged(int height);
+    // Tab or Shift+Tab put the keyboard on one of the cards, now in view in the list: whatever holds
+    // the list brings it into view in turn.
+    void cardReachedByKeys();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -26,6 +26,8 @@ ChangesFeaturePopover::ChangesFeaturePopover(ChangesFiltersPresenter& presenter,
     setAttribute(Qt::WA_NoMouseReplay);
     setFrameShape(QFrame::StyledPanel);
     setMinimumWidth(220);
+    // Screen readers name the window; with no features the keyboard rests on it and hears why.
+    setWindowTitle(u"Features"_s);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(12, 12, 12, 12);
     m_layout->setSpacing(4);
@@ -53,8 +55,10 @@ void ChangesFeaturePopover::refresh()
         changesLook::setTextColour(*note, Palette::textSecondary());
         note->setContentsMargins(12, 12, 12, 12);
         m_layout->addWidget(note);
+        setAccessibleDescription(note->text());
         return;
     }
+    setAccessibleDescription(QString());
     for (const ChangesFiltersPresenter::FeatureRow& row : rows) {
         auto* box = new QCheckBox(row.name, this);
         box->setFont(changesLook::font(TextStyle::callout));

@@ -60,6 +60,18 @@ protected:
     }
 };
 
+FilterCapsuleButton::Look overflowLook()
+{
+    FilterCapsuleButton::Look look;
+    look.textPixels = 10;
+    look.semibold = true;
+    look.secondaryText = true;
+    look.horizontalPadding = 6;
+    look.height = 24;
+    look.borderWidth = 0.5;
+    return look;
+}
+
 } // namespace
 
 ChangesFiltersBar::ChangesFiltersBar(ChangesModel& model, QWidget* parent)
@@ -165,6 +177,9 @@ void ChangesFiltersBar::refreshContributors()
     m_overflow = nullptr;
     m_overflowMenu = nullptr;
     const QList<ChangesModel::Contributor> contributors = m_presenter.contributors();
+    m_contributorCount = contributors.size();
+    m_chipWidths = {};
+    m_chipsShown = 0;
     m_contributors->setVisible(!contributors.isEmpty());
     if (contributors.isEmpty())
         return;
@@ -174,29 +189,43 @@ void ChangesFiltersBar::refreshContributors()
     allLook.horizontalPadding = 8;
     allLook.height = 24;
     allLook.filled = m_presenter.allSelected();
+    allLook.option = true;
     allLook.secondaryText = !m_presenter.allSelected();
     auto* all = new FilterCapsuleButton(u"All"_s, allLook, m_contributors);
     connect(all, &QAbstractButton::clicked, this, [this] { m_presenter.pressAll(); });
     m_contributorLayout->addWidget(all);
+    m_chipWidths.all = all->sizeHint().width();
+    m_chipWidths.spacing = m_contributorLayout->spacing();
 
+    // Every chip that could show is made and measured; those that do not fit whole go to the menu.
+    QList<ContributorChip*> made;
     for (const ChangesFiltersPresenter::Chip& chip : m_presenter.chips(contributors)) {
         auto* button = new ContributorChip(chip.login, chip.avatar, chip.count, chip.selected, m_contributors);
         connect(button, &QAbstractButton::clicked, this, [this, login = chip.login] { m_presenter.pressChip(login); });
-        m_contributorLayout->addWidget(button);
+        made.append(button);
+        m_chipWidths.chips.append(button->sizeHint().width());
+    }
+    // Measured with the longest label it could have.
+    m_chipWidths.overflow
+        = FilterCapsuleButton(ChangesFiltersPresenter::overflowLabel(contributors, 0).value_or(QString()), overflowLook())
+              .sizeHint()
+              .width();
+    // However narrow the bar, the row keeps "All" and the menu whole; the chips go first.
+    m_contributors->setMinimumWidth(m_chipWidths.all + m_chipWidths.spacing + m_chipWidths.overflow);
+    m_chipsShown = ChangesFiltersPresenter::chipsThatFit(m_chipWidths, contributors.size(), contributorRoom());
+    for (qsizetype index = 0; index < made.size(); ++index) {
+        if (index < m_chipsShown)
+            m_contributorLayout->addWidget(made[index]);
+        else
+            delete made[index];
     }
 
-    if (const auto label = ChangesFiltersPresenter::overflowLabel(contributors)) {
-        FilterCapsuleButton::Look look;
-        look.textPixels = 10;
-        look.semibold = true;
-        look.secondaryText = true;
-        look.horizontalPadding = 6;
-        look.height = 24;
-        look.borderWidth = 0.5;
-        m_overflow = new FilterCapsuleButton(*label, look, m_contributors);
+    if (const auto label = ChangesFiltersPresenter::overflowLabel(contributors, m_chipsShown)) {
+        m_overflow = new FilterCapsuleButton(*label, overflowLook(), m_contributors);
         pressWithReturn(*m_overflow);
         m_overflowMenu = new QMenu(m_overflow);
-        for (const ChangesFiltersPresenter::OverflowItem& item : ChangesFiltersPresenter::overflowItems(contributors))
+        for (const ChangesFiltersPresenter::OverflowItem& item :
+             ChangesFiltersPresenter::overflowItems(contributors, m_chipsShown))
             connect(m_overflowMenu->addAction(item.title), &QAction::triggered, this,
                     [this, login = item.login] { m_presenter.chooseOverflow(login); });
         connect(m_overflow, &QAbstractButton::clicked, this,
@@ -204,6 +233,34 @@ void ChangesFiltersBar::refreshContributors()
         m_contributorLayout->addWidget(m_overflow);
     }
     layoutFocus::restore(*m_contributorLayout, focused);
+}
+
+int ChangesFiltersBar::contributorRoom() const
+{
+    // Before the bar has its width every chip is made: the first resize fits them.
+    if (!isVisible())
+        return QWIDGETSIZE_MAX;
+    const QLayout& row = *layout();
+    int room = width();
+    int controls = 0;
+    for (int index = 0; index < row.count(); ++index) {
+        QWidget* control = row.itemAt(index)->widget();
+        if (!control || (control->isHidden() && control != m_contributors))
+            continue;
+        ++controls;
+        if (control != m_contributors)
+            room -= control->sizeHint().width();
+    }
+    return room - row.spacing() * std::max(0, controls - 1);
+}
+
+void ChangesFiltersBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_contributorCount == 0)
+        return;
+    if (ChangesFiltersPresenter::chipsThatFit(m_chipWidths, m_contributorCount, contributorRoom()) != m_chipsShown)
+        refreshContributors();
 }
 
 void ChangesFiltersBar::followBoard()

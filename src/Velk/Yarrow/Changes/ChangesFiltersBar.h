@@ -33,7 +33,12 @@ public:
     // Reads everything again from the model.
     void refresh();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The width the contributor row may take beside the bar's other controls.
+    int contributorRoom() const;
     void followBoard();
     void refreshRepositories();
     void fillRepositoryMenu();
@@ -51,6 +56,10 @@ private:
     FilterCapsuleButton* m_overflow = nullptr;
     QMenu* m_overflowMenu = nullptr;
     QLineEdit* m_search = nullptr;
+    // The contributor row as last made, to tell whether another width shows another number of chips.
+    ChangesFiltersPresenter::ChipRowWidths m_chipWidths;
+    qsizetype m_contributorCount = 0;
+    qsizetype m_chipsShown = 0;
 };
 
 } // namespace velk

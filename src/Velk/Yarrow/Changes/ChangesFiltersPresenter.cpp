@@ -97,29 +97,47 @@ bool ChangesFiltersPresenter::allSelected() const
 }
 
 QList<ChangesFiltersPresenter::Chip>
-ChangesFiltersPresenter::chips(const QList<ChangesModel::Contributor>& contributors) const
+ChangesFiltersPresenter::chips(const QList<ChangesModel::Contributor>& contributors, qsizetype shown) const
 {
     QList<Chip> list;
-    for (const ChangesModel::Contributor& entry : contributors.first(std::min<qsizetype>(chipCount, contributors.size())))
+    const qsizetype count = std::clamp<qsizetype>(shown, 0, std::min<qsizetype>(chipCount, contributors.size()));
+    for (const ChangesModel::Contributor& entry : contributors.first(count))
         list.append({entry.login, entry.avatar, entry.count, m_model.selectedContributor() == entry.login});
     return list;
 }
 
-std::optional<QString> ChangesFiltersPresenter::overflowLabel(const QList<ChangesModel::Contributor>& contributors)
+std::optional<QString> ChangesFiltersPresenter::overflowLabel(const QList<ChangesModel::Contributor>& contributors,
+                                                              qsizetype shown)
 {
-    if (contributors.size() <= chipCount)
+    const qsizetype first = std::clamp<qsizetype>(shown, 0, chipCount);
+    if (contributors.size() <= first)
         return std::nullopt;
-    return u"+"_s + QString::number(contributors.size() - chipCount);
+    return u"+"_s + QString::number(contributors.size() - first);
 }
 
 QList<ChangesFiltersPresenter::OverflowItem>
-ChangesFiltersPresenter::overflowItems(const QList<ChangesModel::Contributor>& contributors)
+ChangesFiltersPresenter::overflowItems(const QList<ChangesModel::Contributor>& contributors, qsizetype shown)
 {
     QList<OverflowItem> items;
-    for (qsizetype i = chipCount; i < contributors.size(); ++i)
+    for (qsizetype i = std::clamp<qsizetype>(shown, 0, chipCount); i < contributors.size(); ++i)
         items.append({contributors[i].login,
                       contributors[i].login + u" ("_s + QString::number(contributors[i].count) + u')'});
     return items;
+}
+
+qsizetype ChangesFiltersPresenter::chipsThatFit(const ChipRowWidths& widths, qsizetype contributors, int room)
+{
+    qsizetype shown = std::min<qsizetype>({chipCount, widths.chips.size(), contributors});
+    for (; shown > 0; --shown) {
+        int needed = widths.all;
+        for (qsizetype index = 0; index < shown; ++index)
+            needed += widths.spacing + widths.chips[index];
+        if (contributors > shown)
+            needed += widths.spacing + widths.overflow;
+        if (needed <= room)
+            break;
+    }
+    return shown;
 }
 
 void ChangesFiltersPresenter::pressAll()

@@ -14,7 +14,8 @@ namespace velk {
 
 // What the Changes filters bar shows and does, without widgets. The bar keeps no filter of its own:
 // every control reads and writes the model's filters. The repository menu appears from two
-// repositories on; the contributor row shows five chips and puts the rest in a "+N" menu.
+// repositories on; the contributor row shows up to five chips, as many as fit whole, and puts the rest
+// in a "+N" menu.
 class ChangesFiltersPresenter {
 public:
     static constexpr int chipCount = 5;
@@ -32,6 +33,16 @@ public:
         qint64 count = 0;
         bool selected = false;
         friend bool operator==(const Chip&, const Chip&) = default;
+    };
+
+    // The widths the contributor row is made of, in pixels, as its widgets measure them.
+    struct ChipRowWidths {
+        int all = 0;
+        // The first chips' widths, in their order; five at most count.
+        QList<int> chips;
+        // The "+N" button's.
+        int overflow = 0;
+        int spacing = 0;
     };
 
     struct OverflowItem {
@@ -61,10 +72,16 @@ public:
     // Computed once per call from the model; the contributor row shows when there is any.
     QList<ChangesModel::Contributor> contributors() const { return m_model.contributors(); }
     bool allSelected() const;
-    QList<Chip> chips(const QList<ChangesModel::Contributor>& contributors) const;
-    // "+N" with six contributors or more; absent otherwise.
-    static std::optional<QString> overflowLabel(const QList<ChangesModel::Contributor>& contributors);
-    static QList<OverflowItem> overflowItems(const QList<ChangesModel::Contributor>& contributors);
+    // The first `shown` contributors' chips, five at most.
+    QList<Chip> chips(const QList<ChangesModel::Contributor>& contributors, qsizetype shown = chipCount) const;
+    // "+N" for the contributors that have no chip; absent when every one has.
+    static std::optional<QString> overflowLabel(const QList<ChangesModel::Contributor>& contributors,
+                                                qsizetype shown = chipCount);
+    static QList<OverflowItem> overflowItems(const QList<ChangesModel::Contributor>& contributors,
+                                             qsizetype shown = chipCount);
+    // How many chips the row shows within `room`: as many of the first five as fit whole after "All",
+    // with the "+N" button after them when any contributor is left out, so that no name is ever cut.
+    static qsizetype chipsThatFit(const ChipRowWidths& widths, qsizetype contributors, int room);
     void pressAll();
     // Toggles the chip's contributor.
     void pressChip(const QString& login);

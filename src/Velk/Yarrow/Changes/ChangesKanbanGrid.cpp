@@ -45,6 +45,9 @@ void ChangesKanbanGrid::rebuild()
         m_columns.clear();
         for (const ChangesGridPresenter::Column& column : columns) {
             auto* widget = new ChangesKanbanColumn(column.meta, m_pins, m_window, m_row);
+            // The board may be scrolled sideways away from the column the keyboard enters.
+            connect(&widget->list(), &ChangesCardList::cardReachedByKeys, this,
+                    [this, widget] { ensureWidgetVisible(widget, m_rowLayout->contentsMargins().left(), 0); });
             m_rowLayout->insertWidget(m_rowLayout->count() - 1, widget, 0, Qt::AlignTop);
             m_columns.append(widget);
         }

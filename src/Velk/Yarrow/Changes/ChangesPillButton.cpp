@@ -3,6 +3,7 @@
 #include <Velk/Shell/Appearance.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/ReturnPress.h>
+#include <Velk/Shell/TabAccessible.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
 #include <QEvent>
@@ -24,6 +25,7 @@ ChangesPillButton::ChangesPillButton(WindowSessionModel& window, QWidget* parent
 {
     setPillWidth(symbolSize + 2 * horizontalPadding);
     pressWithReturn(*this);
+    TabAccessible::install();
     connect(this, &QAbstractButton::clicked, this, [this] { m_window.setViewMode(ViewMode::changes()); });
     connect(&m_window, &WindowSessionModel::viewModeChanged, this, &ChangesPillButton::refresh);
     refresh();
@@ -46,6 +48,7 @@ void ChangesPillButton::refresh()
     const bool on = selected();
     setSymbolName(on ? u"rectangle.split.3x1.fill"_s : u"rectangle.split.3x1"_s);
     setTint(on ? std::optional(Palette::accent().resolve(appearanceOf(palette()))) : std::nullopt);
+    TabAccessible::describe(*this, accessibleName(), QString());
 }
 
 } // namespace velk

@@ -4,6 +4,7 @@
 #include "ChangesLook.h"
 
 #include <Velk/Shell/FocusRing.h>
+#include <Velk/Yarrow/ChosenOptionAccessible.h>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@ ContributorChip::ContributorChip(const QString& login, const std::optional<QUrl>
 {
     setToolTip(login);
     setAccessibleName(login);
+    ChosenOptionAccessible::install();
     setCursor(Qt::ArrowCursor);
     // Reached with Tab, never taken by a click: a click leaves the keyboard where it was.
     setFocusPolicy(Qt::TabFocus);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Velk/Yarrow/ChosenOption.h>
+
 #include <QAbstractButton>
 #include <QString>
 #include <QUrl>
@@ -10,7 +12,7 @@ namespace velk {
 
 // One contributor of the filters bar: the author's avatar and login with their number of pull
 // requests, on a filled capsule while that author is the filter.
-class ContributorChip : public QAbstractButton {
+class ContributorChip : public QAbstractButton, public ChosenOption {
     Q_OBJECT
 public:
     ContributorChip(const QString& login, const std::optional<QUrl>& avatar, qint64 count, bool selected,
@@ -18,6 +20,7 @@ public:
 
     const QString& login() const { return m_login; }
     bool selected() const { return m_selected; }
+    bool isChosen() const override { return m_selected; }
     QSize sizeHint() const override;
 
 protected:

@@ -4,6 +4,7 @@
 
 #include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/SymbolImage.h>
+#include <Velk/Yarrow/ChosenOptionAccessible.h>
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -29,6 +30,7 @@ FilterCapsuleButton::FilterCapsuleButton(const QString& text, Look look, QWidget
     setFocusPolicy(Qt::TabFocus);
     setFont(changesLook::systemFont(m_look.textPixels, m_look.semibold ? QFont::DemiBold : QFont::Normal));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ChosenOptionAccessible::install();
 }
 
 void FilterCapsuleButton::setLook(Look look)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Velk/Yarrow/ChosenOption.h>
+
 #include <QAbstractButton>
 #include <QString>
 
@@ -9,7 +11,7 @@ namespace velk {
 
 // A control of the Changes filters bar drawn as a capsule: an optional leading symbol, a text and an
 // optional trailing symbol, on an optional fill, with an optional border drawn inside its edge.
-class FilterCapsuleButton : public QAbstractButton {
+class FilterCapsuleButton : public QAbstractButton, public ChosenOption {
     Q_OBJECT
 public:
     struct Look {
@@ -22,12 +24,16 @@ public:
         int height = 26;
         qreal borderWidth = 1;
         bool filled = false;
+        // One of a row of options, chosen while filled.
+        bool option = false;
     };
 
     FilterCapsuleButton(const QString& text, Look look, QWidget* parent = nullptr);
 
     void setLook(Look look);
     const Look& look() const { return m_look; }
+    bool isOption() const override { return m_look.option; }
+    bool isChosen() const override { return m_look.filled; }
     QSize sizeHint() const override;
 
 protected:

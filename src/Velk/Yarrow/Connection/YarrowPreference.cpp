@@ -257,6 +257,14 @@ std::optional<YarrowPreference::AppClient> YarrowPreference::appClient()
     return AppClient{std::move(*made), std::move(*app)};
 }
 
+std::optional<YarrowPreference::AppClient> YarrowPreference::appClientFor(const YarrowProduct& product)
+{
+    auto target = appClient();
+    if (!target || target->app.id != product.app.id || target->client.apiKey() != product.token)
+        return std::nullopt;
+    return target;
+}
+
 QString YarrowPreference::serviceHost() const
 {
     const auto found = credentials();

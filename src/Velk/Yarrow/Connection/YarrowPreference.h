@@ -1,6 +1,7 @@
 #pragma once
 
 #include "YarrowDeployment.h"
+#include "YarrowProduct.h"
 #include "YarrowTokenSource.h"
 
 #include <Velk/Detection/Keychain.h>
@@ -95,6 +96,9 @@ public:
         yarrow::YarrowApp app;
     };
     std::optional<AppClient> appClient();
+    // A client for `product` while it is still the one chosen, under the account it was loaded with:
+    // a screen asks only about what it shows, never with another product's name or another account.
+    std::optional<AppClient> appClientFor(const YarrowProduct& product);
     // Fetches the user's apps once per set of credentials and repairs the selection. A failure leaves
     // everything as it was and asks again by itself after a wait that doubles with each failure up to
     // a longest one (a service away at launch is taken up once it answers); a refusal or a change of

@@ -7,6 +7,8 @@
 
 #include <QBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace velk {
 
 namespace {
@@ -20,6 +22,8 @@ NotificationsPopover::NotificationsPopover(NotificationsStore& store, QWidget* p
 {
     setAttribute(Qt::WA_NoMouseReplay);
     setFrameShape(QFrame::StyledPanel);
+    // Screen readers name the window, as the drawer's heading does.
+    setWindowTitle(u"Notifications"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     m_drawer = new NotificationsDrawer(store, this);

@@ -122,8 +122,8 @@ void PinsStore::toggleSubscription(const YarrowProduct& product, const QString& 
 {
     // A view still showing a product the user has left, or an account that is gone, writes nothing:
     // its entity would be pinned under a product it does not belong to.
-    const auto target = m_preference.appClient();
-    if (!target || target->app.id != product.app.id || target->client.apiKey() != product.token)
+    const auto target = m_preference.appClientFor(product);
+    if (!target)
         return;
     // The bells show the pins held: a click acts on them only while they are the chosen product's, so
     // a pin is never made or removed on a product other than the one whose pins were shown.

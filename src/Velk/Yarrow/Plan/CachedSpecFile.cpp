@@ -3,6 +3,7 @@
 #include <VelkYarrow/UuidText.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -17,10 +18,9 @@ QString CachedSpecFile::fileName(const QUuid& id)
 
 Expected<QUrl, QString> CachedSpecFile::write(const yarrow::YarrowSpec& spec)
 {
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (dataHome.isEmpty())
+    const QString folder = CachedSpecFile::folder();
+    if (folder.isEmpty())
         return unexpected(u"No folder for application data."_s);
-    const QString folder = QDir(dataHome).filePath(u"com.velk.app/yarrow-specs"_s);
     if (!QDir().mkpath(folder))
         return unexpected(u"Couldn't create the folder “%1”."_s.arg(folder));
     const QString path = QDir(folder).filePath(fileName(spec.id));
@@ -31,6 +31,18 @@ Expected<QUrl, QString> CachedSpecFile::write(const yarrow::YarrowSpec& spec)
     if (file.write(bytes) != bytes.size() || !file.commit())
         return unexpected(file.errorString());
     return QUrl::fromLocalFile(path);
+}
+
+bool CachedSpecFile::holds(const QUrl& fileURL)
+{
+    const QString folder = CachedSpecFile::folder();
+    return !folder.isEmpty() && fileURL.isLocalFile() && QFileInfo(fileURL.toLocalFile()).absolutePath() == folder;
+}
+
+QString CachedSpecFile::folder()
+{
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return dataHome.isEmpty() ? QString() : QDir(dataHome).filePath(u"com.velk.app/yarrow-specs"_s);
 }
 
 } // namespace velk

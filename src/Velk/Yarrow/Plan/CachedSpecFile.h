@@ -19,6 +19,12 @@ public:
     // Writes the product document's Markdown exactly, as UTF-8, replacing any earlier copy in one step, so a reader
     // never sees half a file; the folders are made first. Returns the file's URL, or why it failed.
     static Expected<QUrl, QString> write(const yarrow::YarrowSpec& spec);
+    // Whether the file is one of these.
+    static bool holds(const QUrl& fileURL);
+
+private:
+    // Empty when there is no folder for application data.
+    static QString folder();
 };
 
 } // namespace velk

@@ -48,6 +48,11 @@ QCoro::Task<void> PlanFeaturesModel::reloadFeatures()
 {
     const quint64 generation = ++m_loadGeneration;
     auto target = m_preference.appClient();
+    const auto product = target ? std::optional(YarrowProduct{target->app, target->client.apiKey()}) : std::nullopt;
+    // The list and the open page belong to the product they were loaded for: another product, or
+    // another account, takes them away, and the new product's list shows.
+    if (m_listedProduct && m_listedProduct != product)
+        dropProduct();
     if (!target) {
         m_error = m_preference.selectedApp() ? u"Connect Yarrow in Settings to see features."_s
                                              : u"Pick a product from the switcher to see its features."_s;
@@ -67,6 +72,7 @@ QCoro::Task<void> PlanFeaturesModel::reloadFeatures()
     if (list) {
         std::stable_sort(list->begin(), list->end(), &PlanFeaturesModel::featureOrder);
         m_features = std::move(*list);
+        m_listedProduct = product;
         m_preference.setRateLimit(client.lastRateLimit());
     } else {
         m_preference.noticeFailure(client, list.error());
@@ -74,6 +80,15 @@ QCoro::Task<void> PlanFeaturesModel::reloadFeatures()
     }
     m_loading = false;
     Q_EMIT changed();
+}
+
+void PlanFeaturesModel::dropProduct()
+{
+    m_features.clear();
+    m_listedProduct.reset();
+    // A spec open still on its way was pressed on a page that is gone.
+    ++m_openGeneration;
+    clearSelection();
 }
 
 void PlanFeaturesModel::cancelLoad()
@@ -85,6 +100,13 @@ void PlanFeaturesModel::cancelLoad()
 
 QCoro::Task<void> PlanFeaturesModel::select(yarrow::YarrowFeatureSummary summary)
 {
+    // A row opens for the product it was listed for, and only while that product is still chosen.
+    if (!m_listedProduct)
+        co_return;
+    auto target = m_preference.appClientFor(*m_listedProduct);
+    if (!target)
+        co_return;
+    const quint64 generation = ++m_selectGeneration;
     m_selectedSummary = summary;
     m_selectedFeature.reset();
     m_selectedProduct.reset();
@@ -95,31 +117,21 @@ QCoro::Task<void> PlanFeaturesModel::select(yarrow::YarrowFeatureSummary summary
     m_workspaceLoading = true;
     Q_EMIT changed();
 
-    auto target = m_preference.appClient();
-    if (!target) {
-        m_workspaceError = u"No product selected."_s;
-        m_workspaceLoading = false;
-        Q_EMIT changed();
-        co_return;
-    }
     auto& [client, app] = *target;
     const QPointer<PlanFeaturesModel> self(this);
     const QString slug = summary.slug;
-    const auto stillChosen = [&] { return m_selectedSummary && m_selectedSummary->slug == slug; };
+    // Going back, another feature chosen or another product: what this fetch brings is no one's.
+    const auto stillChosen = [&] { return generation == m_selectGeneration; };
     auto featureRequest = client.feature(app.slug, slug);
     const auto feature = co_await featureRequest;
     if (!self)
         co_return;
-    if (!feature) {
+    if (!feature)
         m_preference.noticeFailure(client, feature.error());
-        // A failure for a feature the user has since left is not shown over the newer choice.
-        if (stillChosen())
-            m_workspaceError = planFailureText(feature.error());
-        m_workspaceLoading = false;
-        Q_EMIT changed();
+    if (!stillChosen())
         co_return;
-    }
-    if (!stillChosen()) {
+    if (!feature) {
+        m_workspaceError = planFailureText(feature.error());
         m_workspaceLoading = false;
         Q_EMIT changed();
         co_return;
@@ -134,13 +146,8 @@ QCoro::Task<void> PlanFeaturesModel::select(yarrow::YarrowFeatureSummary summary
     const auto status = co_await statusRequest;
     const auto events = co_await eventsRequest;
     const auto specs = co_await specsRequest;
-    if (!self)
+    if (!self || !stillChosen())
         co_return;
-    if (!stillChosen()) {
-        m_workspaceLoading = false;
-        Q_EMIT changed();
-        co_return;
-    }
     m_selectedStatus = status ? *status : std::nullopt;
     m_selectedEvents = events ? *events : QList<yarrow::YarrowEventSummary>{};
     m_relatedSpecs = specs ? *specs : QList<yarrow::YarrowSpecSummary>{};
@@ -151,6 +158,7 @@ QCoro::Task<void> PlanFeaturesModel::select(yarrow::YarrowFeatureSummary summary
 
 void PlanFeaturesModel::clearSelection()
 {
+    ++m_selectGeneration;
     m_selectedSummary.reset();
     m_selectedFeature.reset();
     m_selectedProduct.reset();
@@ -158,12 +166,16 @@ void PlanFeaturesModel::clearSelection()
     m_selectedEvents.clear();
     m_relatedSpecs.clear();
     m_workspaceError.reset();
+    m_workspaceLoading = false;
     Q_EMIT changed();
 }
 
 QCoro::Task<void> PlanFeaturesModel::openSpec(yarrow::YarrowSpecSummary summary)
 {
-    auto target = m_preference.appClient();
+    // A related spec is asked for under the product of the page that lists it, while it is chosen.
+    if (!m_selectedProduct)
+        co_return;
+    auto target = m_preference.appClientFor(*m_selectedProduct);
     if (!target)
         co_return;
     auto& [client, app] = *target;

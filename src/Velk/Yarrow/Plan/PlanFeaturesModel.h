@@ -20,7 +20,9 @@ class YarrowPreference;
 // The Features tab of the Plan screen: the selected app's features, most recently active first, and
 // the workspace of one chosen feature with its status, last 20 events and related specs. A list load
 // that a newer one superseded writes nothing; a feature fetch whose choice the user has since left
-// drops its result; the newest related-spec open owns the Markdown pane. GUI thread.
+// drops its result; the newest related-spec open owns the Markdown pane. The list and the page belong
+// to the product they were loaded for: another product or account chosen takes both away, and rows
+// and related specs ask about their own product only. GUI thread.
 class PlanFeaturesModel : public QObject {
     Q_OBJECT
 public:
@@ -66,9 +68,13 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void dropProduct();
+
     YarrowPreference& m_preference;
     MarkdownController& m_markdown;
     QList<yarrow::YarrowFeatureSummary> m_features;
+    // The product the list was loaded for, with its account.
+    std::optional<YarrowProduct> m_listedProduct;
     bool m_loading = false;
     std::optional<QString> m_error;
     std::optional<yarrow::YarrowFeatureSummary> m_selectedSummary;
@@ -81,6 +87,7 @@ private:
     std::optional<QString> m_workspaceError;
     quint64 m_loadGeneration = 0;
     quint64 m_openGeneration = 0;
+    quint64 m_selectGeneration = 0;
 };
 
 } // namespace velk

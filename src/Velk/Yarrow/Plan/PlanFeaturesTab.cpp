@@ -177,12 +177,9 @@ void PlanFeaturesTab::refreshWorkspace()
 
 void PlanFeaturesTab::rebuildRows()
 {
-    QStringList slugs;
-    for (const auto& feature : m_model.features())
-        slugs << feature.slug;
-    if (slugs == m_rowSlugs)
+    if (m_model.features() == m_rowFeatures)
         return;
-    m_rowSlugs = slugs;
+    m_rowFeatures = m_model.features();
     m_rows.clear();
     m_scroll->clearRows();
     const QDateTime now = QDateTime::currentDateTimeUtc();

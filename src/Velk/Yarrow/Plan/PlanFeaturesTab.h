@@ -59,7 +59,8 @@ private:
     QWidget* m_empty = nullptr;
     PlanRowList* m_scroll = nullptr;
     QList<FeatureRow*> m_rows;
-    QStringList m_rowSlugs;
+    // What the rows show: the same slugs of another product make rows anew.
+    QList<yarrow::YarrowFeatureSummary> m_rowFeatures;
 
     QWidget* m_workspace = nullptr;
     GlassLabelPill* m_back = nullptr;

@@ -3,6 +3,7 @@
 #include <Velk/Shell/Appearance.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/ReturnPress.h>
+#include <Velk/Shell/TabAccessible.h>
 #include <Velk/Windows/WindowSessionModel.h>
 
 #include <QEvent>
@@ -24,6 +25,7 @@ PlanPillButton::PlanPillButton(WindowSessionModel& window, QWidget* parent)
 {
     setPillWidth(symbolSize + 2 * horizontalPadding);
     pressWithReturn(*this);
+    TabAccessible::install();
     connect(this, &QAbstractButton::clicked, this, &PlanPillButton::showPlan);
     connect(&m_window, &WindowSessionModel::viewModeChanged, this, &PlanPillButton::refresh);
     refresh();
@@ -51,6 +53,7 @@ void PlanPillButton::refresh()
     const bool on = isActive();
     setSymbolName(on ? u"list.bullet.rectangle.fill"_s : u"list.bullet.rectangle"_s);
     setTint(on ? std::optional(Palette::accent().resolve(appearanceOf(palette()))) : std::nullopt);
+    TabAccessible::describe(*this, accessibleName(), QString());
 }
 
 } // namespace velk

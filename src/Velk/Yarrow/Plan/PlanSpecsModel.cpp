@@ -44,6 +44,11 @@ QCoro::Task<void> PlanSpecsModel::reload()
 {
     const quint64 generation = ++m_loadGeneration;
     auto target = m_preference.appClient();
+    const auto product = target ? std::optional(YarrowProduct{target->app, target->client.apiKey()}) : std::nullopt;
+    // Another product's rows, or another account's, go at once: one pressed while the new list loads
+    // would open a spec of a product no longer shown.
+    if (m_loadedProduct && m_loadedProduct != product)
+        dropList();
     if (!target) {
         setLoading(false);
         setError(m_preference.selectedApp() ? u"Connect Yarrow in Settings to see specs."_s
@@ -61,13 +66,23 @@ QCoro::Task<void> PlanSpecsModel::reload()
     if (list) {
         std::stable_sort(list->begin(), list->end(), &PlanSpecsModel::updatedNewerFirst);
         m_specs = std::move(*list);
-        m_loadedProduct = YarrowProduct{app, client.apiKey()};
+        m_loadedProduct = product;
         m_preference.setRateLimit(client.lastRateLimit());
     } else {
         m_preference.noticeFailure(client, list.error());
         m_error = planFailureText(list.error());
     }
     m_loading = false;
+    Q_EMIT changed();
+}
+
+void PlanSpecsModel::dropList()
+{
+    m_specs.clear();
+    m_loadedProduct.reset();
+    // An open still on its way was pressed on a row that is gone: its answer shows nothing.
+    ++m_openGeneration;
+    m_openingID.reset();
     Q_EMIT changed();
 }
 
@@ -79,7 +94,10 @@ void PlanSpecsModel::cancelLoad()
 
 QCoro::Task<void> PlanSpecsModel::open(yarrow::YarrowSpecSummary summary)
 {
-    auto target = m_preference.appClient();
+    // A row opens for the product it was listed for, and only while that product is still chosen.
+    if (!m_loadedProduct)
+        co_return;
+    auto target = m_preference.appClientFor(*m_loadedProduct);
     if (!target)
         co_return;
     auto& [client, app] = *target;

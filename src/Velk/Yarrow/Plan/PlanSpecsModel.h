@@ -21,7 +21,8 @@ class YarrowPreference;
 // The Specs tab of the Plan screen: the selected app's specs, newest first, and the opening of one in
 // the window's Markdown pane through its cached file. A list load or an open that a newer one
 // superseded writes nothing, so the last product chosen and the last spec clicked win and a cancelled
-// load never shows as an error. The old list stays in place while a new one loads. GUI thread.
+// load never shows as an error. The list stays in place while the same product's list loads again;
+// another product's, or another account's, goes at once. GUI thread.
 class PlanSpecsModel : public QObject {
     Q_OBJECT
 public:
@@ -47,7 +48,8 @@ public:
     QCoro::Task<void> reload();
     // Drops the running load, as when the tab goes away: its answer will change nothing.
     void cancelLoad();
-    // Fetches the whole spec, writes its cached file and shows it in the Markdown pane.
+    // Fetches the whole spec, writes its cached file and shows it in the Markdown pane; nothing once
+    // the product its list was loaded for is no longer the one chosen under the same account.
     QCoro::Task<void> open(yarrow::YarrowSpecSummary summary);
 
     // The list's order: later updatedAt first; a spec without one counts as the distant past.
@@ -61,6 +63,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void dropList();
     void setLoading(bool loading);
     void setError(const std::optional<QString>& error);
 

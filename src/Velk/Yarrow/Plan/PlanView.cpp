@@ -3,10 +3,10 @@
 #include "PlanFeaturesTab.h"
 #include "PlanNoticeView.h"
 #include "PlanSpecsTab.h"
+#include "PlanTabButton.h"
 
 #include <Velk/Documents/ProgressSpinner.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
-#include <Velk/Yarrow/GlassLabelPill.h>
 
 #include <QHBoxLayout>
 #include <QStackedLayout>
@@ -17,19 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace velk {
-
-namespace {
-
-GlassLabelPill::Look tabLook(bool selected)
-{
-    GlassLabelPill::Look look;
-    look.horizontalPadding = 14;
-    look.weight = selected ? QFont::DemiBold : QFont::Medium;
-    look.opacity = selected ? 1.0 : 0.82;
-    return look;
-}
-
-} // namespace
 
 PlanView::PlanView(YarrowPreference& preference, PinsStore& pins, MarkdownController& markdown, QWidget* parent)
     : QWidget(parent)
@@ -43,8 +30,9 @@ PlanView::PlanView(YarrowPreference& preference, PinsStore& pins, MarkdownContro
     auto* tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(24, 20, 24, 14);
     tabRow->setSpacing(8);
-    m_specsButton = new GlassLabelPill(planTabTitle(PlanTab::specs), tabLook(true), this);
-    m_featuresButton = new GlassLabelPill(planTabTitle(PlanTab::features), tabLook(false), this);
+    m_specsButton = new PlanTabButton(planTabTitle(PlanTab::specs), this);
+    m_featuresButton = new PlanTabButton(planTabTitle(PlanTab::features), this);
+    m_specsButton->setSelected(true);
     connect(m_specsButton, &QAbstractButton::clicked, this, [this] { setTab(PlanTab::specs); });
     connect(m_featuresButton, &QAbstractButton::clicked, this, [this] { setTab(PlanTab::features); });
     tabRow->addWidget(m_specsButton);
@@ -76,7 +64,7 @@ PlanView::PlanView(YarrowPreference& preference, PinsStore& pins, MarkdownContro
     refresh();
 }
 
-GlassLabelPill& PlanView::tabButton(PlanTab tab) const
+PlanTabButton& PlanView::tabButton(PlanTab tab) const
 {
     return tab == PlanTab::specs ? *m_specsButton : *m_featuresButton;
 }
@@ -90,8 +78,8 @@ void PlanView::setTab(PlanTab tab)
         return;
     }
     m_tab = tab;
-    m_specsButton->setLook(tabLook(tab == PlanTab::specs));
-    m_featuresButton->setLook(tabLook(tab == PlanTab::features));
+    m_specsButton->setSelected(tab == PlanTab::specs);
+    m_featuresButton->setSelected(tab == PlanTab::features);
     refresh();
 }
 

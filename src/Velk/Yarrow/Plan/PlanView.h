@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PlanScreenContent.h"
+#include "PlanTabButton.h"
 
 #include <QWidget>
 
@@ -8,7 +9,6 @@ class QStackedLayout;
 
 namespace velk {
 
-class GlassLabelPill;
 class MarkdownController;
 class PinsStore;
 class PlanFeaturesTab;
@@ -28,7 +28,7 @@ public:
     PlanTab tab() const { return m_tab; }
     void setTab(PlanTab tab);
     PlanScreenContent content() const { return m_content; }
-    GlassLabelPill& tabButton(PlanTab tab) const;
+    PlanTabButton& tabButton(PlanTab tab) const;
     PlanSpecsTab* specsTab() const { return m_specs; }
     PlanFeaturesTab* featuresTab() const { return m_features; }
     const PlanNoticeView& notConnectedView() const { return *m_notConnected; }
@@ -45,8 +45,8 @@ private:
     MarkdownController& m_markdown;
     PlanTab m_tab = PlanTab::specs;
     PlanScreenContent m_content = PlanScreenContent::notConnected;
-    GlassLabelPill* m_specsButton = nullptr;
-    GlassLabelPill* m_featuresButton = nullptr;
+    PlanTabButton* m_specsButton = nullptr;
+    PlanTabButton* m_featuresButton = nullptr;
     QStackedLayout* m_stack = nullptr;
     PlanNoticeView* m_notConnected = nullptr;
     PlanNoticeView* m_keyRejected = nullptr;

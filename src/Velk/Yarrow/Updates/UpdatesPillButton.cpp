@@ -6,6 +6,7 @@
 #include <Velk/Shell/GlassPillBackgroundModifier.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/ReturnPress.h>
+#include <Velk/Shell/TabAccessible.h>
 #include <Velk/Shell/SymbolImage.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
@@ -34,6 +35,7 @@ UpdatesPillButton::UpdatesPillButton(
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
 {
     pressWithReturn(*this);
+    TabAccessible::install();
     connect(this, &QAbstractButton::clicked, this, &UpdatesPillButton::showUpdates);
     connect(&m_window, &WindowSessionModel::viewModeChanged, this, &UpdatesPillButton::refresh);
     connect(&m_preference, &YarrowPreference::lastSeenDigestDateChanged, this, &UpdatesPillButton::refresh);
@@ -72,6 +74,7 @@ void UpdatesPillButton::refresh()
     const bool on = isActive();
     setSymbolName(on ? u"newspaper.fill"_s : u"newspaper"_s);
     setTint(on ? std::optional(Palette::accent().resolve(appearanceOf(palette()))) : std::nullopt);
+    TabAccessible::describe(*this, accessibleName(), QString());
     m_dot = velk::hasUnseenDigest(m_preference, m_clock());
     setPillWidth(symbolSize + 2 * horizontalPadding + (m_dot ? dotSpacing + dotSize : 0));
 }
