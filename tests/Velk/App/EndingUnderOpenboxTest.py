@@ -172,16 +172,20 @@ def end_by_sigterm(velk, server):
     wait_for(lambda: all(gone(shell) for shell in shells), "the shells ending with velk-app")
 
 
+def sync_settings(probe, server):
+    """Velk's settings for syncing with the server, its password stored in the keyring through the probe."""
+    wait_for(lambda: subprocess.run([probe, "5000", "lookup", "sync.password"], capture_output=True,
+                                    text=True).stdout.strip() == "absent", "the keyring answering")
+    stored = subprocess.run([probe, "5000", "add", "sync.password", PASSWORD.encode().hex()],
+                            capture_output=True, text=True).stdout.strip()
+    if stored != "ok":
+        raise Failure(f"the sync password was not stored: {stored}")
+    return {"welcome.shown": "true", "sync.serverURL": server.url, "sync.database": DATABASE, "sync.login": LOGIN}
+
+
 def main(app, probe, pouchdb_server):
     with WindowManager(), Keyring(), PouchServer(pouchdb_server) as server:
-        wait_for(lambda: subprocess.run([probe, "5000", "lookup", "sync.password"], capture_output=True,
-                                        text=True).stdout.strip() == "absent", "the keyring answering")
-        stored = subprocess.run([probe, "5000", "add", "sync.password", PASSWORD.encode().hex()],
-                                capture_output=True, text=True).stdout.strip()
-        if stored != "ok":
-            raise Failure(f"the sync password was not stored: {stored}")
-        settings = {"welcome.shown": "true", "sync.serverURL": server.url, "sync.database": DATABASE,
-                    "sync.login": LOGIN}
+        settings = sync_settings(probe, server)
         with VelkApp(app, settings) as velk:
             close_window_running_sleep(velk)
             end_by_sigterm(velk, server)

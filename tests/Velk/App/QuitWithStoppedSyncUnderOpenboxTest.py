@@ -20,7 +20,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from EndingUnderOpenboxTest import DATABASE, LOGIN, PASSWORD, PouchServer  # noqa: E402
+from EndingUnderOpenboxTest import PouchServer, sync_settings  # noqa: E402
 from QuitMeetsNewWindowUnderOpenboxTest import end_process, log_lines, read_pid  # noqa: E402
 from velkapp import Failure, Keyring, VelkApp, WindowManager, wait_for, xdotool  # noqa: E402
 
@@ -88,14 +88,7 @@ def quit_with_server_stopped(app, settings, server, how):
 
 def main(app, probe, pouchdb_server):
     with WindowManager(), Keyring(), PouchServer(pouchdb_server) as server:
-        wait_for(lambda: subprocess.run([probe, "5000", "lookup", "sync.password"], capture_output=True,
-                                        text=True).stdout.strip() == "absent", "the keyring answering")
-        stored = subprocess.run([probe, "5000", "add", "sync.password", PASSWORD.encode().hex()],
-                                capture_output=True, text=True).stdout.strip()
-        if stored != "ok":
-            raise Failure(f"the sync password was not stored: {stored}")
-        settings = {"welcome.shown": "true", "sync.serverURL": server.url, "sync.database": DATABASE,
-                    "sync.login": LOGIN}
+        settings = sync_settings(probe, server)
         for how in ("Ctrl+Shift+Q", "SIGTERM"):
             quit_with_server_stopped(app, settings, server, how)
     print("PASS: with the sync server stopped, a quit by keys and one by SIGTERM end within 2 s of the request")

@@ -116,9 +116,11 @@ def main(app):
             took = run_command(velk, window, "ran-after-launch")
             print(f"a launch reopening a tab in the stopped folder ran a typed command "
                   f"{(time.monotonic() - started) * 1000:.0f} ms after it started ({took * 1000:.0f} ms after typing)")
-            # The question about the folder gives up on its own time, which a fast launch runs ahead of.
-            given_up = f"restore: a cwd that does not answer {mount.folder}"
-            wait_for(lambda: given_up in velk.log_text(), "the launch saying that a tab's folder does not answer")
+            # The question about the folder gives up on its own time, which a fast launch runs ahead of. A
+            # kernel that fails the look at once, rather than leave it waiting, gives the other word for it.
+            given_up = [f"restore: a cwd that {how} {mount.folder}" for how in ("does not answer", "cannot be entered")]
+            wait_for(lambda: any(line in velk.log_text() for line in given_up),
+                     "the launch saying that a tab's folder does not answer")
             # The tab is kept, its shell started outside the folder.
             wait_for(lambda: len(open_tabs(velk)) == 2, "both tabs reopened and saved again")
             xdotool("key", "--clearmodifiers", "ctrl+Page_Down")
