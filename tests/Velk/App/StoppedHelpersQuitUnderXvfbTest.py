@@ -42,13 +42,13 @@ def gh_never_answering(app):
         gh.write(f'#!/bin/sh\necho "$$ $*" >> {asked}\nexec sleep 600\n')
     os.chmod(f"{bin_dir}/gh", 0o755)
     velk = VelkApp(app, SETTINGS, {"PATH": f"{bin_dir}:{os.environ['PATH']}"})
-    repo = f"{velk.home}/repo"
-    os.makedirs(f"{repo}/.git")
-    os.makedirs(f"{repo}/src")
-    with open(f"{repo}/.git/HEAD", "w") as head:
-        head.write("ref: refs/heads/feature\n")
-    with open(f"{repo}/.git/config", "w") as config:
-        config.write('[remote "origin"]\n\turl = git@github.com:velk/repo.git\n')
+    repo, other = f"{velk.home}/repo", f"{velk.home}/other"
+    for folder, branch in ((repo, "feature"), (other, "fix")):
+        os.makedirs(f"{folder}/.git")
+        with open(f"{folder}/.git/HEAD", "w") as head:
+            head.write(f"ref: refs/heads/{branch}\n")
+        with open(f"{folder}/.git/config", "w") as config:
+            config.write(f'[remote "origin"]\n\turl = git@github.com:velk/{os.path.basename(folder)}.git\n')
     os.makedirs(f"{velk.home}/.local/share/Velk")
     with open(f"{velk.home}/.local/share/Velk/open-tabs.json", "w") as tabs:
         json.dump({"version": 1, "tabs": [{"cwd": repo}]}, tabs)
@@ -61,14 +61,15 @@ def gh_never_answering(app):
             calls = asks(asked)
             if len(calls) != 1:
                 raise Failure(f"gh was asked {len(calls)} times at once about one tab: {calls}")
-            # Another folder, another lookup: gh is asked again and SIGTERM comes while it runs.
+            # Another repository, another lookup (one of the same branch would share the one in flight): gh
+            # is asked again and SIGTERM comes while it runs.
             before = len(asks(asked))
-            xdotool("type", "--delay", "10", "cd src")
+            xdotool("type", "--delay", "10", "cd ../other")
             xdotool("key", "--clearmodifiers", "Return")
-            wait_for(lambda: len(asks(asked)) > before, "gh asked again for the tab's new folder")
+            wait_for(lambda: len(asks(asked)) > before, "gh asked again for the tab's new repository")
             velk.terminate(QUIT_LIMIT)
             with open(f"{velk.home}/.local/share/Velk/open-tabs.json") as tabs:
-                if [tab["cwd"] for tab in json.load(tabs)["tabs"]] != [f"{repo}/src"]:
+                if [tab["cwd"] for tab in json.load(tabs)["tabs"]] != [other]:
                     raise Failure("the quit did not keep the tab in its folder")
     finally:
         for call in asks(asked):
