@@ -142,7 +142,8 @@ termios.tcsetattr(0, termios.TCSADRAIN, saved)
 print('chose-' + key.decode())
 )py"_s.toUtf8());
     const QList<Case> cases{
-        {"pointer menu", u"/usr/bin/python3 %1\r"_s.arg(menu), AttentionKind::interactiveMenu, u"Which database should the new service use?"_s},
+        {"pointer menu", u"/usr/bin/python3 %1\r"_s.arg(menu), AttentionKind::interactiveMenu,
+         u"Which database should the new service use?"_s},
         {"line read", u"read -p 'Which port should the new service listen on: ' port\r"_s, AttentionKind::generalInput,
          u"Which port should the new service listen on:"_s},
     };
