@@ -327,21 +327,29 @@ void TerminalSession::setPin(SessionPin pin)
 {
     if (pin == m_pin)
         return;
+    const bool wasBackground = keptInBackground();
     m_pin = pin;
     Q_EMIT pinChanged(pin);
+    judgeWhenBackgroundEnds(wasBackground);
 }
 
 void TerminalSession::setDetectedRole(const std::optional<detect::DetectedServerRole>& role)
 {
     if (role == m_detectedRole)
         return;
+    const bool wasBackground = keptInBackground();
     m_detectedRole = role;
     Q_EMIT detectedRoleChanged();
+    judgeWhenBackgroundEnds(wasBackground);
 }
 
 void TerminalSession::setLastBackgroundDetectedAt(const std::optional<QDateTime>& at)
 {
     m_lastBackgroundDetectedAt = at;
+    // The job in front at the sighting, unless that was the shell itself (the role's job runs behind it).
+    const auto& pty = m_view->terminal().pty();
+    const qint32 group = pty.isRunning() ? ProcInspector::foregroundGroup(pty.masterDescriptor()) : 0;
+    m_roleJobGroup = group == qint32(pty.processId()) ? 0 : group;
 }
 
 void TerminalSession::setRunningAgent(detect::AgentKind agent, const QDateTime& detectedAt)

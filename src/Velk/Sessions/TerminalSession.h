@@ -227,6 +227,9 @@ private:
                        const std::optional<AttentionDetectionResult>& result) const;
     void awaitModel();
     void judgeWhatWentUnjudged();
+    void judgeNow();
+    void judgeWhenBackgroundEnds(bool wasBackground);
+    bool keptInBackground() const;
     void handleUserInput();
     QuestionHistory::Asker currentAsker() const;
     bool stillWaits(const QuestionHistory::WentOn& question) const;
@@ -292,6 +295,8 @@ private:
     std::optional<detect::DetectedServerRole> m_detectedRole;
     SessionPin m_pin = SessionPin::auto_;
     std::optional<QDateTime> m_lastBackgroundDetectedAt;
+    // The process group of the job in front when the role was last seen; 0 when the shell was.
+    qint32 m_roleJobGroup = 0;
     std::optional<detect::AgentKind> m_runningAgent;
     std::optional<QDateTime> m_agentDetectedAt;
     QPointer<BrowserSession> m_paneBrowser;

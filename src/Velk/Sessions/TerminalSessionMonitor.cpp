@@ -193,7 +193,7 @@ void TerminalSession::examineScreen()
             return;
         }
     }
-    if (isBackground()) {
+    if (keptInBackground()) {
         cancelDeferredCheck();
         // A question asked right after the command was typed (a log tail or a watcher started with it keeps
         // the tab in the background) is looked for once the typing is over, even if the screen never
@@ -302,15 +302,38 @@ void TerminalSession::judgeWhatWentUnjudged()
 {
     if (!std::exchange(m_unjudgedByModel, false) || !m_started || m_terminated)
         return;
+    judgeNow();
+}
+
+// The screen has waited already: the deferred check runs at once, its hold-backs still applying.
+void TerminalSession::judgeNow()
+{
     const sync::MonitoringPolicy policy = currentPolicy();
-    if (policy.mode == sync::MonitoringMode::off || !policy.llmEnabled || m_currentExplicitReqId || isBackground())
+    if (policy.mode == sync::MonitoringMode::off || !policy.llmEnabled || m_currentExplicitReqId || keptInBackground())
         return;
     m_checkPending = true;
     if (m_idleCheckBusy)
         return;
     m_idleCheckBusy = true;
-    // The screen has waited already; the hold-backs of the deferred check still apply.
     m_deferredCheck.start(0);
+}
+
+// A role seen while its job held the terminal stops keeping the tab's questions from the deferred check
+// as soon as another process group holds it (the job ended or was stopped): the kernel knows that long
+// before the role, which outlives its last sighting, ends.
+bool TerminalSession::keptInBackground() const
+{
+    if (m_pin == SessionPin::auto_ && m_detectedRole && m_roleJobGroup != 0 && currentAsker().group != m_roleJobGroup)
+        return false;
+    return isBackground();
+}
+
+// A tab in the background had no deferred check, and a question drawn there since (right after its log
+// tail or watcher ended) may never change the screen again: it is judged now, as in any tab in front.
+void TerminalSession::judgeWhenBackgroundEnds(bool wasBackground)
+{
+    if (wasBackground && !keptInBackground() && m_started && !m_terminated)
+        judgeNow();
 }
 
 // Whether the model's verdict on the judged lines still says what the screen shows now. It speaks of

@@ -118,3 +118,53 @@ TEST(SessionStoreScans, AnAgentIsRecognisedAndOutlivesItsExitByTheDebounce)
     EXPECT_EQ(session.agentDetectedAt(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return !named.runningAgent(); }, 8s));
 }
+
+TEST(SessionStoreScans, AQuestionAskedRightAfterALogTailIsStoppedIsRaised)
+{
+    struct Case {
+        const char* name;
+        QString command;
+        AttentionKind kind;
+        QString question;
+    };
+    // A pointer menu read key by key, and a line read after a question no rule knows.
+    QTemporaryDir tools;
+    const QString menu = tools.filePath(u"menu.py"_s);
+    SessionStoreFixture::write(menu, uR"py(import os, sys, termios, tty
+print('Which database should the new service use?\n')
+print('\u276f 1. PostgreSQL')
+print('  2. SQLite')
+sys.stdout.flush()
+saved = termios.tcgetattr(0)
+tty.setraw(0)
+key = os.read(0, 1)
+termios.tcsetattr(0, termios.TCSADRAIN, saved)
+print('chose-' + key.decode())
+)py"_s.toUtf8());
+    const QList<Case> cases{
+        {"pointer menu", u"/usr/bin/python3 %1\r"_s.arg(menu), AttentionKind::interactiveMenu,
+         u"Which database should the new service use?"_s},
+        {"line read", u"read -p 'Which port should the new service listen on: ' port\r"_s, AttentionKind::generalInput,
+         u"Which port should the new service listen on:"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionStoreFixture fixture;
+        SessionStore store;
+        TerminalSession& session = store.newTab(std::nullopt, fixture.home.path());
+        ASSERT_TRUE(SessionStoreFixture::waitForShell(session));
+        const QString log = fixture.home.filePath(u"service.log"_s);
+        SessionStoreFixture::write(log, "service started\n");
+        SessionStoreFixture::type(session, u"tail -f %1\r"_s.arg(log));
+        const DetectedServerRole logTail{DetectedServerRole::LogTail{u"tail -f"_s}};
+        ASSERT_TRUE(waitUntil([&] { return session.detectedRole() == logTail; }));
+
+        SessionStoreFixture::type(session, u"\x03"_s);
+        ASSERT_TRUE(waitUntil([&] { return ProcInspector::descendants(SessionStoreFixture::childPid(session)).isEmpty(); }));
+        SessionStoreFixture::type(session, c.command);
+        ASSERT_TRUE(waitUntil([&] { return session.needsAttention(); }))
+            << session.terminalView().visibleLines().join(u'\n').toStdString();
+        EXPECT_EQ(session.attentionSignal()->kind, c.kind);
+        EXPECT_EQ(session.attentionSignal()->question, c.question);
+    }
+}
