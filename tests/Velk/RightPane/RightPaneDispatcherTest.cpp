@@ -469,6 +469,27 @@ TEST_F(RightPaneDispatcherTest, AReadWhoseWaitEndsBeforeTheDocumentHasArrivedSay
     EXPECT_TRUE(page->isLoading()) << "the image is still awaited";
 }
 
+// The page an agent goes to from a document still arriving has its own time to load: the load it
+// left is not given up over it.
+TEST_F(RightPaneDispatcherTest, AnAddressOpenedWhileTheDocumentStillArrivesHasTheLoadTimeOfItsOwn)
+{
+    const auto applicationTimeout = WebPage::loadTimeout();
+    const auto restore = qScopeGuard([&] { WebPage::setLoadTimeout(applicationTimeout); });
+    test::HeldResponseServer stalled("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n\r\n",
+                                     "<!doctype html><html><body><p>The first words", "</p></body></html>");
+    TerminalSession& terminal = looseTerminal();
+    EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
+    EXPECT_EQ(send(&terminal, read(u"title"_s)), answered("Fixture /a"));
+    // Long enough for the document that follows to be read on a loaded machine.
+    WebPage::setLoadTimeout(std::chrono::seconds(10));
+    EXPECT_EQ(send(&terminal, open(stalled.url(u"/held"_s))), answered());
+    ASSERT_TRUE(test::waitUntil([&] { return stalled.answered() >= 1; }));
+    // Its image never comes: the read ends when that load is given up, which keeps its document.
+    EXPECT_EQ(send(&terminal, open(server.url(u"/slow-image"_s))), answered());
+    EXPECT_EQ(send(&terminal, read(u"text"_s)), answered("Hello"));
+    EXPECT_EQ(terminal.browserController().page()->halt(), WebPage::Halt::none);
+}
+
 TEST_F(RightPaneDispatcherTest, AnAddressThePageWouldRefuseEndsTheRequestNamingIt)
 {
     TerminalSession& terminal = looseTerminal();
