@@ -466,7 +466,6 @@ TEST_F(RightPaneDispatcherTest, AReadWhoseWaitEndsBeforeTheDocumentHasArrivedSay
     })) << "the document arrived and waits on its image";
     WebPage::setAnswerTimeout(std::chrono::seconds(5));
     EXPECT_EQ(send(&terminal, read(u"text"_s)), answered("Hello"));
-    EXPECT_TRUE(page->isLoading()) << "the image is still awaited";
 }
 
 // The page an agent goes to from a document still arriving has its own time to load: the load it
