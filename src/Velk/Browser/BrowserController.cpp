@@ -293,21 +293,25 @@ void BrowserController::load(const QUrl& url)
     m_page->load(url);
 }
 
-QCoro::Task<bool> BrowserController::waitForLoad(std::optional<QString> selector)
+QCoro::Task<BrowserController::PageWait> BrowserController::waitForLoad(std::optional<QString> selector)
 {
     if (!m_webView)
-        co_return false;
+        co_return PageWait::ended;
     QPointer<BrowserController> self = this;
     const auto deadline = answerDeadline();
     const QString selectorProbe = selector
         ? u"document.querySelector("_s + javaScriptStringLiteral(*selector) + u") != null"_s
         : QString();
+    // As the last round found the page.
+    bool documentUnfinished = false;
     while (true) {
-        if (!self || std::chrono::steady_clock::now() >= deadline || !self->m_webView)
-            co_return false;
+        if (!self || !self->m_webView)
+            co_return PageWait::ended;
+        if (std::chrono::steady_clock::now() >= deadline)
+            co_return documentUnfinished ? PageWait::documentUnfinished : PageWait::ended;
         QPointer<WebPage> current = self->page();
         if (current->halt() != WebPage::Halt::none)
-            co_return false;
+            co_return PageWait::ended;
         // A view that is still loading, or whose load the engine has not begun yet, shows the
         // document it is about to leave. A new view shows an empty document, complete as well, until
         // its first page arrives.
@@ -316,13 +320,17 @@ QCoro::Task<bool> BrowserController::waitForLoad(std::optional<QString> selector
         // every script asked of it.
         QCoro::Task<PageScriptResult> asking = runPageScript(current, readyStateProbe(self->m_requestedURL), deadline);
         const PageScriptResult state = co_await asking;
+        // While a load runs, only a document that has been read whole ("interactive": its parts may
+        // still come) is the page it goes to; a complete one is the page it leaves, or the page just
+        // finished.
+        documentUnfinished = state.text() == u"loading" || (navigating && state.text() != u"interactive");
         if (!navigating && state.text() == u"complete") {
             if (!selector)
-                co_return true;
+                co_return PageWait::ready;
             QCoro::Task<PageScriptResult> finding = runPageScript(current, selectorProbe, deadline);
             const PageScriptResult found = co_await finding;
             if (found.succeeded() && found.value->typeId() == QMetaType::Bool && found.value->toBool())
-                co_return true;
+                co_return PageWait::ready;
         }
         co_await QCoro::sleepFor(loadPollInterval);
     }

@@ -61,11 +61,16 @@ public:
     // Loads `url` in the current view, or opens the pane on the shared profile when there is none.
     void load(const QUrl& url);
 
-    // Until the page is complete and, when given, `selector` matches: true when that happened within
-    // the answer wait (30 s); false at once when the page halts, and at the end of the wait when the
-    // page has not answered since, which leaves it not answering. Follows whatever view is current in
-    // each round.
-    QCoro::Task<bool> waitForLoad(std::optional<QString> selector);
+    // How a wait for the page ended: the page was complete (and held the element asked for); the
+    // wait ran out while the document the page is going to was still arriving, or had not begun to;
+    // or it ended otherwise: the page halted, the view went, or the document had arrived and the wait
+    // ran out on its parts (an image) or on the element.
+    enum class PageWait { ready, documentUnfinished, ended };
+
+    // Until the page is complete and, when given, `selector` matches, within the answer wait (30 s);
+    // ends at once when the page halts, and at the end of the wait when the page has not answered
+    // since, which leaves it not answering. Follows whatever view is current in each round.
+    QCoro::Task<PageWait> waitForLoad(std::optional<QString> selector);
     QString currentURLString() const;
     // Each script the reads and evaluate() ask is given the answer wait; one the page leaves
     // unanswered reads as empty text, or fails, and leaves the page not answering.

@@ -26,12 +26,17 @@ std::optional<QString> agentError(WebPage::Halt halt, const QUrl& timedOutURL)
     case WebPage::Halt::rendererEnded:
         return QString(rendererEndedError);
     case WebPage::Halt::loadTimedOut:
-        return u"browse: the page did not load: %1 did not answer within %2 s"_s.arg(timedOutURL.toString(), seconds());
+        return unfinishedLoadError(timedOutURL, WebPage::loadTimeout());
     case WebPage::Halt::notAnswering:
         return u"the page does not answer: it has been busy for %1 s; reload it or open an address"_s.arg(
             seconds(WebPage::answerTimeout()));
     }
     return std::nullopt;
+}
+
+QString unfinishedLoadError(const QUrl& url, std::chrono::milliseconds waited)
+{
+    return u"browse: the page did not load: %1 did not answer within %2 s"_s.arg(url.toString(), seconds(waited));
 }
 
 QString noticeTitle(WebPage::Halt halt)

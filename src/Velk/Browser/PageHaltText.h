@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 namespace velk {
@@ -18,6 +19,9 @@ inline constexpr QLatin1StringView reloadTitle("Reload");
 
 // None for a page that has not halted.
 std::optional<QString> agentError(WebPage::Halt halt, const QUrl& timedOutURL);
+// A request whose own wait ran out while the document at `url` was still arriving: as for a load
+// given up, what came of it is not the page.
+QString unfinishedLoadError(const QUrl& url, std::chrono::milliseconds waited);
 QString noticeTitle(WebPage::Halt halt);
 QString noticeDetail(WebPage::Halt halt, const QUrl& timedOutURL);
 

@@ -81,6 +81,16 @@ void WebPage::loadBegan(const QUrl& url)
     m_loadTimer->start(loadTimeout());
 }
 
+// The engine tells of no new start while a load is running: the load asked for then takes the place
+// of the one it ends, with a time of its own.
+void WebPage::noteLoadAsked(const QUrl& url)
+{
+    if (isLoadableScheme(url.scheme()) && isLoading())
+        loadBegan(url);
+    else
+        m_loadAsked = isLoadableScheme(url.scheme());
+}
+
 void WebPage::loadEnded()
 {
     m_loadAsked = false;

@@ -118,7 +118,7 @@ protected:
         ++m_documentGeneration;
         Q_EMIT rendererReplaced();
     }
-    void noteLoadAsked(const QUrl& url) { m_loadAsked = isLoadableScheme(url.scheme()); }
+    void noteLoadAsked(const QUrl& url);
     // A move within the document (to an anchor) begins no load; it only changes the address.
     void addressChanged() { m_loadAsked = false; }
 

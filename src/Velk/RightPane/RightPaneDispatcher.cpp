@@ -10,6 +10,7 @@
 #include <Velk/Browser/BrowserAvailability.h>
 #include <Velk/Browser/BrowserController.h>
 #include <Velk/Browser/BrowserPreference.h>
+#include <Velk/Browser/PageHaltText.h>
 #include <Velk/Browser/WebPage.h>
 #include <Velk/Documents/DiagramController.h>
 #include <Velk/Documents/MarkdownController.h>
@@ -45,18 +46,22 @@ std::optional<PaneReply> haltReply(const BrowserController& pane)
     return std::nullopt;
 }
 
-// Reads one field after the page has loaded (or the wait has given up). The controller may go with
-// its terminal while the page is awaited.
+// Reads one field after the page has loaded, or once the wait has given up on the page's parts or
+// on the element asked for. A wait that ended with the document itself still arriving reads nothing:
+// what came of it so far is not the page. The controller may go with its terminal while the page is
+// awaited.
 QCoro::Task<PaneReply> readPage(QPointer<BrowserController> pane, BrowseRequest::Read read)
 {
     if (std::optional<PaneReply> halted = haltReply(*pane))
         co_return *halted;
-    QCoro::Task<bool> loading = pane->waitForLoad(read.waitFor);
-    co_await loading;
+    QCoro::Task<BrowserController::PageWait> loading = pane->waitForLoad(read.waitFor);
+    const BrowserController::PageWait waited = co_await loading;
     if (!pane)
         co_return sessionGone();
     if (std::optional<PaneReply> halted = haltReply(*pane))
         co_return *halted;
+    if (waited == BrowserController::PageWait::documentUnfinished && pane->page())
+        co_return PaneReply::error(PageHaltText::unfinishedLoadError(pane->page()->url(), WebPage::answerTimeout()));
     PaneReply reply = PaneReply::answer();
     switch (read.field) {
     case BrowseRequest::ReadField::url:
@@ -90,7 +95,7 @@ QCoro::Task<PaneReply> evaluateInPage(QPointer<BrowserController> pane, QString 
 {
     if (std::optional<PaneReply> halted = haltReply(*pane))
         co_return *halted;
-    QCoro::Task<bool> loading = pane->waitForLoad(std::nullopt);
+    QCoro::Task<BrowserController::PageWait> loading = pane->waitForLoad(std::nullopt);
     co_await loading;
     if (!pane)
         co_return sessionGone();

@@ -68,7 +68,7 @@ public:
     // Waits for the controller's page to be complete, as an agent's read does first.
     static bool loaded(BrowserController& controller, std::optional<QString> selector = std::nullopt)
     {
-        return QCoro::waitFor(controller.waitForLoad(std::move(selector)));
+        return QCoro::waitFor(controller.waitForLoad(std::move(selector))) == BrowserController::PageWait::ready;
     }
 
     static QString text(BrowserController& controller)

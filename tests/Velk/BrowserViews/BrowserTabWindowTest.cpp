@@ -338,7 +338,7 @@ TEST_F(BrowserTabWindow, AScreenshotOfAPaneOutOfSightShowsThePageAtThePanesSize)
     ASSERT_TRUE(test::waitUntil([&] { return !pane.pageView()->isVisible(); }));
     BrowserController& unseen = background.browserController();
     unseen.open(server.url(u"/unseen"_s), false);
-    ASSERT_TRUE(QCoro::waitFor(unseen.waitForLoad(std::nullopt)));
+    ASSERT_EQ(QCoro::waitFor(unseen.waitForLoad(std::nullopt)), BrowserController::PageWait::ready);
     EXPECT_TRUE(showsTheBox(QCoro::waitFor(unseen.screenshotPNG()), std::nullopt));
     EXPECT_FALSE(unseen.webView()->isVisible()) << "the view goes back out of sight";
     const std::optional<QByteArray> left = QCoro::waitFor(seen.browserController().screenshotPNG());
@@ -417,7 +417,8 @@ TEST_F(BrowserTabWindow, APaneAndATabWhoseRendererEndedSaySoAndReloadBringsThePa
     pane.haltNotice().reloadButton().click();
     ASSERT_TRUE(test::waitUntil([&] { return pane.pageView() && pane.pageView()->isVisible(); }));
     EXPECT_FALSE(pane.haltNotice().isVisible());
-    ASSERT_TRUE(QCoro::waitFor(terminal.browserController().waitForLoad(std::nullopt)));
+    ASSERT_EQ(QCoro::waitFor(terminal.browserController().waitForLoad(std::nullopt)),
+              BrowserController::PageWait::ready);
     const BrowserController::Evaluation title = QCoro::waitFor(terminal.browserController().evaluate(u"document.title"_s));
     EXPECT_EQ(title.text, u"\"pane\""_s) << "the page answers again";
 

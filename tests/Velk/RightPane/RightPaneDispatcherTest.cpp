@@ -8,6 +8,7 @@
 #include <Velk/Browser/BrowserController.h>
 #include <Velk/Browser/BrowserPreference.h>
 #include <Velk/Browser/BrowserSession.h>
+#include <Velk/Browser/PageScript.h>
 #include <Velk/Browser/WebPage.h>
 #include <Velk/Documents/DiagramController.h>
 #include <Velk/Documents/MarkdownController.h>
@@ -421,6 +422,71 @@ TEST_F(RightPaneDispatcherTest, AResponseThatStallsBeforeItsDocumentEndsFailsAtT
         EXPECT_EQ(send(&terminal, request(u"browse.reload"_s)), answered());
         EXPECT_TRUE(test::waitUntil([&] { return terminal.paneBrowser()->halt() == WebPage::Halt::none; }));
     }
+}
+
+// A read whose own wait runs out while the page's document is still arriving says the page did not
+// load, long before the load itself is given up; a document that arrived whole, with only one of its
+// parts still to come, is read as it is.
+TEST_F(RightPaneDispatcherTest, AReadWhoseWaitEndsBeforeTheDocumentHasArrivedSaysThePageDidNotLoad)
+{
+    const auto applicationWait = WebPage::answerTimeout();
+    const auto restore = qScopeGuard([&] { WebPage::setAnswerTimeout(applicationWait); });
+    TerminalSession& terminal = looseTerminal();
+    EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
+    EXPECT_EQ(send(&terminal, read(u"title"_s)), answered("Fixture /a"));
+
+    struct Case {
+        const char* what;
+        QByteArray first;
+    };
+    for (const Case& c : {Case{"the head alone", ""},
+                          Case{"the head and part of the document",
+                               "<!doctype html><html><head><title>Cut short</title></head><body><p>The first words"}}) {
+        SCOPED_TRACE(c.what);
+        test::HeldResponseServer stalled("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n\r\n", c.first,
+                                         "</p></body></html>");
+        const QUrl held = stalled.url(u"/held"_s);
+        WebPage::setAnswerTimeout(applicationWait);
+        VelkAskRequest nav = request(u"browse.nav"_s);
+        nav.url = held.toString();
+        EXPECT_EQ(send(&terminal, nav), answered());
+        ASSERT_TRUE(test::waitUntil([&] { return stalled.answered() >= 1; })) << "the server sent what it had";
+        // Only the read's wait is short: the load keeps the time it has.
+        WebPage::setAnswerTimeout(std::chrono::seconds(5));
+        EXPECT_EQ(send(&terminal, read(u"text"_s)),
+                  refused(u"browse: the page did not load: "_s + held.toString() + u" did not answer within 5 s"_s));
+        EXPECT_EQ(terminal.browserController().page()->halt(), WebPage::Halt::none) << "the load goes on";
+    }
+
+    WebPage::setAnswerTimeout(applicationWait);
+    EXPECT_EQ(send(&terminal, open(server.url(u"/slow-image"_s))), answered());
+    const QPointer<WebPage> page = terminal.browserController().page();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return QCoro::waitFor(runPageScript(page, u"document.readyState"_s)).text() == u"interactive"_s;
+    })) << "the document arrived and waits on its image";
+    WebPage::setAnswerTimeout(std::chrono::seconds(5));
+    EXPECT_EQ(send(&terminal, read(u"text"_s)), answered("Hello"));
+}
+
+// The page an agent goes to from a document still arriving has its own time to load: the load it
+// left is not given up over it.
+TEST_F(RightPaneDispatcherTest, AnAddressOpenedWhileTheDocumentStillArrivesHasTheLoadTimeOfItsOwn)
+{
+    const auto applicationTimeout = WebPage::loadTimeout();
+    const auto restore = qScopeGuard([&] { WebPage::setLoadTimeout(applicationTimeout); });
+    test::HeldResponseServer stalled("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n\r\n",
+                                     "<!doctype html><html><body><p>The first words", "</p></body></html>");
+    TerminalSession& terminal = looseTerminal();
+    EXPECT_EQ(send(&terminal, open(server.url(u"/a"_s))), answered());
+    EXPECT_EQ(send(&terminal, read(u"title"_s)), answered("Fixture /a"));
+    // Long enough for the document that follows to be read on a loaded machine.
+    WebPage::setLoadTimeout(std::chrono::seconds(10));
+    EXPECT_EQ(send(&terminal, open(stalled.url(u"/held"_s))), answered());
+    ASSERT_TRUE(test::waitUntil([&] { return stalled.answered() >= 1; }));
+    // Its image never comes: the read ends when that load is given up, which keeps its document.
+    EXPECT_EQ(send(&terminal, open(server.url(u"/slow-image"_s))), answered());
+    EXPECT_EQ(send(&terminal, read(u"text"_s)), answered("Hello"));
+    EXPECT_EQ(terminal.browserController().page()->halt(), WebPage::Halt::none);
 }
 
 TEST_F(RightPaneDispatcherTest, AnAddressThePageWouldRefuseEndsTheRequestNamingIt)
