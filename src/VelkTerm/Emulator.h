@@ -6,6 +6,7 @@
 #include "LineNumber.h"
 #include "MouseEvent.h"
 #include "MouseModes.h"
+#include "ReportPlace.h"
 #include "ReportedColors.h"
 #include "ScreenGrid.h"
 #include "ScreenMutex.h"
@@ -139,8 +140,8 @@ Q_SIGNALS:
     // the program's own queries (emitted on the feeding thread).
     void outputReady(const QByteArray& bytes, bool answer);
     void titleChanged(const QString& title);
-    // The text of an OSC 7 report, normally a file:// URL.
-    void currentDirectoryReported(const QString& url);
+    // The text of an OSC 7 report, normally a file:// URL, and where the screen stood as it came.
+    void currentDirectoryReported(const QString& url, const velk::term::ReportPlace& place);
     void bell();
     void displayOffsetChanged(int offset);
 

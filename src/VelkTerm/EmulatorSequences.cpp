@@ -516,7 +516,10 @@ void Emulator::oscDispatch(QByteArrayView data, OscTerminator terminator)
     if (command == "0" || command == "2") {
         setTitle(QString::fromUtf8(text));
     } else if (command == "7") {
-        Q_EMIT currentDirectoryReported(QString::fromUtf8(text));
+        ReportPlace place{firstScreenLine() + m_cursor.row, m_screenErasures, m_alternate, {}};
+        for (int row = m_cursor.row + 1; row < m_rows; ++row)
+            place.rowsBelow.append(lineText(firstScreenLine() + row));
+        Q_EMIT currentDirectoryReported(QString::fromUtf8(text), place);
     } else if (command == "8") {
         setHyperlink(text);
     } else if (command == "4" || command == "10" || command == "11" || command == "12") {

@@ -251,7 +251,7 @@ void TerminalSession::terminate()
     m_view->terminal().pty().terminate();
 }
 
-void TerminalSession::handleFolderReport(const QString& report)
+void TerminalSession::handleFolderReport(const QString& report, const term::ReportPlace& place)
 {
     QString folder = report;
     const QUrl url(report);
@@ -263,16 +263,9 @@ void TerminalSession::handleFolderReport(const QString& report)
         return;
     // The shell reports its folder each time it shows its prompt: whatever ran before has ended.
     ++m_shellPrompts;
-    {
-        const term::Emulator& screen = m_view->emulator();
-        const auto held = screen.hold();
-        m_promptPlace = PromptPlace{(screen.firstScreenLine() + screen.cursorRow()).value, screen.screenErasures(),
-                                    screen.isAlternateScreen(), {}};
-    }
-    for (const ScreenSnapshot::Line& line : m_view->screenSnapshot().lines) {
-        if (line.number > m_promptPlace->line)
-            m_promptPlace->leftBelow.append(line);
-    }
+    // Where the prompt stood as the shell reported: by now the screen may show the next command's output.
+    m_promptPlace = PromptPlace{place.cursorLine.value, place.screenErasures, place.alternate,
+                                VelkTerminalView::snapshotLines(place.cursorLine + 1, place.rowsBelow)};
     if (m_standInFolder) {
         if (folder == *m_standInFolder)
             return;

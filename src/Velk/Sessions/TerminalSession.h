@@ -16,6 +16,7 @@
 #include <VelkSync/TabCustomization.h>
 #include <VelkSync/TabTint.h>
 #include <VelkTerm/ProcessExit.h>
+#include <VelkTerm/ReportPlace.h>
 
 #include <QDateTime>
 #include <QFutureWatcher>
@@ -246,7 +247,7 @@ private:
     bool holdTheQuestionAtTheCursor(const ScreenSnapshot& snapshot);
     void holdOnceItReads();
     RaiseOutcome raiseWhatWaitsAwayFromItsPlace();
-    void handleFolderReport(const QString& report);
+    void handleFolderReport(const QString& report, const term::ReportPlace& place);
     void handleExit(term::ProcessExit exit);
     sync::MonitoringPolicy currentPolicy() const;
     bool isUserLookingAtThis() const;

@@ -104,17 +104,27 @@ ScreenSnapshot VelkTerminalView::screenSnapshot() const
     if (snapshot.rows <= 0 || snapshot.columns <= 0)
         return snapshot;
     const term::LineNumber top = screen.firstScreenLine();
-    for (int row = 0; row < snapshot.rows; ++row) {
-        const term::LineNumber line = top + row;
-        QString trimmed = trimmedHorizontally(screen.lineText(line));
-        if (!trimmed.isEmpty())
-            snapshot.lines.append({line.value, std::move(trimmed)});
-    }
+    QStringList rows;
+    rows.reserve(snapshot.rows);
+    for (int row = 0; row < snapshot.rows; ++row)
+        rows.append(screen.lineText(top + row));
+    snapshot.lines = snapshotLines(top, rows);
     if (screen.isCursorVisible())
         snapshot.cursorLine = (top + screen.cursorRow()).value;
     snapshot.alternate = screen.isAlternateScreen();
     snapshot.erasures = screen.screenErasures();
     return snapshot;
+}
+
+QList<ScreenSnapshot::Line> VelkTerminalView::snapshotLines(term::LineNumber first, const QStringList& rows)
+{
+    QList<ScreenSnapshot::Line> lines;
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        QString trimmed = trimmedHorizontally(rows.at(row));
+        if (!trimmed.isEmpty())
+            lines.append({(first + row).value, std::move(trimmed)});
+    }
+    return lines;
 }
 
 QString VelkTerminalView::selectedTextOrEmpty() const

@@ -32,6 +32,9 @@ public:
     QStringList visibleLines() const;
     // The live screen with the history's line numbers and the cursor, whatever the view is scrolled to.
     ScreenSnapshot screenSnapshot() const;
+    // The non-blank ones of rows that stood one under another from `first` down, as the snapshot
+    // takes them.
+    static QList<ScreenSnapshot::Line> snapshotLines(term::LineNumber first, const QStringList& rows);
     // The selected text; empty when nothing is selected. The clipboard is not touched.
     QString selectedTextOrEmpty() const;
     void focusIfActive();

@@ -457,6 +457,38 @@ out.write("agent finished\r\n")
     EXPECT_EQ(terminal.fixture.notifications.count, 3);
 }
 
+TEST(TerminalQuestionsOnAPty, ABoxDrawnInTheSameReadAsTheShellsPromptReportIsRaised)
+{
+    // A busy machine reads the shell's prompt with its folder report, the next command's wipe and that
+    // command's box all at once: the prompt stood above the wipe, not under the box.
+    ShellTerminal terminal;
+    const QString picker = terminal.fixture.home.filePath(u"picker.py"_s);
+    QFile script(picker);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(R"(import os, sys, termios, tty
+rows = ["Pick a target:", "\u276f \u25c9 staging", "  \u25ef production"]
+screen = "\x1b]7;file://host/tmp\x07\x1b[H\x1b[2J\x1b[?25l\u256d" + "\u2500" * 20 + "\u256e\r\n"
+screen += "".join("\u2502 " + row.ljust(18) + " \u2502\r\n" for row in rows)
+screen += "\u2570" + "\u2500" * 20 + "\u256f\r\n"
+fd = sys.stdin.fileno()
+saved = termios.tcgetattr(fd)
+tty.setraw(fd)
+os.write(sys.stdout.fileno(), screen.encode())
+keys = b""
+while b"\r" not in keys:
+    keys += os.read(fd, 64)
+termios.tcsetattr(fd, termios.TCSADRAIN, saved)
+print("\x1b[?25hpicked")
+)");
+    script.close();
+    terminal.session->terminalView().terminal().send(QString(u"/usr/bin/python3 "_s + picker + u"\r"_s).toUtf8());
+    ASSERT_TRUE(waitUntil([&] { return terminal.session->needsAttention(); })) << terminal.screen().toStdString();
+    EXPECT_EQ(terminal.session->attentionSignal()->question, u"Pick a target:"_s);
+    terminal.session->terminalView().terminal().send("\r");
+    EXPECT_TRUE(terminal.shows(u"picked"_s));
+    EXPECT_TRUE(waitUntil([&] { return !terminal.session->needsAttention(); }));
+}
+
 TEST(TerminalQuestionsOnAPty, APromptAnsweredAtTheKeyboardIsNeverRaised)
 {
     ShellTerminal terminal;
