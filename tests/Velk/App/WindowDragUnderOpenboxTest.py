@@ -7,11 +7,36 @@ it should proves that the pointer's earlier motions moved nothing.
 
 Usage: WindowDragUnderOpenboxTest.py VELK_APP
 """
+import ctypes
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from velkapp import Failure, VelkApp, WindowManager, geometry, wait_for, xdotool  # noqa: E402
+
+
+class CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort), ("height", ctypes.c_ushort),
+                ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort), ("cursor_serial", ctypes.c_ulong),
+                ("pixels", ctypes.c_void_p), ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+def cursor_name():
+    """The name of the pointer's cursor on the display, as the X server shows it now."""
+    x11, fixes = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXfixes.so.3")
+    x11.XOpenDisplay.restype, x11.XOpenDisplay.argtypes = ctypes.c_void_p, [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    fixes.XFixesGetCursorImage.restype = ctypes.POINTER(CursorImage)
+    fixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    try:
+        image = fixes.XFixesGetCursorImage(display)
+        name = image.contents.name or b""
+        x11.XFree(image)
+        return name.decode()
+    finally:
+        x11.XCloseDisplay(display)
 
 
 def position(window):
@@ -31,9 +56,13 @@ def drag(window, at, steps):
     x, y = x0 + at[0], y0 + at[1]
     pointer_to(x, y)
     xdotool("mousedown", "1")
-    for dx, dy in steps:
+    for number, (dx, dy) in enumerate(steps):
         x, y = x + dx, y + dy
         pointer_to(x, y)
+        # The window manager takes the move over some time after the step that starts it; motions sent
+        # before then reach the window instead and move nothing. openbox shows its move cursor once it has.
+        if number == 0:
+            wait_for(lambda: cursor_name() == "fleur", "the window manager taking the move")
     wait_for(lambda: position(window) != (x0, y0), "the window following a drag")
     xdotool("mouseup", "1")
     way = (sum(dx for dx, _ in steps[1:]), sum(dy for _, dy in steps[1:]))
