@@ -4,7 +4,6 @@
 #include "ChangesLook.h"
 
 #include <Velk/Shell/FocusRing.h>
-#include <Velk/Yarrow/ChosenOptionAccessible.h>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,9 +18,10 @@ ContributorChip::ContributorChip(const QString& login, const std::optional<QUrl>
     , m_login(login)
     , m_selected(selected)
 {
+    // First: a name set below has screen readers read the widget already.
+    AccessibleChoice::install();
     setToolTip(login);
     setAccessibleName(login);
-    ChosenOptionAccessible::install();
     setCursor(Qt::ArrowCursor);
     // Reached with Tab, never taken by a click: a click leaves the keyboard where it was.
     setFocusPolicy(Qt::TabFocus);

@@ -4,7 +4,6 @@
 
 #include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/SymbolImage.h>
-#include <Velk/Yarrow/ChosenOptionAccessible.h>
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -24,13 +23,14 @@ FilterCapsuleButton::FilterCapsuleButton(const QString& text, Look look, QWidget
     : QAbstractButton(parent)
     , m_look(std::move(look))
 {
+    // First: the text set below has screen readers read the widget already.
+    AccessibleChoice::install();
     setText(text);
     setCursor(Qt::ArrowCursor);
     // Reached with Tab, never taken by a click: a click leaves the keyboard where it was.
     setFocusPolicy(Qt::TabFocus);
     setFont(changesLook::systemFont(m_look.textPixels, m_look.semibold ? QFont::DemiBold : QFont::Normal));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    ChosenOptionAccessible::install();
 }
 
 void FilterCapsuleButton::setLook(Look look)

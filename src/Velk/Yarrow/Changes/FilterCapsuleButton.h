@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Velk/Yarrow/ChosenOption.h>
+#include <Velk/Shell/AccessibleChoice.h>
 
 #include <QAbstractButton>
 #include <QString>
@@ -11,7 +11,7 @@ namespace velk {
 
 // A control of the Changes filters bar drawn as a capsule: an optional leading symbol, a text and an
 // optional trailing symbol, on an optional fill, with an optional border drawn inside its edge.
-class FilterCapsuleButton : public QAbstractButton, public ChosenOption {
+class FilterCapsuleButton : public QAbstractButton, public AccessibleChoice {
     Q_OBJECT
 public:
     struct Look {
@@ -32,7 +32,7 @@ public:
 
     void setLook(Look look);
     const Look& look() const { return m_look; }
-    bool isOption() const override { return m_look.option; }
+    Kind choiceKind() const override { return m_look.option ? Kind::option : Kind::none; }
     bool isChosen() const override { return m_look.filled; }
     QSize sizeHint() const override;
 
