@@ -1,5 +1,7 @@
 #include "AppCommands.h"
 
+#include "Log.h"
+
 #include <Velk/Attention/ReminderPreset.h>
 #include <Velk/Browser/BrowserSession.h>
 #include <Velk/Attention/SelectionCapture.h>
@@ -144,8 +146,11 @@ AppCommands::AppCommands(WindowStore& windows, Hooks hooks, QObject* parent)
     });
     connect(&newNoteFromSelection, &QAction::triggered, this, [this] {
         const QString text = captureSelection();
-        if (!text.isEmpty())
-            SelectionCapture::shared().addToNotes(text);
+        if (text.isEmpty()) {
+            qCInfo(lcApp) << "New Note from Selection: nothing is selected";
+            return;
+        }
+        SelectionCapture::shared().addToNotes(text);
     });
     connect(&remindInOneHour, &QAction::triggered, this, [this] { remind(int(ReminderPreset::inOneHour)); });
     connect(&remindThisEvening, &QAction::triggered, this, [this] { remind(int(ReminderPreset::thisEvening)); });

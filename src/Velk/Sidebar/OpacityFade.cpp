@@ -3,6 +3,7 @@
 #include "EasedValue.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QPointer>
 #include <QWidget>
 
 namespace velk {
@@ -19,10 +20,17 @@ void fadeOpacity(QWidget& widget, QWidget& onScreen, std::chrono::milliseconds d
         if (!in && opacity <= 0)
             widget.deleteLater();
         // Drawn whole again, the widget paints straight to its window; the effect goes after this
-        // call, since deleting it now would delete the connection that runs it.
+        // call, since deleting it now would delete the connection that runs it. A fade out begun
+        // meanwhile has put an effect of its own in its place, which must stay to run it: the
+        // call takes away only the effect it was meant for.
         if (in && opacity >= 1)
             QMetaObject::invokeMethod(
-                &widget, [&widget] { widget.setGraphicsEffect(nullptr); }, Qt::QueuedConnection);
+                &widget,
+                [&widget, mine = QPointer<QGraphicsOpacityEffect>(effect)] {
+                    if (mine && widget.graphicsEffect() == mine)
+                        widget.setGraphicsEffect(nullptr);
+                },
+                Qt::QueuedConnection);
     });
     fade->setTarget(in ? 1 : 0);
 }

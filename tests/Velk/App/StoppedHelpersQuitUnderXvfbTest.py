@@ -18,7 +18,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(__file__))
-from velkapp import Failure, VelkApp, WindowManager, geometry, run_command, wait_for, xdotool  # noqa: E402
+from velkapp import Failure, VelkApp, WindowManager, drag_select, geometry, run_command, wait_for, xdotool  # noqa: E402
 
 SETTINGS = {"welcome.shown": "true"}
 QUIT_LIMIT = 2.0
@@ -140,11 +140,10 @@ class CallsToRegistry:
 def reminder_with_task_server_stopped(app):
     with StoppedTaskServer(), VelkApp(app, SETTINGS) as velk:
         window = velk.window("^Terminal 1$")
-        # The screen full of one word: a double click anywhere in the terminal selects some of it.
+        # The screen full of one word: a drag anywhere in the terminal selects some of it.
         run_command(velk, window, "clear; printf 'x%.0s' $(seq 1 20000)", "printed")
         x, y, width, height = geometry(window)
-        xdotool("mousemove", "--sync", str(x + width * 2 // 3), str(y + height // 2))
-        xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        drag_select(x + width // 2, x + width * 2 // 3, y + height // 2)
         with CallsToRegistry() as calls:
             # Remind Me from Selection, Pick Time…: the date is asked once the task list is open.
             xdotool("key", "--clearmodifiers", "ctrl+shift+alt+r")

@@ -21,7 +21,7 @@ import pyatspi  # noqa: E402
 from gi.repository import Atspi  # noqa: E402
 from StoppedMountUnderXvfbTest import find, open_tabs, run_command, type_line  # noqa: E402
 from stoppablemount import StoppableMount, run_where_a_mount_can_be_made  # noqa: E402
-from velkapp import Failure, VelkApp, WindowManager, allowed_time, wait_for, xdotool  # noqa: E402
+from velkapp import Failure, VelkApp, WindowManager, allowed_time, drag_select, wait_for, xdotool  # noqa: E402
 
 SETTINGS = {"welcome.shown": "true"}
 # The diagram pane runs its page as it would for a user who is not root.
@@ -100,10 +100,9 @@ def stopped_files(app, mount):
         type_line(window, "velk diagram --close; clear; echo noted")
         run_command(velk, window, "closed")
 
-        # The word on the terminal's first row, selected with a double click, becomes a note.
+        # The word on the terminal's first row, selected, becomes a note.
         place = terminal_extents(tree, "Terminal 1")
-        xdotool("mousemove", "--sync", str(place.x + 24), str(place.y + 12))
-        xdotool("click", "--repeat", "2", "1")
+        drag_select(place.x + 4, place.x + 40, place.y + 12)
         xdotool("key", "--clearmodifiers", "ctrl+shift+alt+n")
         wait_for(lambda: "addToNotes: the notes folder does not answer" in open(velk.log_path).read(),
                  "New Note saying that the notes folder does not answer", 30.0)

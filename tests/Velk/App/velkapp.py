@@ -40,6 +40,15 @@ def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], check=True, capture_output=True, text=True).stdout
 
 
+def drag_select(from_x, to_x, y):
+    """Selects text by dragging over it: unlike a double click, what the gesture means does not depend
+    on how far apart its events reach the program."""
+    xdotool("mousemove", "--sync", str(from_x), str(y))
+    xdotool("mousedown", "1")
+    xdotool("mousemove", "--sync", str(to_x), str(y))
+    xdotool("mouseup", "1")
+
+
 class VelkApp:
     """One velk-app process with its own HOME and XDG folders; stopped and removed on exit."""
 
