@@ -53,8 +53,9 @@ def main(app):
     os.chmod(os.path.join(opener, "xdg-open"), 0o755)
 
     def asked_to_open():
+        """The paths of what the opener was given, as file: addresses."""
         with open(opened) if os.path.exists(opened) else open(os.devnull) as log:
-            return log.read().split("\n")[:-1]
+            return [address.removeprefix("file://") for address in log.read().split("\n")[:-1]]
 
     with AttachmentServer() as server, WindowManager():
         velk = VelkApp(app, SETTINGS, {**ENVIRONMENT, "PATH": f"{opener}:{os.environ['PATH']}"})
