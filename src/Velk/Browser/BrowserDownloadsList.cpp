@@ -5,6 +5,7 @@
 
 #include <Velk/Shell/AccessibleRole.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Shell/RingedToolButton.h>
 
 #include <QApplication>
 #include <QEvent>
@@ -77,9 +78,8 @@ BrowserDownloadsList::BrowserDownloadsList(DownloadManager& manager, QWidget* pa
     colourText(*title, Palette::textPrimary());
     header->addWidget(title);
     header->addStretch(1);
-    m_clear = new QToolButton(this);
+    m_clear = new RingedToolButton(this);
     m_clear->setAutoRaise(true);
-    m_clear->setFocusPolicy(Qt::TabFocus);
     m_clear->setText(u"Clear"_s);
     QFont clearFont = m_clear->font();
     clearFont.setPixelSize(11);

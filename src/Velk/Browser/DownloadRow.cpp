@@ -9,6 +9,7 @@
 #include <Velk/Shell/AccessibleRole.h>
 #include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Shell/RingedToolButton.h>
 #include <Velk/Shell/SymbolImage.h>
 
 #include <QDesktopServices>
@@ -85,7 +86,7 @@ DownloadRow::DownloadRow(DownloadManager& manager, DownloadItem& item, QWidget* 
     row->addLayout(column, 1);
     row->addSpacing(4);
 
-    m_action = new QToolButton(this);
+    m_action = new RingedToolButton(this);
     m_action->setAutoRaise(true);
     m_action->setFocusPolicy(Qt::NoFocus);
     m_action->setIconSize(QSize(actionPixels, actionPixels));
