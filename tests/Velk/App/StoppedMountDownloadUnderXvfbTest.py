@@ -153,12 +153,14 @@ def download_after_the_mount_went(app, mount, server):
 
 
 def main(app):
-    with AttachmentServer() as server:
-        with WindowManager(), StoppableMount() as mount:
+    # One openbox for every case: one started right after another ended may find the root window still
+    # naming the old one and be taken for managing before it does.
+    with AttachmentServer() as server, WindowManager():
+        with StoppableMount() as mount:
             download_elsewhere(app, mount, server)
-        with WindowManager(), StoppableMount() as mount:
+        with StoppableMount() as mount:
             download_after_the_folder_stopped(app, mount, server)
-        with WindowManager(), StoppableMount() as mount:
+        with StoppableMount() as mount:
             download_after_the_mount_went(app, mount, server)
     print("PASS: a download with a downloads folder on a mount that does not answer holds up no window")
 
