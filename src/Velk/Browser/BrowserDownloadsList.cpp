@@ -9,9 +9,9 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>

@@ -24,6 +24,8 @@ class BrowserDownloadsList : public QWidget {
 public:
     static constexpr int listWidth = 340;
     static constexpr int maxListHeight = 280;
+    // What screen readers call the rows.
+    static constexpr auto listName = QLatin1StringView("Downloads, newest first");
 
     explicit BrowserDownloadsList(DownloadManager& manager, QWidget* parent = nullptr);
 
@@ -34,7 +36,6 @@ public:
     void fitWithin(int height);
     // Gives the keyboard to the row it was last on, the newest at first.
     void focusRows();
-    static constexpr auto listName = QLatin1StringView("Downloads, newest first");
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
