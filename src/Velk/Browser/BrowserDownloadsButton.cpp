@@ -4,6 +4,7 @@
 #include "DownloadManager.h"
 #include "DownloadsPopoverSide.h"
 
+#include <Velk/Shell/AccessibleRole.h>
 #include <Velk/Shell/Palette.h>
 #include <Velk/Shell/PopoverPlacement.h>
 #include <Velk/Shell/WindowTranslucency.h>
@@ -35,6 +36,9 @@ public:
         , m_anchor(&anchor)
         , m_rounded(translucentWindowsWork(anchor))
     {
+        // Before any child is added, which has screen readers read this window already.
+        accessibleRole::set(*this, QAccessible::Dialog);
+        setAccessibleName(BrowserDownloadsButton::help);
         setAttribute(Qt::WA_DeleteOnClose);
         // A window with an alpha channel either way: an opaque one showed only black under an X
         // window manager without a compositor.
@@ -64,6 +68,13 @@ public:
     }
 
 protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        // Opened by keys or by a click, the keyboard is in the popover, on the newest download.
+        m_list->focusRows();
+    }
+
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
@@ -119,6 +130,7 @@ BrowserDownloadsButton::BrowserDownloadsButton(DownloadManager& manager, QWidget
 {
     setSymbol(u"arrow.down.circle"_s);
     setToolTip(help);
+    setAccessibleName(help);
     connect(this, &QAbstractButton::clicked, this, [this] { setShowPopover(!showPopover()); });
     connect(&manager, &DownloadManager::changed, this, &BrowserDownloadsButton::showState);
     showState();

@@ -3,11 +3,15 @@
 #include "DownloadManager.h"
 #include "DownloadRow.h"
 
+#include <Velk/Shell/AccessibleRole.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Shell/RingedToolButton.h>
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
@@ -74,9 +78,8 @@ BrowserDownloadsList::BrowserDownloadsList(DownloadManager& manager, QWidget* pa
     colourText(*title, Palette::textPrimary());
     header->addWidget(title);
     header->addStretch(1);
-    m_clear = new QToolButton(this);
+    m_clear = new RingedToolButton(this);
     m_clear->setAutoRaise(true);
-    m_clear->setFocusPolicy(Qt::NoFocus);
     m_clear->setText(u"Clear"_s);
     QFont clearFont = m_clear->font();
     clearFont.setPixelSize(11);
@@ -97,7 +100,11 @@ BrowserDownloadsList::BrowserDownloadsList(DownloadManager& manager, QWidget* pa
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->viewport()->setAutoFillBackground(false);
+    // The rows are the stops, not the area that holds them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     m_list = new QWidget(scroll);
+    accessibleRole::set(*m_list, QAccessible::List);
+    m_list->setAccessibleName(listName);
     m_list->setAutoFillBackground(false);
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
@@ -124,6 +131,8 @@ void BrowserDownloadsList::fitWithin(int height)
 
 void BrowserDownloadsList::showItems()
 {
+    // "Clear" pressed by keys takes rows away, and may hide itself: the keyboard stays in the list.
+    const bool keyboardHere = isAncestorOf(QApplication::focusWidget());
     m_clear->setVisible(m_manager.hasFinishedDownloads());
     QList<DownloadItem*> shown;
     for (DownloadRow* row : std::as_const(m_rows))
@@ -139,13 +148,76 @@ void BrowserDownloadsList::showItems()
     m_rows.clear();
     for (DownloadItem* item : items) {
         auto* row = new DownloadRow(m_manager, *item, m_list);
+        row->installEventFilter(this);
         m_listLayout->addWidget(row);
         m_rows.append(row);
     }
+    arrangeKeys();
+    if (keyboardHere)
+        focusRows();
     m_list->adjustSize();
     updateGeometry();
     if (QWidget* popup = window(); popup != this && popup->isVisible())
         popup->adjustSize();
+}
+
+void BrowserDownloadsList::focusRows()
+{
+    if (DownloadRow* row = currentRow())
+        row->setFocus(Qt::OtherFocusReason);
+}
+
+DownloadRow* BrowserDownloadsList::currentRow() const
+{
+    for (DownloadRow* row : m_rows)
+        if (row->item() == m_current)
+            return row;
+    return m_rows.isEmpty() ? nullptr : m_rows.first();
+}
+
+void BrowserDownloadsList::arrangeKeys()
+{
+    DownloadRow* current = currentRow();
+    m_current = current ? current->item() : nullptr;
+    for (DownloadRow* row : std::as_const(m_rows)) {
+        const Qt::FocusPolicy policy = row == current ? Qt::TabFocus : Qt::NoFocus;
+        row->setFocusPolicy(policy);
+        row->actionButton().setFocusPolicy(policy);
+    }
+}
+
+bool BrowserDownloadsList::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* row = qobject_cast<DownloadRow*>(watched);
+    const qsizetype index = row ? m_rows.indexOf(row) : -1;
+    if (index < 0)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        m_current = row->item();
+        arrangeKeys();
+        m_scroll->ensureWidgetVisible(row, 0, 0);
+    } else if (event->type() == QEvent::KeyPress) {
+        qsizetype to = -1;
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+            to = std::max<qsizetype>(index - 1, 0);
+            break;
+        case Qt::Key_Down:
+            to = std::min(index + 1, m_rows.size() - 1);
+            break;
+        case Qt::Key_Home:
+            to = 0;
+            break;
+        case Qt::Key_End:
+            to = m_rows.size() - 1;
+            break;
+        default:
+            return QWidget::eventFilter(watched, event);
+        }
+        m_rows[to]->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace velk

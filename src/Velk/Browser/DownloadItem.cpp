@@ -58,4 +58,12 @@ void DownloadItem::setPlaceNote(const std::optional<QString>& note)
     Q_EMIT changed();
 }
 
+void DownloadItem::setMoving(const std::optional<Moving>& moving)
+{
+    if (moving == m_moving)
+        return;
+    m_moving = moving;
+    Q_EMIT changed();
+}
+
 } // namespace velk

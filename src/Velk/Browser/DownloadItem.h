@@ -31,6 +31,16 @@ public:
         bool operator==(const Phase&) const = default;
     };
 
+    // Where the move of a finished file into the downloads folder stands while it is under way.
+    struct Moving {
+        // False while the folder does not answer: the move waits on it, or on a move before it that does.
+        bool folderAnswers = true;
+        qint64 copiedBytes = 0;
+        // -1 while the size is unknown.
+        qint64 totalBytes = -1;
+        bool operator==(const Moving&) const = default;
+    };
+
     DownloadItem(QString filename, std::optional<QUrl> sourceURL, QObject* parent = nullptr);
 
     QUuid id() const { return m_id; }
@@ -48,6 +58,8 @@ public:
     // Why a finished file is not in the downloads folder, and where it was kept; none while it is
     // there or on its way.
     std::optional<QString> placeNote() const { return m_placeNote; }
+    // While the finished file is on its way into the downloads folder; none before and after.
+    std::optional<Moving> moving() const { return m_moving; }
 
     void setFilename(const QString& filename);
     void setPhase(const Phase& phase);
@@ -55,6 +67,7 @@ public:
     void setTotalBytes(qint64 totalBytes);
     void setDestinationPath(const QString& path);
     void setPlaceNote(const std::optional<QString>& note);
+    void setMoving(const std::optional<Moving>& moving);
 
     // Stops the running transfer; set only while there is one.
     std::function<void()> cancelAction;
@@ -73,6 +86,7 @@ private:
     qint64 m_totalBytes = -1;
     std::optional<QString> m_destinationPath;
     std::optional<QString> m_placeNote;
+    std::optional<Moving> m_moving;
 };
 
 } // namespace velk

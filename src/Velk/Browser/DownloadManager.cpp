@@ -23,6 +23,7 @@ DownloadManager& DownloadManager::shared()
 
 DownloadManager::DownloadManager(QObject* parent)
     : QObject(parent)
+    , m_moves(&DownloadManager::downloadsFolder)
 {
 }
 
@@ -103,30 +104,18 @@ void DownloadManager::moveToDownloads(DownloadItem& item, const QString& written
     // The transfer has ended: there is nothing left to stop.
     item.cancelAction = nullptr;
     QPointer<DownloadItem> tracked = &item;
-    const auto kept = [this, tracked, written](const QString& why) {
-        if (!tracked)
-            return;
-        // Named as the file it is: two downloads of one name are written under two names.
-        tracked->setFilename(QFileInfo(written).fileName());
-        tracked->setPlaceNote(why + u" Kept in "_s + QFileInfo(written).absolutePath() + u'.');
-        finish(*tracked, DownloadItem::Phase::completed());
-    };
-    const QString folder = downloadsFolder();
-    // A folder that answers late is still moved to once it does: the item then shows where the file
-    // went after all.
-    FolderQuestion::askLater<DownloadMove::Outcome>(
-        folder, &item, [written, folder, name] { return DownloadMove::moveInto(written, folder, name); },
-        [this, tracked, kept](const DownloadMove::Outcome& outcome) {
-            if (!outcome.movedTo) {
-                kept(u"The file could not be moved to the Downloads folder: "_s + outcome.error + u'.');
-                return;
-            }
+    m_moves.move(item, written, name, item.receivedBytes(), [this, tracked, written](const DownloadMove::Outcome& outcome) {
+        if (!outcome.movedTo) {
+            // Named as the file it is: two downloads of one name are written under two names.
+            tracked->setFilename(QFileInfo(written).fileName());
+            tracked->setPlaceNote(u"The file could not be moved to the Downloads folder: "_s + outcome.error
+                                  + u". Kept in "_s + QFileInfo(written).absolutePath() + u'.');
+        } else {
             tracked->setDestinationPath(*outcome.movedTo);
             tracked->setFilename(QFileInfo(*outcome.movedTo).fileName());
-            tracked->setPlaceNote(std::nullopt);
-            finish(*tracked, DownloadItem::Phase::completed());
-        },
-        [kept] { kept(u"The Downloads folder does not answer."_s); });
+        }
+        finish(*tracked, DownloadItem::Phase::completed());
+    });
 }
 
 void DownloadManager::insert(DownloadItem* item)

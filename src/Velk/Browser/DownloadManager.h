@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DownloadItem.h"
+#include "DownloadMoveQueue.h"
 
 #include <QList>
 #include <QObject>
@@ -17,9 +18,10 @@ class WebDownload;
 // Every download started in a browser pane or tab, newest first, for the life of the process.
 // The engine writes each download into a folder of Velk's own on the local disk, never into the
 // user's downloads folder: it looks at the folder it writes to on the GUI thread, and the downloads
-// folder may be on a mount that stops answering. A finished file is then moved, off the GUI thread,
-// into the downloads folder under the suggested name, or the first free name with "-2", "-3"…
-// before the extension. A move the folder does not answer in time, or that fails, leaves the file
+// folder may be on a mount that stops answering. A finished file is then moved, off the GUI thread
+// and after the files that finished before it, into the downloads folder under the suggested name,
+// or the first free name with "-2", "-3"… before the extension; the item runs until it is there, and
+// meanwhile says it is moving, or that the folder does not answer. A move that fails leaves the file
 // where it was written, and the item says so and where. Each item ends in exactly one final phase:
 // the first one reported stays. GUI thread.
 class DownloadManager : public QObject {
@@ -56,7 +58,7 @@ private:
     void insert(DownloadItem* item);
     void finish(DownloadItem& item, const DownloadItem::Phase& phase);
     // Moves a finished file into the downloads folder; the item completes once it is there, or
-    // once it is known to stay where it was written.
+    // once the move failed and it stays where it was written.
     void moveToDownloads(DownloadItem& item, const QString& written, const QString& name);
     // A path in `folder` for `name` that no file and none of `reserved` has; any thread.
     static QString freePath(const QString& folder, const QString& name, const QSet<QString>& reserved);
@@ -64,6 +66,7 @@ private:
     QList<DownloadItem*> m_items;
     // Paths in the writing folder of downloads still being written.
     QSet<QString> m_reservedPaths;
+    DownloadMoveQueue m_moves;
 };
 
 } // namespace velk

@@ -6,6 +6,8 @@
 
 namespace velk {
 
+class DownloadMoveWatch;
+
 // Moving a finished download out of the folder the engine wrote it in, into the user's downloads
 // folder, under the name the page gave it. Runs on a thread of its own: the downloads folder may be
 // on a mount that stops answering. Any thread.
@@ -26,9 +28,11 @@ QString numberedName(const QString& name, int counter);
 
 // Moves `file` into `folder` (created when missing) under `name`, or the first numbered name no file
 // there has; a file already there is never replaced, whatever else writes to the folder meanwhile.
-// The file is renamed where it can be and copied where it cannot (another file system); a copy that
-// fails leaves nothing behind in `folder` and the file where it was.
-Outcome moveInto(const QString& file, const QString& folder, const QString& name);
+// The file is renamed where it can be and copied where it cannot (another file system). A copy gets
+// its name only once it is whole, so a copy that fails, or a process that ends half way, leaves
+// nothing in `folder` that looks like the file, and the file where it was. `watch` follows every call
+// into `folder` and the bytes copied.
+Outcome moveInto(const QString& file, const QString& folder, const QString& name, DownloadMoveWatch& watch);
 
 } // namespace DownloadMove
 

@@ -5,15 +5,22 @@
 
 #include <Velk/Documents/FileManagerReveal.h>
 #include <Velk/Documents/MiddleElidedLabel.h>
+#include <Velk/Sessions/FolderQuestion.h>
+#include <Velk/Shell/AccessibleRole.h>
+#include <Velk/Shell/FocusRing.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Shell/RingedToolButton.h>
 #include <Velk/Shell/SymbolImage.h>
 
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QUrl>
@@ -28,6 +35,7 @@ namespace {
 constexpr int iconPixels = 16;
 constexpr int iconColumn = 22;
 constexpr int actionPixels = 14;
+constexpr qreal focusRingRadius = 6;
 
 QPixmap symbolPixmap(const QString& name, int pixels, const QColor& colour, qreal ratio)
 {
@@ -43,7 +51,11 @@ DownloadRow::DownloadRow(DownloadManager& manager, DownloadItem& item, QWidget* 
     , m_manager(manager)
     , m_item(&item)
 {
+    // Before any child is added, which has screen readers read the row already.
+    accessibleRole::set(*this, QAccessible::ListItem);
     setAttribute(Qt::WA_Hover);
+    // The list gives the keyboard to one row at a time.
+    setFocusPolicy(Qt::NoFocus);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(10);
@@ -74,7 +86,7 @@ DownloadRow::DownloadRow(DownloadManager& manager, DownloadItem& item, QWidget* 
     row->addLayout(column, 1);
     row->addSpacing(4);
 
-    m_action = new QToolButton(this);
+    m_action = new RingedToolButton(this);
     m_action->setAutoRaise(true);
     m_action->setFocusPolicy(Qt::NoFocus);
     m_action->setIconSize(QSize(actionPixels, actionPixels));
@@ -95,18 +107,21 @@ void DownloadRow::showState()
     m_icon->setPixmap(symbolPixmap(DownloadRowPresenter::iconSymbol(phase), iconPixels,
                                    DownloadRowPresenter::iconColor(phase).resolve(appearance), ratio));
     m_name->setText(m_item->filename());
+    setAccessibleName(m_item->filename());
     m_progress->setVisible(DownloadRowPresenter::showsProgressBar(*m_item));
-    m_progress->setValue(int(m_item->fractionCompleted() * 1000));
+    m_progress->setValue(int(DownloadRowPresenter::progressFraction(*m_item) * 1000));
     m_status->setText(DownloadRowPresenter::statusText(*m_item));
+    setAccessibleDescription(m_status->text());
     QPalette statusPalette = m_status->palette();
     statusPalette.setColor(QPalette::WindowText, DownloadRowPresenter::statusColor(*m_item).resolve(appearance));
     m_status->setPalette(statusPalette);
-    const auto action = DownloadRowPresenter::action(phase);
+    const auto action = DownloadRowPresenter::action(*m_item);
     m_action->setVisible(action.has_value());
     if (action) {
         m_action->setIcon(symbolPixmap(DownloadRowPresenter::actionSymbol(*action), actionPixels,
                                        Palette::textSecondary().resolve(appearance), ratio));
         m_action->setToolTip(DownloadRowPresenter::actionHelp(*action));
+        m_action->setAccessibleName(DownloadRowPresenter::actionHelp(*action));
     }
 }
 
@@ -114,7 +129,7 @@ void DownloadRow::runAction()
 {
     if (!m_item)
         return;
-    const auto action = DownloadRowPresenter::action(m_item->phase().kind);
+    const auto action = DownloadRowPresenter::action(*m_item);
     if (action == DownloadRowPresenter::Action::cancel)
         m_manager.cancel(*m_item);
     else if (action == DownloadRowPresenter::Action::showInFileManager && m_item->destinationPath())
@@ -123,26 +138,65 @@ void DownloadRow::runAction()
 
 void DownloadRow::open()
 {
-    if (!m_item)
+    if (!m_item || m_item->phase().kind != DownloadItem::Phase::Kind::completed || !m_item->destinationPath())
         return;
-    switch (DownloadRowPresenter::opening(*m_item)) {
-    case DownloadRowPresenter::Opening::open:
-        QDesktopServices::openUrl(QUrl::fromLocalFile(*m_item->destinationPath()));
-        break;
-    case DownloadRowPresenter::Opening::reveal:
-        revealInFileManager(*m_item->destinationPath());
-        break;
-    case DownloadRowPresenter::Opening::none:
-        break;
-    }
+    // Whether the file could run as a program is read from it, off the GUI thread: the downloads
+    // folder may be on a mount that stops answering. A click the folder does not answer in time is
+    // dropped rather than opening the file out of the blue later.
+    const QString path = *m_item->destinationPath();
+    auto late = std::make_shared<bool>(false);
+    FolderQuestion::askLater<DownloadRowPresenter::Opening>(
+        QFileInfo(path).absolutePath(), this, [path] { return DownloadRowPresenter::openingOfFile(path); },
+        [path, late](DownloadRowPresenter::Opening opening) {
+            if (*late)
+                return;
+            if (opening == DownloadRowPresenter::Opening::open)
+                QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+            else if (opening == DownloadRowPresenter::Opening::reveal)
+                revealInFileManager(path);
+        },
+        [late] { *late = true; });
 }
 
 void DownloadRow::paintEvent(QPaintEvent*)
 {
-    if (!m_hovering)
+    const bool keyboard = hasFocus();
+    if (!m_hovering && !keyboard)
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), withOpacity(Palette::controlBackground().resolve(appearanceOf(palette())), 0.6));
+    const Appearance appearance = appearanceOf(palette());
+    painter.fillRect(rect(), withOpacity(Palette::controlBackground().resolve(appearance), 0.6));
+    if (keyboard) {
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(2, 1.5, -2, -1.5), focusRingRadius, focusRingRadius);
+        paintFocusRing(painter, ring, appearance);
+    }
+}
+
+void DownloadRow::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        open();
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void DownloadRow::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void DownloadRow::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void DownloadRow::enterEvent(QEnterEvent* event)

@@ -15,8 +15,8 @@ class MiddleElidedLabel;
 
 // One download in the downloads popover: the phase's icon, the file name cut in the middle, a
 // progress bar once the size is known, the status line, and a button to cancel a running download
-// or show a finished one in the file manager. A click on a finished download opens it. Follows
-// every change of its item.
+// or show a finished one in the file manager. A click on a finished download opens it, as do Return
+// and Space while the keyboard is on the row. Follows every change of its item.
 class DownloadRow : public QWidget {
     Q_OBJECT
 
@@ -38,6 +38,9 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -2,8 +2,11 @@
 
 #include <Velk/Shell/Palette.h>
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QMimeDatabase>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +30,18 @@ bool runsAsProgram(const QString& path)
         if (type.inherits(program))
             return true;
     return false;
+}
+
+QString movingText(const DownloadItem& item, const DownloadItem::Moving& moving)
+{
+    if (!moving.folderAnswers) {
+        const QString kept = item.destinationPath() ? QFileInfo(*item.destinationPath()).absolutePath() : QString();
+        return u"The Downloads folder does not answer. Kept in "_s + kept + u" until it does."_s;
+    }
+    if (moving.copiedBytes > 0 && moving.totalBytes > 0)
+        return u"Moving to the Downloads folder: "_s + DownloadRowPresenter::formattedBytes(moving.copiedBytes) + u" of "_s
+            + DownloadRowPresenter::formattedBytes(moving.totalBytes);
+    return u"Moving to the Downloads folder…"_s;
 }
 
 } // namespace
@@ -62,13 +77,27 @@ const DynamicColor& DownloadRowPresenter::iconColor(Kind phase)
 
 bool DownloadRowPresenter::showsProgressBar(const DownloadItem& item)
 {
-    return item.phase().kind == Kind::inProgress && item.totalBytes() > 0;
+    if (item.phase().kind != Kind::inProgress)
+        return false;
+    // A move shows its bar only while it copies: a rename is done at once.
+    if (const auto moving = item.moving())
+        return moving->folderAnswers && moving->copiedBytes > 0 && moving->totalBytes > 0;
+    return item.totalBytes() > 0;
+}
+
+double DownloadRowPresenter::progressFraction(const DownloadItem& item)
+{
+    if (const auto moving = item.moving(); moving && moving->totalBytes > 0)
+        return std::min(1.0, double(moving->copiedBytes) / double(moving->totalBytes));
+    return item.fractionCompleted();
 }
 
 QString DownloadRowPresenter::statusText(const DownloadItem& item)
 {
     switch (item.phase().kind) {
     case Kind::inProgress:
+        if (const auto moving = item.moving())
+            return movingText(item, *moving);
         if (item.totalBytes() > 0)
             return formattedBytes(item.receivedBytes()) + u" of "_s + formattedBytes(item.totalBytes());
         if (item.receivedBytes() > 0)
@@ -89,15 +118,24 @@ QString DownloadRowPresenter::statusText(const DownloadItem& item)
 
 const DynamicColor& DownloadRowPresenter::statusColor(const DownloadItem& item)
 {
-    return item.phase().kind == Kind::failed || item.placeNote() ? Palette::negative() : Palette::textSecondary();
+    const bool stalled = item.phase().kind == Kind::inProgress && item.moving() && !item.moving()->folderAnswers;
+    return item.phase().kind == Kind::failed || item.placeNote() || stalled ? Palette::negative() : Palette::textSecondary();
 }
 
-std::optional<DownloadRowPresenter::Action> DownloadRowPresenter::action(Kind phase)
+std::optional<DownloadRowPresenter::Action> DownloadRowPresenter::action(const DownloadItem& item)
 {
-    if (phase == Kind::inProgress)
+    switch (item.phase().kind) {
+    case Kind::inProgress:
+        // A file on its way into the folder has no transfer left to cancel.
+        if (item.moving())
+            return std::nullopt;
         return Action::cancel;
-    if (phase == Kind::completed)
+    case Kind::completed:
         return Action::showInFileManager;
+    case Kind::failed:
+    case Kind::cancelled:
+        break;
+    }
     return std::nullopt;
 }
 
@@ -115,7 +153,12 @@ DownloadRowPresenter::Opening DownloadRowPresenter::opening(const DownloadItem& 
 {
     if (item.phase().kind != Kind::completed || !item.destinationPath())
         return Opening::none;
-    return runsAsProgram(*item.destinationPath()) ? Opening::reveal : Opening::open;
+    return openingOfFile(*item.destinationPath());
+}
+
+DownloadRowPresenter::Opening DownloadRowPresenter::openingOfFile(const QString& path)
+{
+    return runsAsProgram(path) ? Opening::reveal : Opening::open;
 }
 
 QString DownloadRowPresenter::formattedBytes(qint64 bytes)

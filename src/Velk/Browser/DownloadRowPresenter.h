@@ -29,12 +29,16 @@ public:
     static QString iconSymbol(DownloadItem::Phase::Kind phase);
     static const DynamicColor& iconColor(DownloadItem::Phase::Kind phase);
     static bool showsProgressBar(const DownloadItem& item);
+    // What the bar shows: the transfer's share, or the copy's while a move copies.
+    static double progressFraction(const DownloadItem& item);
     static QString statusText(const DownloadItem& item);
     static const DynamicColor& statusColor(const DownloadItem& item);
-    static std::optional<Action> action(DownloadItem::Phase::Kind phase);
+    static std::optional<Action> action(const DownloadItem& item);
     static QString actionSymbol(Action action);
     static QLatin1StringView actionHelp(Action action);
     static Opening opening(const DownloadItem& item);
+    // The same for a finished file, read from the file itself; any thread.
+    static Opening openingOfFile(const QString& path);
     // A byte count as the desktop shows file sizes, in powers of 1000.
     static QString formattedBytes(qint64 bytes);
 };

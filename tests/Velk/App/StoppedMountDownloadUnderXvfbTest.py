@@ -5,8 +5,9 @@ The mount is the FUSE file system of stoppablemount.py, stopped with SIGSTOP as 
 server went away. With the home's Downloads folder on it and the user's downloads folder
 (XDG_DOWNLOAD_DIR) elsewhere, a file opened in the browser pane is saved in that folder, and a command
 typed right after runs within 0.5 s. With the downloads folder on it, a first download lands there while
-it answers; once it stopped, a second one leaves the window answering (a command typed next runs), is
-kept in Velk's own folder, and the downloads popover says so. Prints how long the first took.
+it answers; once it stopped, two more leave the window answering (a command typed next runs), wait in
+Velk's own folder while the downloads popover says so, and both arrive once the mount answers again. With
+the mount gone, a download stays in Velk's own folder and the popover names the gone mount.
 
 Usage: unshare --mount --propagation private StoppedMountDownloadUnderXvfbTest.py VELK_APP
 """
@@ -88,8 +89,19 @@ def download_elsewhere(app, mount, server):
     mount.resume()
 
 
+def popover_says(velk, said):
+    """Opens the downloads popover and waits until one of its rows says that."""
+    app_node = accessible_app(velk)
+    button = wait_for(lambda: find(app_node, lambda node: node.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                                   and node.name == "Downloads"), "the downloads button")
+    button.queryAction().doAction(0)
+    wait_for(lambda: find(app_node, lambda node: said in (node.name or "")), f"the popover saying {said!r}", 30.0)
+    print(f"the popover says: {said}")
+
+
 def download_after_the_folder_stopped(app, mount, server):
-    """The downloads folder is on the mount: it answers for a first download, then stops."""
+    """The downloads folder is on the mount: it answers for a first download, then stops for two more,
+    which wait in Velk's own folder and both arrive once it answers again, under names of their own."""
     velk = VelkApp(app, SETTINGS, ENVIRONMENT)
     velk.env["XDG_DOWNLOAD_DIR"] = mount.folder
     kept = f"{velk.home}/.local/share/Velk/Downloads"
@@ -102,33 +114,54 @@ def download_after_the_folder_stopped(app, mount, server):
             raise Failure("the first file is not what the server sent")
 
         mount.suspend()
-        asked = server.answered
-        type_line(window, f"velk browse {server.url}")
-        wait_for(lambda: server.answered > asked, "the pane asking for the file again", 60.0)
-        # The window answers: a command typed next runs.
-        run_command(velk, window, "g")
-        wait_for(lambda: os.path.exists(f"{kept}/report.txt"), "the second file kept in Velk's own folder", 30.0)
-        if read(f"{kept}/report.txt") != REPORT:
-            raise Failure("the kept file is not what the server sent")
+        for second, name in enumerate(("report.txt", "report-2.txt")):
+            asked = server.answered
+            # The page again, through an address of its own: the same one would not load anew.
+            type_line(window, f"velk browse {server.url}?{second}")
+            wait_for(lambda: server.answered > asked, "the pane asking for the file again", 60.0)
+            # The window answers: a command typed next runs.
+            run_command(velk, window, f"g{second}")
+            wait_for(lambda: os.path.exists(f"{kept}/{name}"), f"{name} written in Velk's own folder", 30.0)
+        popover_says(velk, f"The Downloads folder does not answer. Kept in {kept} until it does.")
 
-        app_node = accessible_app(velk)
-        button = wait_for(lambda: find(app_node, lambda node: node.getRole() == pyatspi.ROLE_PUSH_BUTTON
-                                       and (node.name or node.description) == "Downloads"),
-                          "the downloads button")
-        button.queryAction().doAction(0)
-        said = f"The Downloads folder does not answer. Kept in {kept}."
-        wait_for(lambda: find(app_node, lambda node: said in (node.name or "")), f"the popover saying {said!r}", 30.0)
-        print(f"the popover says: {said}")
+        mount.resume()
+        for name in ("report-2.txt", "report-3.txt"):
+            wait_for(lambda: os.path.exists(f"{mount.folder}/{name}"), f"{name} in the downloads folder", 30.0)
+            if read(f"{mount.folder}/{name}") != REPORT:
+                raise Failure(f"{name} is not what the server sent")
+        if read(f"{mount.folder}/report.txt") != REPORT:
+            raise Failure("the first file was replaced")
+        wait_for(lambda: not os.listdir(kept), "Velk's own folder emptied", 30.0)
+        print("both downloads made while the folder did not answer arrived once it did")
         velk.terminate(2.0)
-    mount.resume()
+
+
+def download_after_the_mount_went(app, mount, server):
+    """The downloads folder's mount is gone (its server died): the file stays in Velk's own folder, and
+    the popover says why."""
+    velk = VelkApp(app, SETTINGS, ENVIRONMENT)
+    velk.env["XDG_DOWNLOAD_DIR"] = mount.folder
+    kept = f"{velk.home}/.local/share/Velk/Downloads"
+    with velk:
+        window = velk.window("^Terminal 1$")
+        run_command(velk, window, "ready")
+        mount.kill()
+        type_line(window, f"velk browse {server.url}")
+        wait_for(lambda: os.path.exists(f"{kept}/report.txt"), "the file kept in Velk's own folder", 60.0)
+        popover_says(velk, f"The file could not be moved to the Downloads folder: its mount is gone. Kept in {kept}.")
+        velk.terminate(2.0)
 
 
 def main(app):
-    with AttachmentServer() as server:
-        with WindowManager(), StoppableMount() as mount:
+    # One openbox for every case: one started right after another ended may find the root window still
+    # naming the old one and be taken for managing before it does.
+    with AttachmentServer() as server, WindowManager():
+        with StoppableMount() as mount:
             download_elsewhere(app, mount, server)
-        with WindowManager(), StoppableMount() as mount:
+        with StoppableMount() as mount:
             download_after_the_folder_stopped(app, mount, server)
+        with StoppableMount() as mount:
+            download_after_the_mount_went(app, mount, server)
     print("PASS: a download with a downloads folder on a mount that does not answer holds up no window")
 
 

@@ -1,5 +1,5 @@
 """A FUSE file system of one folder holding one empty file and the empty folders tab-1, tab-2…, served by a child process that can be
-stopped or killed. Files can be made in the folder, written and read back (a downloads folder), kept in memory.
+stopped or killed. Files can be made in the folder, written, read back and renamed (a downloads folder), kept in memory.
 
 Stopped with SIGSTOP, the mount answers nothing: every stat, lookup or realpath of a path on it waits
 in the kernel, as on a network mount whose server went away. Killed, every access to it fails with
@@ -25,9 +25,12 @@ ATTR = struct.Struct("<QQQQQQIIIIIIIIII")
 
 LOOKUP, FORGET, GETATTR, OPEN, READ, STATFS, RELEASE, FLUSH, INIT, OPENDIR, READDIR, RELEASEDIR, ACCESS, \
     INTERRUPT, BATCH_FORGET = 1, 2, 3, 14, 15, 17, 18, 25, 26, 27, 28, 29, 34, 36, 42
-SETATTR, UNLINK, WRITE, FSYNC, CREATE = 4, 10, 16, 20, 35
-# fuse_create_in before the name; fuse_write_in and fuse_read_in before the data.
+SETATTR, UNLINK, WRITE, FSYNC, CREATE, RENAME2 = 4, 10, 16, 20, 35, 45
+RENAME_NOREPLACE = 1
+# fuse_create_in before the name; fuse_write_in and fuse_read_in before the data; fuse_rename2_in
+# before the two names.
 CREATE_IN = struct.Struct("<IIII")
+RENAME2_IN = struct.Struct("<QII")
 WRITE_IN = struct.Struct("<QQIIQII")
 READ_IN = struct.Struct("<QQIIQII")
 ROOT, FOLDER, FILE = 1, 2, 3
@@ -78,6 +81,17 @@ def answer(request, inode, data):
         if name not in made_names:
             return -errno.ENOENT
         made_contents.pop(made_names.pop(name), None)
+        return b""
+    if opcode == RENAME2 and node == FOLDER:
+        new_folder, flags, _ = RENAME2_IN.unpack_from(body)
+        old, new = body[RENAME2_IN.size:].split(b"\0")[:2]
+        if new_folder != FOLDER or old not in made_names:
+            return -errno.ENOENT
+        if new in made_names:
+            if flags & RENAME_NOREPLACE:
+                return -errno.EEXIST
+            made_contents.pop(made_names.pop(new), None)
+        made_names[new] = made_names.pop(old)
         return b""
     if opcode == SETATTR:
         return struct.pack("<QII", 0, 0, 0) + attr(node)

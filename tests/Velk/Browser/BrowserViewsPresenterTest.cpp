@@ -49,7 +49,7 @@ TEST(DownloadRowPresenter, EachPhaseHasItsIconColourActionAndStatus)
         item.setPhase(c.phase);
         EXPECT_EQ(DownloadRowPresenter::iconSymbol(c.phase.kind), c.icon);
         EXPECT_EQ(DownloadRowPresenter::statusText(item), c.status);
-        EXPECT_EQ(DownloadRowPresenter::action(c.phase.kind), c.action);
+        EXPECT_EQ(DownloadRowPresenter::action(item), c.action);
         EXPECT_EQ(DownloadRowPresenter::showsProgressBar(item), c.bar) << c.status.toStdString();
     }
     EXPECT_EQ(kilo, u"1.5 kB"_s);
@@ -69,6 +69,41 @@ TEST(DownloadRowPresenter, EachPhaseHasItsIconColourActionAndStatus)
     EXPECT_EQ(DownloadRowPresenter::actionHelp(DownloadRowPresenter::Action::showInFileManager),
               u"Show in file manager"_s);
     EXPECT_EQ(DownloadRowPresenter::actionHelp(DownloadRowPresenter::Action::cancel), u"Cancel download"_s);
+}
+
+// A finished transfer on its way into the downloads folder says where its move stands, with the copy's
+// bar while it copies, and offers nothing to cancel.
+TEST(DownloadRowPresenter, AFileOnItsWaySaysWhereItsMoveStands)
+{
+    struct Case {
+        DownloadItem::Moving moving;
+        QString status;
+        bool bar;
+        double fraction;
+        bool warns;
+    };
+    const QString kept = u"/data/Velk/Downloads"_s;
+    for (const Case& c : {
+             Case{{true, 0, 3'000'000}, u"Moving to the Downloads folder…"_s, false, 0, false},
+             Case{{true, 750'000, 3'000'000},
+                  u"Moving to the Downloads folder: "_s + DownloadRowPresenter::formattedBytes(750'000) + u" of "_s
+                      + DownloadRowPresenter::formattedBytes(3'000'000),
+                  true, 0.25, false},
+             Case{{false, 750'000, 3'000'000},
+                  u"The Downloads folder does not answer. Kept in "_s + kept + u" until it does."_s, false, 0.25, true},
+         }) {
+        DownloadItem item(u"report.pdf"_s, std::nullopt);
+        item.setDestinationPath(kept + u"/report.pdf"_s);
+        item.setTotalBytes(3'000'000);
+        item.setProgress(1, 3'000'000);
+        item.setMoving(c.moving);
+        EXPECT_EQ(DownloadRowPresenter::statusText(item), c.status);
+        EXPECT_EQ(DownloadRowPresenter::showsProgressBar(item), c.bar) << c.status.toStdString();
+        EXPECT_EQ(DownloadRowPresenter::progressFraction(item), c.fraction) << c.status.toStdString();
+        EXPECT_EQ(&DownloadRowPresenter::statusColor(item), c.warns ? &Palette::negative() : &Palette::textSecondary());
+        EXPECT_EQ(DownloadRowPresenter::action(item), std::nullopt);
+        EXPECT_EQ(DownloadRowPresenter::iconSymbol(item.phase().kind), u"arrow.down.circle"_s);
+    }
 }
 
 // A click opens only a finished file, and one that could run as a program only in the file manager.

@@ -3,16 +3,13 @@
 
 #include <Velk/Browser/DownloadManager.h>
 #include <Velk/Browser/DownloadMove.h>
-#include <Velk/Sessions/FolderQuestion.h>
+#include <Velk/Browser/DownloadMoveWatch.h>
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <future>
 
 using namespace Qt::StringLiterals;
 using namespace velk;
@@ -119,8 +116,9 @@ TEST(DownloadManager, AFinishedFileMovesUnderTheSuggestedNameOrTheFirstFreeCount
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(c.saved.toUtf8());
             file.close();
+            DownloadMoveWatch watch;
             const DownloadMove::Outcome moved =
-                DownloadMove::moveInto(written, folder.path(), DownloadMove::safeName(c.suggested));
+                DownloadMove::moveInto(written, folder.path(), DownloadMove::safeName(c.suggested), watch);
             EXPECT_EQ(moved.movedTo, QDir(folder.path()).filePath(c.saved))
                 << writing.toStdString() << " " << c.suggested.toStdString() << " " << moved.error.toStdString();
             EXPECT_FALSE(QFileInfo::exists(written));
@@ -164,32 +162,6 @@ TEST(DownloadManager, AnAttachmentIsSavedUnderItsSuggestedName)
     EXPECT_EQ(item->receivedBytes(), body.size());
     EXPECT_EQ(item->totalBytes(), body.size());
     EXPECT_FALSE(item->cancelAction);
-}
-
-// The folder's question is held here, as a stopped mount holds a stat: the file is written all the
-// same, kept where Velk wrote it, and the row says so and where; nothing reaches the folder.
-TEST(DownloadManager, ADownloadsFolderThatDoesNotAnswerKeepsTheFileWhereItWasWritten)
-{
-    DownloadFixture fixture;
-    const QByteArray body = bytes(3000);
-    fixture.attachment(u"/files/attachment"_s, body);
-    std::promise<void> serverBack;
-    const std::shared_future<void> back = serverBack.get_future().share();
-    const auto release = qScopeGuard([&] { serverBack.set_value(); });
-    ASSERT_EQ(FolderQuestion::ask<bool>(fixture.folder.path(), [back] { back.wait(); return true; }), std::nullopt);
-
-    DownloadItem* item = fixture.download(fixture.url(u"/files/attachment"_s));
-    ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(DownloadFixture::ends(item, Phase::Kind::completed)) << item->phase().message.toStdString();
-    const QString written = QDir(DownloadManager::writingFolder()).filePath(u"report.pdf"_s);
-    EXPECT_EQ(item->destinationPath(), written);
-    EXPECT_EQ(item->filename(), u"report.pdf"_s);
-    EXPECT_EQ(item->placeNote(),
-              u"The Downloads folder does not answer. Kept in "_s + DownloadManager::writingFolder() + u'.');
-    QFile file(written);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), body);
-    EXPECT_TRUE(QDir(fixture.folder.path()).isEmpty());
 }
 
 // A move that fails (here the downloads folder is a file) keeps the file and names the reason.
