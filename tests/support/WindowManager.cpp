@@ -28,6 +28,9 @@ WindowManager::WindowManager()
     m_process.setProcessEnvironment(environment);
     m_process.setStandardOutputFile(QProcess::nullDevice());
     m_process.setStandardErrorFile(QProcess::nullDevice());
+    // A window manager that ended leaves its mark on the root window: only a mark made anew tells
+    // that this one manages the screen.
+    QProcess::execute(u"xprop"_s, {u"-root"_s, u"-remove"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
     m_process.start(u"openbox"_s, {u"--sm-disable"_s});
     m_managing = m_process.waitForStarted() && waitUntil(rootNamesAWindowManager);
 }

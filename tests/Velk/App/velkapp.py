@@ -139,6 +139,9 @@ class WindowManager:
     def __enter__(self):
         self.home = tempfile.mkdtemp(prefix="velk-openbox-")
         env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=f"{self.home}/.config")
+        # A window manager that ended leaves its mark on the root window: only a mark made anew
+        # tells that this one manages the screen.
+        subprocess.run(["xprop", "-root", "-remove", "_NET_SUPPORTING_WM_CHECK"], check=True)
         self.process = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
 
