@@ -71,6 +71,8 @@ void QuestionHistory::follow(const ScreenSnapshot& snapshot, const StillWaits& s
     if (reflowed)
         reanchor(m_screen, snapshot);
     const QList<ScreenSnapshot::Line> before = std::exchange(m_screen, snapshot).lines;
+    if (mayBeRedrawn)
+        followTheRaisedOneDrawnElsewhere(foregroundGroup);
     QList<Entry> kept;
     QList<qint64> writtenAfter;
     for (Entry& entry : m_entries) {
@@ -97,10 +99,76 @@ void QuestionHistory::follow(const ScreenSnapshot& snapshot, const StillWaits& s
         if (shown->text != entry.text && isOpen(entry.state) && !entry.continuation)
             writtenAfter.append(entry.line);
         entry.text = shown->text;
+        if (entry.state == State::raised && !entry.continuation)
+            entry.block = blockFrom(entry.line);
         kept.append(std::move(entry));
     }
     m_entries = std::move(kept);
     passWhatTheProgramWentPast(writtenAfter, stillWaits);
+}
+
+QList<ScreenSnapshot::Line> QuestionHistory::blockFrom(qint64 line) const
+{
+    QList<ScreenSnapshot::Line> block;
+    for (const ScreenSnapshot::Line& shown : m_screen.lines) {
+        if (shown.number >= line)
+            block.append(shown);
+    }
+    return block;
+}
+
+// Where the screen shows the block again, every line of it as it was, its line numbers shifted, other
+// than at `besides`.
+std::optional<qint64> QuestionHistory::placeOf(const QList<ScreenSnapshot::Line>& block, qint64 besides) const
+{
+    const qint64 top = block.first().number;
+    for (const ScreenSnapshot::Line& candidate : m_screen.lines) {
+        if (candidate.number == besides || candidate.text != block.first().text)
+            continue;
+        const qint64 shift = candidate.number - top;
+        if (std::all_of(block.begin(), block.end(), [this, shift](const ScreenSnapshot::Line& line) {
+                const ScreenSnapshot::Line* shown = lineAt(line.number + shift);
+                return shown && shown->text == line.text;
+            }))
+            return candidate.number;
+    }
+    return std::nullopt;
+}
+
+// The raised question no longer stands at its place, and the program that asked it, still in front,
+// shows it at another place with what was under it: it was drawn again there (a menu cleared and drawn
+// again under new output, a box pushed down by lines above it). Nothing answered or typed since, or it
+// would not be raised: the same question, now at its new place, and what stands above it there is
+// history as it was above the old one.
+void QuestionHistory::followTheRaisedOneDrawnElsewhere(qint32 foregroundGroup)
+{
+    const auto raised = std::find_if(m_entries.begin(), m_entries.end(), [](const Entry& entry) {
+        return entry.state == State::raised && !entry.continuation;
+    });
+    if (raised == m_entries.end() || raised->block.isEmpty() || foregroundGroup == 0 ||
+        raised->asker.group != foregroundGroup)
+        return;
+    if (const ScreenSnapshot::Line* shown = lineAt(raised->line); shown && standsUnchanged(raised->text, shown->text))
+        return;
+    const std::optional<qint64> place = placeOf(raised->block, raised->line);
+    if (!place)
+        return;
+    Entry moved = std::move(*raised);
+    const qint64 shift = *place - moved.line;
+    const qint64 end = moved.block.last().number + shift;
+    // What was remembered where it now stands was written over by it.
+    m_entries.removeIf([&moved, place = *place, end](const Entry& entry) {
+        return entry.line == moved.line || (entry.line >= place && entry.line <= end);
+    });
+    moved.line = *place;
+    moved.bottom += shift;
+    moved.text = lineAt(*place)->text;
+    moved.block = blockFrom(*place);
+    moved.unseen = false;
+    moved.erased = false;
+    moved.erasures = m_screen.erasures;
+    m_entries.append(std::move(moved));
+    passLinesAbove(*place);
 }
 
 // A raised or held question that no longer shows as asked. A program that reads whole lines, still blocked
@@ -339,6 +407,7 @@ void QuestionHistory::raise(qint64 line, const Asker& asker)
     m_entries.removeIf([line](const Entry& entry) { return entry.line == line; });
     m_entries.append(Entry{line, shown->text, State::raised, false, lowestOf(m_screen), asker, m_screen.erasures,
                            shown->text});
+    m_entries.last().block = blockFrom(line);
     passLinesAbove(line);
 }
 

@@ -25,8 +25,11 @@ namespace velk {
 // that hides its cursor draws its screen in place (its options, a status line below a box), so only a
 // changed or vanished line, or text after it, ends its question. The same words written anew, on a new
 // line or over the old place after it showed something else or after the program wiped the screen, are
-// a new question. Places follow the screen: a line is forgotten once it leaves the screen or changes,
-// and a resize that reflows the screen moves each remembered line to where its text went. A raised or
+// a new question; but a raised one that its program, still in front, draws again with the lines under
+// it at another place (cleared and drawn again under new output, pushed down by lines above it) is the
+// same question, which moves there. Places follow the screen: a line is forgotten once it leaves the
+// screen or changes, and a resize that reflows the screen moves each remembered line to where its text
+// went. A raised or
 // held question is the exception while its program still waits on it: scrolled away or written over,
 // it stands as asked when the session says the program still reads for it; a raised one erased with
 // nothing else drawn since stands until drawn again at its place (a redraw that came in two writes) or
@@ -140,12 +143,18 @@ private:
         bool erased = false;
         // A held question found on the line the cursor waited at, the lowest the program had written.
         bool atTheCursor = false;
+        // A raised question: its line and those below it down to the lowest one written (its options,
+        // the hint under them), as last seen standing.
+        QList<ScreenSnapshot::Line> block = {};
     };
 
     const ScreenSnapshot::Line* lineAt(qint64 number) const;
     const Entry* entryAt(qint64 line) const;
     Entry* entryAt(qint64 line);
     void reanchor(const ScreenSnapshot& before, const ScreenSnapshot& after);
+    void followTheRaisedOneDrawnElsewhere(qint32 foregroundGroup);
+    std::optional<qint64> placeOf(const QList<ScreenSnapshot::Line>& block, qint64 besides) const;
+    QList<ScreenSnapshot::Line> blockFrom(qint64 line) const;
     void passLinesAbove(qint64 line);
     void passLines(qint64 first, qint64 end, State open);
     void passWhatTheProgramWentPast(const QList<qint64>& writtenAfter, const StillWaits& stillWaits);

@@ -226,6 +226,9 @@ private:
     void detectWithLLM(const QuestionHistory::Region& region);
     bool verdictStands(const QList<ScreenSnapshot::Line>& judged,
                        const std::optional<AttentionDetectionResult>& result) const;
+    bool raiseWhatTheHeuristicFinds(const QuestionHistory::Region& region);
+    void judgeWithoutTheModel();
+    bool raisedWithoutTheModel(const QList<ScreenSnapshot::Line>& judged, const QString& question) const;
     void awaitModel();
     void judgeWhatWentUnjudged();
     void judgeNow();

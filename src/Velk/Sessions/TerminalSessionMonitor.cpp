@@ -153,11 +153,16 @@ void TerminalSession::withdrawWhatEndedProgramsAsked()
     });
 }
 
-// Its line changed or went away, or the program went on past it: nobody is asked that any more.
+// Its line changed or went away, or the program went on past it: nobody is asked that any more. Drawn
+// again at another place by its program, it is the same question, asked there now.
 void TerminalSession::withdrawWhatNoLongerWaits()
 {
-    if (m_attentionSignal && m_attentionSignal->screenLine &&
-        m_attentionSignal->source != AttentionSignal::Source::explicitRequest && !m_questions.raisedLine())
+    if (!m_attentionSignal || !m_attentionSignal->screenLine ||
+        m_attentionSignal->source == AttentionSignal::Source::explicitRequest)
+        return;
+    if (const std::optional<qint64> raised = m_questions.raisedLine())
+        m_attentionSignal->screenLine = raised;
+    else
         endSignal(SignalEnd::withdrawn);
 }
 
@@ -276,14 +281,50 @@ void TerminalSession::runDeferredCheck()
         detectWithLLM(region);
         return;
     }
-    if (auto found = m_detector->findTrailingPrompt(region.texts())) {
-        // A pointer menu's question stands above its rows: that line is where it is asked.
-        found->signal.screenLine = region.lines.at(found->lineIndex).number;
-        raise(found->signal);
-    } else {
+    if (!raiseWhatTheHeuristicFinds(region))
         awaitModel();
-    }
     m_idleCheckBusy = false;
+}
+
+bool TerminalSession::raiseWhatTheHeuristicFinds(const QuestionHistory::Region& region)
+{
+    auto found = m_detector->findTrailingPrompt(region.texts());
+    if (!found)
+        return false;
+    // A pointer menu's question stands above its rows: that line is where it is asked.
+    found->signal.screenLine = region.lines.at(found->lineIndex).number;
+    raise(found->signal);
+    return true;
+}
+
+// The chosen model failed the request about the screen though its server may still answer: the screen is
+// judged meanwhile as without a model, now, as the deferred check would have judged it, its hold-backs
+// applying.
+void TerminalSession::judgeWithoutTheModel()
+{
+    const QDateTime current = now();
+    if (secondsSince(m_lastUserInputAt, current) < userInputSuppressionWindow ||
+        secondsSince(m_lastDismissedAt, current) < deferredDetectionPostDismissCooldown)
+        return;
+    const QuestionHistory::Region region = m_questions.region();
+    if (region.lines.isEmpty() || region.settled.last())
+        return;
+    raiseWhatTheHeuristicFinds(region);
+}
+
+// A question raised by the rule table or the heuristic (while the model failed, or before it was asked)
+// that still stands where the verdict was judged is the one the verdict speaks of, unless the model
+// found its question lower down: raised already, it is not raised again.
+bool TerminalSession::raisedWithoutTheModel(const QList<ScreenSnapshot::Line>& judged, const QString& question) const
+{
+    const std::optional<qint64> raisedLine = m_questions.raisedLine();
+    if (!m_attentionSignal || !raisedLine || m_attentionSignal->source == AttentionSignal::Source::llm ||
+        m_attentionSignal->source == AttentionSignal::Source::explicitRequest ||
+        std::none_of(judged.begin(), judged.end(),
+                     [&raisedLine](const ScreenSnapshot::Line& line) { return line.number == *raisedLine; }))
+        return false;
+    const std::optional<qsizetype> asked = question.isEmpty() ? std::nullopt : questionRow(judged, question);
+    return !asked || judged.at(*asked).number <= *raisedLine;
 }
 
 // The model could not be asked about this screen (its server failed or is marked unreachable, or no
@@ -341,8 +382,8 @@ void TerminalSession::judgeWhenBackgroundEnds(bool wasBackground)
 // the verdict stands, whatever else changed (a ticking status line, the cursor). A verdict whose
 // question is not found among the judged rows (a model that words the question itself, or gives none)
 // speaks of the row where the program waits: the cursor's (the lowest row written at or above it, as the
-// judged lines end there), or the lowest row while the cursor is hidden. A row that changes above it, a
-// status line right above the prompt too, leaves such a verdict standing.
+// judged lines end there), or, while the cursor is hidden, the rows the model was shown. A row that
+// changes above the cursor's, a status line right above the prompt too, leaves such a verdict standing.
 bool TerminalSession::verdictStands(const QList<ScreenSnapshot::Line>& judged,
                                     const std::optional<AttentionDetectionResult>& result) const
 {
@@ -352,11 +393,28 @@ bool TerminalSession::verdictStands(const QList<ScreenSnapshot::Line>& judged,
         return false;
     const QString question = AttentionDetector::withoutBorders(result->question).trimmed();
     const std::optional<qsizetype> asked = question.isEmpty() ? std::nullopt : questionRow(judged, question);
-    const qsizetype top = asked.value_or(judged.size() - 1);
+    const bool cursorHidden = !m_previousSnapshot.cursorLine;
+    const qsizetype shownToTheModel = std::max<qsizetype>(0, judged.size() - modelLines);
+    const qsizetype askedRow = asked.value_or(-1);
+    const qsizetype top = asked ? askedRow : cursorHidden ? shownToTheModel : judged.size() - 1;
     const QList<ScreenSnapshot::Line>& shown = m_previousSnapshot.lines;
-    return std::all_of(judged.begin() + top, judged.end(), [&shown](const ScreenSnapshot::Line& line) {
-        return std::find(shown.begin(), shown.end(), line) != shown.end();
-    });
+    const auto changedInPlace = [&shown](const ScreenSnapshot::Line& line) {
+        return std::any_of(shown.begin(), shown.end(),
+                           [&line](const ScreenSnapshot::Line& now) { return now.number == line.number; });
+    };
+    bool ticked = false;
+    for (qsizetype row = top; row < judged.size(); ++row) {
+        const ScreenSnapshot::Line& line = judged.at(row);
+        if (std::find(shown.begin(), shown.end(), line) != shown.end())
+            continue;
+        // Without a cursor, the program waits on no row of its own: one row that ticks in place (a spinner,
+        // a clock below the prompt) among those the verdict speaks of leaves it standing, its question's
+        // own row aside.
+        if (!cursorHidden || ticked || row == askedRow || !changedInPlace(line))
+            return false;
+        ticked = true;
+    }
+    return true;
 }
 
 void TerminalSession::detectWithLLM(const QuestionHistory::Region& region)
@@ -380,9 +438,10 @@ void TerminalSession::detectWithLLM(const QuestionHistory::Region& region)
                       m_idleCheckBusy = true;
                       m_deferredCheck.start(deferredCheckDelay);
                   };
-                  // The chosen server failed the request: nothing was judged.
+                  // The chosen server failed the request: nothing was judged by the model.
                   if (!result && chosen && !backend->isAvailable()) {
                       awaitModel();
+                      judgeWithoutTheModel();
                       nextCheckAtPace();
                       return;
                   }
@@ -400,6 +459,10 @@ void TerminalSession::detectWithLLM(const QuestionHistory::Region& region)
                   }
                   qCInfo(lcSessions).noquote()
                       << u"LLM result: kind=%1 question=\"%2\""_s.arg(kindName(result->kind), result->question);
+                  if (raisedWithoutTheModel(judged, AttentionDetector::withoutBorders(result->question).trimmed())) {
+                      qCInfo(lcSessions) << "LLM result: the question is up already";
+                      return;
+                  }
                   const bool withReason = LLMPreference::shared().debugDetectReason() && result->reason &&
                                           !result->reason->isEmpty();
                   if (withReason)
@@ -602,17 +665,18 @@ void TerminalSession::reopenWhatWaitsAgain()
 }
 
 // A program that reads whole lines, blocked reading the terminal with its cursor at the end of a line
-// that asks, waits on that line. It is found now, though it may not be raised yet (the user has just
-// typed, or watches this terminal): output that buries it or goes on after it before then leaves it
-// where the screen will not find it again. Gives whether the line asks but nothing reads it as a line
+// that asks (as the rule table or the heuristic reads it), waits on that line. It is found now, though it
+// may not be raised yet (the user has just typed, or watches this terminal): output that buries it or
+// goes on after it before then leaves it where the screen will not find it again. Gives whether the line asks but nothing reads it as a line
 // yet: the program may still be on its way to its read.
 bool TerminalSession::holdTheQuestionAtTheCursor(const ScreenSnapshot& snapshot)
 {
     if (!snapshot.cursorLine || snapshot.lines.isEmpty() || snapshot.lines.last().number != *snapshot.cursorLine)
         return false;
     const qint64 line = *snapshot.cursorLine;
+    const QString asked = snapshot.lines.last().text;
     if (m_questions.raisedLine() == line || m_questions.isSettled(line) ||
-        !m_detector->detectTrailingPrompt({snapshot.lines.last().text}))
+        (!m_detector->find({asked}) && !m_detector->detectTrailingPrompt({asked})))
         return false;
     const term::Pty& pty = m_view->terminal().pty();
     if (!pty.isRunning())

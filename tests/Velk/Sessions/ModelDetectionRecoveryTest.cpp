@@ -9,7 +9,10 @@
 
 #include <support/FakeOllamaServer.h>
 #include <support/FakePemmicanServer.h>
+#include <support/LogCapture.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -239,6 +243,58 @@ TEST_F(ModelDetectionRecoveryTest, PromptsLeftUnjudgedWhileTheServerWasDownGetTh
         EXPECT_EQ(script.detectionsOf(u"Choose the colour"_s), 1);
         other->terminate();
     }
+}
+
+TEST_F(ModelDetectionRecoveryTest, AMenuWhoseModelRequestsFailIsRaisedByTheHeuristicAndNotAgainWhenTheModelAnswers)
+{
+    // The server lists its model every time it is probed, and fails every detection.
+    FakeOllamaServer server;
+    OllamaScript script(server);
+    script.detection = Reply::json(500, R"({"error":"llama runner process has terminated"})");
+    choose(std::make_shared<OllamaLLM>(server.baseUrl(), ollamaModel, shortOllamaLimits()), LLMPreferenceMode::ollama);
+    // An agent's pointer menu, read a key at a time, the cursor hidden.
+    const QString menu = fixture.home.filePath(u"menu.py"_s);
+    QFile file(menu);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(uR"py(import os, sys, tty
+rows = ['PostgreSQL', 'SQLite', 'MongoDB']
+tty.setraw(0)
+os.write(1, ('\x1b[?25lWhich database should the new service use?\r\n' +
+             ''.join(('\u276f ' if i == 0 else '  ') + f'{i + 1}. {name}\r\n' for i, name in enumerate(rows)) +
+             'Enter to select \u00b7 \u2191/\u2193 to navigate').encode())
+key = os.read(0, 1)
+while key not in b'123':
+    key = os.read(0, 1)
+os.write(1, f'\x1b[?25h\r\nchose-[{rows[int(key) - 1]}]\r\n'.encode())
+)py"_s.toUtf8());
+    file.close();
+    QElapsedTimer shown;
+    session->terminalView().terminal().send(u"clear; /usr/bin/python3 %1\r"_s.arg(menu).toUtf8());
+    ASSERT_TRUE(SessionFixture::screenShows(*session, u"Enter to select"_s));
+    shown.start();
+
+    ASSERT_TRUE(waitUntil([&] { return session->needsAttention(); }));
+    // A figure to read, not a check: the deferred check waits 1.5 s, then the failed request.
+    std::cout << "raised " << shown.elapsed() << " ms after the menu showed\n";
+    const AttentionSignal raised = *session->attentionSignal();
+    EXPECT_EQ(raised.source, AttentionSignal::Source::heuristic);
+    EXPECT_EQ(raised.question, u"Which database should the new service use?"_s);
+    EXPECT_GE(script.detectionsOf(u"Which database"_s), 1);
+    const int notified = fixture.notifications.count;
+
+    // The model answers again, about the same screen: the question is up already.
+    velk::test::LogCapture log("velk.sessions");
+    script.detection = FakeOllamaServer::chatAnswer(compact(verdict(u"Which database should the new service use?"_s)));
+    ASSERT_TRUE(waitUntil([&] { return log.contains(u"LLM result: the question is up already"_s); }))
+        << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(fixture.notifications.count, notified);
+    EXPECT_EQ(fixture.notifications.withdrawn, 0);
+    ASSERT_TRUE(session->needsAttention());
+    EXPECT_EQ(session->attentionSignal()->id, raised.id);
+    EXPECT_EQ(session->attentionSignal()->source, AttentionSignal::Source::heuristic);
+
+    EXPECT_TRUE(session->deliverAnswer(u"2"_s));
+    EXPECT_TRUE(SessionFixture::screenShows(*session, u"chose-[SQLite]"_s));
 }
 
 TEST_F(ModelDetectionRecoveryTest, ASummaryCutAfterThreeWordsShowsTheQuestionAndTheModelComesBack)

@@ -26,18 +26,22 @@ namespace {
 const QString ollamaModel = u"qwen2.5:3b"_s;
 
 // A menu whose prompt no rule of the table takes, with a status line redrawn in place every 0.2 s (the
-// cursor saved, moved up and put back) on the first row, above the menu, or on the row right above the
-// prompt; the answer is echoed once the prompt is answered.
-enum class Ticking { aboveTheMenu, rightAboveThePrompt };
+// cursor saved, moved up and put back) on the first row, above the menu, on the row right above the
+// prompt, or, the cursor hidden, on the row below the prompt; the answer is echoed once the prompt is
+// answered.
+enum class Ticking { aboveTheMenu, rightAboveThePrompt, belowThePromptCursorHidden };
 
 QByteArray tickingScript(Ticking where)
 {
-    const bool above = where == Ticking::aboveTheMenu;
+    const char* screen = where == Ticking::aboveTheMenu ? "Working 0\\nChoose the colour\\n  small\\n  large\\ncolour = '\n"
+                         : where == Ticking::rightAboveThePrompt
+                             ? "Choose the colour\\n  small\\n  large\\nWorking 0\\ncolour = '\n"
+                             : "\\e[?25lChoose the colour\\n  small\\n  large\\ncolour = \\nWorking 0'\n";
+    const char* row = where == Ticking::aboveTheMenu ? "1" : where == Ticking::rightAboveThePrompt ? "4" : "5";
     return QByteArray("clear\nprintf '")
-        .append(above ? "Working 0\\nChoose the colour\\n  small\\n  large\\ncolour = '\n"
-                      : "Choose the colour\\n  small\\n  large\\nWorking 0\\ncolour = '\n")
+        .append(screen)
         .append("( i=0; while sleep 0.2; do i=$((i+1)); printf '\\e7\\e[")
-        .append(above ? "1" : "4")
+        .append(row)
         .append(R"(;1H\e[2KWorking %d\e8' "$i"; done ) &
 ticker=$!
 read -r answer
@@ -174,6 +178,24 @@ TEST_P(ModelPaceTest, AModelThatWordsTheQuestionItselfGetsItsCardWhileTheRowRigh
 
     session->deliverAnswer(u"small"_s);
     EXPECT_TRUE(SessionFixture::screenShows(*session, u"chose small"_s));
+}
+
+TEST_P(ModelPaceTest, AModelThatWordsTheQuestionItselfGetsItsCardWhileARowBelowThePromptTicksWithTheCursorHidden)
+{
+    // Without a cursor the program waits on no row of its own: the row that ticks under the prompt makes
+    // no verdict stale while the rows the model was shown stand.
+    serve(QJsonObject{{u"reasoning"_s, u"a menu above a prompt"_s}, {u"isWaitingForInput"_s, true},
+                      {u"kind"_s, u"interactiveMenu"_s}, {u"question"_s, u"Which colour would you like?"_s},
+                      {u"options"_s, QJsonArray{u"small"_s, u"large"_s}}},
+          Ticking::belowThePromptCursorHidden);
+    ASSERT_TRUE(waitUntil([&] {
+        return session->needsAttention() && session->attentionSignal()->source == AttentionSignal::Source::llm;
+    }));
+    EXPECT_EQ(session->attentionSignal()->question, u"Which colour would you like?"_s);
+    expectTheDeferredPace();
+
+    session->deliverAnswer(u"large"_s);
+    EXPECT_TRUE(SessionFixture::screenShows(*session, u"chose large"_s));
 }
 
 INSTANTIATE_TEST_SUITE_P(ModelTimes, ModelPaceTest, ::testing::Values(300ms, 1000ms),

@@ -292,6 +292,7 @@ TEST_F(TriageCardUnderXvfb, AQuestionBuriedRightAfterItsCommandIsRaisedOnceTheTy
         SessionPin pin;
         QString job;
         QString ask = u"read -p 'Deploy? ' x"_s;
+        QString question = u"Deploy?"_s;
     };
     // Each job ends by itself, or with the shell, should the test stop before the command ends it.
     const QString burst = u"(sleep 0.3; seq -f 'job line %g' 200)"_s;
@@ -301,6 +302,12 @@ TEST_F(TriageCardUnderXvfb, AQuestionBuriedRightAfterItsCommandIsRaisedOnceTheTy
          u"(sleep 0.3; exec tail -n 100 -f --pid=$$ '%1')"_s.arg(log.fileName())},
         {"a program that reads a moment after it asks", SessionPin::auto_, burst,
          u"printf 'Deploy? '; sleep 0.15; read x"_s},
+        // A question of the rule table's, which the heuristic does not read.
+        {"a burst over a [y/N] question", SessionPin::auto_, burst, u"read -p 'Keep going? [y/N] ' x"_s,
+         u"Keep going? [y/N]"_s},
+        {"a log tail over a [y/N] question", SessionPin::background,
+         u"(sleep 0.3; exec tail -n 100 -f --pid=$$ '%1')"_s.arg(log.fileName()), u"read -p 'Keep going? [y/N] ' x"_s,
+         u"Keep going? [y/N]"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,8 +329,8 @@ TEST_F(TriageCardUnderXvfb, AQuestionBuriedRightAfterItsCommandIsRaisedOnceTheTy
             << screen(asker).toStdString();
         // A figure to read, not a check: the typing window is 4 s.
         std::cout << c.name << ": raised " << sinceTheLastKey.elapsed() << " ms after the last key\n";
-        EXPECT_FALSE(screen(asker).contains(u"Deploy?"_s)) << screen(asker).toStdString();
-        EXPECT_EQ(asker.attentionSignal()->question, u"Deploy?"_s);
+        EXPECT_FALSE(screen(asker).contains(c.question)) << screen(asker).toStdString();
+        EXPECT_EQ(asker.attentionSignal()->question, c.question);
 
         window.model().setViewMode(ViewMode::triage());
         QuestionCard* question = nullptr;
