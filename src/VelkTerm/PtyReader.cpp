@@ -95,14 +95,20 @@ bool PtyReader::stopping() const
 void PtyReader::readLoop()
 {
     std::unique_ptr<char[]> buffer(new char[readChunkBytes]);
+    // The signal keys as of when the terminal last had nothing to read: output read since then may
+    // have been written before a key sent since, however late it is read.
+    quint64 signalKeysDrained = m_origin ? m_origin().signalKeys : 0;
     while (!stopping()) {
-        // Asked before the read: output read just as the origin changes counts as the older one's,
-        // whose answers are the ones that may go unsent.
-        const OutputOrigin origin = m_origin ? m_origin() : OutputOrigin{};
+        // Asked before the read: output read just as the program in front changes counts as the
+        // older one's, whose answers are the ones that may go unsent.
+        OutputOrigin origin = m_origin ? m_origin() : OutputOrigin{};
+        origin.signalKeys = signalKeysDrained;
         const ssize_t got = read(m_descriptor, buffer.get(), readChunkBytes);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0 && errno == EAGAIN) {
+            if (m_origin)
+                signalKeysDrained = m_origin().signalKeys;
             {
                 const std::lock_guard lock(m_mutex);
                 if (!m_unparsed.isEmpty() && !m_parseWanted) {

@@ -22,8 +22,9 @@ namespace velk::term {
 // that was empty, and take() empties it. While the hand-over is full the parsing thread waits, and
 // while the bytes waiting for it would take too long to parse the reading thread stops reading, so
 // a flood waits for its consumer instead of growing memory, and the program writing it waits in turn.
-// Each read is told its origin (`origin`, asked on the reading thread just before the read), and a
-// batch handed to `parse` comes from reads of one origin.
+// Each read is told its origin (`origin`, asked on the reading thread just before the read, with
+// the signal keys counted as the terminal was last found empty), and a batch handed to `parse`
+// comes from reads of one origin.
 class PtyReader {
 public:
     static constexpr qsizetype handOverLimit = 1024 * 1024;

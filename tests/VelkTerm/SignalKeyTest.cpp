@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +28,18 @@ namespace {
 QByteArray quoted(const QString& path)
 {
     return '\'' + QFile::encodeName(path) + '\'';
+}
+
+// Busy-waits with the event loop stopped; true when the condition came to hold.
+bool waitWithoutEvents(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + velk::test::patience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 QByteArray contentOf(const QString& path)
@@ -67,10 +83,21 @@ TEST(SignalKey, CtrlCOnAQueryFloodLeavesTheShellExactlyWhatIsTypedAfterIt)
     ASSERT_TRUE(waitUntil([&] { return bash.shell.screen().contains(u"^[]11;rgb:"_s); }))
         << bash.shell.screen().toStdString();
 
-    bash.shell.type("\x03");
-    // Typed once the shell has the terminal back, as a user types at the prompt.
+    // The screen is held still, as while the window paints or another tab is served: the output
+    // waiting for it backs up into the terminal, so some of what the program wrote before Ctrl+C
+    // is read only after the shell has the terminal back.
     velk::term::Pty& pty = bash.shell.terminal().pty();
-    ASSERT_TRUE(waitUntil([&] { return tcgetpgrp(pty.masterDescriptor()) == pty.processId(); }));
+    ASSERT_TRUE(waitWithoutEvents([&] {
+        int unread = 0;
+        return ioctl(pty.masterDescriptor(), FIONREAD, &unread) == 0 && unread >= 2048;
+    }));
+    bash.shell.type("\x03");
+    ASSERT_TRUE(waitWithoutEvents([&] { return tcgetpgrp(pty.masterDescriptor()) == pty.processId(); }));
+    // Typed once the prompt is shown, with whatever was answered before it.
+    QByteArray shown;
+    QObject::connect(&bash.shell.terminal(), &velk::term::Terminal::outputProcessed,
+                     [&](const QByteArray& chunk) { shown += chunk; });
+    ASSERT_TRUE(waitUntil([&] { return shown.contains("$ "); })) << bash.shell.screen().toStdString();
     bash.shell.type("echo typed-$((6*7)) > typed\r");
     bash.shell.type("touch end\r");
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(bash.file(u"end"_s)); })) << bash.shell.screen().toStdString();
