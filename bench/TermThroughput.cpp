@@ -13,8 +13,9 @@
 // repeats: 16 KiB of `x` and a repeat of 65535 fed in one call to a 480x120 screen, as one read
 // of a program's output: its CPU time, and the longest a painter taking the screen every
 // millisecond meanwhile waited for it (the corpus is not used). interrupt: Ctrl+C typed into a
-// shell flooding its terminal with plain text, then with a wide emoji repeated by REP sequences:
-// how long until the prompt is back on screen (the corpus is not used).
+// shell flooding its terminal with plain text, with a wide emoji repeated by REP sequences, with
+// queries, and into `sleep` during a long paste: how long until the prompt is back on screen and a
+// command typed after it has run (the corpus is not used).
 #include <VelkTerm/TerminalWidget.h>
 
 #include <QApplication>
@@ -386,10 +387,12 @@ void runKeys(const QString& path)
     }
 }
 
-// Ctrl+C typed into a shown terminal while a program floods it, as a user stops a runaway command:
-// the time until the shell's prompt is parsed and painted again. Floods of plain text and of a
-// wide emoji repeated 9,999 times by one REP sequence (each sequence a few bytes, each asking for
-// a screenful of cells), each left running for two seconds first.
+// Ctrl+C typed into a shown terminal while a program floods it, as a user stops a runaway command,
+// and a command typed right after it: the time until the shell's prompt is parsed and painted
+// again, and until the typed command has run. Floods of plain text, of a wide emoji repeated 9,999
+// times by one REP sequence (each sequence a few bytes, each asking for a screenful of cells), and
+// of cursor-position and colour queries the program never reads the answers to, each left running
+// for two seconds first; and 8 MB pasted into `sleep`, which reads none of it.
 void runInterrupt()
 {
     const QStringList environment{QStringLiteral("TERM=xterm-256color"), QStringLiteral("LANG=C.UTF-8"),
@@ -397,9 +400,12 @@ void runInterrupt()
     const struct {
         const char* name;
         const char* program;
+        bool paste;
     } floods[] = {
-        {"plain text", "yes 'the quick brown fox jumps over the lazy dog'"},
-        {"emoji REP", "yes $'\\U0001F600\\e[9999b'"},
+        {"plain text", "yes 'the quick brown fox jumps over the lazy dog'", false},
+        {"emoji REP", "yes $'\\U0001F600\\e[9999b'", false},
+        {"queries", "perl -e '$|=1; $q = \"\\e[6n\\e]10;?\\a\\e]11;?\\a\" x 256; print $q while 1'", false},
+        {"paste", "sleep 25", true},
     };
     for (const auto& flood : floods) {
         CountingWidget view;
@@ -413,31 +419,42 @@ void runInterrupt()
             return view.emulator().lineText(view.emulator().firstScreenLine() + view.emulator().cursorRow())
                 .startsWith(u"PROMPT>");
         };
+        const auto typedRan = [&] { return view.emulator().visibleRows().contains(QStringLiteral("typed-42")); };
         QElapsedTimer wait;
         wait.start();
         while (!promptShown() && wait.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         view.terminal().send(QByteArray(QByteArray(flood.program) + "\r"));
         waitEvents(2000);
+        if (flood.paste) {
+            const QString line = QStringLiteral("a line of a long paste\n");
+            view.emulator().paste(line.repeated(8 * 1024 * 1024 / line.size()));
+        }
         const int paintsBefore = view.paints;
         QElapsedTimer timer;
         timer.start();
         qint64 parsed = 0;
         qint64 painted = 0;
+        qint64 ran = 0;
         view.painted = [&] {
             if (painted == 0 && promptShown())
                 painted = timer.nsecsElapsed();
         };
         view.terminal().send("\x03");
-        while (painted == 0 && timer.elapsed() < 60000) {
+        view.terminal().send("echo typed-$((6*7))\r");
+        while ((painted == 0 || ran == 0) && timer.elapsed() < 60000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             if (parsed == 0 && promptShown())
                 parsed = timer.nsecsElapsed();
+            if (ran == 0 && typedRan())
+                ran = timer.nsecsElapsed();
         }
         view.painted = nullptr;
-        std::printf("interrupt %-10s Ctrl+C to prompt parsed %8.1f ms, painted %8.1f ms (%d paints meanwhile)%s\n",
+        std::printf("interrupt %-10s Ctrl+C to prompt parsed %8.1f ms, painted %8.1f ms (%d paints meanwhile), "
+                    "typed command ran %8.1f ms%s%s\n",
                     flood.name, static_cast<double>(parsed) / 1e6, static_cast<double>(painted) / 1e6,
-                    view.paints - paintsBefore, painted != 0 ? "" : " - not on screen within 60 s");
+                    view.paints - paintsBefore, static_cast<double>(ran) / 1e6,
+                    painted != 0 ? "" : " - prompt not on screen within 60 s", ran != 0 ? "" : " - typed command did not run within 60 s");
         std::fflush(stdout);
     }
 }

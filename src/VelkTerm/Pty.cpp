@@ -1,6 +1,7 @@
 #include "Pty.h"
 
 #include "Log.h"
+#include "ProcessEnding.h"
 #include "PtyReader.h"
 
 #include <QFile>
@@ -198,12 +199,18 @@ Expected<void, QString> Pty::start(const LaunchOptions& options)
     m_master = master;
     fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
     m_readBuffer.resize(readChunkBytes);
-    m_reader = std::make_unique<PtyReader>(m_master, m_outputHandler, [this] {
-        QMetaObject::invokeMethod(this, &Pty::deliver, Qt::QueuedConnection);
-    });
+    m_reader = std::make_unique<PtyReader>(
+        m_master,
+        [this](QByteArrayView chunk, const OutputOrigin& origin) {
+            m_parsingOrigin = origin;
+            if (m_outputHandler)
+                m_outputHandler(chunk);
+        },
+        [this] { QMetaObject::invokeMethod(this, &Pty::deliver, Qt::QueuedConnection); },
+        [this] { return originNow(); });
     m_writeNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
     m_writeNotifier->setEnabled(!m_writeBuffer.isEmpty());
-    connect(m_writeNotifier, &QSocketNotifier::activated, this, &Pty::writePending);
+    connect(m_writeNotifier, &QSocketNotifier::activated, this, &Pty::writeHeld);
     m_launched = true;
 
     m_pidfd = openPidfd(pid);
@@ -230,48 +237,124 @@ bool Pty::send(QByteArrayView bytes)
     }
     if (m_master < 0)
         return false;
-    if (!m_writeBuffer.isEmpty()) {
-        m_writeBuffer.append(bytes);
+    if (sendSignalKey(bytes))
         return true;
+    m_writeBuffer.append(bytes);
+    return writeHeld();
+}
+
+bool Pty::sendSignalKey(QByteArrayView bytes)
+{
+    termios modes;
+    if (bytes.size() != 1 || tcgetattr(m_master, &modes) != 0 || (modes.c_lflag & (ISIG | NOFLSH)) != ISIG)
+        return false;
+    const auto key = static_cast<cc_t>(bytes.front());
+    if (key == _POSIX_VDISABLE || (key != modes.c_cc[VINTR] && key != modes.c_cc[VQUIT] && key != modes.c_cc[VSUSP]))
+        return false;
+    // Answers to the output read so far are for a program that is interrupted now; the output it
+    // writes as it ends is answered only while it does not end (see isWanted).
+    ++m_signalKeys;
+    m_signalledGroup = tcgetpgrp(m_master);
+    m_answers.clear();
+    m_answerBytes = 0;
+    m_answerStarted = false;
+    // The terminal empties its input queue when the key reaches it, but a full queue takes no key:
+    // it is emptied here first, from the program's end of the terminal.
+    m_writeBuffer.clear();
+    const int programEnd = ioctl(m_master, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (programEnd >= 0) {
+        tcflush(programEnd, TCIFLUSH);
+        close(programEnd);
     }
-    while (!bytes.isEmpty()) {
-        const ssize_t written = write(m_master, bytes.data(), static_cast<size_t>(bytes.size()));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN)
-                break;
-            qCWarning(lcTerm) << "write to the terminal failed:" << errorText(errno);
-            return false;
-        }
-        bytes = bytes.sliced(written);
-    }
-    if (!bytes.isEmpty()) {
-        m_writeBuffer = bytes.toByteArray();
-        m_writeNotifier->setEnabled(true);
-    }
+    m_writeBuffer.append(bytes);
+    writeHeld();
     return true;
 }
 
 void Pty::sendAnswer(QByteArrayView bytes)
 {
-    if (m_writeBuffer.size() + bytes.size() > answerBacklogLimit)
-        return;
-    send(bytes);
+    QMetaObject::invokeMethod(
+        this, [this, answer = bytes.toByteArray(), origin = m_parsingOrigin] { queueAnswer(answer, origin); },
+        Qt::QueuedConnection);
 }
 
-void Pty::writePending()
+void Pty::queueAnswer(const QByteArray& bytes, const OutputOrigin& origin)
 {
-    if (m_master < 0)
+    if (m_master < 0 || m_answerBytes + bytes.size() > answerBacklogLimit || !isWanted(origin))
         return;
-    const ssize_t written = write(m_master, m_writeBuffer.constData(), static_cast<size_t>(m_writeBuffer.size()));
-    if (written < 0 && errno != EINTR && errno != EAGAIN) {
-        m_writeBuffer.clear();
-    } else if (written > 0) {
-        m_writeBuffer.remove(0, written);
+    m_answers.push_back({bytes, origin});
+    m_answerBytes += bytes.size();
+    writeHeld();
+}
+
+OutputOrigin Pty::originNow() const
+{
+    return {tcgetpgrp(m_master), m_signalKeys.load()};
+}
+
+bool Pty::isWanted(const OutputOrigin& origin) const
+{
+    if (!(origin == originNow()))
+        return false;
+    // A program ending on the signal key is still in front until the shell takes the terminal
+    // back, and leaves unread whatever reaches it now to the shell.
+    return origin.foreground != m_signalledGroup || !isEnding(origin.foreground);
+}
+
+bool Pty::writeHeld()
+{
+    for (;;) {
+        QByteArray* next = nullptr;
+        if (!m_answerStarted && !m_writeBuffer.isEmpty()) {
+            next = &m_writeBuffer;
+        } else {
+            while (!m_answerStarted && !m_answers.empty() && !isWanted(m_answers.front().origin)) {
+                m_answerBytes -= m_answers.front().bytes.size();
+                m_answers.pop_front();
+            }
+            if (m_answers.empty())
+                break;
+            next = &m_answers.front().bytes;
+        }
+        const qsizetype before = next->size();
+        if (!writeSome(*next)) {
+            m_writeBuffer.clear();
+            m_answers.clear();
+            m_answerBytes = 0;
+            m_answerStarted = false;
+            m_writeNotifier->setEnabled(false);
+            return false;
+        }
+        if (next != &m_writeBuffer) {
+            m_answerBytes -= before - next->size();
+            m_answerStarted = !next->isEmpty();
+            if (next->isEmpty())
+                m_answers.pop_front();
+        }
+        if (!next->isEmpty())
+            break;
     }
-    if (m_writeBuffer.isEmpty())
-        m_writeNotifier->setEnabled(false);
+    m_writeNotifier->setEnabled(!m_writeBuffer.isEmpty() || !m_answers.empty());
+    return true;
+}
+
+bool Pty::writeSome(QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && errno == EAGAIN)
+            break;
+        if (written < 0) {
+            qCWarning(lcTerm) << "write to the terminal failed:" << errorText(errno);
+            return false;
+        }
+        done += written;
+    }
+    bytes.remove(0, done);
+    return true;
 }
 
 void Pty::resize(int rows, int columns, int pixelWidth, int pixelHeight)
@@ -388,6 +471,9 @@ void Pty::closeMaster()
     delete m_writeNotifier;
     m_writeNotifier = nullptr;
     m_writeBuffer.clear();
+    m_answers.clear();
+    m_answerBytes = 0;
+    m_answerStarted = false;
     if (m_master >= 0) {
         close(m_master);
         m_master = -1;

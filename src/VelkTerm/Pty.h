@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OutputOrigin.h"
 #include "ProcessExit.h"
 
 #include <QByteArray>
@@ -11,6 +12,8 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,12 +60,17 @@ public:
     int masterDescriptor() const { return m_master; }
 
     // Bytes sent before start() wait for the program. False when they can reach no program: the
-    // terminal is closed or refuses them.
+    // terminal is closed or refuses them. Typed bytes go before answers still waiting (never inside
+    // one). A signal key of the terminal's modes (its interrupt, quit or suspend character while it
+    // makes signals and drops input on them) reaches the program at once: what waits to be written,
+    // the rest of a long paste too, is dropped with the terminal's own input queue, as the terminal
+    // itself drops it on that key.
     bool send(QByteArrayView bytes);
-    // As send(), for a reply to the program's own query; dropped whole when it would leave more than
-    // answerBacklogLimit bytes waiting for the program to read them. A program that floods queries
-    // and reads none would otherwise grow the buffer without end, and the keys typed after it, Ctrl+C
-    // among them, would wait behind every answer and reach the shell after it as typed text.
+    // A reply to a query in the output the output handler is parsing: call it from that handler, on
+    // the reading thread. It is sent only while the output's origin still holds (see OutputOrigin),
+    // and dropped whole when it would leave more than answerBacklogLimit bytes of answers waiting for
+    // the program to read them: a program that floods queries and reads none would otherwise grow
+    // the buffer without end.
     void sendAnswer(QByteArrayView bytes);
     static constexpr qsizetype answerBacklogLimit = 64 * 1024;
     void resize(int rows, int columns, int pixelWidth = 0, int pixelHeight = 0);
@@ -75,9 +83,24 @@ Q_SIGNALS:
     void finished(velk::term::ProcessExit exit);
 
 private:
+    struct Answer {
+        QByteArray bytes;
+        OutputOrigin origin;
+    };
+
+    OutputOrigin originNow() const;
+    bool isWanted(const OutputOrigin& origin) const;
+    void queueAnswer(const QByteArray& bytes, const OutputOrigin& origin);
+    // Writes what the terminal takes now, and watches for room while something is left. False
+    // when the terminal refused the bytes: what waited is dropped.
+    bool writeHeld();
+    // Writes from the front of `bytes` what the terminal takes now and removes it there. False
+    // when the terminal refuses them.
+    bool writeSome(QByteArray& bytes);
+    // False when the bytes are no signal key of the terminal's modes.
+    bool sendSignalKey(QByteArrayView bytes);
     void deliver();
     bool drainOnce();
-    void writePending();
     void childExited();
     void reap(int status);
     void closeMaster();
@@ -90,7 +113,14 @@ private:
     QSocketNotifier* m_exitNotifier = nullptr;
     QTimer* m_exitPoll = nullptr;
     QTimer* m_killTimer = nullptr;
-    QByteArray m_writeBuffer;
+    QByteArray m_writeBuffer; // typed, waiting for the program to read
+    std::deque<Answer> m_answers;
+    qsizetype m_answerBytes = 0;
+    // The first answer is partly written: its rest goes before anything else.
+    bool m_answerStarted = false;
+    std::atomic<quint64> m_signalKeys = 0;
+    pid_t m_signalledGroup = -1; // in front at the last signal key
+    OutputOrigin m_parsingOrigin; // on the reading thread, while the output handler runs
     bool m_launched = false;
     QByteArray m_readBuffer;
     std::function<void(QByteArrayView)> m_outputHandler;

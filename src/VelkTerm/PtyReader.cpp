@@ -30,10 +30,11 @@ constexpr qsizetype minimumBacklogBytes = 4 * 1024;
 
 } // namespace
 
-PtyReader::PtyReader(int descriptor, std::function<void(QByteArrayView)> parse, std::function<void()> ready)
+PtyReader::PtyReader(int descriptor, Parse parse, std::function<void()> ready, std::function<OutputOrigin()> origin)
     : m_descriptor(descriptor)
     , m_parse(std::move(parse))
     , m_ready(std::move(ready))
+    , m_origin(std::move(origin))
     , m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     if (m_wake < 0)
@@ -94,11 +95,20 @@ bool PtyReader::stopping() const
 void PtyReader::readLoop()
 {
     std::unique_ptr<char[]> buffer(new char[readChunkBytes]);
+    // The signal keys as of when the terminal last had nothing to read: output read since then may
+    // have been written before a key sent since, however late it is read.
+    quint64 signalKeysDrained = m_origin ? m_origin().signalKeys : 0;
     while (!stopping()) {
+        // Asked before the read: output read just as the program in front changes counts as the
+        // older one's, whose answers are the ones that may go unsent.
+        OutputOrigin origin = m_origin ? m_origin() : OutputOrigin{};
+        origin.signalKeys = signalKeysDrained;
         const ssize_t got = read(m_descriptor, buffer.get(), readChunkBytes);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0 && errno == EAGAIN) {
+            if (m_origin)
+                signalKeysDrained = m_origin().signalKeys;
             {
                 const std::lock_guard lock(m_mutex);
                 if (!m_unparsed.isEmpty() && !m_parseWanted) {
@@ -117,6 +127,13 @@ void PtyReader::readLoop()
             break;
         }
         std::unique_lock lock(m_mutex);
+        if (!m_unparsed.isEmpty() && !(origin == m_unparsedOrigin)) {
+            // A batch has one origin: what came before goes to the parser first.
+            m_parseWanted = true;
+            m_unparsedChanged.notify_one();
+            m_unparsedChanged.wait(lock, [this] { return m_stop || m_unparsed.isEmpty(); });
+        }
+        m_unparsedOrigin = origin;
         m_unparsed.append(buffer.get(), got);
         if (m_unparsed.size() >= std::min(parseBatchBytes, m_backlogBytes) && !m_parseWanted) {
             m_parseWanted = true;
@@ -133,18 +150,20 @@ void PtyReader::parseLoop()
 {
     for (;;) {
         QByteArray bytes;
+        OutputOrigin origin;
         {
             std::unique_lock lock(m_mutex);
             m_unparsedChanged.wait(lock, [this] { return m_parseWanted || m_readingDone; });
             if (m_unparsed.isEmpty() && m_readingDone)
                 return;
             bytes = std::exchange(m_unparsed, {});
+            origin = m_unparsedOrigin;
             m_parseWanted = false;
         }
         m_unparsedChanged.notify_all();
         std::chrono::nanoseconds parsing{0};
         for (qsizetype offset = 0; offset < bytes.size(); offset += parseSliceBytes)
-            parsing += parseNow(QByteArrayView(bytes).sliced(offset, std::min(parseSliceBytes, bytes.size() - offset)));
+            parsing += parseNow(QByteArrayView(bytes).sliced(offset, std::min(parseSliceBytes, bytes.size() - offset)), origin);
         const double bytesPerBacklog = static_cast<double>(bytes.size()) * static_cast<double>(backlogTime.count()) /
                                        std::max<double>(std::chrono::duration<double, std::milli>(parsing).count(), 1e-3);
         const std::lock_guard lock(m_mutex);
@@ -153,11 +172,11 @@ void PtyReader::parseLoop()
     }
 }
 
-std::chrono::nanoseconds PtyReader::parseNow(QByteArrayView bytes)
+std::chrono::nanoseconds PtyReader::parseNow(QByteArrayView bytes, const OutputOrigin& origin)
 {
     const auto start = std::chrono::steady_clock::now();
     if (m_parse)
-        m_parse(bytes);
+        m_parse(bytes, origin);
     const auto parsing = std::chrono::steady_clock::now() - start;
     std::unique_lock lock(m_mutex);
     const bool wasEmpty = m_handOver.isEmpty();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OutputOrigin.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -20,12 +22,17 @@ namespace velk::term {
 // that was empty, and take() empties it. While the hand-over is full the parsing thread waits, and
 // while the bytes waiting for it would take too long to parse the reading thread stops reading, so
 // a flood waits for its consumer instead of growing memory, and the program writing it waits in turn.
+// Each read is told its origin (`origin`, asked on the reading thread just before the read, with
+// the signal keys counted as the terminal was last found empty), and a batch handed to `parse`
+// comes from reads of one origin.
 class PtyReader {
 public:
     static constexpr qsizetype handOverLimit = 1024 * 1024;
     static constexpr qsizetype unparsedLimit = 1024 * 1024;
 
-    PtyReader(int descriptor, std::function<void(QByteArrayView)> parse, std::function<void()> ready);
+    using Parse = std::function<void(QByteArrayView, const OutputOrigin&)>;
+
+    PtyReader(int descriptor, Parse parse, std::function<void()> ready, std::function<OutputOrigin()> origin = {});
     // Stops both threads and waits for them; what was read is parsed first.
     ~PtyReader();
 
@@ -38,18 +45,20 @@ private:
     void readLoop();
     void parseLoop();
     // Returns how long the parse took.
-    std::chrono::nanoseconds parseNow(QByteArrayView bytes);
+    std::chrono::nanoseconds parseNow(QByteArrayView bytes, const OutputOrigin& origin);
     void stop();
     bool stopping() const;
 
     const int m_descriptor;
-    const std::function<void(QByteArrayView)> m_parse;
+    const Parse m_parse;
     const std::function<void()> m_ready;
+    const std::function<OutputOrigin()> m_origin;
     int m_wake = -1; // an eventfd that interrupts the reading thread's wait for output
     mutable std::mutex m_mutex;
     std::condition_variable m_unparsedChanged;
     std::condition_variable m_taken;
     QByteArray m_unparsed;
+    OutputOrigin m_unparsedOrigin;
     // How much may wait unparsed: what parses in a short time at the speed of the last batch.
     qsizetype m_backlogBytes = unparsedLimit;
     // Set when the reading thread has nothing more for now or has gathered a batch: the parsing

@@ -10,12 +10,17 @@ Terminal::Terminal(int rows, int columns, QObject* parent)
     m_pty.setOutputHandler([this](QByteArrayView chunk) { m_emulator.feed(chunk); });
     connect(&m_pty, &Pty::outputReceived, this, &Terminal::outputProcessed);
     connect(&m_pty, &Pty::finished, this, &Terminal::finished);
-    connect(&m_emulator, &Emulator::outputReady, this, [this](const QByteArray& bytes, bool answer) {
-        if (answer)
-            m_pty.sendAnswer(bytes);
-        else
-            m_pty.send(bytes);
-    });
+    // Answers come on the reading thread, while the output that asked is parsed: the pty tells by
+    // that output whether they are still wanted.
+    connect(
+        &m_emulator, &Emulator::outputReady, this,
+        [this](const QByteArray& bytes, bool answer) {
+            if (answer)
+                m_pty.sendAnswer(bytes);
+            else
+                m_pty.send(bytes);
+        },
+        Qt::DirectConnection);
 }
 
 Expected<void, QString> Terminal::start(const QString& program, const QStringList& arguments,

@@ -41,7 +41,7 @@ TEST(PtyReader, WhatWasReadBeforeTheEndIsParsedAndHandedOverWhileTheParserWasBus
     std::atomic<bool> released = false;
     PtyReader reader(
         pipe[0],
-        [&](QByteArrayView chunk) {
+        [&](QByteArrayView chunk, const velk::term::OutputOrigin&) {
             parsing = true;
             while (!released)
                 std::this_thread::yield();

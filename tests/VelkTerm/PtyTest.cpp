@@ -296,8 +296,8 @@ TEST(Pty, AnswersAProgramLeavesUnreadStayBoundedAndTypedKeysStillReachIt)
 {
     // 300,000 device-attribute queries ask for 3 MB of answers that the program, with its terminal
     // raw, does not read while they are made: it waits on a pipe of the test's until the flood has
-    // been parsed. Once it does read, the key typed after the flood comes after a bounded number of
-    // answers, not after all of them.
+    // been parsed. Once it does read, the key typed after the flood comes after the answers the
+    // terminal itself holds, before those still waiting to be written.
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString go = folder.filePath(u"go"_s);
@@ -313,9 +313,9 @@ sys.stdout.flush()
 with open(sys.argv[1], 'rb') as go:
     go.read(1)
 data = b''
-while not data.endswith(b'MARK'):
+while b'MARK' not in data:
     data += os.read(0, 65536)
-sys.stdout.buffer.write(b'read %d bytes\r\n' % len(data))
+sys.stdout.buffer.write(b'read %d bytes\r\n' % data.index(b'MARK'))
 sys.stdout.flush()
 os.read(0, 1)
 )py"_s;
@@ -337,8 +337,7 @@ os.read(0, 1)
     }, floodPatience));
     const qsizetype read = report.section(u' ', 1, 1).toLongLong();
     EXPECT_GT(read, 0);
-    // What the kernel holds for the program, and what waits here.
-    EXPECT_LT(read, 4 * Pty::answerBacklogLimit) << report.toStdString();
+    EXPECT_LT(read, Pty::answerBacklogLimit) << report.toStdString();
     terminal.send("x");
 }
 
