@@ -23,7 +23,9 @@ QString DiagramPanePresenter::title() const
 {
     if (!m_session || !m_session->diagramSource())
         return {};
-    return m_session->diagramSource()->label();
+    const QString label = m_session->diagramSource()->label();
+    // The title is what a narrow pane and a screen reader's reading of the header still give.
+    return showsStopped() ? QStringLiteral("%1 — stopped").arg(label) : label;
 }
 
 bool DiagramPanePresenter::showsRevealButton() const
