@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QWidget>
 
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 

@@ -24,7 +24,7 @@ QString DiagramPanePresenter::title() const
     if (!m_session || !m_session->diagramSource())
         return {};
     const QString label = m_session->diagramSource()->label();
-    // The title is what a narrow pane and a screen reader's reading of the header still give.
+    // The header says so too: the notice in the page's place is not all a glance at the pane takes in.
     return showsStopped() ? QStringLiteral("%1 — stopped").arg(label) : label;
 }
 

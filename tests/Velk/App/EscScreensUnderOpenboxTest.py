@@ -29,9 +29,10 @@ from velkapp import Failure, VelkApp, WindowManager, wait_for, xdotool  # noqa: 
 LINE = "ls -l"
 PAGE = b"""<html><head><title>Esc page</title></head><body>
 <input id="field" style="position:fixed;left:10px;top:10px;width:240px;height:28px"
-       onfocus="fetch('/focus-field')" oninput="fetch('/typed?v=' + encodeURIComponent(this.value))">
+       onmousedown="fetch('/down-field')" oninput="fetch('/typed?v=' + encodeURIComponent(this.value))">
 <a id="link" href="/file.bin" style="position:fixed;left:10px;top:60px" onfocus="fetch('/focus-link')">file</a>
 <input id="keeps" style="position:fixed;left:10px;top:110px;width:240px;height:28px"
+       onmousedown="fetch('/down-keeps')"
        onkeydown="if (event.key === 'Escape') { event.preventDefault(); fetch('/esc-used'); }"
        oninput="fetch('/kept?v=' + encodeURIComponent(this.value))">
 <script>fetch('/loaded')</script>
@@ -195,10 +196,22 @@ class Walk:
                                                   and node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).width > 0),
                         f"the page in {surface}")
         place = page.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.click_until(place, 24, "/down-field", f"a click putting the keyboard in the field of {surface}")
         typed = len(self.site.typed())
-        xdotool("mousemove", str(place.x + 60), str(place.y + 24), "click", "1")
         xdotool("type", "--delay", "10", "a")
         wait_for(lambda: len(self.site.typed()) > typed, f"a letter reaching the field of {surface}")
+
+    def click_until(self, place, top, path, what):
+        """Clicks the page at `top` pixels down until the page says the press reached its field by asking
+        for `path`: a page drawn on a busy machine may not have laid out its field for the first click."""
+        asked = self.site.asked(path)
+        for _ in range(10):
+            xdotool("mousemove", str(place.x + 60), str(place.y + top), "click", "1")
+            try:
+                return wait_for(lambda: self.site.asked(path) > asked, what, timeout=5)
+            except Failure:
+                continue
+        raise Failure(f"{what}: the page never took the click")
 
     def page_in_pane(self):
         self.screens.type_into_terminal(f"velk browse {self.site.url}")
@@ -240,7 +253,7 @@ class Walk:
         # A field whose page uses Esc keeps the keyboard.
         page = self.screens.find(lambda node: node.name == "Esc page" and node.getRole() != pyatspi.ROLE_PAGE_TAB)
         place = page.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        xdotool("mousemove", str(place.x + 60), str(place.y + 124), "click", "1")
+        self.click_until(place, 124, "/down-keeps", "a click putting the keyboard in the field that uses Esc")
         xdotool("type", "--delay", "10", "k")
         wait_for(lambda: self.site.asked("/kept?v=k"), "a letter reaching the field that uses Esc")
         xdotool("key", "Escape")

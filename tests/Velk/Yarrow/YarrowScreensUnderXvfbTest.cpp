@@ -633,6 +633,7 @@ TEST_F(YarrowScreensUnderXvfb, AnOpenSwitcherMenuGoesWithAnAccountThatWentAndACh
             QAccessibleInterface* item = items ? items->child(int(index)) : nullptr;
             heard << (item && item->state().checkable && item->state().checked);
         }
+        menu->grab().save(screenshotPath(u"product-switcher-menu"_s));
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
