@@ -1,5 +1,6 @@
 #include "TabKeys.h"
 
+#include <Velk/Shell/ScreenFocusOrder.h>
 #include <Velk/Shell/SelectableTab.h>
 
 #include <QApplication>
@@ -28,10 +29,11 @@ void focusTab(QWidget& tab)
 
 } // namespace
 
-TabKeys::TabKeys(QWidget& window, std::function<void()> giveBack)
+TabKeys::TabKeys(QWidget& window, std::function<void()> giveBack, std::function<void()> rest)
     : QObject(&window)
     , m_window(window)
     , m_giveBack(std::move(giveBack))
+    , m_rest(std::move(rest))
 {
     moveToTabs.setText(u"Move to Tabs"_s);
     moveToTabs.setShortcut(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_J));
@@ -89,13 +91,8 @@ QList<QWidget*> TabKeys::tabsOnScreen() const
         return !dynamic_cast<SelectableTab*>(widget) || !widget->isVisibleTo(&m_window) ||
                !(widget->focusPolicy() & Qt::TabFocus);
     });
-    const auto place = [this](const QWidget* widget) { return widget->mapTo(&m_window, QPoint()); };
-    std::ranges::stable_sort(tabs, [&place](const QWidget* a, const QWidget* b) {
-        const QPoint first = place(a);
-        const QPoint second = place(b);
-        return std::pair(first.y(), first.x()) < std::pair(second.y(), second.x());
-    });
-    return tabs;
+    // The Yarrow pills and the tabs are centred on one line at heights of their own.
+    return screenFocusOrder::inReadingOrder(std::move(tabs), m_window);
 }
 
 QWidget* TabKeys::focusedTab() const
@@ -131,6 +128,9 @@ void TabKeys::leave()
     m_giveBack();
     if (focusedTab() && m_cameFrom && m_cameFrom->isVisible() && m_cameFrom->window() == &m_window)
         m_cameFrom->setFocus(Qt::OtherFocusReason);
+    // Left on a tab, the next typed Space would press it.
+    if (focusedTab())
+        m_rest();
     m_cameFrom.clear();
 }
 

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QWindow>
 
@@ -64,12 +65,15 @@ void VelkWindow::buildMenus(AppCommands& commands)
 {
     // No mnemonics: Alt+letter belongs to the program in the terminal. F10, Ctrl+Shift+M or a click opens them.
     auto* menuKeys = new MenuBarKeys(*menuBar(), *this);
-    auto* tabKeys = new TabKeys(*this, [this] {
-        m_content->reclaimShownTerminal();
-        TerminalSession* shown = m_model->activeSession();
-        if (shown && shown->terminalView().window() == this)
-            shown->terminalView().focusIfActive();
-    });
+    auto* tabKeys = new TabKeys(
+        *this,
+        [this] {
+            m_content->reclaimShownTerminal();
+            TerminalSession* shown = m_model->activeSession();
+            if (shown && shown->terminalView().window() == this)
+                shown->terminalView().focusIfActive();
+        },
+        [this] { m_content->bringKeyboardHome(); });
     QMenu* file = menuBar()->addMenu(u"File"_s);
     file->addActions({&commands.newWindow, &commands.newTerminal, &commands.newBrowserTab, &commands.showTriage});
     file->addSeparator();
@@ -132,6 +136,16 @@ bool VelkWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == windowHandle() && event->type() == QEvent::Expose)
         FrontSession::windowShows(*this, terminalInSight());
     return QMainWindow::eventFilter(watched, event);
+}
+
+void VelkWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        m_content->bringKeyboardHome();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 bool VelkWindow::focusNextPrevChild(bool next)

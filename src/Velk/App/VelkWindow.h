@@ -41,6 +41,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Esc while no control has the keyboard brings it home, as it does from a control.
+    void keyPressEvent(QKeyEvent* event) override;
     // Tab goes round in the order things stand on screen.
     bool focusNextPrevChild(bool next) override;
 

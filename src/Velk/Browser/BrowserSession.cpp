@@ -22,11 +22,17 @@ std::optional<QUrl> present(const QUrl& url)
 }
 
 // A load that was given up leaves the engine on the page before it, while the surface names the
-// address that failed: that one is shown, and is what Reload loads.
+// address that failed: that one is shown, and is what Reload loads. A load under way is named by
+// its address from the start, however long its server keeps it waiting, and so is one stopped
+// before anything of it came.
 QUrl shownAddress(const WebPage& page)
 {
     const QUrl givenUp = page.timedOutURL();
-    return givenUp.isEmpty() ? page.url() : givenUp;
+    if (!givenUp.isEmpty())
+        return givenUp;
+    if ((page.isLoading() || page.url().isEmpty()) && !page.loadingURL().isEmpty())
+        return page.loadingURL();
+    return page.url();
 }
 
 } // namespace
@@ -222,6 +228,12 @@ void BrowserSession::reload()
     }
 }
 
+void BrowserSession::stop()
+{
+    if (WebPage* page = shownPage(); page && page->isLoading())
+        page->stop();
+}
+
 void BrowserSession::loadCurrentURL()
 {
     if (!m_url)
@@ -286,6 +298,7 @@ void BrowserSession::bind(WebPage* page)
         });
     };
     connect(page, &WebPage::loadingChanged, context, loading);
+    connect(page, &WebPage::loadingChanged, context, address);
     connect(page, &WebPage::haltChanged, context, halt);
     title();
     address();

@@ -78,6 +78,8 @@ public:
     void goForward();
     // Loads the page again; a page that halted gets a new renderer, or its address asked for again.
     void reload();
+    // Ends the load under way; what came of it stays.
+    void stop();
     void loadCurrentURL();
 
     // A pane follows every view its controller publishes, starting with the current one.

@@ -130,6 +130,11 @@ bool BrowserTabPresenter::reloadEnabled() const
     return !m_refusal && m_session && m_session->url();
 }
 
+bool BrowserTabPresenter::showsLoading() const
+{
+    return reloadEnabled() && m_session->isLoading();
+}
+
 bool BrowserTabPresenter::showsNewTabButton() const
 {
     return m_context.kind == BrowserSurfaceContext::Kind::Tab;
@@ -201,6 +206,14 @@ void BrowserTabPresenter::reload()
         m_session->reload();
 }
 
+void BrowserTabPresenter::reloadOrStop()
+{
+    if (showsLoading())
+        m_session->stop();
+    else
+        reload();
+}
+
 void BrowserTabPresenter::onURLChanged()
 {
     // A navigation finishing under the user's typing leaves the typed text alone; a field that only
@@ -217,10 +230,9 @@ void BrowserTabPresenter::onURLChanged()
 void BrowserTabPresenter::onLoadingChanged()
 {
     // A refusal speaks of the text typed then: once another page loads it no longer says anything.
-    if (m_session && m_session->isLoading() && !m_addressRefusal.isEmpty()) {
+    if (m_session && m_session->isLoading())
         m_addressRefusal.clear();
-        Q_EMIT changed();
-    }
+    Q_EMIT changed();
 }
 
 void BrowserTabPresenter::onFocusToken()

@@ -42,6 +42,7 @@ public:
     static constexpr auto backHelp = QLatin1StringView("Back");
     static constexpr auto forwardHelp = QLatin1StringView("Forward");
     static constexpr auto reloadHelp = QLatin1StringView("Reload");
+    static constexpr auto stopHelp = QLatin1StringView("Stop");
     static constexpr auto newTabHelp = QLatin1StringView("New Browser Tab (Ctrl+Shift+B)");
     static constexpr auto freshBadgeText = QLatin1StringView("fresh");
     static constexpr QStringView freshBadgeHelp = u"This pane uses a non-persistent data store — cookies and storage "
@@ -83,6 +84,9 @@ public:
     bool backEnabled() const;
     bool forwardEnabled() const;
     bool reloadEnabled() const;
+    // While the page loads, however long its server keeps it waiting, the surface turns a spinner
+    // and Reload becomes Stop.
+    bool showsLoading() const;
     bool showsNewTabButton() const;
     bool showsFreshBadge() const;
     bool showsCloseButton() const;
@@ -102,6 +106,8 @@ public:
     void goBack();
     void goForward();
     void reload();
+    // What the Reload button does: stops the load while one runs, else reloads.
+    void reloadOrStop();
 
 Q_SIGNALS:
     void changed();

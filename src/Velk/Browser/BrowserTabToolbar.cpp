@@ -8,6 +8,7 @@
 #include <Velk/AnswerSurface/GlassButton.h>
 #include <Velk/Shell/LiquidGlassModifier.h>
 #include <Velk/Shell/Palette.h>
+#include <Velk/Sidebar/LoadingSpinner.h>
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -36,6 +37,32 @@ protected:
         QPainter painter(this);
         GlassButton::glass(GlassShape::capsule()).paint(painter, QRectF(rect()), appearanceOf(palette()));
     }
+};
+
+// The turning arc beside the address field while the page loads.
+class LoadingMark : public QWidget {
+public:
+    explicit LoadingMark(QWidget* parent)
+        : QWidget(parent)
+        , m_spinner(new LoadingSpinner(*this))
+    {
+        setFixedSize(26, 26);
+        setAccessibleName(u"Loading"_s);
+    }
+
+    void setSpinning(bool spinning) { m_spinner->setSpinning(spinning); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_spinner->paint(painter, QRectF(rect()).adjusted(7, 7, -7, -7),
+                         Palette::textSecondary().resolve(appearanceOf(palette())));
+    }
+
+private:
+    LoadingSpinner* m_spinner;
 };
 
 GlassButton* symbolButton(const QString& symbol, QLatin1StringView help, GlassShape shape, QFont::Weight weight,
@@ -76,6 +103,9 @@ BrowserTabToolbar::BrowserTabToolbar(BrowserTabPresenter& presenter, std::functi
     row->addWidget(group, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
+    m_loading = new LoadingMark(this);
+    row->addWidget(m_loading, 0, Qt::AlignVCenter);
+
     m_address = new BrowserAddressField(BrowserAddressField::Kind::Toolbar, presenter, this);
     row->addWidget(m_address, 0, Qt::AlignVCenter);
     m_trailingSpacer = new QWidget(this);
@@ -101,7 +131,7 @@ BrowserTabToolbar::BrowserTabToolbar(BrowserTabPresenter& presenter, std::functi
 
     connect(m_back, &QAbstractButton::clicked, &presenter, &BrowserTabPresenter::goBack);
     connect(m_forward, &QAbstractButton::clicked, &presenter, &BrowserTabPresenter::goForward);
-    connect(m_reload, &QAbstractButton::clicked, &presenter, &BrowserTabPresenter::reload);
+    connect(m_reload, &QAbstractButton::clicked, &presenter, &BrowserTabPresenter::reloadOrStop);
     connect(m_close, &QAbstractButton::clicked, this, [onClose = std::move(onClose)] {
         if (onClose)
             onClose();
@@ -123,6 +153,11 @@ void BrowserTabToolbar::showState()
     showEnabled(m_back, m_presenter.backEnabled());
     showEnabled(m_forward, m_presenter.forwardEnabled());
     showEnabled(m_reload, m_presenter.reloadEnabled());
+    const bool loading = m_presenter.showsLoading();
+    m_reload->setSymbol(loading ? u"xmark"_s : u"arrow.clockwise"_s);
+    m_reload->setToolTip(loading ? BrowserTabPresenter::stopHelp : BrowserTabPresenter::reloadHelp);
+    m_loading->setVisible(loading);
+    static_cast<LoadingMark*>(m_loading)->setSpinning(loading);
     // Without an address the field and its second spacer go, so the buttons keep to the right.
     m_address->setVisible(m_presenter.showsToolbarAddressField());
     m_trailingSpacer->setVisible(m_presenter.showsToolbarAddressField());

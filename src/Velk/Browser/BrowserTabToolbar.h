@@ -13,8 +13,8 @@ class BrowserDownloadsButton;
 class BrowserTabPresenter;
 class GlassButton;
 
-// The row floating over the bottom of a browser surface: Back, Forward and Reload on one glass
-// capsule, the address field centred in the free space, the downloads button while there are
+// The row floating over the bottom of a browser surface: Back, Forward and Reload (Stop, with a
+// spinner beside it, while the page loads) on one glass capsule, the address field centred in the free space, the downloads button while there are
 // downloads, then the new-tab button of a tab, or a pane's private-store badge and close button. It
 // has no background of its own, and only its controls take clicks: the rest of its row belongs to
 // the page below (fixed footers, cookie banners). Each control stands on a backing of the window's
@@ -30,7 +30,10 @@ public:
 
     GlassButton& backButton() const { return *m_back; }
     GlassButton& forwardButton() const { return *m_forward; }
+    // Stop while the page loads.
     GlassButton& reloadButton() const { return *m_reload; }
+    // The spinner shown while the page loads.
+    QWidget& loadingMark() const { return *m_loading; }
     BrowserAddressField& addressField() const { return *m_address; }
     QLabel& freshBadge() const { return *m_fresh; }
     GlassButton& closeButton() const { return *m_close; }
@@ -54,6 +57,7 @@ private:
     GlassButton* m_back = nullptr;
     GlassButton* m_forward = nullptr;
     GlassButton* m_reload = nullptr;
+    QWidget* m_loading = nullptr;
     QWidget* m_trailingSpacer = nullptr;
     BrowserAddressField* m_address = nullptr;
     BrowserDownloadsButton* m_downloads = nullptr;

@@ -137,6 +137,7 @@ BrowserTabView::BrowserTabView(BrowserSession& session, BrowserSurfaceContext co
     connect(m_presenter, &BrowserTabPresenter::changed, this, &BrowserTabView::showState);
     connect(m_presenter, &BrowserTabPresenter::focusRequested, this, &BrowserTabView::focusAddressField);
     showState();
+    namePage();
 }
 
 QWidget* BrowserTabView::pageView() const
@@ -205,6 +206,8 @@ void BrowserTabView::showState()
 
 void BrowserTabView::namePage()
 {
+    // Where Esc from the page leaves the keyboard in a tab, the surface says which page it holds.
+    namePageView(*this);
     if (!m_pageView)
         return;
     namePageView(*m_pageView);

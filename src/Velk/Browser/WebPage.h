@@ -39,6 +39,9 @@ public:
     bool loadAsked() const { return m_loadAsked; }
     // The address whose load was given up, which Reload loads; empty unless a load was.
     QUrl timedOutURL() const { return m_timedOutURL; }
+    // The address of the load begun last, which the engine reports as the page's only once the
+    // server has sent the document.
+    QUrl loadingURL() const { return m_loadingURL; }
 
     // How long a load may run before it fails; every page in the process takes the same.
     static std::chrono::milliseconds loadTimeout();

@@ -23,7 +23,9 @@ QString DiagramPanePresenter::title() const
 {
     if (!m_session || !m_session->diagramSource())
         return {};
-    return m_session->diagramSource()->label();
+    const QString label = m_session->diagramSource()->label();
+    // The header says so too: the notice in the page's place is not all a glance at the pane takes in.
+    return showsStopped() ? QStringLiteral("%1 — stopped").arg(label) : label;
 }
 
 bool DiagramPanePresenter::showsRevealButton() const

@@ -21,7 +21,7 @@ public:
 
     DiagramPanePresenter(TerminalSession& session, DiagramController& controller, QObject* parent = nullptr);
 
-    // The source's label; empty without a source.
+    // The source's label, saying so when the page stopped; empty without a source.
     QString title() const;
     bool showsRevealButton() const;
     // The controller has no page yet, and one is coming.

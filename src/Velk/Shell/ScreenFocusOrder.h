@@ -16,7 +16,12 @@ namespace screenFocusOrder {
 // The widgets of `window` that Tab stops at, in order.
 QList<QWidget*> chain(const QWidget& window);
 
-// The one Tab (or Shift+Tab, `next` false) moves to from `from`, round the chain; null when none.
+// `widgets` of `frame`, wherever each stands in it, in the order they read on screen: top to bottom
+// in rows, left to right within a row, as the chain takes the children of one container.
+QList<QWidget*> inReadingOrder(QList<QWidget*> widgets, const QWidget& frame);
+
+// The one Tab (or Shift+Tab, `next` false) moves to from `from`, round the chain; null when none. From
+// a container that holds the keyboard without being a stop, Tab goes to its first stop.
 QWidget* step(const QWidget& window, const QWidget* from, bool next);
 
 } // namespace screenFocusOrder

@@ -45,6 +45,9 @@ public:
     EmptyTriageView& emptyView() const { return *m_empty; }
     // The note over the screen, or null.
     QWidget* banner() const { return m_banner; }
+    // Where the keyboard goes on this screen: the card's reply field, else the cards' area, the
+    // inbox-zero view or the empty view, never a button that a typed Space would press.
+    QWidget* keyboardHome() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,9 +62,6 @@ private:
     void showBanner();
     void placeBanner();
     void takeKeyboardSoon();
-    // Where the keyboard goes on this screen: the card's reply field, else the cards' area, the
-    // inbox-zero view or the empty view, never a button that a typed Space would press.
-    QWidget* keyboardHome() const;
     void placeColumn();
 
     WindowSessionModel& m_windowModel;

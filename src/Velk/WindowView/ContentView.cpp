@@ -238,6 +238,8 @@ void ContentView::showChanges(bool shown)
     if (m_changes)
         return;
     m_changes = new ChangesView({YarrowPreference::shared(), PinsStore::shared(), m_openSettings}, &m_model, m_mainArea);
+    // Said where Esc leaves the keyboard on the screen itself.
+    m_changes->setAccessibleName(u"Changes"_s);
     m_mainStack->addWidget(m_changes);
 }
 
@@ -257,6 +259,7 @@ void ContentView::showWelcome(bool shown)
     if (m_welcome)
         return;
     m_welcome = new WelcomeTabView(m_model, *m_model.welcomeModel(), m_mainArea);
+    m_welcome->setAccessibleName(u"Welcome"_s);
     m_mainStack->addWidget(m_welcome);
 }
 
@@ -272,6 +275,7 @@ void ContentView::showYarrowScreen(ViewMode::Kind kind)
     }
     if (!m_plan && kind == ViewMode::Kind::plan && services) {
         m_plan = new PlanView(YarrowPreference::shared(), PinsStore::shared(), m_model.markdownController(), m_mainArea);
+        m_plan->setAccessibleName(u"Plan"_s);
         m_mainStack->addWidget(m_plan);
     }
     if (m_updates && kind != ViewMode::Kind::updates) {
@@ -282,6 +286,7 @@ void ContentView::showYarrowScreen(ViewMode::Kind kind)
     }
     if (!m_updates && kind == ViewMode::Kind::updates && services) {
         m_updates = new UpdatesView(YarrowPreference::shared(), PinsStore::shared(), m_openSettings, {}, m_mainArea);
+        m_updates->setAccessibleName(u"Updates"_s);
         m_mainStack->addWidget(m_updates);
     }
 }
@@ -391,12 +396,32 @@ bool ContentView::focusShownTerminal()
     return true;
 }
 
+QWidget* ContentView::shownScreenHome() const
+{
+    QWidget* shown = m_mainStack->currentWidget();
+    if (shown && shown == m_triage)
+        return m_triage->keyboardHome();
+    return shown == m_page ? nullptr : shown;
+}
+
+void ContentView::bringKeyboardHome()
+{
+    if (focusShownTerminal())
+        return;
+    // The screen itself is no Tab stop (Tab goes on to its first control), but holds the keyboard
+    // as the empty triage screen does.
+    if (QWidget* home = shownScreenHome(); home && home->isVisible())
+        home->setFocus(Qt::OtherFocusReason);
+}
+
 void ContentView::keyPressEvent(QKeyEvent* event)
 {
     // A key that reaches the window's root went past every control on its way (an open menu, a
-    // popover or a field that uses Esc has taken it by then): Esc brings the keyboard home, so that
-    // what is typed next reaches the terminal rather than pressing the control the keyboard was on.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && focusShownTerminal()) {
+    // popover, a field or a page that uses Esc has taken it by then): Esc brings the keyboard home,
+    // so that what is typed next reaches the terminal rather than pressing the control the keyboard
+    // was on.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        bringKeyboardHome();
         event->accept();
         return;
     }

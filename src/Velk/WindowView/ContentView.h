@@ -35,7 +35,8 @@ class WindowSessionModel;
 // mode selects, and the window's Markdown pane. Every terminal tab keeps its container for as long
 // as the tab exists, so switching tabs restarts nothing; only the selected one is shown. When the
 // view mode changes, the keyboard goes to the terminal shown, or nowhere. Esc that no control of
-// the window used brings the keyboard back to the terminal shown.
+// the window used (a page's Esc included) brings the keyboard back to the terminal shown, or,
+// where none is shown, to the screen itself, where typed keys press nothing.
 class ContentView : public QWidget {
     Q_OBJECT
 
@@ -77,6 +78,8 @@ public:
     void windowAppeared();
     // Hands the session's tab to a new window: the terminal moves with its process and screen.
     void moveToNewWindow(const QUuid& sessionID);
+    // What Esc that nothing used does, also when no control had the keyboard.
+    void bringKeyboardHome();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -87,6 +90,8 @@ private:
     void syncContainers();
     // The keyboard goes to the terminal the window shows, if it shows one; false when it shows none.
     bool focusShownTerminal();
+    // The screen shown, or where it keeps the keyboard; null while it shows nothing.
+    QWidget* shownScreenHome() const;
     void showViewMode();
     void layoutChrome();
     void showChanges(bool shown);

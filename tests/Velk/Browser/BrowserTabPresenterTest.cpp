@@ -1,4 +1,5 @@
 #include "BrowserFixture.h"
+#include "HeldResponseServer.h"
 
 #include <Velk/Browser/BrowserTabPresenter.h>
 #include <Velk/Shell/Palette.h>
@@ -216,6 +217,38 @@ TEST(BrowserTabPresenter, ARestoredAddressLoadsTheFirstTimeItIsInFrontAndOnlyThe
     BrowserTabPresenter panePresenter(pane, BrowserSurfaceContext::pane(false), true);
     EXPECT_TRUE(waitUntil([&] { return requestsFor(fixture, "/restored") == 2; }));
     EXPECT_NE(terminal.browserController().webView(), nullptr);
+}
+
+// A server that sends the head of its answer and then nothing keeps the page loading until the load's
+// time is up: all that while the surface says it is loading, and Reload is Stop, in a tab and a pane.
+TEST(BrowserTabPresenter, AStalledPageShowsItIsLoadingAndReloadStopsIt)
+{
+    BrowserFixture fixture;
+    test::HeldResponseServer stalled("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n\r\n", "", "</html>");
+    TerminalSession& terminal = fixture.terminal();
+    terminal.browserController().showPane();
+    auto tab = BrowserSession::makeStandalone(QUuid::createUuid());
+    struct Case {
+        const char* what;
+        BrowserSession& session;
+        BrowserSurfaceContext context;
+    };
+    for (const Case& c : {Case{"a tab", *tab, BrowserSurfaceContext::tab()},
+                          Case{"a pane", *terminal.paneBrowser(), BrowserSurfaceContext::pane(false)}}) {
+        SCOPED_TRACE(c.what);
+        c.session.setUrl(stalled.url(u"/held"_s));
+        BrowserTabPresenter presenter(c.session, c.context, true);
+        const QUrl held = stalled.url(u"/held"_s);
+        ASSERT_TRUE(waitUntil([&] { return stalled.answered() >= 1 && c.session.isLoading() && c.session.url() == held; }))
+            << "the surface names the address while it loads: " << c.session.url().value_or(QUrl()).toString().toStdString();
+        EXPECT_TRUE(presenter.showsLoading());
+        EXPECT_EQ(presenter.content(), BrowserTabPresenter::Content::Page) << "the page, not the start prompt";
+        presenter.reloadOrStop();
+        EXPECT_TRUE(waitUntil([&] { return !c.session.isLoading(); })) << "Stop ends the load";
+        EXPECT_FALSE(presenter.showsLoading());
+        EXPECT_EQ(c.session.halt(), WebPage::Halt::none) << "a load the user stopped is no failure";
+        EXPECT_EQ(c.session.url(), held) << "the surface still names the address stopped";
+    }
 }
 
 TEST(BrowserTabPresenter, AddressFieldsTakeTheWindowTintStrongerWhileFocused)

@@ -152,8 +152,10 @@ TEST_F(DiagramControllerTest, APageWhoseRendererEndedSaysSoAndTheNextDrawingStar
         return test::waitUntil([&] { return controller().pageStopped() && pane.stoppedNotice().isVisible(); });
     };
 
+    EXPECT_EQ(pane.titleLabel().text(), u"flow.mmd"_s);
     ASSERT_TRUE(stops());
     EXPECT_EQ(pane.stoppedNotice().titleLabel().text(), u"The page stopped"_s);
+    EXPECT_EQ(pane.titleLabel().text(), u"flow.mmd — stopped"_s) << "the header says so too";
     // A diagram pane has no address: Reload is all it offers.
     EXPECT_EQ(pane.stoppedNotice().detailLabel().text(), u"The process that drew the diagram ended. Reload to draw it again."_s);
     EXPECT_TRUE(pane.stoppedNotice().reloadButton().isVisible());
@@ -161,6 +163,7 @@ TEST_F(DiagramControllerTest, APageWhoseRendererEndedSaysSoAndTheNextDrawingStar
     replace(u"flow.mmd"_s, secondDiagram.toUtf8());
     EXPECT_TRUE(draws(u"Gamma"_s)) << "the next edit draws on a new renderer";
     EXPECT_FALSE(pane.stoppedNotice().isVisible());
+    EXPECT_EQ(pane.titleLabel().text(), u"flow.mmd"_s);
     EXPECT_TRUE(controller().webView()->isVisible());
 
     ASSERT_TRUE(stops());

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace velk {
@@ -68,6 +70,44 @@ TEST(ScreenFocusOrder, TabFollowsTheScreenNotTheOrderOfMaking)
     // Round the ends, and in from nowhere.
     EXPECT_EQ(screenFocusOrder::step(window, first, false)->objectName(), u"content"_s);
     EXPECT_EQ(screenFocusOrder::step(window, nullptr, true), first);
+    // From a screen that holds the keyboard without being a stop: into it, or to the stop before it.
+    EXPECT_EQ(screenFocusOrder::step(window, column, true), low);
+    EXPECT_EQ(screenFocusOrder::step(window, column, false), second);
+}
+
+// A bar like the top bar: pills centred on the line in a container of their own, then a strip of
+// taller tabs, then a second line under it. Each stands at a height of its own, and the arrow keys
+// go through them as they read, whatever container holds them.
+TEST(ScreenFocusOrder, WidgetsOfManyContainersReadInRowsAcrossTheFrame)
+{
+    QWidget frame;
+    auto* pills = new QWidget;
+    auto* pillRow = new QHBoxLayout(pills);
+    pillRow->addWidget(button(u"Updates"_s, 20), 0, Qt::AlignVCenter);
+    pillRow->addWidget(button(u"Plan"_s, 20), 0, Qt::AlignVCenter);
+    auto* strip = new QWidget;
+    auto* stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(0, 0, 0, 0);
+    stripRow->addWidget(button(u"Terminal 1"_s, 34));
+    stripRow->addWidget(button(u"Terminal 2"_s, 34));
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(pills, 0, Qt::AlignVCenter);
+    bar->addWidget(strip, 0, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout(&frame);
+    column->addLayout(bar);
+    column->addWidget(button(u"below"_s));
+    frame.resize(600, 200);
+    frame.show();
+
+    QList<QWidget*> all = frame.findChildren<QWidget*>();
+    all.removeIf([](const QWidget* widget) { return !qobject_cast<const QPushButton*>(widget); });
+    // Made in another order than they stand.
+    std::ranges::reverse(all);
+    ASSERT_LT(frame.findChild<QWidget*>(u"Terminal 1"_s)->mapTo(&frame, QPoint()).y(),
+              frame.findChild<QWidget*>(u"Updates"_s)->mapTo(&frame, QPoint()).y())
+        << "the taller tabs start higher up than the pills";
+    EXPECT_EQ(names(screenFocusOrder::inReadingOrder(all, frame)),
+              (QStringList{u"Updates"_s, u"Plan"_s, u"Terminal 1"_s, u"Terminal 2"_s, u"below"_s}));
 }
 
 } // namespace

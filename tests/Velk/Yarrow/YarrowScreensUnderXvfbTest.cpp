@@ -615,21 +615,33 @@ TEST_F(YarrowScreensUnderXvfb, AnOpenSwitcherMenuGoesWithAnAccountThatWentAndACh
     EXPECT_NE(yarrow.selectedAppId(), bravoWeb) << "a choice selected a product other than the one it named";
     EXPECT_EQ(yarrow.selectedAppId(), bravoOps) << "the new account's first product, as after any login";
 
-    // Opened again, the menu offers the new account's products, and a choice selects the one it names.
+    // Opened again, the menu offers the new account's products, marks the one chosen, and a choice
+    // selects the one it names.
     QStringList offered;
+    QList<bool> marked;
+    QList<bool> heard;
     QTimer::singleShot(0, &switcher, [&] {
         test::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu)
             return;
-        for (const QAction* action : menu->actions())
+        QAccessibleInterface* items = QAccessible::queryAccessibleInterface(menu);
+        for (const QAction* action : menu->actions()) {
             offered << action->text();
+            marked << action->isChecked();
+            const qsizetype index = menu->actions().indexOf(action);
+            QAccessibleInterface* item = items ? items->child(int(index)) : nullptr;
+            heard << (item && item->state().checkable && item->state().checked);
+        }
+        menu->grab().save(screenshotPath(u"product-switcher-menu"_s));
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
     });
     QTest::keyClick(&switcher, Qt::Key_Return);
     EXPECT_EQ(offered, (QStringList{u"Bravo Ops"_s, u"Bravo Web"_s}));
+    EXPECT_EQ(marked, (QList<bool>{true, false})) << "the list marks the product chosen";
+    EXPECT_EQ(heard, marked) << "and screen readers hear it checked";
     EXPECT_EQ(yarrow.selectedAppId(), bravoWeb);
     EXPECT_EQ(switcher.text(), u"Bravo Web"_s);
 }

@@ -70,10 +70,17 @@ void ProductSwitcherButton::refresh()
 void ProductSwitcherButton::showMenu()
 {
     QMenu menu(this);
-    for (const yarrow::YarrowApp& app : m_preference.cachedApps()) {
+    const std::optional<qsizetype> current = productSwitcher::currentIndex(m_preference);
+    const auto& apps = m_preference.cachedApps();
+    for (qsizetype index = 0; index < apps.size(); ++index) {
+        const yarrow::YarrowApp& app = apps.at(index);
         // Names are the user's own: an "&" in one is shown, not taken as a mnemonic.
         QString title = app.name;
-        menu.addAction(title.replace(u'&', u"&&"_s), this, [this, app] { productSwitcher::select(m_preference, app); });
+        QAction* item = menu.addAction(title.replace(u'&', u"&&"_s), this,
+                                       [this, app] { productSwitcher::select(m_preference, app); });
+        // A check mark, which screen readers read as the item's checked state.
+        item->setCheckable(true);
+        item->setChecked(index == current);
     }
     m_menu = &menu;
     menu.exec(mapToGlobal(QPoint(0, height())));

@@ -18,12 +18,18 @@ bool shouldShow(const YarrowPreference& preference)
 
 QString currentTitle(const YarrowPreference& preference)
 {
+    const std::optional<qsizetype> index = currentIndex(preference);
+    return index ? preference.cachedApps().at(*index).name : u"Product"_s;
+}
+
+std::optional<qsizetype> currentIndex(const YarrowPreference& preference)
+{
     const auto& apps = preference.cachedApps();
     if (apps.isEmpty())
-        return u"Product"_s;
+        return std::nullopt;
     // A selection that names no app is shown as the first app, and left for the user to change.
     const auto app = preference.selectedApp();
-    return app ? app->name : apps.first().name;
+    return app ? apps.indexOf(*app) : 0;
 }
 
 bool select(YarrowPreference& preference, const yarrow::YarrowApp& app)

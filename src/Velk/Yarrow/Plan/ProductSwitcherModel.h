@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace velk {
 
 class YarrowPreference;
@@ -18,6 +20,8 @@ bool hasCredentials(const YarrowPreference& preference);
 bool shouldShow(const YarrowPreference& preference);
 // The selected app's name; the first app's when the selection names none of them; "Product" without apps.
 QString currentTitle(const YarrowPreference& preference);
+// Where the app the face names stands among the apps, which the list marks as chosen; none without apps.
+std::optional<qsizetype> currentIndex(const YarrowPreference& preference);
 // False when the app is not among the apps of the credentials in force.
 bool select(YarrowPreference& preference, const yarrow::YarrowApp& app);
 
