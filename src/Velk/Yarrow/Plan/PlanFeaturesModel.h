@@ -51,7 +51,7 @@ public:
     const std::optional<QString>& workspaceError() const { return m_workspaceError; }
     WorkspaceContent workspaceContent() const;
 
-    // Checks the selection and the credentials, then loads the list. A change of the selected app
+    // Checks the selection and the credentials, then loads the list. A change of product or account
     // reloads by itself.
     QCoro::Task<void> reloadFeatures();
     void cancelLoad();
@@ -68,6 +68,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void productLeft();
     void dropProduct();
 
     YarrowPreference& m_preference;

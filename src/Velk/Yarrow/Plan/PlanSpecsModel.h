@@ -22,7 +22,8 @@ class YarrowPreference;
 // the window's Markdown pane through its cached file. A list load or an open that a newer one
 // superseded writes nothing, so the last product chosen and the last spec clicked win and a cancelled
 // load never shows as an error. The list stays in place while the same product's list loads again;
-// another product's, or another account's, goes at once. GUI thread.
+// another product or account chosen takes it away at once (the spinner shows until the new product's
+// list or error) and loads the new one's. GUI thread.
 class PlanSpecsModel : public QObject {
     Q_OBJECT
 public:
@@ -44,7 +45,7 @@ public:
     bool isShowing(const yarrow::YarrowSpecSummary& summary) const;
 
     // Checks the selection and the credentials, then loads the list; completes when the load ends. A
-    // change of the selected app reloads by itself.
+    // change of product or account reloads by itself.
     QCoro::Task<void> reload();
     // Drops the running load, as when the tab goes away: its answer will change nothing.
     void cancelLoad();
@@ -63,6 +64,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void productLeft();
     void dropList();
     void setLoading(bool loading);
     void setError(const std::optional<QString>& error);
