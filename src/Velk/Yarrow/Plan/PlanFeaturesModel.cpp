@@ -22,19 +22,20 @@ PlanFeaturesModel::PlanFeaturesModel(YarrowPreference& preference, MarkdownContr
     , m_preference(preference)
     , m_markdown(markdown)
 {
-    // Another product or account, chosen anywhere, takes the list and the page away at once and
-    // brings the new one's list.
+    // Another product or account, chosen anywhere, takes the list and the page away at once.
     connect(&m_preference.context(), &YarrowContext::changed, this, &PlanFeaturesModel::productLeft);
 }
 
-void PlanFeaturesModel::productLeft()
+void PlanFeaturesModel::productLeft(YarrowContext::Change change)
 {
     ++m_loadGeneration;
     m_error.reset();
-    m_loading = true;
+    // Another product of the same account loads at once, from the event loop as the change is still
+    // under way; another account's products are not known yet, and the screen starts afresh with them.
+    m_loading = change == YarrowContext::Change::product;
     dropProduct();
-    // From the event loop: the change is still under way (a new account's apps are not there yet).
-    QMetaObject::invokeMethod(this, [this] { [[maybe_unused]] auto task = reloadFeatures(); }, Qt::QueuedConnection);
+    if (m_loading)
+        QMetaObject::invokeMethod(this, [this] { [[maybe_unused]] auto task = reloadFeatures(); }, Qt::QueuedConnection);
 }
 
 PlanFeaturesModel::ListContent PlanFeaturesModel::listContent() const

@@ -21,18 +21,20 @@ PlanSpecsModel::PlanSpecsModel(YarrowPreference& preference, MarkdownController&
     , m_markdown(markdown)
 {
     connect(&m_markdown, &MarkdownController::pathChanged, this, &PlanSpecsModel::changed);
-    // Another product or account, chosen anywhere, takes the list away at once and brings its own.
+    // Another product or account, chosen anywhere, takes the list away at once.
     connect(&m_preference.context(), &YarrowContext::changed, this, &PlanSpecsModel::productLeft);
 }
 
-void PlanSpecsModel::productLeft()
+void PlanSpecsModel::productLeft(YarrowContext::Change change)
 {
     ++m_loadGeneration;
     m_error.reset();
-    m_loading = true;
+    // Another product of the same account loads at once, from the event loop as the change is still
+    // under way; another account's products are not known yet, and the screen starts afresh with them.
+    m_loading = change == YarrowContext::Change::product;
     dropList();
-    // From the event loop: the change is still under way (a new account's apps are not there yet).
-    QMetaObject::invokeMethod(this, [this] { [[maybe_unused]] auto task = reload(); }, Qt::QueuedConnection);
+    if (m_loading)
+        QMetaObject::invokeMethod(this, [this] { [[maybe_unused]] auto task = reload(); }, Qt::QueuedConnection);
 }
 
 PlanSpecsModel::Content PlanSpecsModel::content() const
