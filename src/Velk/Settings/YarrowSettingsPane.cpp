@@ -98,7 +98,10 @@ YarrowSettingsPane::YarrowSettingsPane(YarrowSettingsModel& model, QWidget* pare
     m_test = new QPushButton(u"Test connection"_s);
     connect(m_test, &QPushButton::clicked, this, [this] { m_model.testConnection(); });
     m_recheck = new QPushButton(u"Re-check CLI"_s);
-    m_recheck->setToolTip(yarrowMessages::richText(QString::fromUtf8(YarrowSettingsModel::recheckToolTip)));
+    const QString recheckText = QString::fromUtf8(YarrowSettingsModel::recheckToolTip);
+    m_recheck->setToolTip(yarrowMessages::richText(recheckText));
+    // A screen reader would read the tooltip's markup aloud.
+    m_recheck->setAccessibleDescription(yarrowMessages::spokenText(recheckText));
     connect(m_recheck, &QPushButton::clicked, this, [this] { m_model.recheckCLI(); });
     m_spinner = new QProgressBar;
     m_spinner->setRange(0, 0);

@@ -42,4 +42,10 @@ QString richText(const QString& text)
     return html + u"</qt>"_s;
 }
 
+QString spokenText(const QString& text)
+{
+    QString spoken = text;
+    return spoken.remove(u'`');
+}
+
 } // namespace velk::yarrowMessages

@@ -18,5 +18,7 @@ QString unknownFormat();
 // `text` for a label or tooltip that shows rich text: every word in backticks in code style, the rest
 // as written (markup in it, as in a service's message, shows as typed).
 QString richText(const QString& text);
+// `text` as a screen reader reads it: the words in backticks without them.
+QString spokenText(const QString& text);
 
 } // namespace velk::yarrowMessages
