@@ -42,9 +42,10 @@ struct ChangesModelTiming {
 // gate, review sync, re-tagging, saving and resetting the view settings). A sync, or a re-tag the
 // service is still working on, reloads the board a fixed number of times and then stops. Only the
 // newest load writes what it got: a load that a later one superseded changes nothing, and a load
-// that succeeds clears the error. Columns, buckets, filtered lists and contributors are computed
-// afresh on every call. The model shows nothing: the screen turns its flags, error and toast into
-// text. GUI thread; each signal fires only on a real change.
+// that succeeds clears the error. Another product or account chosen takes the board, its feature
+// filter and its actions' outcomes away at once. Columns, buckets, filtered lists and contributors
+// are computed afresh on every call. The model shows nothing: the screen turns its flags, error and
+// toast into text. GUI thread; each signal fires only on a real change.
 class ChangesModel : public QObject {
     Q_OBJECT
 public:
