@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <utility>
+#include <Velk/Yarrow/YarrowMessages.h>
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +34,10 @@ YarrowSettingsModel::YarrowSettingsModel(YarrowPreference& preference, WindowSto
         Q_EMIT changed();
     });
     connect(&m_preference, &YarrowPreference::tokenSourceChanged, this, &YarrowSettingsModel::readTokenSource);
-    connect(&m_preference, &YarrowPreference::credentialsChanged, this, &YarrowSettingsModel::forgetTest);
+    connect(&m_preference.context(), &YarrowContext::changed, this, [this](YarrowContext::Change change) {
+        if (change == YarrowContext::Change::account)
+            forgetTest();
+    });
     connect(&m_preference, &YarrowPreference::cachedAppsChanged, this, &YarrowSettingsModel::changed);
     connect(&m_preference, &YarrowPreference::selectedAppIdChanged, this, &YarrowSettingsModel::changed);
 }
@@ -47,7 +51,7 @@ void YarrowSettingsModel::shown()
 void YarrowSettingsModel::hidden()
 {
     m_shown = false;
-    ++m_testGeneration;
+    ++m_testRun;
     if (m_testing) {
         m_testing = false;
         Q_EMIT changed();
@@ -86,8 +90,8 @@ void YarrowSettingsModel::readTokenSource()
 
 void YarrowSettingsModel::forgetTest()
 {
-    // What the last test found out was about the old credentials. A test that noticed the change
-    // itself goes on with the new ones.
+    // What the last test found out was about the old credentials, and a test still running asked
+    // with them: its answer will show nothing.
     m_lastTestAppCount.reset();
     m_lastTestError.reset();
     Q_EMIT changed();
@@ -100,12 +104,14 @@ bool YarrowSettingsModel::testEnabled() const
 
 void YarrowSettingsModel::testConnection()
 {
-    [[maybe_unused]] auto task = runTest(++m_testGeneration);
+    [[maybe_unused]] auto task = runTest(++m_testRun);
 }
 
-QCoro::Task<void> YarrowSettingsModel::runTest(int generation)
+QCoro::Task<void> YarrowSettingsModel::runTest(int run)
 {
     const auto client = m_preference.client();
+    YarrowContext& context = m_preference.context();
+    const quint64 generation = context.generation();
     if (!client) {
         // The test this one replaced no longer runs either.
         if (std::exchange(m_testing, false))
@@ -119,8 +125,14 @@ QCoro::Task<void> YarrowSettingsModel::runTest(int generation)
     const QPointer<YarrowSettingsModel> self(this);
     auto request = client->apps();
     const auto apps = co_await request;
-    if (!self || generation != m_testGeneration)
+    if (!self || run != m_testRun)
         co_return;
+    // An answer about credentials replaced meanwhile is no one's: the new account's own list stands.
+    if (!context.isCurrent(generation)) {
+        m_testing = false;
+        Q_EMIT changed();
+        co_return;
+    }
     if (apps) {
         m_preference.setCachedApps(*apps);
         m_lastTestAppCount = int(apps->size());
@@ -142,8 +154,9 @@ QString YarrowSettingsModel::testErrorText(const yarrow::YarrowClientError& erro
     case ErrorKind::transport:
         return u"Couldn't reach %1 (%2)."_s.arg(host, error.message);
     case ErrorKind::unauthorized:
-        return u"Token rejected (401). If you just ran `yarrow login`, click Re-check CLI."_s;
+        return yarrowMessages::keyRejected();
     case ErrorKind::decode:
+        return yarrowMessages::unknownFormat();
     case ErrorKind::insufficientAICredits:
     case ErrorKind::missingKey:
         break;

@@ -22,8 +22,8 @@ struct YarrowClientError;
 // Everything the Yarrow settings pane shows and does, without widgets. Lasting state lives in
 // YarrowPreference; this object keeps only the connection test's outcome and the token source as last
 // read (read again when the pane shows, on "Re-check CLI" and when a pasted token is saved). A test
-// that a newer one or the pane's closing superseded changes nothing; a change of credentials drops
-// what the last test found. Turning the integration off while the pane shows moves every window
+// that a newer one or the pane's closing superseded changes nothing, nor one whose credentials were
+// replaced while it ran; a change of credentials drops what the last test found. Turning the integration off while the pane shows moves every window
 // showing Updates, Plan or Changes to triage. GUI thread.
 class YarrowSettingsModel : public QObject {
     Q_OBJECT
@@ -54,7 +54,7 @@ public:
     static constexpr auto enableFooter =
         "Updates, Plan, and Changes come from your Yarrow apps. Turning this off hides them everywhere.";
     static constexpr auto recheckToolTip =
-        "Velk reads ~/.yarrow/auth.json once at launch. Click after `yarrow login` or `yarrow logout` in another terminal.";
+        "Velk reads ~/.yarrow/auth.json again whenever it changes. Click to read it now, after `yarrow login` or `yarrow logout` in another terminal.";
     static constexpr auto appFooter =
         "The Updates tab will show this app's digest by default. You can switch from the tab itself.";
 
@@ -84,7 +84,7 @@ public:
     QString tokenHeader() const;
     bool tokenFieldEnabled() const;
     QString tokenPlaceholder() const;
-    // A plain text: backticks show as typed.
+    // Words in backticks are commands.
     QString tokenFooter() const;
     // What the keyring holds, the empty text when nothing.
     QString pastedToken() const;
@@ -109,14 +109,15 @@ Q_SIGNALS:
 private:
     void readTokenSource();
     void forgetTest();
-    QCoro::Task<void> runTest(int generation);
+    QCoro::Task<void> runTest(int run);
     void moveYarrowWindowsToTriage();
 
     YarrowPreference& m_preference;
     WindowStore& m_windows;
     YarrowTokenSource m_source;
     bool m_shown = false;
-    int m_testGeneration = 0;
+    // Counts tests; a newer one, or the pane's closing, ends the one before.
+    int m_testRun = 0;
     bool m_testing = false;
     std::optional<QString> m_lastTestError;
     std::optional<int> m_lastTestAppCount;

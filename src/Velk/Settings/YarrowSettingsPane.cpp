@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <Velk/Yarrow/YarrowMessages.h>
 
 using namespace Qt::StringLiterals;
 
@@ -97,7 +98,10 @@ YarrowSettingsPane::YarrowSettingsPane(YarrowSettingsModel& model, QWidget* pare
     m_test = new QPushButton(u"Test connection"_s);
     connect(m_test, &QPushButton::clicked, this, [this] { m_model.testConnection(); });
     m_recheck = new QPushButton(u"Re-check CLI"_s);
-    m_recheck->setToolTip(QString::fromUtf8(YarrowSettingsModel::recheckToolTip));
+    const QString recheckText = QString::fromUtf8(YarrowSettingsModel::recheckToolTip);
+    m_recheck->setToolTip(yarrowMessages::richText(recheckText));
+    // A screen reader would read the tooltip's markup aloud.
+    m_recheck->setAccessibleDescription(yarrowMessages::spokenText(recheckText));
     connect(m_recheck, &QPushButton::clicked, this, [this] { m_model.recheckCLI(); });
     m_spinner = new QProgressBar;
     m_spinner->setRange(0, 0);
@@ -116,7 +120,7 @@ YarrowSettingsPane::YarrowSettingsPane(YarrowSettingsModel& model, QWidget* pare
     buttons->addWidget(m_testText);
     yarrow->addLayout(buttons);
     m_testError = new QLabel;
-    m_testError->setTextFormat(Qt::PlainText);
+    m_testError->setTextFormat(Qt::RichText);
     m_testError->setWordWrap(true);
     m_testError->setFont(sized(m_testError->font(), 11));
     yarrow->addWidget(m_testError);
@@ -136,7 +140,7 @@ YarrowSettingsPane::YarrowSettingsPane(YarrowSettingsModel& model, QWidget* pare
     connect(m_token, &QLineEdit::editingFinished, this, [this] { m_model.saveToken(m_token->text()); });
     m_tokenError = addNote(*token, {}, 11);
     m_tokenFooter = addNote(*token, {}, 11);
-    m_tokenFooter->setTextFormat(Qt::PlainText);
+    m_tokenFooter->setTextFormat(Qt::RichText);
 
     m_apps = new QWidget;
     auto* appsBox = new QVBoxLayout(m_apps);
@@ -215,7 +219,7 @@ void YarrowSettingsPane::refresh()
     paintDot(*m_testDot, toneColour(int(test.tone)));
     m_testText->setText(test.text);
     m_testError->setVisible(m_model.lastTestError().has_value());
-    m_testError->setText(m_model.lastTestError().value_or(QString()));
+    m_testError->setText(yarrowMessages::richText(m_model.lastTestError().value_or(QString())));
     setTextColour(*m_testError, toneColour(int(Tone::red)));
 
     m_tokenHeader->setText(m_model.tokenHeader());
@@ -228,7 +232,7 @@ void YarrowSettingsPane::refresh()
     m_tokenError->setVisible(m_model.tokenSaveError().has_value());
     m_tokenError->setText(m_model.tokenSaveError().value_or(QString()));
     setTextColour(*m_tokenError, toneColour(int(Tone::red)));
-    m_tokenFooter->setText(m_model.tokenFooter());
+    m_tokenFooter->setText(yarrowMessages::richText(m_model.tokenFooter()));
 
     m_apps->setVisible(m_model.showsAppPicker());
     const QSignalBlocker blocker(m_appPicker);

@@ -31,7 +31,7 @@
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/Pins/PinsStore.h>
 #include <Velk/Yarrow/Plan/PlanView.h>
-#include <Velk/Yarrow/Plan/SpecPaneFollowsAccount.h>
+#include <Velk/Yarrow/Plan/SpecPaneFollowsProduct.h>
 #include <Velk/Yarrow/Updates/UpdatesView.h>
 
 #include <QAbstractButton>
@@ -75,7 +75,7 @@ ContentView::ContentView(WindowSessionModel& model, std::function<void(const Win
     connect(&markdown, &MarkdownController::pathChanged, this,
             [this, &markdown] { m_markdownPane->setOpen(markdown.path().has_value()); });
     if (YarrowPreference::hasShared())
-        closeSpecsWithTheAccount(YarrowPreference::shared(), markdown);
+        closeSpecsWithTheProduct(YarrowPreference::shared(), markdown);
 
     m_topBar = new TopBarView(model, [this](const QUuid& id) { moveToNewWindow(id); }, this);
     m_chrome = new WindowDragArea(this);

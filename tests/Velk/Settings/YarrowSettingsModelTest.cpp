@@ -8,6 +8,7 @@
 #include <Velk/Settings/YarrowSettingsModel.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
+#include <Velk/Yarrow/Connection/YarrowLoginWatcher.h>
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/Notifications/NotificationsStore.h>
 #include <Velk/Yarrow/Plan/ProductSwitcherModel.h>
@@ -110,7 +111,7 @@ TEST_F(YarrowSettingsModelTest, AFailedTestSaysWhyAndWinsOverAnEarlierSuccess)
         {"500 with the service's message", 500, R"({"error":{"code":"boom","message":"Database down"}})",
          u"HTTP 500: Database down"_s},
         {"an answer that does not decode", 200, R"({"apps":"no"})",
-         u"Unexpected error: The operation couldn't be completed."_s},
+         u"This response uses a format Velk doesn't recognize yet \u2014 please update Velk."_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +122,7 @@ TEST_F(YarrowSettingsModelTest, AFailedTestSaysWhyAndWinsOverAnEarlierSuccess)
         EXPECT_EQ(preference.cachedApps().size(), 1) << "a failure changes nothing in the preference";
     }
     runTest("{}", 401);
-    EXPECT_EQ(model.lastTestError(), u"Token rejected (401). If you just ran `yarrow login`, click Re-check CLI."_s);
+    EXPECT_EQ(model.lastTestError(), u"Your Yarrow key was rejected. Run `yarrow login` in your terminal again, or paste a new token in Settings \u2192 Yarrow."_s);
     EXPECT_EQ(model.testStatus(), (YarrowSettingsModel::TestStatus{Tone::red, u"Not reachable"_s}));
     EXPECT_EQ(model.lastTestAppCount(), std::nullopt) << "the refused token's apps go with it";
     EXPECT_TRUE(preference.cachedApps().isEmpty());
@@ -136,6 +137,41 @@ TEST_F(YarrowSettingsModelTest, ARefusedConnectionNamesTheHostTheLoginFileGave)
     const QString error = model.lastTestError().value_or(QString());
     EXPECT_TRUE(error.startsWith(u"Couldn't reach localhost ("_s)) << error.toStdString();
     EXPECT_TRUE(error.endsWith(u")."_s)) << error.toStdString();
+}
+
+TEST_F(YarrowSettingsModelTest, ATestThatOutlivesItsAccountShowsNothingAndLeavesTheNewAccountsProducts)
+{
+    // The old account's list is slow; another account logs in with the command-line tool meanwhile.
+    server.route("GET", "/api/cli/apps", [](const FakeYarrowServer::Request& request) {
+        if (request.header("Authorization") == "Bearer tok-cli")
+            return Reply::stall();
+        return Reply::json(200, R"({"apps":[{"id":"0f8fad5b-d9cb-469f-a165-708677289577","slug":"new-shop","name":"New Shop"}]})");
+    });
+    server.route("GET", "/api/cli/notifications", Reply::json(200, test::notificationListJson({}, 0)));
+    YarrowLoginWatcher watcher(preference, nullptr, std::chrono::milliseconds(50));
+    model.testConnection();
+    ASSERT_TRUE(model.testing());
+    ASSERT_TRUE(test::waitUntil([&] { return server.requests("GET", "/api/cli/apps").size() == 1; }));
+
+    home.writeLogin(u"tok-new"_s, server.baseUrl().toString());
+    ASSERT_TRUE(test::waitUntil([&] { return preference.selectedApp() && preference.selectedApp()->slug == u"new-shop"_s; }));
+    server.http().respond(server.requests("GET", "/api/cli/apps").first().index,
+                          Reply::json(200, test::appListBody({u"web-shop"_s, u"outlet"_s})));
+    ASSERT_TRUE(test::waitUntil([&] { return !model.testing(); }));
+
+    EXPECT_EQ(model.testStatus(), (YarrowSettingsModel::TestStatus{Tone::faint, u"Not tested"_s}))
+        << "the answer was about an account no longer in force";
+    EXPECT_EQ(model.lastTestError(), std::nullopt);
+    ASSERT_EQ(preference.cachedApps().size(), 1);
+    EXPECT_EQ(preference.cachedApps().first().slug, u"new-shop"_s);
+    EXPECT_EQ(preference.selectedApp()->slug, u"new-shop"_s);
+    // Every screen asks the new token about the new account's own product.
+    NotificationsStore notifications(preference);
+    QCoro::waitFor(notifications.load(true));
+    const auto asked = server.requests("GET", "/api/cli/notifications");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().queryItems().value(0), std::pair(u"app"_s, u"new-shop"_s));
+    EXPECT_EQ(asked.first().header("Authorization"), "Bearer tok-new");
 }
 
 TEST_F(YarrowSettingsModelTest, ReCheckFollowsALogoutWithoutARestart)

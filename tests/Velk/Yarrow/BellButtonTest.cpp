@@ -42,6 +42,7 @@ protected:
         server.route("GET", "/api/cli/pins", Reply::json(200, pinnedList));
         QCoro::waitFor(store.load(true));
         ASSERT_TRUE(store.isPinned(u"change"_s, u"PINNED"_s));
+        velk = preference.context().target()->product();
     }
 
     BellButton* bellIn(QWidget& row, const QString& entityId, Size size)
@@ -73,7 +74,7 @@ protected:
     }
 
     // The product every bell's row was loaded for.
-    const YarrowProduct velk{{test::appId(0), u"velk"_s, u"Velk"_s}, u"tok-bell"_s};
+    YarrowProduct velk;
     test::YarrowTestHome home;
     FakeYarrowServer server;
     Keychain keychain;

@@ -1,6 +1,7 @@
 // The Changes board in a real window on a real display, against a fake Yarrow service reached through
 // a command-line login in a temporary home. Screenshots land next to the test binary.
 #include "../Windows/WindowFixture.h"
+#include "ShownText.h"
 
 #include <Velk/App/AppCommands.h>
 #include <Velk/App/VelkWindow.h>
@@ -12,6 +13,9 @@
 #include <Velk/TopBar/TopBarView.h>
 #include <Velk/WindowView/ContentView.h>
 #include <Velk/Yarrow/Changes/ChangesEmptyView.h>
+#include <Velk/Yarrow/Changes/ChangesFeaturePopover.h>
+#include <Velk/Yarrow/Changes/ChangesFiltersBar.h>
+#include <Velk/Yarrow/Changes/FilterCapsuleButton.h>
 #include <Velk/Yarrow/Changes/ChangesKanbanColumn.h>
 #include <Velk/Yarrow/Changes/ChangesKanbanGrid.h>
 #include <Velk/Yarrow/Changes/ChangesPillButton.h>
@@ -29,6 +33,7 @@
 #include <support/WaitUntil.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -332,6 +337,53 @@ TEST_F(ChangesBoardUnderXvfb, TheViewSettingsSheetWritesOnlyToItsOwnProductAcros
         << "a save landed on a product the user did not edit";
 }
 
+TEST_F(ChangesBoardUnderXvfb, AFeatureTickedOnOneProductsBoardGoesWhenAnotherProductIsChosen)
+{
+    logIn();
+    server.route("GET", "/api/cli/apps",
+                 Reply::json(200, R"({"apps":[{"id":"0f8fad5b-d9cb-469f-a165-708677289501","slug":"velk","name":"Velk"},)"
+                                  R"({"id":"0f8fad5b-d9cb-469f-a165-708677289502","slug":"charlie","name":"Charlie"}]})"));
+    // Each product's pull requests carry that product's own feature tag.
+    const QUuid velkTag(u"3e0c7d2a-1111-4a5b-8c9d-000000000001"_s);
+    const QUuid charlieTag(u"3e0c7d2a-1111-4a5b-8c9d-000000000002"_s);
+    server.route("GET", "/api/cli/changes", [&](const yarrow::test::FakeYarrowServer::Request& request) {
+        const bool velk = request.queryItems().contains(std::pair(u"app"_s, u"velk"_s));
+        QList<FakePullRequest> prs = sixtyPullRequests().mid(0, velk ? 10 : 40);
+        for (FakePullRequest& pr : prs)
+            pr.featureTagIDs = {velk ? velkTag : charlieTag};
+        return Reply::json(200, yarrow::test::changesListBody(
+                                    prs, {{velk ? velkTag : charlieTag, velk ? u"Sign-in"_s : u"Checkout"_s}}));
+    });
+    VelkWindow& window = openWindow();
+    window.model().setViewMode(ViewMode::changes());
+    ChangesView& view = *board(window);
+    ASSERT_TRUE(test::waitUntil([&] { return view.grid() && view.grid()->isVisible() && cardCount(view) == 10; }));
+
+    FilterCapsuleButton& features = view.filtersBar()->featuresButton();
+    QTest::mouseClick(&features, Qt::LeftButton);
+    ChangesFeaturePopover& popover = view.filtersBar()->featurePopover();
+    ASSERT_TRUE(test::waitUntil([&] { return popover.isVisible(); }));
+    QCheckBox* signIn = nullptr;
+    for (QCheckBox* box : popover.findChildren<QCheckBox*>())
+        if (box->text() == u"Sign-in"_s)
+            signIn = box;
+    ASSERT_TRUE(signIn);
+    signIn->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(signIn, Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return features.text() == u"Features (1)"_s; })) << features.text().toStdString();
+    ASSERT_EQ(cardCount(view), 10);
+    QTest::keyClick(&popover, Qt::Key_Escape);
+
+    window.contentView().topBar().productSwitcher()->choose(1);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return view.model().loadedProduct() && view.model().loadedProduct()->app.slug == u"charlie"_s && !view.model().loading();
+    }));
+    EXPECT_EQ(features.text(), u"Features"_s) << "the tag ticked belongs to the product left";
+    EXPECT_TRUE(test::waitUntil([&] { return view.grid() && view.grid()->isVisible() && cardCount(view) == 40; }))
+        << cardCount(view) << " cards of Charlie's 40 shown";
+    window.grab().save(screenshotPath(u"feature-filter-after-product"_s));
+}
+
 TEST_F(ChangesBoardUnderXvfb, ARejectedKeyShowsTheBannerAndRetryReloads)
 {
     logIn();
@@ -340,7 +392,8 @@ TEST_F(ChangesBoardUnderXvfb, ARejectedKeyShowsTheBannerAndRetryReloads)
     window.model().setViewMode(ViewMode::changes());
     ChangesView& view = *board(window);
     ASSERT_TRUE(test::waitUntil([&] { return view.bannerLabel().isVisible(); }));
-    EXPECT_EQ(view.bannerLabel().text(), u"Your Yarrow key was rejected. Open Settings \u2192 Yarrow."_s);
+    EXPECT_EQ(test::shownText(view.bannerLabel()),
+              u"Your Yarrow key was rejected. Run yarrow login in your terminal again, or paste a new token in Settings \u2192 Yarrow."_s);
     window.grab().save(screenshotPath(u"banner"_s));
 
     server.route("GET", "/api/cli/changes", Reply::json(200, yarrow::test::changesListBody(sixtyPullRequests())));

@@ -282,7 +282,7 @@ TEST_F(ChangesModelTest, SavingWithoutSettingsWaitsForTheAnswer)
 {
     model = makeModel();
     server.route("PUT", "/api/cli/changes/view-settings", Reply::json(500, "{}"));
-    const ChangesModel::Product velk{preference.cachedApps().first(), u"tok-changes"_s};
+    const ChangesModel::Product velk = preference.context().target()->product();
     QCoro::waitFor(model->saveViewSettings(velk, QList<ChangesColumnKey>{ChangesColumnKey::open}, 3, 4));
     EXPECT_EQ(model->viewSettings(), std::nullopt);
     EXPECT_EQ(model->toast(), u"Couldn't save view settings."_s);
@@ -306,16 +306,15 @@ TEST_F(ChangesModelTest, TheSettingsOfOneProductNeverStayOverAnothersBoardNorLan
     server.route("PUT", "/api/cli/changes/view-settings",
                  Reply::json(200, yarrow::test::viewSettingsBody({u"open"_s}, 12, 9)));
     QCoro::waitFor(model->saveViewSettings(velk, QList<ChangesColumnKey>{ChangesColumnKey::open}, 12, 9));
-    const auto puts = server.requests("PUT", "/api/cli/changes/view-settings");
-    ASSERT_EQ(puts.size(), 1);
-    EXPECT_EQ(puts.first().queryItems(), (QList<std::pair<QString, QString>>{{u"app"_s, u"velk"_s}}));
-    EXPECT_EQ(model->viewSettings(), std::nullopt) << "Velk's answer does not show on Ops's board";
+    EXPECT_TRUE(server.requests("PUT", "/api/cli/changes/view-settings").isEmpty())
+        << "Velk's settings are not written once Velk was left";
+    EXPECT_EQ(model->viewSettings(), std::nullopt);
 
     // Another account's credentials: nothing goes out for the product of the old one.
     home.writeLogin(u"tok-bravo"_s, server.baseUrl().toString());
     QCoro::waitFor(model->saveViewSettings(velk, QList<ChangesColumnKey>{ChangesColumnKey::open}, 12, 9));
     QCoro::waitFor(model->resetViewSettings(velk));
-    EXPECT_EQ(server.requests("PUT", "/api/cli/changes/view-settings").size(), 1);
+    EXPECT_TRUE(server.requests("PUT", "/api/cli/changes/view-settings").isEmpty());
     EXPECT_EQ(model->loadedProduct(), std::nullopt);
 }
 

@@ -222,23 +222,24 @@ TEST_F(NotificationsStoreTest, AMarkAllTheServiceTakesClearsTheLastError)
         << "a notification read before keeps its time";
 }
 
-TEST_F(NotificationsStoreTest, MarksGoToTheProductWhoseListIsShownAndNoneForAnAccountThatWent)
+TEST_F(NotificationsStoreTest, NoMarkActsOnAProductOrAnAccountLeft)
 {
     preference.setCachedApps({{test::appId(0), u"velk"_s, u"Velk"_s}, {test::appId(1), u"ops"_s, u"Ops"_s}});
     loadWith(Reply::json(200, twoNotifications));
     server.route("PATCH", "/api/cli/notifications/read", serverError);
-    // Another product chosen in another window; its list has not come yet.
+    // Another product chosen in another window; its list has not come yet, and Velk's has gone.
     preference.setSelectedAppId(test::appId(1));
+    EXPECT_TRUE(store.notifications().isEmpty());
+    EXPECT_EQ(store.unreadCount(), 0);
     store.markAllRead();
-    EXPECT_EQ(waitForMark().queryItems(), (QList<std::pair<QString, QString>>{{u"app"_s, u"velk"_s}}))
-        << "Velk's list was marked read, not Ops's";
-    ASSERT_TRUE(test::waitUntil([&] { return store.lastError().has_value(); }));
 
-    // A login changed under the drawer: the old account's list goes and nothing is marked.
+    // Ops's list comes; a login changed under the drawer then takes it away, and nothing is marked.
+    loadWith(Reply::json(200, twoNotifications));
+    ASSERT_EQ(store.notifications().size(), 2);
     home.writeLogin(u"tok-bravo"_s, server.baseUrl().toString());
     store.markAllRead();
-    store.markRead(yarrow::YarrowNotification{});
-    EXPECT_EQ(marks().size(), 1);
+    store.markRead(store.notifications().value(0));
+    EXPECT_TRUE(marks().isEmpty());
     EXPECT_TRUE(store.notifications().isEmpty());
 }
 

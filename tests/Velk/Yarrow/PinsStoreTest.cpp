@@ -53,7 +53,11 @@ protected:
         home.writeLogin(u"tok-pins"_s, server.baseUrl().toString());
         preference.setCachedApps({{test::appId(0), u"velk"_s, u"Velk"_s}});
         preference.setSelectedAppId(test::appId(0));
+        velk = chosen();
     }
+
+    // The product chosen now, as a view loaded now holds it.
+    YarrowProduct chosen() { return preference.context().target()->product(); }
 
     // Every create and delete waits until the test answers it.
     void stallWrites()
@@ -80,8 +84,8 @@ protected:
         QCoro::waitFor(store.load(true));
     }
 
-    const YarrowProduct velk{{test::appId(0), u"velk"_s, u"Velk"_s}, u"tok-pins"_s};
-    const YarrowProduct ops{{test::appId(1), u"ops"_s, u"Ops"_s}, u"tok-pins"_s};
+    YarrowProduct velk;
+    YarrowProduct ops;
     test::YarrowTestHome home;
     FakeYarrowServer server;
     Keychain keychain;
@@ -96,12 +100,13 @@ TEST_F(PinsStoreTest, AClickActsOnlyOnThePinsOfTheChosenProduct)
     server.route("DELETE", "/api/cli/pins/" + yarrow::uuidText(loadedPinId).toUtf8(), deleted(loadedPinId));
     server.route("POST", "/api/cli/pins", pinEnvelope(serverPinId, u"OPS-PR"_s, 0));
 
-    // Another product chosen elsewhere; its pins have not come yet, and the bells still show Velk's.
+    // Another product chosen elsewhere; its pins have not come yet, and the bells show none of Velk's.
     // Ops's first view is already there.
     preference.setSelectedAppId(test::appId(1));
+    ops = chosen();
     toggle(u"VELK-PR"_s, ops);
     toggle(u"OPS-PR"_s, ops);
-    EXPECT_TRUE(store.isPinned(u"change"_s, u"VELK-PR"_s));
+    EXPECT_FALSE(store.isPinned(u"change"_s, u"VELK-PR"_s));
     EXPECT_FALSE(store.isPinned(u"change"_s, u"OPS-PR"_s));
 
     // Once Ops's pins are held, a click is for Ops.
@@ -140,7 +145,7 @@ TEST_F(PinsStoreTest, ABellOfAViewLoadedForAProductOrAccountLeftSinceWritesNothi
     EXPECT_TRUE(store.isPinned(u"change"_s, u"VELK-PR"_s));
 
     // The view loaded under the new login writes, and only for its own product.
-    toggle(u"NEW"_s, YarrowProduct{velk.app, u"tok-other"_s});
+    toggle(u"NEW"_s, chosen());
     const auto created = waitForRequest("POST", "/api/cli/pins");
     EXPECT_EQ(created.queryItems(), (QList<std::pair<QString, QString>>{{u"app"_s, u"velk"_s}}));
     EXPECT_EQ(created.header("Authorization"), "Bearer tok-other");

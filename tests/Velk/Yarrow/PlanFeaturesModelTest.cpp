@@ -123,7 +123,7 @@ TEST_F(PlanFeaturesModelTest, ListFailuresAndMissingPreconditionsGiveTheirTexts)
 {
     server.route("GET", "/api/cli/features", Reply::json(401, R"({"error":{"code":"unauthorized","message":"no"}})"));
     QCoro::waitFor(model->reloadFeatures());
-    EXPECT_EQ(model->error(), u"Token rejected. Check Settings → Yarrow."_s);
+    EXPECT_EQ(model->error(), u"Your Yarrow key was rejected. Run `yarrow login` in your terminal again, or paste a new token in Settings \u2192 Yarrow."_s);
     EXPECT_EQ(model->listContent(), PlanFeaturesModel::ListContent::error);
     EXPECT_EQ(preference.selectedApp(), std::nullopt) << "the refused token took its products with it";
 

@@ -5,7 +5,7 @@
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 #include <Velk/Yarrow/Plan/CachedSpecFile.h>
 #include <Velk/Yarrow/Plan/PlanSpecsModel.h>
-#include <Velk/Yarrow/Plan/SpecPaneFollowsAccount.h>
+#include <Velk/Yarrow/Plan/SpecPaneFollowsProduct.h>
 
 #include <support/FakeYarrowServer.h>
 #include <support/WaitUntil.h>
@@ -166,7 +166,7 @@ TEST_F(PlanSpecsModelTest, FailuresAndMissingPreconditionsGiveTheirTexts)
         {Reply::json(500, R"({"error":{"code":"internal","message":"database down"}})"), u"HTTP 500: database down"_s},
         {Reply::json(200, R"({"specs":[{"title":"no id"}]})"), {}},
         // Last, as the refused token takes its products with it.
-        {Reply::json(401, R"({"error":{"code":"unauthorized","message":"no"}})"), u"Token rejected. Check Settings → Yarrow."_s},
+        {Reply::json(401, R"({"error":{"code":"unauthorized","message":"no"}})"), u"Your Yarrow key was rejected. Run `yarrow login` in your terminal again, or paste a new token in Settings \u2192 Yarrow."_s},
     };
     for (const Case& c : cases) {
         server.route("GET", "/api/cli/specs", c.reply);
@@ -175,7 +175,7 @@ TEST_F(PlanSpecsModelTest, FailuresAndMissingPreconditionsGiveTheirTexts)
         if (!c.expected.isEmpty())
             EXPECT_EQ(*model->error(), c.expected);
         else
-            EXPECT_TRUE(model->error()->startsWith(u"Couldn't decode response ("_s)) << model->error()->toStdString();
+            EXPECT_EQ(model->error(), u"This response uses a format Velk doesn't recognize yet \u2014 please update Velk."_s);
         EXPECT_EQ(model->content(), PlanSpecsModel::Content::error);
         EXPECT_FALSE(model->loading());
     }
@@ -321,7 +321,7 @@ TEST_F(PlanSpecsModelTest, AnotherProductsRowsGoAtOnceAndNoSpecIsAskedForUnderAP
 
 TEST_F(PlanSpecsModelTest, ASpecShownGoesWithItsAccountWhileAFileOfTheUsersOwnStays)
 {
-    closeSpecsWithTheAccount(preference, markdown);
+    closeSpecsWithTheProduct(preference, markdown);
     server.route("GET", specPath(1), Reply::json(200, wholeSpecJson(1, u"A"_s, u"ay"_s)));
     list({specJson(1, u"A"_s)});
     QCoro::waitFor(model->open({specId(1), u"A"_s, {}, {}, {}}));

@@ -105,12 +105,12 @@ TEST_F(RefusedTokenTest, ARefusedTokenDropsWhatItLoadedEverywhereWhileTheRefusin
         {"the notifications' poll", [&] { QCoro::waitFor(notifications.load(true)); },
          [&] { return notifications.lastError().value_or(QString()); }, u"The operation couldn't be completed."_s},
         {"the Updates screen's refresh", [&] { QCoro::waitFor(updates.refresh(true)); },
-         [&] { return updates.errorMessage(); }, u"Your Yarrow key was rejected. Open Settings → Yarrow."_s},
+         [&] { return updates.errorMessage(); }, u"Your Yarrow key was rejected. Run `yarrow login` in your terminal again, or paste a new token in Settings \u2192 Yarrow."_s},
         {"the Changes board's refresh", [&] { QCoro::waitFor(changes.refresh(true)); },
          [&] { return changes.loadError() ? ChangesBoardPresenter::bannerMessage(*changes.loadError()) : QString(); },
-         u"Your Yarrow key was rejected. Open Settings → Yarrow."_s},
+         u"Your Yarrow key was rejected. Run `yarrow login` in your terminal again, or paste a new token in Settings \u2192 Yarrow."_s},
         {"the Plan's feature list", [&] { QCoro::waitFor(features.reloadFeatures()); },
-         [&] { return features.error().value_or(QString()); }, u"Token rejected. Check Settings → Yarrow."_s},
+         [&] { return features.error().value_or(QString()); }, u"Your Yarrow key was rejected. Run `yarrow login` in your terminal again, or paste a new token in Settings \u2192 Yarrow."_s},
     };
     int account = 0;
     for (const auto& c : cases) {
@@ -181,7 +181,7 @@ TEST_F(RefusedTokenTest, NewCredentialsFillTheBoardAndUpdatesOnViewWithNoClickAl
             revoked.insert("Bearer " + old.toUtf8());
             board.forceRefresh();
             ASSERT_TRUE(test::waitUntil([&] { return preference.credentialsRefused() && !changes.loading(); }));
-            const QString rejected = u"Your Yarrow key was rejected. Open Settings → Yarrow."_s;
+            const QString rejected = u"Your Yarrow key was rejected. Run `yarrow login` in your terminal again, or paste a new token in Settings \u2192 Yarrow."_s;
             EXPECT_EQ(board.content(), ChangesBoardPresenter::Content::banner);
             EXPECT_EQ(board.bannerMessage(), rejected);
             EXPECT_EQ(updates.content(), UpdatesModel::Content::error);
@@ -213,7 +213,7 @@ TEST_F(RefusedTokenTest, AServiceThatRefusesOneRequestOnlyHasEverythingDroppedOn
     // The apps come again with the same token; the screens that reload with them meet the same 401.
     ASSERT_TRUE(test::waitUntil([&] { return preference.cachedApps().size() == 2 && preference.selectedAppId(); }));
     QCoro::waitFor(updates.refresh(true));
-    EXPECT_EQ(updates.errorMessage(), u"Your Yarrow key was rejected. Open Settings → Yarrow."_s);
+    EXPECT_EQ(updates.errorMessage(), u"Your Yarrow key was rejected. Run `yarrow login` in your terminal again, or paste a new token in Settings \u2192 Yarrow."_s);
     EXPECT_EQ(announced.size(), 1);
     EXPECT_EQ(preference.cachedApps().size(), 2);
 }
@@ -261,7 +261,7 @@ TEST_F(RefusedTokenTest, ARefusedSubscribeOrUnsubscribeIsARefusalOfTheToken)
         ASSERT_TRUE(test::waitUntil([&] { return preference.credentialsRefused(); }));
         EXPECT_FALSE(pins.isPinned(u"change"_s, u"P1"_s)) << "nothing of the refused account comes back";
         // Every screen says why, though none of them made the request.
-        const QString rejected = u"Your Yarrow key was rejected. Open Settings → Yarrow."_s;
+        const QString rejected = u"Your Yarrow key was rejected. Run `yarrow login` in your terminal again, or paste a new token in Settings \u2192 Yarrow."_s;
         EXPECT_EQ(board.content(), ChangesBoardPresenter::Content::banner);
         EXPECT_EQ(board.bannerMessage(), rejected);
         EXPECT_EQ(updates.content(), UpdatesModel::Content::error);

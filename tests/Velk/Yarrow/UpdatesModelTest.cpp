@@ -77,12 +77,12 @@ TEST_F(UpdatesModelTest, EachOutcomeGivesItsText)
     const Case cases[] = {
         {Reply::json(200, R"({"digest":null})"), Content::noDigest, u"No digest yet for VELK. Come back tomorrow."_s},
         {Reply::json(200, R"({"digest":{"id":"nope"}})"), Content::error,
-         u"This digest uses a format Velk doesn't recognize yet — please update Velk."_s},
+         u"This response uses a format Velk doesn't recognize yet \u2014 please update Velk."_s},
         {Reply::json(500, R"({"error":{"code":"internal","message":"digest job failed"}})"), Content::error,
          u"HTTP 500: digest job failed"_s},
         // Last, as the refused token takes its products with it and the apps are fetched again.
         {Reply::json(401, R"({"error":{"code":"unauthorized","message":"no"}})"), Content::error,
-         u"Your Yarrow key was rejected. Open Settings → Yarrow."_s},
+         u"Your Yarrow key was rejected. Run `yarrow login` in your terminal again, or paste a new token in Settings \u2192 Yarrow."_s},
     };
     for (const Case& c : cases) {
         server.route("GET", "/api/cli/digest", c.reply);

@@ -2,6 +2,7 @@
 // fake Yarrow service reached through a command-line login in a temporary home.
 // Screenshots land next to the test binary.
 #include "../Windows/WindowFixture.h"
+#include "ShownText.h"
 #include "YarrowNotificationFixtures.h"
 
 #include <Velk/App/AppCommands.h>
@@ -453,7 +454,7 @@ TEST_F(YarrowScreensUnderXvfb, UpdatesShowsTheDigestRecordsItAsSeenAndRetriesAFa
     ASSERT_TRUE(updates);
     ASSERT_TRUE(
         test::waitUntil([&] { return updates->currentContent() != nullptr && updates->retryButton().isVisible(); }));
-    EXPECT_EQ(updates->errorLabel().text(), u"HTTP 500: the digest job is down"_s);
+    EXPECT_EQ(test::shownText(updates->errorLabel()), u"HTTP 500: the digest job is down"_s);
     EXPECT_EQ(yarrow.lastSeenDigestDate(), std::nullopt);
     ASSERT_TRUE(updates->standupBell());
     EXPECT_EQ(updates->standupBell()->presenter().entity().label, u"Velk standup"_s);
@@ -1033,10 +1034,10 @@ TEST_F(YarrowScreensUnderXvfb, AfterARefusalANewLoginFillsTheBoardAndUpdatesOnVi
     ASSERT_TRUE(QTest::qWaitForWindowActive(&boardWindow));
     board->refreshPill().setFocus(Qt::TabFocusReason);
     QTest::keyClick(&board->refreshPill(), Qt::Key_Space);
-    const QString rejected = u"Your Yarrow key was rejected. Open Settings → Yarrow."_s;
+    const QString rejected = u"Your Yarrow key was rejected. Run yarrow login in your terminal again, or paste a new token in Settings \u2192 Yarrow."_s;
     ASSERT_TRUE(test::waitUntil([&] {
-        return board->bannerLabel().isVisible() && board->bannerLabel().text() == rejected
-               && updates->errorLabel().isVisible() && updates->errorLabel().text() == rejected;
+        return board->bannerLabel().isVisible() && test::shownText(board->bannerLabel()) == rejected
+               && updates->errorLabel().isVisible() && test::shownText(updates->errorLabel()) == rejected;
     }));
     EXPECT_EQ(yarrow.selectedAppId(), docs);
 

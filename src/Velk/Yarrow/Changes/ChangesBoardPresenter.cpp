@@ -4,6 +4,7 @@
 #include <Velk/Yarrow/Connection/YarrowPreference.h>
 
 #include <algorithm>
+#include <Velk/Yarrow/YarrowMessages.h>
 
 using namespace Qt::StringLiterals;
 
@@ -132,9 +133,9 @@ QString ChangesBoardPresenter::bannerMessage(const ChangesModel::LoadError& erro
     case Kind::transport:
         return u"Couldn't reach "_s + error.host + u". "_s + error.message;
     case Kind::unauthorized:
-        return u"Your Yarrow key was rejected. Open Settings \u2192 Yarrow."_s;
+        return yarrowMessages::keyRejected();
     case Kind::decode:
-        return u"This response uses a format Velk doesn't recognise yet \u2014 please update Velk."_s;
+        return yarrowMessages::unknownFormat();
     case Kind::noAppSelected:
         return u"No Yarrow app selected. Open Settings \u2192 Yarrow."_s;
     case Kind::insufficientAICredits:

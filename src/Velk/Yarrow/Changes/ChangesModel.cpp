@@ -36,22 +36,30 @@ ChangesModel::ChangesModel(YarrowPreference& preference, PinsStore& pins, Timing
     , m_pins(pins)
     , m_timing(std::move(timing))
 {
-    connect(&m_preference, &YarrowPreference::credentialsChanged, this, &ChangesModel::forget);
+    connect(&m_preference.context(), &YarrowContext::changed, this, &ChangesModel::forget);
 }
 
-void ChangesModel::forget()
+void ChangesModel::forget(YarrowContext::Change change)
 {
+    // The board left goes at once, with its loads, pollings and actions still on their way.
     ++m_loadGeneration;
     ++m_pollGeneration;
     setEnvelope(std::nullopt);
     setViewSettings(std::nullopt);
     setLoadedProduct(std::nullopt);
     setLastFetchedAt(std::nullopt);
-    setActiveRepo(std::nullopt);
-    setSelectedFeatureIDs({});
-    setSelectedContributor(std::nullopt);
     setLoadError(std::nullopt);
     setLoading(false);
+    setSyncInFlight(false);
+    setRetagInFlight(false);
+    // A feature tag names a feature of the product left; repositories and authors may recur in the
+    // next product, but not in another account.
+    setSelectedFeatureIDs({});
+    if (change == YarrowContext::Change::account) {
+        setActiveRepo(std::nullopt);
+        setSelectedContributor(std::nullopt);
+        setSearchQuery(QString());
+    }
 }
 
 ChangesModel::~ChangesModel() = default;
@@ -78,8 +86,9 @@ QCoro::Task<void> ChangesModel::load()
     const auto client = m_preference.client();
     if (!client)
         co_return;
-    const quint64 generation = ++m_loadGeneration;
+    quint64 generation = ++m_loadGeneration;
     const QPointer<ChangesModel> self(this);
+    // Any change of product or account meanwhile has dropped this load with the board.
     const auto current = [&] { return self && generation == m_loadGeneration; };
     setLoading(true);
     setLoadError(std::nullopt);
@@ -95,41 +104,44 @@ QCoro::Task<void> ChangesModel::load()
         }
         m_preference.setCachedApps(*apps);
         m_preference.repairSelection();
-        // The new selection may already have started a newer load.
-        if (!current())
+        if (!self)
             co_return;
+        // A selection the repair changed dropped this load with the board: it goes on for the product
+        // chosen, unless the screen already started a load of its own for it.
+        if (generation != m_loadGeneration) {
+            if (m_loading)
+                co_return;
+            generation = ++m_loadGeneration;
+            setLoading(true);
+        }
     }
-    const auto app = m_preference.selectedApp();
-    if (!app) {
+    const auto target = m_preference.context().target();
+    if (!target) {
         setLoadError(LoadError::of(LoadError::Kind::noAppSelected));
         setLoading(false);
         co_return;
     }
 
-    auto changesRequest = client->changes(app->slug);
-    auto settingsRequest = client->changesViewSettings(app->slug);
+    auto changesRequest = target->client.changes(target->app.slug);
+    auto settingsRequest = target->client.changesViewSettings(target->app.slug);
     const auto changes = co_await changesRequest;
-    if (!current())
+    if (!current() || !m_preference.context().isCurrent(target->generation))
         co_return;
     if (!changes) {
         // The settings request runs on by itself; its answer is dropped with its task.
-        failLoad(*client, changes.error());
+        failLoad(target->client, changes.error());
         co_return;
     }
-    const Product product{*app, client->apiKey()};
-    // Another product's settings must not stay over this board, nor be edited as if they were its own.
-    if (m_loadedProduct != product)
-        setViewSettings(std::nullopt);
-    setLoadedProduct(product);
+    setLoadedProduct(target->product());
     setEnvelope(*changes);
     const auto settings = co_await settingsRequest;
-    if (!current())
+    if (!current() || !m_preference.context().isCurrent(target->generation))
         co_return;
     if (settings)
         setViewSettings(*settings);
     [[maybe_unused]] auto pinsLoad = m_pins.load(true);
     setLastFetchedAt(now());
-    m_preference.setRateLimit(client->lastRateLimit());
+    m_preference.setRateLimit(target->client.lastRateLimit());
     setLoadError(std::nullopt);
     setLoading(false);
 }
@@ -184,19 +196,21 @@ void ChangesModel::syncReviews(const std::optional<QString>& repository)
     const auto product = m_loadedProduct;
     if (!product)
         return;
-    const auto client = clientFor(*product);
-    if (!client)
+    auto target = m_preference.context().targetFor(product->generation);
+    if (!target)
         return;
     setSyncInFlight(true);
-    [[maybe_unused]] auto task = runSync(*client, product->app.slug, repository);
+    [[maybe_unused]] auto task = runSync(std::move(*target), repository);
 }
 
-QCoro::Task<void> ChangesModel::runSync(yarrow::YarrowClient client, QString slug, std::optional<QString> repository)
+QCoro::Task<void> ChangesModel::runSync(YarrowContext::Target target, std::optional<QString> repository)
 {
     const QPointer<ChangesModel> self(this);
-    auto request = client.syncChanges(slug, repository);
+    const yarrow::YarrowClient& client = target.client;
+    auto request = client.syncChanges(target.app.slug, repository);
     const auto result = co_await request;
-    if (!self)
+    // The board it was for has gone, and its flag with it.
+    if (!self || !m_preference.context().isCurrent(target.generation))
         co_return;
     if (result) {
         setToast(u"Syncing "_s + countOfPRs(result->queued) + u"\u2026"_s);
@@ -213,19 +227,20 @@ void ChangesModel::retag(const QString& repository)
     const auto product = m_loadedProduct;
     if (!product)
         return;
-    const auto client = clientFor(*product);
-    if (!client)
+    auto target = m_preference.context().targetFor(product->generation);
+    if (!target)
         return;
     setRetagInFlight(true);
-    [[maybe_unused]] auto task = runRetag(*client, product->app.slug, repository);
+    [[maybe_unused]] auto task = runRetag(std::move(*target), repository);
 }
 
-QCoro::Task<void> ChangesModel::runRetag(yarrow::YarrowClient client, QString slug, QString repository)
+QCoro::Task<void> ChangesModel::runRetag(YarrowContext::Target target, QString repository)
 {
     const QPointer<ChangesModel> self(this);
-    auto request = client.retagChanges(slug, repository);
+    const yarrow::YarrowClient& client = target.client;
+    auto request = client.retagChanges(target.app.slug, repository);
     const auto result = co_await request;
-    if (!self)
+    if (!self || !m_preference.context().isCurrent(target.generation))
         co_return;
     if (!result) {
         if (!takeActionError(client, result.error(), true))
@@ -234,7 +249,7 @@ QCoro::Task<void> ChangesModel::runRetag(yarrow::YarrowClient client, QString sl
         setToast(u"Re-tagged "_s + countOfPRs(result->results->updated));
         auto reload = refresh(true);
         co_await reload;
-        if (!self)
+        if (!self || !m_preference.context().isCurrent(target.generation))
             co_return;
     } else if (result->processing.value_or(false)) {
         setToast(u"Re-tagging in progress, check back shortly"_s);
@@ -265,20 +280,12 @@ QCoro::Task<void> ChangesModel::poll(quint64 generation)
     }
 }
 
-std::optional<yarrow::YarrowClient> ChangesModel::clientFor(const Product& product)
-{
-    // Reading the credentials notices a login changed meanwhile, and drops the old account's board.
-    auto client = m_preference.client();
-    if (!client || client->apiKey() != product.token)
-        return std::nullopt;
-    return client;
-}
-
 QCoro::Task<void> ChangesModel::saveViewSettings(Product product, std::optional<QList<ChangesColumnKey>> columns,
                                                  std::optional<qint64> newHours, std::optional<qint64> staleDays)
 {
-    const auto client = clientFor(product);
-    if (!client)
+    // Settings edited on a board left, or under an account gone, are no one's to write.
+    const auto target = m_preference.context().targetFor(product.generation);
+    if (!target)
         co_return;
     const auto before = m_viewSettings;
     std::optional<QStringList> rawColumns;
@@ -300,29 +307,29 @@ QCoro::Task<void> ChangesModel::saveViewSettings(Product product, std::optional<
         setViewSettings(optimistic);
     }
     const QPointer<ChangesModel> self(this);
-    auto request = client->updateChangesViewSettings(product.app.slug, patch);
+    auto request = target->client.updateChangesViewSettings(product.app.slug, patch);
     const auto result = co_await request;
-    if (!self)
+    // The board may show another product by now: the answer is that product's no more.
+    if (!self || !m_preference.context().isCurrent(product.generation))
         co_return;
     if (!result)
         setToast(u"Couldn't save view settings."_s);
-    // The board may show another product by now: the answer is that product's no more.
     if (m_loadedProduct == product)
         setViewSettings(result ? std::optional(*result) : before);
 }
 
 QCoro::Task<void> ChangesModel::resetViewSettings(Product product)
 {
-    const auto client = clientFor(product);
-    if (!client)
+    const auto target = m_preference.context().targetFor(product.generation);
+    if (!target)
         co_return;
     const auto before = m_viewSettings;
     yarrow::YarrowChangesViewSettingsPatch patch;
     patch.reset = true;
     const QPointer<ChangesModel> self(this);
-    auto request = client->updateChangesViewSettings(product.app.slug, patch);
+    auto request = target->client.updateChangesViewSettings(product.app.slug, patch);
     const auto result = co_await request;
-    if (!self)
+    if (!self || !m_preference.context().isCurrent(product.generation))
         co_return;
     if (!result)
         setToast(u"Couldn't reset view settings."_s);

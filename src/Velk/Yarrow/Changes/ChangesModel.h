@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Velk/Yarrow/Connection/YarrowContext.h>
 #include <Velk/Yarrow/Connection/YarrowProduct.h>
 #include <VelkYarrow/ChangesColumns.h>
 #include <VelkYarrow/YarrowAppRecords.h>
@@ -41,9 +42,10 @@ struct ChangesModelTiming {
 // gate, review sync, re-tagging, saving and resetting the view settings). A sync, or a re-tag the
 // service is still working on, reloads the board a fixed number of times and then stops. Only the
 // newest load writes what it got: a load that a later one superseded changes nothing, and a load
-// that succeeds clears the error. Columns, buckets, filtered lists and contributors are computed
-// afresh on every call. The model shows nothing: the screen turns its flags, error and toast into
-// text. GUI thread; each signal fires only on a real change.
+// that succeeds clears the error. Another product or account chosen takes the board, its feature
+// filter and its actions' outcomes away at once. Columns, buckets, filtered lists and contributors
+// are computed afresh on every call. The model shows nothing: the screen turns its flags, error and
+// toast into text. GUI thread; each signal fires only on a real change.
 class ChangesModel : public QObject {
     Q_OBJECT
 public:
@@ -89,7 +91,7 @@ public:
 
     const std::optional<yarrow::YarrowChangesListEnvelope>& envelope() const { return m_envelope; }
     const std::optional<yarrow::YarrowChangesViewSettings>& viewSettings() const { return m_viewSettings; }
-    // Absent until a board is loaded, and again once the account changed.
+    // Absent until a board is loaded, and again once another product or account is chosen.
     const std::optional<Product>& loadedProduct() const { return m_loadedProduct; }
     const std::optional<QDateTime>& lastFetchedAt() const { return m_lastFetchedAt; }
     bool loading() const { return m_loading; }
@@ -116,14 +118,15 @@ public:
     // Loads unless the board is fresh; returns once the load it started has ended.
     QCoro::Task<void> refresh(bool force);
     // Asks the service to re-read review states of one repository, or of all of them, of the product
-    // the board shows (whichever is chosen now); nothing without a board or once the account changed.
+    // the board shows; nothing without a board (none is shown once another product or account is
+    // chosen).
     void syncReviews(const std::optional<QString>& repository);
     // Asks the service to re-tag one repository's pull requests with AI, under the same rule.
     void retag(const QString& repository);
-    // Writes the view settings of `product`, the one whose settings the user edited, whichever product
-    // is chosen now; nothing is sent once the credentials in force are another account's. Absent values
-    // leave that setting as it is. The change shows at once and is undone on failure, on the board only
-    // while it still shows that product.
+    // Writes the view settings of `product`, the one whose settings the user edited, while it is still
+    // the product chosen under the same account; nothing is sent otherwise. Absent values leave that
+    // setting as it is. The change shows at once and is undone on failure; an answer that comes after
+    // another product or account was chosen changes nothing.
     QCoro::Task<void> saveViewSettings(Product product, std::optional<QList<yarrow::ChangesColumnKey>> columns,
                                        std::optional<qint64> newHours, std::optional<qint64> staleDays);
     // Drops the user's own settings of `product` on the service, under the same rule; nothing changes
@@ -156,20 +159,18 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> load();
-    QCoro::Task<void> runSync(yarrow::YarrowClient client, QString slug, std::optional<QString> repository);
-    QCoro::Task<void> runRetag(yarrow::YarrowClient client, QString slug, QString repository);
+    QCoro::Task<void> runSync(YarrowContext::Target target, std::optional<QString> repository);
+    QCoro::Task<void> runRetag(YarrowContext::Target target, QString repository);
     QCoro::Task<void> poll(quint64 generation);
     void startPolling();
     void failLoad(const yarrow::YarrowClient& client, const yarrow::YarrowClientError& error);
     // A failed action's error that takes the board's place; false when the action shows a toast instead.
     bool takeActionError(const yarrow::YarrowClient& client, const yarrow::YarrowClientError& error, bool creditsCount);
-    // Other credentials in force: the old account's board and filters go, and its loads still on
-    // their way write nothing.
-    void forget();
+    // Another product or account: the board left goes, with its feature filter (and, for another
+    // account, every filter), and its loads and actions still on their way write nothing.
+    void forget(YarrowContext::Change change);
     void setEnvelope(std::optional<yarrow::YarrowChangesListEnvelope> envelope);
     void setLoadedProduct(const std::optional<Product>& product);
-    // A client of the product's account, absent when the credentials in force are another's.
-    std::optional<yarrow::YarrowClient> clientFor(const Product& product);
 
     void setViewSettings(const std::optional<yarrow::YarrowChangesViewSettings>& settings);
     void setLastFetchedAt(const std::optional<QDateTime>& when);

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <Velk/Yarrow/YarrowMessages.h>
 
 using namespace Qt::StringLiterals;
 
@@ -95,7 +96,7 @@ ChangesView::ChangesView(Services services, WindowSessionModel* window, QWidget*
     m_bannerText = new QLabel(m_banner);
     m_bannerText->setWordWrap(true);
     m_bannerText->setAlignment(Qt::AlignHCenter);
-    m_bannerText->setTextFormat(Qt::PlainText);
+    m_bannerText->setTextFormat(Qt::RichText);
     bannerLayout->addWidget(m_bannerText);
     m_retry = new QPushButton(u"Retry"_s, m_banner);
     connect(m_retry, &QPushButton::clicked, m_presenter.get(), &ChangesBoardPresenter::forceRefresh);
@@ -159,7 +160,7 @@ void ChangesView::refresh()
         m_content->setCurrentWidget(m_spinner->parentWidget());
         break;
     case ChangesBoardPresenter::Content::banner:
-        m_bannerText->setText(m_presenter->bannerMessage());
+        m_bannerText->setText(yarrowMessages::richText(m_presenter->bannerMessage()));
         m_content->setCurrentWidget(m_banner);
         break;
     case ChangesBoardPresenter::Content::empty:

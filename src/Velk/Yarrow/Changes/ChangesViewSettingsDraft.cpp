@@ -26,9 +26,10 @@ ChangesViewSettingsDraft::ChangesViewSettingsDraft(ChangesModel& model, QObject*
     : QObject(parent)
     , m_model(model)
 {
-    connect(&m_model, &ChangesModel::loadedProductChanged, this, &ChangesViewSettingsDraft::checkProduct);
-    connect(&m_model.preference(), &YarrowPreference::selectedAppIdChanged, this,
-            &ChangesViewSettingsDraft::checkProduct);
+    connect(&m_model.preference().context(), &YarrowContext::changed, this, [this](YarrowContext::Change change) {
+        if (m_product && !m_abandoned)
+            abandon(change == YarrowContext::Change::account ? accountChangedText() : productChangedText());
+    });
 }
 
 QString ChangesViewSettingsDraft::productChangedText()
@@ -48,17 +49,6 @@ void ChangesViewSettingsDraft::shown()
     m_product = m_model.loadedProduct();
     loadDrafts();
     m_initialised = true;
-}
-
-void ChangesViewSettingsDraft::checkProduct()
-{
-    if (!m_product || m_abandoned)
-        return;
-    const auto& shownNow = m_model.loadedProduct();
-    if (!shownNow || shownNow->token != m_product->token)
-        abandon(accountChangedText());
-    else if (shownNow->app.id != m_product->app.id || m_model.preference().selectedAppId() != m_product->app.id)
-        abandon(productChangedText());
 }
 
 void ChangesViewSettingsDraft::abandon(const QString& reason)

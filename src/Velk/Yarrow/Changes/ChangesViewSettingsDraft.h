@@ -56,7 +56,6 @@ Q_SIGNALS:
     void abandonedChanged();
 
 private:
-    void checkProduct();
     void abandon(const QString& reason);
 
     ChangesModel& m_model;

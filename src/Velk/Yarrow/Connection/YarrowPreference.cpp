@@ -56,6 +56,7 @@ YarrowPreference::YarrowPreference(Keychain& keychain, YarrowDeployment deployme
     : QObject(parent)
     , m_keychain(keychain)
     , m_deployment(std::move(deployment))
+    , m_context(new YarrowContext(*this))
 {
     m_appsRetry.setSingleShot(true);
     connect(&m_appsRetry, &QTimer::timeout, this, [this] { [[maybe_unused]] auto apps = loadAppsIfNeeded(); });
@@ -108,6 +109,8 @@ void YarrowPreference::setSelectedAppId(const std::optional<QUuid>& id)
     if (m_selectedAppId == id)
         return;
     m_selectedAppId = id;
+    // What was shown of the product left goes before anyone loads the new one.
+    m_context->raise(YarrowContext::Change::product);
     Q_EMIT selectedAppIdChanged();
 }
 
@@ -135,7 +138,12 @@ void YarrowPreference::setCachedApps(const QList<yarrow::YarrowApp>& apps)
 {
     if (m_cachedApps == apps)
         return;
+    const auto before = selectedApp();
     m_cachedApps = apps;
+    // The chosen product renamed or gone from the list is another product for whatever showed it; one
+    // that a first list confirms is the same.
+    if (before && selectedApp() != before)
+        m_context->raise(YarrowContext::Change::product);
     Q_EMIT cachedAppsChanged();
 }
 
@@ -215,11 +223,29 @@ void YarrowPreference::follow(const std::optional<Credentials>& found)
 
 void YarrowPreference::changeAccount(bool dropCachedState, bool keepSelection)
 {
+    // The old account's apps, selection and rate limit go before anyone hears of the change, so that
+    // nothing told of it can still ask about the old account's product with the new credentials.
+    const bool appsDropped = dropCachedState && !m_cachedApps.isEmpty();
+    const bool selectionDropped = dropCachedState && !keepSelection && m_selectedAppId;
+    const bool rateLimitDropped = dropCachedState && m_rateLimit;
+    if (dropCachedState) {
+        m_cachedApps.clear();
+        m_rateLimit.reset();
+        if (!keepSelection) {
+            m_selectedAppId.reset();
+            store(selectedAppIdKey, std::nullopt);
+        }
+    }
     // What was loaded for the old credentials goes first, so that the loads a dropped selection
     // starts belong to the new ones.
+    m_context->raise(YarrowContext::Change::account);
     Q_EMIT credentialsChanged();
-    if (dropCachedState)
-        resetCachedState(keepSelection);
+    if (appsDropped)
+        Q_EMIT cachedAppsChanged();
+    if (selectionDropped)
+        Q_EMIT selectedAppIdChanged();
+    if (rateLimitDropped)
+        Q_EMIT rateLimitChanged();
     // Whatever waited to ask again asked with the old credentials.
     m_appsRetry.stop();
     m_nextAppsRetryDelay = m_firstAppsRetryDelay;
@@ -248,21 +274,9 @@ void YarrowPreference::noticeFailure(const yarrow::YarrowClient& client, const y
     changeAccount(true, true);
 }
 
-std::optional<YarrowPreference::AppClient> YarrowPreference::appClient()
+void YarrowPreference::noticeCredentials()
 {
-    auto made = client();
-    auto app = selectedApp();
-    if (!made || !app)
-        return std::nullopt;
-    return AppClient{std::move(*made), std::move(*app)};
-}
-
-std::optional<YarrowPreference::AppClient> YarrowPreference::appClientFor(const YarrowProduct& product)
-{
-    auto target = appClient();
-    if (!target || target->app.id != product.app.id || target->client.apiKey() != product.token)
-        return std::nullopt;
-    return target;
+    follow(credentials());
 }
 
 QString YarrowPreference::serviceHost() const
@@ -280,7 +294,8 @@ QCoro::Task<void> YarrowPreference::loadAppsIfNeeded()
         co_return;
     const yarrow::YarrowClient client = *made;
     const QPointer<YarrowPreference> self(this);
-    const quint64 generation = m_cacheGeneration;
+    // The list belongs to the account: one asked for before a change of it is not kept.
+    const quint64 generation = m_context->generation();
     ++m_appsRequests;
     auto request = client.apps();
     const auto apps = co_await request;
@@ -291,13 +306,13 @@ QCoro::Task<void> YarrowPreference::loadAppsIfNeeded()
         noticeFailure(client, apps.error());
         // Asked again later, unless the list came another way, the credentials changed meanwhile (the
         // new ones ask for their own) or the service refused them (nothing more until they change).
-        if (m_cachedApps.isEmpty() && generation == m_cacheGeneration && !credentialsRefused())
+        if (m_cachedApps.isEmpty() && m_context->isCurrent(generation) && !credentialsRefused())
             scheduleAppsRetry();
         co_return;
     }
     // Several callers may ask at once; the first answer fills the list, and a later one must not
     // replace what was set since, nor an answer for credentials dropped meanwhile.
-    if (!m_cachedApps.isEmpty() || generation != m_cacheGeneration)
+    if (!m_cachedApps.isEmpty() || !m_context->isCurrent(generation))
         co_return;
     m_appsRetry.stop();
     m_nextAppsRetryDelay = m_firstAppsRetryDelay;
@@ -392,15 +407,6 @@ void YarrowPreference::savePastedToken(const QString& text, Keychain::SaveDone d
                                     if (done)
                                         done(failure);
                                 });
-}
-
-void YarrowPreference::resetCachedState(bool keepSelection)
-{
-    ++m_cacheGeneration;
-    setCachedApps({});
-    if (!keepSelection)
-        setSelectedAppId(std::nullopt);
-    setRateLimit(std::nullopt);
 }
 
 } // namespace velk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "YarrowContext.h"
 #include "YarrowDeployment.h"
 #include "YarrowProduct.h"
 #include "YarrowTokenSource.h"
@@ -29,7 +30,8 @@ namespace velk {
 // bookkeeping. It decides where the credentials come from (the command-line login file, read anew on
 // every call, else the token pasted into the settings and kept in the keyring) and hands out a new
 // client for each operation. A client made with a token other than the previous one drops the apps,
-// the selection and the rate limit, since they belonged to another account; after a refusal the
+// the selection and the rate limit, since they belonged to another account, and raises the product
+// context's generation, as any change of the chosen product does; after a refusal the
 // selection stays for the next credentials' app list to confirm or replace. The four stored values
 // live in the settings under "yarrow.*" and are written on every assignment. The application owns the
 // one instance; GUI thread; each signal fires only on a real change.
@@ -89,16 +91,10 @@ public:
     // A new client for the current credentials; absent without credentials or a usable address. Like
     // currentTokenSource(), it notices credentials other than those last seen.
     std::optional<yarrow::YarrowClient> client();
-    // A client with the selected app, as the stores need them to ask about that app; none without
-    // either.
-    struct AppClient {
-        yarrow::YarrowClient client;
-        yarrow::YarrowApp app;
-    };
-    std::optional<AppClient> appClient();
-    // A client for `product` while it is still the one chosen, under the account it was loaded with:
-    // a screen asks only about what it shows, never with another product's name or another account.
-    std::optional<AppClient> appClientFor(const YarrowProduct& product);
+    // The product and account every screen works for, with their generation.
+    YarrowContext& context() const { return *m_context; }
+    // Reads the credentials against those last seen; a change is announced as by client().
+    void noticeCredentials();
     // Fetches the user's apps once per set of credentials and repairs the selection. A failure leaves
     // everything as it was and asks again by itself after a wait that doubles with each failure up to
     // a longest one (a service away at launch is taken up once it answers); a refusal or a change of
@@ -161,7 +157,6 @@ private:
     // `keepSelection`: the selection outlives the drop, for the app list of the next credentials to
     // confirm (it names one of their apps) or replace.
     void changeAccount(bool dropCachedState, bool keepSelection = false);
-    void resetCachedState(bool keepSelection);
     void scheduleAppsRetry();
     void pastedTokenAnswered(Keychain::Account account);
 
@@ -179,8 +174,7 @@ private:
     std::optional<QString> m_refusedToken;
     bool m_announcementQueued = false;
     bool m_keyringReadsDeferred = false;
-    // Counts the drops of the cached state, so an app list asked for before a drop is not kept.
-    quint64 m_cacheGeneration = 0;
+    YarrowContext* m_context;
     // App list requests on their way.
     int m_appsRequests = 0;
     QTimer m_appsRetry;

@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include <QCoro/QCoroTask>
+#include <Velk/Yarrow/YarrowMessages.h>
 
 using namespace Qt::StringLiterals;
 
@@ -148,11 +149,12 @@ NotificationsDrawer::NotificationsDrawer(NotificationsStore& store, QWidget* par
     auto* key = new SymbolView(u"key"_s, 22, Palette::textSecondary(), m_keyRejectedPage);
     m_keyRejectedPage->layout()->addWidget(key);
     m_keyRejectedPage->layout()->setAlignment(key, Qt::AlignHCenter);
-    m_keyRejectedPage->layout()->addWidget(centredLabel(u"Your Yarrow key was rejected"_s, TextStyle::callout,
+    m_keyRejectedPage->layout()->addWidget(centredLabel(yarrowMessages::keyRejectedTitle(), TextStyle::callout,
                                                         Palette::textPrimary(), m_keyRejectedPage));
-    m_keyRejectedPage->layout()->addWidget(
-        centredLabel(u"Run yarrow login in your terminal again, or paste a new token in Settings \u2192 Yarrow."_s,
-                     TextStyle::caption, Palette::textSecondary(), m_keyRejectedPage));
+    auto* advice = centredLabel(yarrowMessages::richText(yarrowMessages::keyRejectedAdvice()), TextStyle::caption,
+                                Palette::textSecondary(), m_keyRejectedPage);
+    advice->setTextFormat(Qt::RichText);
+    m_keyRejectedPage->layout()->addWidget(advice);
     finishBlock(m_keyRejectedPage);
     m_stack->addWidget(m_keyRejectedPage);
 

@@ -40,14 +40,16 @@ NotificationsStore::NotificationsStore(YarrowPreference& preference, Clock clock
 {
     m_pollTimer->setSingleShot(true);
     connect(m_pollTimer, &QTimer::timeout, this, [this] { [[maybe_unused]] auto task = poll(m_pollGeneration); });
-    connect(&m_preference, &YarrowPreference::credentialsChanged, this, &NotificationsStore::forget);
+    connect(&m_preference.context(), &YarrowContext::changed, this, &NotificationsStore::forget);
 }
 
 void NotificationsStore::forget()
 {
-    // A load for the old account still on its way writes nothing.
+    // The list of the product or account left goes at once, also when the new one's load fails, and a
+    // load for it still on its way writes nothing.
     ++m_loadGeneration;
     m_lastLoadedSlug.reset();
+    m_listGeneration.reset();
     setList({}, 0);
     setLastError(std::nullopt);
     setLoading(false);
@@ -85,28 +87,31 @@ QCoro::Task<void> NotificationsStore::load(bool force)
 {
     if (!m_preference.enabled() || m_preference.currentTokenSource() == YarrowTokenSource::none())
         co_return;
-    const auto target = m_preference.appClient();
+    const auto target = m_preference.context().target();
     if (!target)
         co_return;
     if (!force && m_lastLoadedSlug == target->app.slug && m_loading)
         co_return;
 
     const quint64 generation = ++m_loadGeneration;
+    YarrowContext& context = m_preference.context();
     const QPointer<NotificationsStore> self(this);
     const QString slug = target->app.slug;
     setLoading(true);
     auto request = target->client.notifications(slug, pageSize, false);
     const auto list = co_await request;
     // A load that a later one superseded leaves everything to that one.
-    if (!self || generation != m_loadGeneration)
+    if (!self || generation != m_loadGeneration || !context.isCurrent(target->generation))
         co_return;
     if (list) {
         setList(list->notifications, list->unreadCount);
         m_lastLoadedSlug = slug;
+        m_listGeneration = target->generation;
         setLastError(std::nullopt);
     } else if (meansNothing(list.error())) {
         setList({}, 0);
         m_lastLoadedSlug = slug;
+        m_listGeneration = target->generation;
         setLastError(std::nullopt);
     } else {
         m_preference.noticeFailure(target->client, list.error());
@@ -139,13 +144,12 @@ QCoro::Task<void> NotificationsStore::poll(quint64 generation)
         m_pollTimer->start(m_pollInterval);
 }
 
-std::optional<NotificationsStore::ListClient> NotificationsStore::listClient()
+std::optional<YarrowContext::Target> NotificationsStore::listClient()
 {
     // Reading the credentials notices a login changed meanwhile, which empties the list first.
-    auto client = m_preference.client();
-    if (!client || !m_lastLoadedSlug)
+    if (!m_listGeneration)
         return std::nullopt;
-    return ListClient{std::move(*client), *m_lastLoadedSlug};
+    return m_preference.context().targetFor(*m_listGeneration);
 }
 
 void NotificationsStore::markRead(const yarrow::YarrowNotification& notification)
@@ -162,7 +166,7 @@ void NotificationsStore::markRead(const yarrow::YarrowNotification& notification
         changed[std::distance(m_notifications.cbegin(), entry)].readAt = now();
         setList(std::move(changed), std::max<qint64>(0, m_unreadCount - 1));
     }
-    [[maybe_unused]] auto task = sendMarkRead(target->client, target->slug, id, std::move(snapshot));
+    [[maybe_unused]] auto task = sendMarkRead(*target, id, std::move(snapshot));
 }
 
 void NotificationsStore::markAllRead()
@@ -176,44 +180,46 @@ void NotificationsStore::markAllRead()
         if (notification.isUnread())
             notification.readAt = now();
     setList(std::move(changed), 0);
-    [[maybe_unused]] auto task = sendMarkAllRead(target->client, target->slug, std::move(snapshot));
+    [[maybe_unused]] auto task = sendMarkAllRead(*target, std::move(snapshot));
 }
 
-QCoro::Task<void> NotificationsStore::sendMarkRead(yarrow::YarrowClient client, QString slug, QUuid id,
-                                                   Snapshot snapshot)
+QCoro::Task<void> NotificationsStore::sendMarkRead(YarrowContext::Target target, QUuid id, Snapshot snapshot)
 {
     const QPointer<NotificationsStore> self(this);
-    auto request = client.markNotificationsRead(slug, {id});
+    auto request = target.client.markNotificationsRead(target.app.slug, {id});
     const auto done = co_await request;
     if (self)
-        settleMark(client, slug, done ? std::nullopt : std::optional(done.error()), snapshot, markReadFailedText);
+        settleMark(target, done ? std::nullopt : std::optional(done.error()), snapshot, markReadFailedText);
 }
 
-QCoro::Task<void> NotificationsStore::sendMarkAllRead(yarrow::YarrowClient client, QString slug, Snapshot snapshot)
+QCoro::Task<void> NotificationsStore::sendMarkAllRead(YarrowContext::Target target, Snapshot snapshot)
 {
     const QPointer<NotificationsStore> self(this);
-    auto request = client.markAllNotificationsRead(slug);
+    auto request = target.client.markAllNotificationsRead(target.app.slug);
     const auto done = co_await request;
     if (self)
-        settleMark(client, slug, done ? std::nullopt : std::optional(done.error()), snapshot, markAllReadFailedText);
+        settleMark(target, done ? std::nullopt : std::optional(done.error()), snapshot, markAllReadFailedText);
 }
 
-void NotificationsStore::settleMark(const yarrow::YarrowClient& client, const QString& slug,
+void NotificationsStore::settleMark(const YarrowContext::Target& target,
                                     const std::optional<yarrow::YarrowClientError>& error, const Snapshot& snapshot,
                                     const QString& failureText)
 {
+    // The list it acted on is gone with its product or account: nothing of it comes back or shows.
+    if (!m_preference.context().isCurrent(target.generation))
+        return;
     if (!error) {
         setLastError(std::nullopt);
         return;
     }
     if (meansNothing(*error))
         return;
-    m_preference.noticeFailure(client, *error);
-    // The whole snapshot comes back, also over a list that a load of the same product stored
-    // meanwhile, unless the service refused the token (the snapshot is then the refused account's) or
-    // the list is another product's by now.
-    if (!m_preference.credentialsRefused() && m_lastLoadedSlug == slug)
-        setList(snapshot.notifications, snapshot.unreadCount);
+    // A refusal drops the list with the account, and the snapshot with it.
+    m_preference.noticeFailure(target.client, *error);
+    if (!m_preference.context().isCurrent(target.generation))
+        return;
+    // The whole snapshot comes back, also over a list that a load of the same product stored meanwhile.
+    setList(snapshot.notifications, snapshot.unreadCount);
     setLastError(failureText);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Velk/Yarrow/Connection/YarrowContext.h>
 #include <VelkYarrow/YarrowClient.h>
 #include <VelkYarrow/YarrowClientError.h>
 #include <VelkYarrow/YarrowNotificationRecords.h>
@@ -25,7 +26,8 @@ class YarrowPreference;
 // changes the list and the count at once and then tells the service; a refusal puts both back as
 // they were and records a short sentence. A load that a newer one superseded writes nothing, so two
 // quick loads never leave an error or a stale loading state behind. While polling, the store reloads
-// one interval after each load ends. A change of credentials empties it. Nothing is persisted. GUI
+// one interval after each load ends. Another product or account chosen empties it at once, also when
+// the new one's list then fails to come, and no mark acts on a list left. Nothing is persisted. GUI
 // thread.
 class NotificationsStore : public QObject {
     Q_OBJECT
@@ -55,9 +57,9 @@ public:
     QCoro::Task<void> load(bool force);
     void startPolling(std::chrono::milliseconds interval);
     void stopPolling();
-    // Both are for the product whose list the store holds, whichever is chosen now, and do nothing
-    // without a client or a list (none is held for an account that is gone); each sends its request
-    // also when nothing changed here.
+    // Both are for the product whose list the store holds, and do nothing without a client or a list
+    // (none is held once another product or account is chosen); each sends its request also when
+    // nothing changed here.
     void markRead(const yarrow::YarrowNotification& notification);
     void markAllRead();
 
@@ -73,21 +75,15 @@ private:
         qint64 unreadCount = 0;
     };
 
-    struct ListClient {
-        yarrow::YarrowClient client;
-        QString slug;
-    };
-
-    // The credentials changed: what the old account's notifications were goes.
+    // Another product or account: what the old one's notifications were goes.
     void forget();
-    // A client for the product whose list is held; absent without one.
-    std::optional<ListClient> listClient();
-    QCoro::Task<void> sendMarkRead(yarrow::YarrowClient client, QString slug, QUuid id, Snapshot snapshot);
-    QCoro::Task<void> sendMarkAllRead(yarrow::YarrowClient client, QString slug, Snapshot snapshot);
+    // A client for the product whose list is held, while it is the one chosen; absent otherwise.
+    std::optional<YarrowContext::Target> listClient();
+    QCoro::Task<void> sendMarkRead(YarrowContext::Target target, QUuid id, Snapshot snapshot);
+    QCoro::Task<void> sendMarkAllRead(YarrowContext::Target target, Snapshot snapshot);
     QCoro::Task<void> poll(quint64 generation);
-    void settleMark(const yarrow::YarrowClient& client, const QString& slug,
-                    const std::optional<yarrow::YarrowClientError>& error, const Snapshot& snapshot,
-                    const QString& failureText);
+    void settleMark(const YarrowContext::Target& target, const std::optional<yarrow::YarrowClientError>& error,
+                    const Snapshot& snapshot, const QString& failureText);
     void setList(QList<yarrow::YarrowNotification> notifications, qint64 unreadCount);
     void setLoading(bool loading);
     void setLastError(const std::optional<QString>& error);
@@ -99,6 +95,8 @@ private:
     bool m_loading = false;
     std::optional<QString> m_lastError;
     std::optional<QString> m_lastLoadedSlug;
+    // The product context generation the list held belongs to; none before a list or once it went.
+    std::optional<quint64> m_listGeneration;
     // Counts loads; only the newest may write what it got.
     quint64 m_loadGeneration = 0;
     // Counts poll loops; a loop whose number is no longer current ends at its next turn.

@@ -18,7 +18,8 @@ BellPresenter::BellPresenter(PinsStore& store, YarrowProduct product, Entity ent
 
 bool BellPresenter::pinned() const
 {
-    return m_store.isPinned(m_entity.type, m_entity.id);
+    // A bell left over from a product or account no longer chosen shows none of the new one's pins.
+    return m_store.holdsPinsOf(m_product) && m_store.isPinned(m_entity.type, m_entity.id);
 }
 
 bool BellPresenter::visible(bool parentHovered) const

@@ -38,14 +38,21 @@ PinsStore::PinsStore(YarrowPreference& preference, QObject* parent)
     : QObject(parent)
     , m_preference(preference)
 {
-    connect(&m_preference, &YarrowPreference::credentialsChanged, this, &PinsStore::forget);
+    connect(&m_preference.context(), &YarrowContext::changed, this, &PinsStore::forget);
 }
 
-void PinsStore::forget()
+void PinsStore::forget(YarrowContext::Change change)
 {
-    // The old account's pins go, and a load for it still on its way writes nothing.
+    // The pins of the product or account left go, and a load for it still on its way writes nothing.
+    // Bells clicked before the new product's pins come would act blind: they wait for them, but a new
+    // account starts afresh.
     ++m_loadGeneration;
     m_lastLoadedSlug.reset();
+    if (change == YarrowContext::Change::account)
+        m_pinsGeneration.reset();
+    else if (m_pinsGeneration)
+        m_pinsGeneration = 0;
+    m_inFlightSubscribes.clear();
     if (!m_pinsByKey.isEmpty()) {
         m_pinsByKey.clear();
         Q_EMIT pinsChanged();
@@ -82,11 +89,18 @@ bool PinsStore::isPinned(const QString& entityType, const QString& entityId) con
     return m_pinsByKey.contains(pinKey(entityType, entityId));
 }
 
+bool PinsStore::holdsPinsOf(const YarrowProduct& product) const
+{
+    return product.generation == m_preference.context().generation()
+           && (!m_pinsGeneration || *m_pinsGeneration == product.generation);
+}
+
 QCoro::Task<void> PinsStore::load(bool force)
 {
     if (!m_preference.enabled() || m_preference.currentTokenSource() == YarrowTokenSource::none())
         co_return;
-    const auto target = m_preference.appClient();
+    YarrowContext& context = m_preference.context();
+    const auto target = context.target();
     if (!target)
         co_return;
     if (!force && m_lastLoadedSlug == target->app.slug && m_loading)
@@ -99,7 +113,7 @@ QCoro::Task<void> PinsStore::load(bool force)
     auto request = target->client.pins(slug);
     const auto pins = co_await request;
     // A load that a later one superseded leaves everything to that one.
-    if (!self || generation != m_loadGeneration)
+    if (!self || generation != m_loadGeneration || !context.isCurrent(target->generation))
         co_return;
     if (pins) {
         QHash<QString, yarrow::YarrowPin> map;
@@ -107,6 +121,7 @@ QCoro::Task<void> PinsStore::load(bool force)
             map.insert(pinKey(pin.entityType, pin.entityId), pin);
         m_pinsByKey = std::move(map);
         m_lastLoadedSlug = slug;
+        m_pinsGeneration = target->generation;
         Q_EMIT pinsChanged();
         setLastError(std::nullopt);
     } else {
@@ -122,16 +137,16 @@ void PinsStore::toggleSubscription(const YarrowProduct& product, const QString& 
 {
     // A view still showing a product the user has left, or an account that is gone, writes nothing:
     // its entity would be pinned under a product it does not belong to.
-    const auto target = m_preference.appClientFor(product);
+    const auto target = m_preference.context().targetFor(product.generation);
     if (!target)
         return;
     // The bells show the pins held: a click acts on them only while they are the chosen product's, so
     // a pin is never made or removed on a product other than the one whose pins were shown.
-    if (m_lastLoadedSlug && *m_lastLoadedSlug != target->app.slug)
+    if (m_pinsGeneration && *m_pinsGeneration != target->generation)
         return;
     const QString key = pinKey(entityType, entityId);
     if (m_pinsByKey.contains(key)) {
-        unsubscribe(key, target->client, target->app.slug);
+        unsubscribe(key, *target);
         return;
     }
     yarrow::YarrowPin placeholder;
@@ -145,27 +160,27 @@ void PinsStore::toggleSubscription(const YarrowProduct& product, const QString& 
     placeholder.pinnedAt = QDateTime::currentDateTimeUtc();
     m_pinsByKey.insert(key, placeholder);
     Q_EMIT pinsChanged();
-    subscribe(key, target->client, target->app.slug,
-              yarrow::YarrowCreatePinBody{entityType, entityId, entityLabel, entityIcon, entityMeta});
+    subscribe(key, *target, yarrow::YarrowCreatePinBody{entityType, entityId, entityLabel, entityIcon, entityMeta});
 }
 
-void PinsStore::subscribe(const QString& key, yarrow::YarrowClient client, QString slug, yarrow::YarrowCreatePinBody body)
+void PinsStore::subscribe(const QString& key, YarrowContext::Target target, yarrow::YarrowCreatePinBody body)
 {
     auto pending = std::make_shared<PendingSubscribe>();
     m_inFlightSubscribes.insert(key, pending);
-    [[maybe_unused]] auto task = createPin(key, std::move(client), std::move(slug), std::move(body), pending);
+    [[maybe_unused]] auto task = createPin(key, std::move(target), std::move(body), pending);
 }
 
-QCoro::Task<void> PinsStore::createPin(QString key, yarrow::YarrowClient client, QString slug,
-                                       yarrow::YarrowCreatePinBody body, std::shared_ptr<PendingSubscribe> pending)
+QCoro::Task<void> PinsStore::createPin(QString key, YarrowContext::Target target, yarrow::YarrowCreatePinBody body,
+                                       std::shared_ptr<PendingSubscribe> pending)
 {
     const QPointer<PinsStore> self(this);
-    auto request = client.createPin(slug, std::move(body));
+    auto request = target.client.createPin(target.app.slug, std::move(body));
     const auto created = co_await request;
-    if (self) {
-        // A refused token empties the map before the entry is looked up.
-        if (!created)
-            m_preference.noticeFailure(client, created.error());
+    // A refused token empties the map before the entry is looked up.
+    if (self && !created)
+        m_preference.noticeFailure(target.client, created.error());
+    // The pins of another product or account stand by now: nothing of this one goes into them.
+    if (self && m_preference.context().isCurrent(target.generation)) {
         const auto entry = m_pinsByKey.find(key);
         if (created) {
             // The user may have unsubscribed meanwhile: then the map stays without the key.
@@ -180,10 +195,10 @@ QCoro::Task<void> PinsStore::createPin(QString key, yarrow::YarrowClient client,
             }
             setLastError(subscribeFailedText);
         }
-        // A later subscribe of the same entity may have put its own record here.
-        if (m_inFlightSubscribes.value(key) == pending)
-            m_inFlightSubscribes.remove(key);
     }
+    // A later subscribe of the same entity may have put its own record here.
+    if (self && m_inFlightSubscribes.value(key) == pending)
+        m_inFlightSubscribes.remove(key);
     pending->ended = true;
     if (created)
         pending->created = *created;
@@ -192,36 +207,41 @@ QCoro::Task<void> PinsStore::createPin(QString key, yarrow::YarrowClient client,
         waiter(pending->created);
 }
 
-void PinsStore::unsubscribe(const QString& key, yarrow::YarrowClient client, QString slug)
+void PinsStore::unsubscribe(const QString& key, YarrowContext::Target target)
 {
     const yarrow::YarrowPin remembered = m_pinsByKey.take(key);
     Q_EMIT pinsChanged();
     const auto pending = m_inFlightSubscribes.value(key);
     if (!pending || pending->ended) {
-        [[maybe_unused]] auto task = deletePin(key, std::move(client), std::move(slug), remembered);
+        [[maybe_unused]] auto task = deletePin(key, std::move(target), remembered);
         return;
     }
-    // The placeholder's id means nothing to the service: the pin to delete is the one it creates.
-    pending->waiters.append([self = QPointer<PinsStore>(this), key, client, slug](const std::optional<yarrow::YarrowPin>& created) {
+    // The placeholder's id means nothing to the service: the pin to delete is the one it creates. It
+    // is deleted only while its product is still the one chosen under the same account.
+    pending->waiters.append([self = QPointer<PinsStore>(this), key,
+                             generation = target.generation](const std::optional<yarrow::YarrowPin>& created) {
         if (!self || !created)
             return;
-        [[maybe_unused]] auto task = self->deletePin(key, client, slug, *created);
+        auto now = self->m_preference.context().targetFor(generation);
+        if (!now)
+            return;
+        [[maybe_unused]] auto task = self->deletePin(key, std::move(*now), *created);
     });
 }
 
-QCoro::Task<void> PinsStore::deletePin(QString key, yarrow::YarrowClient client, QString slug, yarrow::YarrowPin target)
+QCoro::Task<void> PinsStore::deletePin(QString key, YarrowContext::Target target, yarrow::YarrowPin pin)
 {
     const QPointer<PinsStore> self(this);
-    auto request = client.deletePin(slug, target.id);
+    auto request = target.client.deletePin(target.app.slug, pin.id);
     const auto deleted = co_await request;
     if (!self || deleted)
         co_return;
-    m_preference.noticeFailure(client, deleted.error());
+    m_preference.noticeFailure(target.client, deleted.error());
     // The refused account's pin does not come back, nor a pin into another product's pins.
-    if (!m_preference.credentialsRefused() && (!m_lastLoadedSlug || *m_lastLoadedSlug == slug)) {
-        m_pinsByKey.insert(key, target);
-        Q_EMIT pinsChanged();
-    }
+    if (!m_preference.context().isCurrent(target.generation))
+        co_return;
+    m_pinsByKey.insert(key, pin);
+    Q_EMIT pinsChanged();
     setLastError(unsubscribeFailedText);
 }
 

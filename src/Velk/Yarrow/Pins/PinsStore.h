@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Velk/Yarrow/Connection/YarrowContext.h>
 #include <VelkYarrow/YarrowPinRecords.h>
 
 #include <QCoro/QCoroTask>
@@ -27,7 +28,9 @@ class YarrowClient;
 // of a pin whose subscribe is still under way waits for it and deletes the pin the service created.
 // Loads: an unforced load of the app being loaded returns at once; any other load supersedes the
 // running one, which then writes nothing. A change of credentials empties the map; a 401 to any request
-// is the refusal of the token, and an unsubscribe so refused puts nothing back. Nothing is retried.
+// is the refusal of the token, and an unsubscribe so refused puts nothing back. The pins are those of
+// the product chosen: another product or account empties the map at once, and an answer for the one
+// left changes nothing. Nothing is retried.
 // GUI thread.
 class PinsStore : public QObject {
     Q_OBJECT
@@ -47,6 +50,9 @@ public:
     const std::optional<QString>& lastLoadedSlug() const { return m_lastLoadedSlug; }
 
     bool isPinned(const QString& entityType, const QString& entityId) const;
+    // Whether the pins held are those of `product`: it is the product chosen under the account in
+    // force, in the same generation.
+    bool holdsPinsOf(const YarrowProduct& product) const;
     // Toggles the pin of an entity of `product`, the one whose view shows the entity. Does nothing
     // unless that product is still the chosen one under the account in force, nor while the pins held
     // are another product's (the chosen product's have not come yet).
@@ -66,21 +72,24 @@ Q_SIGNALS:
 private:
     struct PendingSubscribe;
 
-    void subscribe(const QString& key, yarrow::YarrowClient client, QString slug, yarrow::YarrowCreatePinBody body);
-    void unsubscribe(const QString& key, yarrow::YarrowClient client, QString slug);
-    QCoro::Task<void> createPin(QString key, yarrow::YarrowClient client, QString slug,
-                                yarrow::YarrowCreatePinBody body, std::shared_ptr<PendingSubscribe> pending);
-    QCoro::Task<void> deletePin(QString key, yarrow::YarrowClient client, QString slug, yarrow::YarrowPin target);
+    void subscribe(const QString& key, YarrowContext::Target target, yarrow::YarrowCreatePinBody body);
+    void unsubscribe(const QString& key, YarrowContext::Target target);
+    QCoro::Task<void> createPin(QString key, YarrowContext::Target target, yarrow::YarrowCreatePinBody body,
+                                std::shared_ptr<PendingSubscribe> pending);
+    QCoro::Task<void> deletePin(QString key, YarrowContext::Target target, yarrow::YarrowPin pin);
     void setLoading(bool loading);
     void setLastError(const std::optional<QString>& error);
-    // The credentials changed: the old account's pins go.
-    void forget();
+    // Another product or account: the pins left go.
+    void forget(YarrowContext::Change change);
 
     YarrowPreference& m_preference;
     QHash<QString, yarrow::YarrowPin> m_pinsByKey;
     bool m_loading = false;
     std::optional<QString> m_lastError;
     std::optional<QString> m_lastLoadedSlug;
+    // The product context generation of the pins held; none before a load and after another account,
+    // 0 while another product's pins are awaited.
+    std::optional<quint64> m_pinsGeneration;
     // Counts loads; only the newest may write what it got.
     quint64 m_loadGeneration = 0;
     QHash<QString, std::shared_ptr<PendingSubscribe>> m_inFlightSubscribes;

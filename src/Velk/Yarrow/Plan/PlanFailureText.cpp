@@ -1,4 +1,5 @@
 #include "PlanFailureText.h"
+#include <Velk/Yarrow/YarrowMessages.h>
 
 using namespace Qt::StringLiterals;
 
@@ -13,9 +14,9 @@ QString planFailureText(const yarrow::YarrowClientError& error)
     case Kind::transport:
         return error.message;
     case Kind::decode:
-        return u"Couldn't decode response ("_s + error.message + u")."_s;
+        return yarrowMessages::unknownFormat();
     case Kind::unauthorized:
-        return u"Token rejected. Check Settings → Yarrow."_s;
+        return yarrowMessages::keyRejected();
     case Kind::insufficientAICredits:
     case Kind::missingKey:
         break;

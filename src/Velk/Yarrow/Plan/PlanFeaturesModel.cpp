@@ -22,8 +22,20 @@ PlanFeaturesModel::PlanFeaturesModel(YarrowPreference& preference, MarkdownContr
     , m_preference(preference)
     , m_markdown(markdown)
 {
-    connect(&m_preference, &YarrowPreference::selectedAppIdChanged, this,
-            [this] { [[maybe_unused]] auto task = reloadFeatures(); });
+    // Another product or account, chosen anywhere, takes the list and the page away at once.
+    connect(&m_preference.context(), &YarrowContext::changed, this, &PlanFeaturesModel::productLeft);
+}
+
+void PlanFeaturesModel::productLeft(YarrowContext::Change change)
+{
+    ++m_loadGeneration;
+    m_error.reset();
+    // Another product of the same account loads at once, from the event loop as the change is still
+    // under way; another account's products are not known yet, and the screen starts afresh with them.
+    m_loading = change == YarrowContext::Change::product;
+    dropProduct();
+    if (m_loading)
+        QMetaObject::invokeMethod(this, [this] { [[maybe_unused]] auto task = reloadFeatures(); }, Qt::QueuedConnection);
 }
 
 PlanFeaturesModel::ListContent PlanFeaturesModel::listContent() const
@@ -47,12 +59,8 @@ PlanFeaturesModel::WorkspaceContent PlanFeaturesModel::workspaceContent() const
 QCoro::Task<void> PlanFeaturesModel::reloadFeatures()
 {
     const quint64 generation = ++m_loadGeneration;
-    auto target = m_preference.appClient();
-    const auto product = target ? std::optional(YarrowProduct{target->app, target->client.apiKey()}) : std::nullopt;
-    // The list and the open page belong to the product they were loaded for: another product, or
-    // another account, takes them away, and the new product's list shows.
-    if (m_listedProduct && m_listedProduct != product)
-        dropProduct();
+    YarrowContext& context = m_preference.context();
+    auto target = context.target();
     if (!target) {
         m_error = m_preference.selectedApp() ? u"Connect Yarrow in Settings to see features."_s
                                              : u"Pick a product from the switcher to see its features."_s;
@@ -60,19 +68,20 @@ QCoro::Task<void> PlanFeaturesModel::reloadFeatures()
         Q_EMIT changed();
         co_return;
     }
-    auto& [client, app] = *target;
+    const yarrow::YarrowClient& client = target->client;
+    const yarrow::YarrowApp& app = target->app;
     m_loading = true;
     m_error.reset();
     Q_EMIT changed();
     const QPointer<PlanFeaturesModel> self(this);
     auto request = client.features(app.slug);
     auto list = co_await request;
-    if (!self || generation != m_loadGeneration)
+    if (!self || generation != m_loadGeneration || !context.isCurrent(target->generation))
         co_return;
     if (list) {
         std::stable_sort(list->begin(), list->end(), &PlanFeaturesModel::featureOrder);
         m_features = std::move(*list);
-        m_listedProduct = product;
+        m_listedProduct = target->product();
         m_preference.setRateLimit(client.lastRateLimit());
     } else {
         m_preference.noticeFailure(client, list.error());
@@ -100,10 +109,13 @@ void PlanFeaturesModel::cancelLoad()
 
 QCoro::Task<void> PlanFeaturesModel::select(yarrow::YarrowFeatureSummary summary)
 {
-    // A row opens for the product it was listed for, and only while that product is still chosen.
-    if (!m_listedProduct)
+    // A row opens for the product it was listed for, only while that product is still chosen and the
+    // row is still listed.
+    const auto listed = [&](const yarrow::YarrowFeatureSummary& feature) { return feature.slug == summary.slug; };
+    if (!m_listedProduct || std::none_of(m_features.cbegin(), m_features.cend(), listed))
         co_return;
-    auto target = m_preference.appClientFor(*m_listedProduct);
+    YarrowContext& context = m_preference.context();
+    auto target = context.targetFor(m_listedProduct->generation);
     if (!target)
         co_return;
     const quint64 generation = ++m_selectGeneration;
@@ -117,11 +129,12 @@ QCoro::Task<void> PlanFeaturesModel::select(yarrow::YarrowFeatureSummary summary
     m_workspaceLoading = true;
     Q_EMIT changed();
 
-    auto& [client, app] = *target;
+    const yarrow::YarrowClient& client = target->client;
+    const yarrow::YarrowApp& app = target->app;
     const QPointer<PlanFeaturesModel> self(this);
     const QString slug = summary.slug;
     // Going back, another feature chosen or another product: what this fetch brings is no one's.
-    const auto stillChosen = [&] { return generation == m_selectGeneration; };
+    const auto stillChosen = [&] { return generation == m_selectGeneration && context.isCurrent(target->generation); };
     auto featureRequest = client.feature(app.slug, slug);
     const auto feature = co_await featureRequest;
     if (!self)
@@ -141,7 +154,7 @@ QCoro::Task<void> PlanFeaturesModel::select(yarrow::YarrowFeatureSummary summary
     auto eventsRequest = client.events(app.slug, slug, eventLimit);
     auto specsRequest = client.specs(app.slug, slug);
     m_selectedFeature = *feature;
-    m_selectedProduct = YarrowProduct{app, client.apiKey()};
+    m_selectedProduct = target->product();
     Q_EMIT changed();
     const auto status = co_await statusRequest;
     const auto events = co_await eventsRequest;
@@ -173,17 +186,19 @@ void PlanFeaturesModel::clearSelection()
 QCoro::Task<void> PlanFeaturesModel::openSpec(yarrow::YarrowSpecSummary summary)
 {
     // A related spec is asked for under the product of the page that lists it, while it is chosen.
-    if (!m_selectedProduct)
+    const auto listed = [&](const yarrow::YarrowSpecSummary& spec) { return spec.id == summary.id; };
+    if (!m_selectedProduct || std::none_of(m_relatedSpecs.cbegin(), m_relatedSpecs.cend(), listed))
         co_return;
-    auto target = m_preference.appClientFor(*m_selectedProduct);
+    YarrowContext& context = m_preference.context();
+    auto target = context.targetFor(m_selectedProduct->generation);
     if (!target)
         co_return;
-    auto& [client, app] = *target;
+    const yarrow::YarrowClient& client = target->client;
     const quint64 generation = ++m_openGeneration;
     const QPointer<PlanFeaturesModel> self(this);
-    auto request = client.spec(app.slug, summary.id);
+    auto request = client.spec(target->app.slug, summary.id);
     const auto spec = co_await request;
-    if (!self || generation != m_openGeneration || !spec)
+    if (!self || generation != m_openGeneration || !context.isCurrent(target->generation) || !spec)
         co_return;
     m_preference.setRateLimit(client.lastRateLimit());
     const auto file = CachedSpecFile::write(*spec);

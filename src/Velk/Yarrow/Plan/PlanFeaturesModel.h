@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Velk/Yarrow/Connection/YarrowContext.h>
 #include <Velk/Yarrow/Connection/YarrowProduct.h>
 #include <VelkYarrow/YarrowEventRecords.h>
 #include <VelkYarrow/YarrowFeatureRecords.h>
@@ -51,8 +52,8 @@ public:
     const std::optional<QString>& workspaceError() const { return m_workspaceError; }
     WorkspaceContent workspaceContent() const;
 
-    // Checks the selection and the credentials, then loads the list. A change of the selected app
-    // reloads by itself.
+    // Checks the selection and the credentials, then loads the list. Another product chosen reloads by
+    // itself.
     QCoro::Task<void> reloadFeatures();
     void cancelLoad();
     QCoro::Task<void> select(yarrow::YarrowFeatureSummary summary);
@@ -68,6 +69,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void productLeft(YarrowContext::Change change);
     void dropProduct();
 
     YarrowPreference& m_preference;

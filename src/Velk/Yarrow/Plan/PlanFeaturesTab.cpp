@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <Velk/Yarrow/YarrowMessages.h>
 
 using namespace Qt::StringLiterals;
 
@@ -123,7 +124,7 @@ void PlanFeaturesTab::refreshList()
         m_pages->setCurrentWidget(m_loading);
         break;
     case PlanFeaturesModel::ListContent::error:
-        m_error->setMessage(m_model.error().value_or(QString()));
+        m_error->setMessage(yarrowMessages::richText(m_model.error().value_or(QString())), Qt::RichText);
         m_pages->setCurrentWidget(m_error);
         break;
     case PlanFeaturesModel::ListContent::empty:
@@ -149,7 +150,7 @@ void PlanFeaturesTab::refreshWorkspace()
         m_workspacePages->setCurrentWidget(m_fetching);
         return;
     case PlanFeaturesModel::WorkspaceContent::failed:
-        m_failed->setMessage(m_model.workspaceError().value_or(QString()));
+        m_failed->setMessage(yarrowMessages::richText(m_model.workspaceError().value_or(QString())), Qt::RichText);
         m_workspacePages->setCurrentWidget(m_failed);
         return;
     case PlanFeaturesModel::WorkspaceContent::waiting:

@@ -21,8 +21,20 @@ PlanSpecsModel::PlanSpecsModel(YarrowPreference& preference, MarkdownController&
     , m_markdown(markdown)
 {
     connect(&m_markdown, &MarkdownController::pathChanged, this, &PlanSpecsModel::changed);
-    // Another product, chosen anywhere, brings its own list.
-    connect(&m_preference, &YarrowPreference::selectedAppIdChanged, this, [this] { [[maybe_unused]] auto task = reload(); });
+    // Another product or account, chosen anywhere, takes the list away at once.
+    connect(&m_preference.context(), &YarrowContext::changed, this, &PlanSpecsModel::productLeft);
+}
+
+void PlanSpecsModel::productLeft(YarrowContext::Change change)
+{
+    ++m_loadGeneration;
+    m_error.reset();
+    // Another product of the same account loads at once, from the event loop as the change is still
+    // under way; another account's products are not known yet, and the screen starts afresh with them.
+    m_loading = change == YarrowContext::Change::product;
+    dropList();
+    if (m_loading)
+        QMetaObject::invokeMethod(this, [this] { [[maybe_unused]] auto task = reload(); }, Qt::QueuedConnection);
 }
 
 PlanSpecsModel::Content PlanSpecsModel::content() const
@@ -43,30 +55,27 @@ bool PlanSpecsModel::isShowing(const yarrow::YarrowSpecSummary& summary) const
 QCoro::Task<void> PlanSpecsModel::reload()
 {
     const quint64 generation = ++m_loadGeneration;
-    auto target = m_preference.appClient();
-    const auto product = target ? std::optional(YarrowProduct{target->app, target->client.apiKey()}) : std::nullopt;
-    // Another product's rows, or another account's, go at once: one pressed while the new list loads
-    // would open a spec of a product no longer shown.
-    if (m_loadedProduct && m_loadedProduct != product)
-        dropList();
+    YarrowContext& context = m_preference.context();
+    auto target = context.target();
     if (!target) {
         setLoading(false);
         setError(m_preference.selectedApp() ? u"Connect Yarrow in Settings to see specs."_s
                                             : u"Pick a product from the switcher to see its specs."_s);
         co_return;
     }
-    auto& [client, app] = *target;
+    const yarrow::YarrowClient& client = target->client;
+    const yarrow::YarrowApp& app = target->app;
     setLoading(true);
     setError(std::nullopt);
     const QPointer<PlanSpecsModel> self(this);
     auto request = client.specs(app.slug);
     auto list = co_await request;
-    if (!self || generation != m_loadGeneration)
+    if (!self || generation != m_loadGeneration || !context.isCurrent(target->generation))
         co_return;
     if (list) {
         std::stable_sort(list->begin(), list->end(), &PlanSpecsModel::updatedNewerFirst);
         m_specs = std::move(*list);
-        m_loadedProduct = product;
+        m_loadedProduct = target->product();
         m_preference.setRateLimit(client.lastRateLimit());
     } else {
         m_preference.noticeFailure(client, list.error());
@@ -94,21 +103,25 @@ void PlanSpecsModel::cancelLoad()
 
 QCoro::Task<void> PlanSpecsModel::open(yarrow::YarrowSpecSummary summary)
 {
-    // A row opens for the product it was listed for, and only while that product is still chosen.
-    if (!m_loadedProduct)
+    // A row opens for the product it was listed for, only while that product is still chosen and the
+    // row is still listed.
+    const auto listed = [&](const yarrow::YarrowSpecSummary& spec) { return spec.id == summary.id; };
+    if (!m_loadedProduct || std::none_of(m_specs.cbegin(), m_specs.cend(), listed))
         co_return;
-    auto target = m_preference.appClientFor(*m_loadedProduct);
+    YarrowContext& context = m_preference.context();
+    auto target = context.targetFor(m_loadedProduct->generation);
     if (!target)
         co_return;
-    auto& [client, app] = *target;
+    const yarrow::YarrowClient& client = target->client;
+    const yarrow::YarrowApp& app = target->app;
     const quint64 generation = ++m_openGeneration;
     m_openingID = summary.id;
     Q_EMIT changed();
     const QPointer<PlanSpecsModel> self(this);
     auto request = client.spec(app.slug, summary.id);
     const auto spec = co_await request;
-    // A later click owns the pane and the spinner.
-    if (!self || generation != m_openGeneration)
+    // A later click owns the pane and the spinner; another product or account owns the screen.
+    if (!self || generation != m_openGeneration || !context.isCurrent(target->generation))
         co_return;
     m_openingID.reset();
     if (!spec) {

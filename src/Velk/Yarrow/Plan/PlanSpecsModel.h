@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Velk/Yarrow/Connection/YarrowContext.h>
 #include <Velk/Yarrow/Connection/YarrowProduct.h>
 #include <VelkYarrow/YarrowClientError.h>
 #include <VelkYarrow/YarrowSpecRecords.h>
@@ -22,7 +23,8 @@ class YarrowPreference;
 // the window's Markdown pane through its cached file. A list load or an open that a newer one
 // superseded writes nothing, so the last product chosen and the last spec clicked win and a cancelled
 // load never shows as an error. The list stays in place while the same product's list loads again;
-// another product's, or another account's, goes at once. GUI thread.
+// another product or account chosen takes it away at once, and another product's list is loaded (the
+// spinner shows until it or its error comes). GUI thread.
 class PlanSpecsModel : public QObject {
     Q_OBJECT
 public:
@@ -43,8 +45,8 @@ public:
     // Whether the Markdown pane shows this spec's cached file, whichever tab opened it.
     bool isShowing(const yarrow::YarrowSpecSummary& summary) const;
 
-    // Checks the selection and the credentials, then loads the list; completes when the load ends. A
-    // change of the selected app reloads by itself.
+    // Checks the selection and the credentials, then loads the list; completes when the load ends. Another
+    // product chosen reloads by itself.
     QCoro::Task<void> reload();
     // Drops the running load, as when the tab goes away: its answer will change nothing.
     void cancelLoad();
@@ -63,6 +65,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void productLeft(YarrowContext::Change change);
     void dropList();
     void setLoading(bool loading);
     void setError(const std::optional<QString>& error);

@@ -16,6 +16,7 @@
 #include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <Velk/Yarrow/YarrowMessages.h>
 
 using namespace Qt::StringLiterals;
 
@@ -81,7 +82,7 @@ void PlanSpecsTab::refresh()
         m_pages->setCurrentWidget(m_loading);
         return;
     case PlanSpecsModel::Content::error:
-        m_error->setMessage(m_model.error().value_or(QString()));
+        m_error->setMessage(yarrowMessages::richText(m_model.error().value_or(QString())), Qt::RichText);
         m_pages->setCurrentWidget(m_error);
         return;
     case PlanSpecsModel::Content::empty:

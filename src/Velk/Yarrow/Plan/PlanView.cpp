@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <utility>
+#include <Velk/Yarrow/YarrowMessages.h>
 
 using namespace Qt::StringLiterals;
 
@@ -48,10 +49,8 @@ PlanView::PlanView(YarrowPreference& preference, PinsStore& pins, MarkdownContro
         u"Run `yarrow login` in your terminal, or paste a token in Settings \u2192 Yarrow."_s, Qt::MarkdownText);
     m_stack->addWidget(m_notConnected);
     m_keyRejected = new PlanNoticeView(
-        u"Your Yarrow key was rejected"_s, PlanNoticeView::Look{u"key"_s, 14, 360, {}}, content);
-    m_keyRejected->setMessage(
-        u"Run `yarrow login` in your terminal again, or paste a new token in Settings \u2192 Yarrow."_s,
-        Qt::MarkdownText);
+        yarrowMessages::keyRejectedTitle(), PlanNoticeView::Look{u"key"_s, 14, 360, {}}, content);
+    m_keyRejected->setMessage(yarrowMessages::keyRejectedAdvice(), Qt::MarkdownText);
     m_stack->addWidget(m_keyRejected);
     m_waiting = new QWidget(content);
     auto* waitingLayout = new QVBoxLayout(m_waiting);

@@ -7,14 +7,13 @@
 #include <QPointer>
 
 #include <array>
+#include <Velk/Yarrow/YarrowMessages.h>
 
 using namespace Qt::StringLiterals;
 
 namespace velk {
 
 namespace {
-
-const QString keyRejectedText = u"Your Yarrow key was rejected. Open Settings → Yarrow."_s;
 
 } // namespace
 
@@ -30,21 +29,23 @@ UpdatesModel::UpdatesModel(YarrowPreference& preference, Clock clock, QObject* p
     });
     connect(&m_preference, &YarrowPreference::rateLimitChanged, this, &UpdatesModel::changed);
     connect(&m_preference, &YarrowPreference::lastFetchedAtChanged, this, &UpdatesModel::changed);
-    connect(&m_preference, &YarrowPreference::credentialsChanged, this, &UpdatesModel::forget);
+    connect(&m_preference.context(), &YarrowContext::changed, this, &UpdatesModel::forget);
     connect(&m_preference, &YarrowPreference::cachedAppsChanged, this, &UpdatesModel::appsArrived);
 }
 
-void UpdatesModel::forget()
+void UpdatesModel::forget(YarrowContext::Change change)
 {
-    // The old account's digest goes, and a load for it still on its way writes nothing.
+    // The digest of the product or account left goes at once (the spinner shows until the new one's
+    // answer), and a load for it still on its way writes nothing.
     ++m_generation;
     m_digest.reset();
     m_loadError.reset();
     m_loading = false;
     m_answeredFor.reset();
-    // A refused token waits for other credentials; any other change is the screen's to follow, also
-    // when the new account's list keeps the chosen product and so changes no selection.
-    m_awaitingApps = !m_preference.credentialsRefused();
+    // A refused token waits for other credentials; any other change of account is the screen's to
+    // follow, also when the new account's list keeps the chosen product and so changes no selection.
+    if (change == YarrowContext::Change::account)
+        m_awaitingApps = !m_preference.credentialsRefused();
     settle();
 }
 
@@ -82,16 +83,16 @@ UpdatesModel::Content UpdatesModel::content() const
 QString UpdatesModel::errorMessage() const
 {
     if (!m_loadError)
-        return m_preference.credentialsRefused() ? keyRejectedText : QString();
+        return m_preference.credentialsRefused() ? yarrowMessages::keyRejected() : QString();
     switch (m_loadError->kind) {
     case LoadError::Kind::http:
         return u"HTTP "_s + QString::number(m_loadError->status) + u": "_s + m_loadError->message;
     case LoadError::Kind::transport:
         return u"Couldn't reach "_s + m_failedHost + u". "_s + m_loadError->message;
     case LoadError::Kind::unauthorized:
-        return keyRejectedText;
+        return yarrowMessages::keyRejected();
     case LoadError::Kind::decode:
-        return u"This digest uses a format Velk doesn't recognize yet — please update Velk."_s;
+        return yarrowMessages::unknownFormat();
     case LoadError::Kind::noAppSelected:
         return u"No Yarrow app selected. Open Settings → Yarrow."_s;
     }
@@ -146,8 +147,9 @@ void UpdatesModel::cancelLoad()
     }
 }
 
-QCoro::Task<void> UpdatesModel::load(quint64 generation)
+QCoro::Task<void> UpdatesModel::load(quint64 started)
 {
+    quint64 generation = started;
     auto client = m_preference.client();
     if (!client)
         co_return;
@@ -177,24 +179,31 @@ QCoro::Task<void> UpdatesModel::load(quint64 generation)
     m_repairingSelection = true;
     m_preference.repairSelection();
     m_repairingSelection = false;
-    const auto app = m_preference.selectedApp();
-    if (!app) {
+    // A repaired selection dropped this load with what the screen showed: it goes on for the new one.
+    if (generation != m_generation) {
+        generation = ++m_generation;
+        m_loading = true;
+        settle();
+    }
+    const auto target = m_preference.context().target();
+    if (!target) {
         fail(LoadError{LoadError::Kind::noAppSelected, 0, {}});
         co_return;
     }
-    auto request = client->digest(app->slug);
+    const yarrow::YarrowApp& app = target->app;
+    auto request = target->client.digest(app.slug);
     const auto digest = co_await request;
-    if (!self || generation != m_generation)
+    if (!self || generation != m_generation || !m_preference.context().isCurrent(target->generation))
         co_return;
     if (!digest) {
-        m_preference.noticeFailure(*client, digest.error());
+        m_preference.noticeFailure(target->client, digest.error());
         m_failedHost = host;
         fail(loadErrorFor(digest.error()));
         co_return;
     }
     m_digest = *digest;
-    m_answeredFor = app->id;
-    m_preference.setRateLimit(client->lastRateLimit());
+    m_answeredFor = app.id;
+    m_preference.setRateLimit(target->client.lastRateLimit());
     m_preference.setLastFetchedAt(m_clock());
     m_loading = false;
     settle();

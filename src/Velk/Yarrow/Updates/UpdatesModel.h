@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Velk/Yarrow/Connection/YarrowContext.h>
 #include <VelkYarrow/YarrowClientError.h>
 #include <VelkYarrow/YarrowDigestRecords.h>
 
@@ -19,9 +20,9 @@ class YarrowPreference;
 
 // The Updates screen's state: the selected app's digest as last received, whether a load runs and why
 // the last one failed. A refresh that is not forced sends nothing while a digest is shown and the last
-// fetch is under 30 seconds old. A load that a newer one superseded writes nothing; a change of
-// credentials drops the digest and the failure, and the new credentials' digest is fetched as soon as
-// their app list is there, whether or not that list changed the selection. That there is no digest is
+// fetch is under 30 seconds old. A load that a newer one superseded writes nothing; another product or
+// account drops the digest and the failure at once, and a new account's digest is fetched as soon as
+// its app list is there, whether or not that list changed the selection. That there is no digest is
 // said only once the service answered so for the selected app; until then the screen shows the
 // spinner. The screen records the date of each digest it shows, which is what clears the Updates
 // pill's dot. GUI thread.
@@ -74,11 +75,11 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<void> load(quint64 generation);
+    QCoro::Task<void> load(quint64 started);
     static LoadError loadErrorFor(const yarrow::YarrowClientError& error);
     void fail(LoadError error);
     void settle();
-    void forget();
+    void forget(YarrowContext::Change change);
     void appsArrived();
 
     YarrowPreference& m_preference;

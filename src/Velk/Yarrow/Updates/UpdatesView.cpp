@@ -22,6 +22,7 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <Velk/Yarrow/YarrowMessages.h>
 
 using namespace Qt::StringLiterals;
 
@@ -79,7 +80,7 @@ UpdatesView::UpdatesView(YarrowPreference& preference, PinsStore& pins, std::fun
     errorLayout->setSpacing(12);
     errorLayout->addStretch(1);
     m_errorMessage = new PaletteLabel(QString(), textStyleFont(TextStyle::body), Palette::textPrimary(), m_error);
-    m_errorMessage->setTextFormat(Qt::PlainText);
+    m_errorMessage->setTextFormat(Qt::RichText);
     m_errorMessage->setWordWrap(true);
     m_errorMessage->setAlignment(Qt::AlignHCenter);
     // A wrapped label in a centred slot is only as wide as its longest word: the width is fixed.
@@ -104,7 +105,7 @@ UpdatesView::UpdatesView(YarrowPreference& preference, PinsStore& pins, std::fun
     m_minute.setSingleShot(true);
     connect(&m_minute, &QTimer::timeout, this, &UpdatesView::refreshStatus);
     connect(&m_model, &UpdatesModel::changed, this, &UpdatesView::refresh);
-    connect(&m_preference, &YarrowPreference::selectedAppIdChanged, this, &UpdatesView::refreshBell);
+    connect(&m_preference.context(), &YarrowContext::changed, this, &UpdatesView::refreshBell);
     connect(&m_preference, &YarrowPreference::cachedAppsChanged, this, &UpdatesView::refreshBell);
     paintRefreshSymbol();
     refreshBell();
@@ -161,7 +162,7 @@ void UpdatesView::refresh()
         m_content->setCurrentWidget(m_loading);
         break;
     case UpdatesModel::Content::error:
-        m_errorMessage->setText(m_model.errorMessage());
+        m_errorMessage->setText(yarrowMessages::richText(m_model.errorMessage()));
         m_content->setCurrentWidget(m_error);
         break;
     case UpdatesModel::Content::digest:
@@ -194,8 +195,8 @@ void UpdatesView::refreshBell()
 {
     // The bell is the chosen product's under the account in force: once either changes it is made
     // anew, and the old one, pressed meanwhile, writes nothing.
-    const auto target = m_preference.appClient();
-    const auto product = target ? std::optional(YarrowProduct{target->app, target->client.apiKey()}) : std::nullopt;
+    const auto target = m_preference.context().target();
+    const auto product = target ? std::optional(target->product()) : std::nullopt;
     if (product == m_bellProduct)
         return;
     m_bellProduct = product;

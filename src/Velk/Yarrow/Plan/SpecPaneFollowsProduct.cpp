@@ -1,4 +1,4 @@
-#include "SpecPaneFollowsAccount.h"
+#include "SpecPaneFollowsProduct.h"
 
 #include "CachedSpecFile.h"
 
@@ -7,9 +7,9 @@
 
 namespace velk {
 
-void closeSpecsWithTheAccount(YarrowPreference& preference, MarkdownController& markdown)
+void closeSpecsWithTheProduct(YarrowPreference& preference, MarkdownController& markdown)
 {
-    QObject::connect(&preference, &YarrowPreference::credentialsChanged, &markdown, [&markdown] {
+    QObject::connect(&preference.context(), &YarrowContext::changed, &markdown, [&markdown] {
         if (markdown.path() && CachedSpecFile::holds(*markdown.path()))
             markdown.close();
     });
