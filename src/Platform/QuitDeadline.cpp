@@ -49,6 +49,20 @@ void keepDeadline(int readEnd)
     ::_exit(0);
 }
 
+void beginAt(std::int64_t askedAt)
+{
+    const int savedErrno = errno;
+    std::int64_t unset = 0;
+    askedAtNs.compare_exchange_strong(unset, askedAt);
+    const int fd = beginPipe.load(std::memory_order_relaxed);
+    if (fd >= 0) {
+        const char started = 1;
+        // A full pipe already holds a start.
+        [[maybe_unused]] const ssize_t written = ::write(fd, &started, 1);
+    }
+    errno = savedErrno;
+}
+
 } // namespace
 
 void QuitDeadline::install()
@@ -64,16 +78,12 @@ void QuitDeadline::install()
 
 void QuitDeadline::begin()
 {
-    const int savedErrno = errno;
-    std::int64_t unset = 0;
-    askedAtNs.compare_exchange_strong(unset, monotonicNow());
-    const int fd = beginPipe.load(std::memory_order_relaxed);
-    if (fd >= 0) {
-        const char started = 1;
-        // A full pipe already holds a start.
-        [[maybe_unused]] const ssize_t written = ::write(fd, &started, 1);
-    }
-    errno = savedErrno;
+    beginAt(monotonicNow());
+}
+
+void QuitDeadline::begin(std::chrono::steady_clock::time_point askedAt)
+{
+    beginAt(std::chrono::duration_cast<std::chrono::nanoseconds>(askedAt.time_since_epoch()).count());
 }
 
 std::optional<std::chrono::steady_clock::time_point> QuitDeadline::askedAt()

@@ -21,6 +21,8 @@ public:
     // The quit was asked: the process ends `limit` after the first call unless it ended by itself.
     // Safe in a signal handler and on any thread; before `install` it only notes the time.
     static void begin();
+    // As begin(), for a request made at `askedAt` and handled only now (a key the GUI thread took late).
+    static void begin(std::chrono::steady_clock::time_point askedAt);
     // When the quit was first asked, on the steady clock; nothing before.
     static std::optional<std::chrono::steady_clock::time_point> askedAt();
 };

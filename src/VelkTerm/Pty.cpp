@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -54,6 +55,13 @@ struct CStringList {
     QList<QByteArray> storage;
     std::vector<char*> pointers;
 };
+
+// Every Pty of the process, for ending their children together. GUI thread.
+std::vector<Pty*>& everyPty()
+{
+    static std::vector<Pty*> ptys;
+    return ptys;
+}
 
 QString errorText(int error)
 {
@@ -106,10 +114,12 @@ int spawnOnTerminal(const char* terminalPath, const char* directory, char* const
 Pty::Pty(QObject* parent)
     : QObject(parent)
 {
+    everyPty().push_back(this);
 }
 
 Pty::~Pty()
 {
+    std::erase(everyPty(), this);
     if (m_pid > 0) {
         closeMaster();
         killGroup(SIGHUP);
@@ -302,6 +312,37 @@ void Pty::terminate()
         });
     }
     m_killTimer->start(killGrace);
+}
+
+void Pty::endAll(std::chrono::steady_clock::time_point until)
+{
+    std::vector<Pty*> running;
+    for (Pty* pty : everyPty()) {
+        if (pty->m_pid <= 0)
+            continue;
+        pty->closeMaster();
+        pty->killGroup(SIGHUP);
+        pty->killGroup(SIGCONT);
+        running.push_back(pty);
+    }
+    until = std::min(until, std::chrono::steady_clock::now() + destructorGrace);
+    for (;;) {
+        std::erase_if(running, [](Pty* pty) {
+            int status = 0;
+            if (waitpid(pty->m_pid, &status, WNOHANG) == 0)
+                return false;
+            pty->m_pid = -1;
+            return true;
+        });
+        if (running.empty() || std::chrono::steady_clock::now() >= until)
+            break;
+        usleep(2000);
+    }
+    // Reaped by whoever inherits them: the process that would wait for them is ending.
+    for (Pty* pty : running) {
+        pty->killGroup(SIGKILL);
+        kill(pty->m_pid, SIGKILL);
+    }
 }
 
 void Pty::deliver()

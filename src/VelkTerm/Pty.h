@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,11 @@ public:
 
     // Hangs up the child's process group, then kills it if it is still there after a grace period.
     void terminate();
+
+    // For a process that ends without destroying its terminals: hangs up every child still running
+    // at once, as destroying each would, waits for them together (at most the grace a destroyed one
+    // gets, and not past `until`) and kills those still there. GUI thread.
+    static void endAll(std::chrono::steady_clock::time_point until);
 
 Q_SIGNALS:
     void outputReceived(const QByteArray& chunk);
