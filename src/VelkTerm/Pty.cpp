@@ -325,7 +325,6 @@ void Pty::endAll(std::chrono::steady_clock::time_point until)
         pty->killGroup(SIGCONT);
         running.push_back(pty);
     }
-    until = std::min(until, std::chrono::steady_clock::now() + destructorGrace);
     for (;;) {
         std::erase_if(running, [](Pty* pty) {
             int status = 0;

@@ -72,8 +72,8 @@ public:
     void terminate();
 
     // For a process that ends without destroying its terminals: hangs up every child still running
-    // at once, as destroying each would, waits for them together (at most the grace a destroyed one
-    // gets, and not past `until`) and kills those still there. GUI thread.
+    // at once, as destroying each would, waits for them together until `until` (a shell hangs its own
+    // jobs up before it ends) and kills those still there. GUI thread.
     static void endAll(std::chrono::steady_clock::time_point until);
 
 Q_SIGNALS:

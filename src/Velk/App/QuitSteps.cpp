@@ -23,8 +23,8 @@ namespace velk {
 namespace {
 
 // What the process's own end takes once its terminals are dealt with: the kernel taking its memory,
-// threads and descriptors down.
-constexpr std::chrono::milliseconds exitShare{150};
+// threads and descriptors down, which on a busy machine waits its turn on every core.
+constexpr std::chrono::milliseconds exitShare{300};
 
 } // namespace
 
@@ -52,7 +52,8 @@ void finishQuit(CloudSyncCoordinator& sync, std::chrono::steady_clock::time_poin
 [[noreturn]] void endProcess(int status)
 {
     const auto askedAt = platform::QuitDeadline::askedAt().value_or(std::chrono::steady_clock::now());
-    // Programs that do not end on the hang-up are killed in time for the process to end within the quit's.
+    // Shells that have not ended on the hang-up by then are killed, in time for the process to end within
+    // the quit's time.
     term::Pty::endAll(askedAt + platform::QuitDeadline::limit - exitShare);
     qCInfo(lcApp).nospace() << "quit over "
                             << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -

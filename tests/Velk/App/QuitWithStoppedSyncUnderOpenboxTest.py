@@ -1,7 +1,7 @@
 """A quit ends by itself, without waiting on the teardown, while the sync server does not answer, under
 openbox on the display and private session bus tests/run-under-dbus-xvfb made.
 
-velk-app runs eight tabs and a question published on a pouchdb-server on 127.0.0.1, which is then
+velk-app runs eight tabs, a page in a pane and a question published on a pouchdb-server on 127.0.0.1, which is then
 stopped with SIGSTOP (a peer that accepts and never answers, so resolving the prompt at quit waits as
 long as the quit lets it). Then it quits, once by Ctrl+Shift+Q and once by SIGTERM. Watched from
 outside: the process's end through its pidfd and its status, every process it had started before the
@@ -31,7 +31,7 @@ from velkapp import Failure, Keyring, VelkApp, WindowManager, wait_for, xdotool 
 TABS = 8
 LIMIT_MS = 2000
 # What the quit keeps for its end after the wait for the server.
-TEARDOWN_MARGIN_MS = 400
+TEARDOWN_MARGIN_MS = 800
 # How long velk-app is kept from taking the quit's key.
 HOLD_S = 1.0
 SERVER_WAIT = re.compile(r"did not answer within the (\d+) ms the quit left it")
@@ -84,10 +84,21 @@ def open_tabs(velk, hang_ups_held):
     return window
 
 
+def open_page(velk, window):
+    """A page in the tab's pane, as an agent opens one: the web engine's processes run."""
+    tool = f"{velk.home}/.local/share/Velk/bin/velk"
+    wait_for(lambda: os.access(tool, os.X_OK), "the velk tool installed")
+    xdotool("windowactivate", "--sync", window)
+    xdotool("type", "--delay", "10", f"'{tool}' browse 'data:text/html,<h1>Quitting</h1>'; echo $? > ~/browse.rc")
+    xdotool("key", "--clearmodifiers", "Return")
+    wait_for(lambda: read_pid(f"{velk.home}/browse.rc"), "the page opened")
+    wait_for(lambda: any("--type=renderer" in command_line(pid) for pid in descendants(velk.pid)),
+             "the page's renderer running")
+
+
 def ask_in_background(velk, window, question):
     """An agent's question; in the background, so that Quit asks nothing. Gives its process."""
     tool = f"{velk.home}/.local/share/Velk/bin/velk"
-    wait_for(lambda: os.access(tool, os.X_OK), "the velk tool installed")
     asker = f"{velk.home}/asker.pid"
     xdotool("windowactivate", "--sync", window)
     xdotool("type", "--delay", "10",
@@ -155,8 +166,10 @@ def quit_with_server_stopped(app, settings, server, how, report, key_taken_late=
     """One quit with the server stopped; reports the milliseconds from the request sent to the process gone
     before it checks what the process did. `hang_ups_held`: the shells of every tab but the one that asks
     ignore the hang-up (HOLD_THE_HANG_UP); `relaunch`: the next launch must restore every tab."""
-    with VelkApp(app, settings) as velk:
+    # The web engine refuses to run as root with its sandbox.
+    with VelkApp(app, settings, {"QTWEBENGINE_DISABLE_SANDBOX": "1", "QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu"}) as velk:
         window = open_tabs(velk, hang_ups_held)
+        open_page(velk, window)
         # Its own words: those of earlier runs stay open on the server, which was stopped as they quit.
         question = f"Quit by {how} from {os.path.basename(velk.home)}?"
         asker_pid = ask_in_background(velk, window, question)
