@@ -33,7 +33,7 @@ void writeMessage(const char* text, size_t length)
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, length);
 }
 
-void keepDeadline(int readEnd)
+void keepDeadline(int readEnd, void (*beforeEnding)())
 {
     char started = 0;
     while (::read(readEnd, &started, 1) < 0 && errno == EINTR) {
@@ -46,6 +46,8 @@ void keepDeadline(int readEnd)
     }
     static constexpr char message[] = "velk-app: the quit did not end within 2 s; ending now\n";
     writeMessage(message, sizeof message - 1);
+    if (beforeEnding)
+        beforeEnding();
     ::_exit(0);
 }
 
@@ -65,14 +67,14 @@ void beginAt(std::int64_t askedAt)
 
 } // namespace
 
-void QuitDeadline::install()
+void QuitDeadline::install(void (*beforeEnding)())
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     // Only the write end must never block a signal handler; the thread waits on the read end.
     ::fcntl(ends[0], F_SETFL, 0);
-    std::thread(keepDeadline, ends[0]).detach();
+    std::thread(keepDeadline, ends[0], beforeEnding).detach();
     beginPipe.store(ends[1]);
 }
 

@@ -9,6 +9,7 @@
 #include <Velk/Shell/ThemeStartup.h>
 #include <Velk/Shell/WebPageRendering.h>
 #include <Platform/QuitDeadline.h>
+#include <VelkTerm/TerminalShells.h>
 #include <VelkSupport/LogMessageHandler.h>
 
 #include <QApplication>
@@ -42,8 +43,9 @@ int run(int argc, char** argv)
         return 1;
     }
 
-    // A quit that has begun ends in time, whatever holds the GUI thread then.
-    velk::platform::QuitDeadline::install();
+    // A quit that has begun ends in time, whatever holds the GUI thread then, and takes the terminals'
+    // shells with it.
+    velk::platform::QuitDeadline::install(&velk::term::TerminalShells::killAll);
     // Only the process that goes on to show windows reports its crashes and themes its windows.
     velk::installDiagnostics();
     velk::startAppearanceTheme();

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "PtyReader.h"
+#include "TerminalShells.h"
 
 #include <QFile>
 #include <QSocketNotifier>
@@ -121,6 +122,7 @@ Pty::~Pty()
 {
     std::erase(everyPty(), this);
     if (m_pid > 0) {
+        TerminalShells::remove(m_pid);
         closeMaster();
         killGroup(SIGHUP);
         killGroup(SIGCONT);
@@ -205,6 +207,7 @@ Expected<void, QString> Pty::start(const LaunchOptions& options)
     }
 
     m_pid = pid;
+    TerminalShells::add(pid);
     m_master = master;
     fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
     m_readBuffer.resize(readChunkBytes);
@@ -330,6 +333,7 @@ void Pty::endAll(std::chrono::steady_clock::time_point until)
             int status = 0;
             if (waitpid(pty->m_pid, &status, WNOHANG) == 0)
                 return false;
+            TerminalShells::remove(pty->m_pid);
             pty->m_pid = -1;
             return true;
         });
@@ -406,6 +410,7 @@ void Pty::reap(int status)
         exit.kind = ProcessExit::Kind::signaled;
         exit.signal = WTERMSIG(status);
     }
+    TerminalShells::remove(m_pid);
     m_pid = -1;
     delete m_exitNotifier;
     m_exitNotifier = nullptr;
