@@ -85,26 +85,20 @@ def open_tabs(velk, hang_ups_held):
     return window
 
 
-def open_page(velk, window):
-    """A page in the tab's pane, as an agent opens one: the web engine's processes run."""
+def page_and_question(velk, window, question):
+    """A page in the tab's pane, as an agent opens one (the web engine's processes run), and an agent's
+    question in the background, so that Quit asks nothing. On one line: a page may take the keyboard, and a
+    line typed after the question would answer it. Gives the question's process."""
     tool = f"{velk.home}/.local/share/Velk/bin/velk"
     wait_for(lambda: os.access(tool, os.X_OK), "the velk tool installed")
+    asker = f"{velk.home}/asker.pid"
     xdotool("windowactivate", "--sync", window)
-    xdotool("type", "--delay", "10", f"'{tool}' browse 'data:text/html,<h1>Quitting</h1>'; echo $? > ~/browse.rc")
+    xdotool("type", "--delay", "10", f"'{tool}' browse 'data:text/html,<h1>Quitting</h1>'; echo $? > ~/browse.rc; "
+            f"'{tool}' ask --question='{question}' --options=Yes,No & echo $! > '{asker}'")
     xdotool("key", "--clearmodifiers", "Return")
     wait_for(lambda: read_pid(f"{velk.home}/browse.rc"), "the page opened")
     wait_for(lambda: any("--type=renderer" in command_line(pid) for pid in descendants(velk.pid)),
              "the page's renderer running")
-
-
-def ask_in_background(velk, window, question):
-    """An agent's question; in the background, so that Quit asks nothing. Gives its process."""
-    tool = f"{velk.home}/.local/share/Velk/bin/velk"
-    asker = f"{velk.home}/asker.pid"
-    xdotool("windowactivate", "--sync", window)
-    xdotool("type", "--delay", "10",
-            f"'{tool}' ask --question='{question}' --options=Yes,No & echo $! > '{asker}'")
-    xdotool("key", "--clearmodifiers", "Return")
     return int(wait_for(lambda: read_pid(asker), "the question's process noted"))
 
 
@@ -170,10 +164,9 @@ def quit_with_server_stopped(app, settings, server, how, report, key_taken_late=
     # The web engine refuses to run as root with its sandbox.
     with VelkApp(app, settings, {"QTWEBENGINE_DISABLE_SANDBOX": "1", "QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu"}) as velk:
         window = open_tabs(velk, hang_ups_held)
-        open_page(velk, window)
         # Its own words: those of earlier runs stay open on the server, which was stopped as they quit.
         question = f"Quit by {how} from {os.path.basename(velk.home)}?"
-        asker_pid = ask_in_background(velk, window, question)
+        asker_pid = page_and_question(velk, window, question)
         try:
             wait_for(lambda: any(question in json.dumps(doc) and not doc.get("resolvedBy") for doc in server.prompts()),
                      "the question published on the sync server")
