@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -62,6 +63,33 @@ std::vector<Pty*>& everyPty()
 {
     static std::vector<Pty*> ptys;
     return ptys;
+}
+
+// Hangs up every process group of the sessions `leaders` lead but their own: the jobs a shell would
+// hang up itself as it ends, for shells killed before they could.
+void hangUpJobsOfSessions(const std::vector<pid_t>& leaders)
+{
+    DIR* processes = opendir("/proc");
+    if (!processes)
+        return;
+    while (const dirent* entry = readdir(processes)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        QFile stat(QStringLiteral("/proc/") + QString::fromLatin1(entry->d_name) + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // After the command's name, which may hold anything: state, parent, group, session.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 4 || std::find(leaders.begin(), leaders.end(), fields[3].toInt()) == leaders.end())
+            continue;
+        const pid_t group = fields[2].toInt();
+        if (group > 0 && group != fields[3].toInt()) {
+            kill(-group, SIGHUP);
+            kill(-group, SIGCONT);
+        }
+    }
+    closedir(processes);
 }
 
 QString errorText(int error)
@@ -341,6 +369,11 @@ void Pty::endAll(std::chrono::steady_clock::time_point until)
             break;
         usleep(2000);
     }
+    std::vector<pid_t> shells;
+    for (const Pty* pty : running)
+        shells.push_back(pty->m_pid);
+    if (!shells.empty())
+        hangUpJobsOfSessions(shells);
     // Reaped by whoever inherits them: the process that would wait for them is ending.
     for (Pty* pty : running) {
         pty->killGroup(SIGKILL);
