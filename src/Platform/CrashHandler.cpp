@@ -344,6 +344,8 @@ bool installCrashHandler(const QString& folder)
         '-' + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper().toLatin1() + ".json";
     copyInto(s_prepared.suffix, sizeof s_prepared.suffix, suffix);
     std::atexit(removeOwnPendingFile);
+    // The quit ends the process without the teardown.
+    std::at_quick_exit(removeOwnPendingFile);
 
     int symbols[2];
     if (::pipe2(symbols, O_CLOEXEC | O_NONBLOCK) == 0) {

@@ -33,7 +33,7 @@ void writeMessage(const char* text, size_t length)
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, length);
 }
 
-void keepDeadline(int readEnd)
+void keepDeadline(int readEnd, void (*beforeEnding)())
 {
     char started = 0;
     while (::read(readEnd, &started, 1) < 0 && errno == EINTR) {
@@ -46,27 +46,16 @@ void keepDeadline(int readEnd)
     }
     static constexpr char message[] = "velk-app: the quit did not end within 2 s; ending now\n";
     writeMessage(message, sizeof message - 1);
+    if (beforeEnding)
+        beforeEnding();
     ::_exit(0);
 }
 
-} // namespace
-
-void QuitDeadline::install()
-{
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    // Only the write end must never block a signal handler; the thread waits on the read end.
-    ::fcntl(ends[0], F_SETFL, 0);
-    std::thread(keepDeadline, ends[0]).detach();
-    beginPipe.store(ends[1]);
-}
-
-void QuitDeadline::begin()
+void beginAt(std::int64_t askedAt)
 {
     const int savedErrno = errno;
     std::int64_t unset = 0;
-    askedAtNs.compare_exchange_strong(unset, monotonicNow());
+    askedAtNs.compare_exchange_strong(unset, askedAt);
     const int fd = beginPipe.load(std::memory_order_relaxed);
     if (fd >= 0) {
         const char started = 1;
@@ -74,6 +63,29 @@ void QuitDeadline::begin()
         [[maybe_unused]] const ssize_t written = ::write(fd, &started, 1);
     }
     errno = savedErrno;
+}
+
+} // namespace
+
+void QuitDeadline::install(void (*beforeEnding)())
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    // Only the write end must never block a signal handler; the thread waits on the read end.
+    ::fcntl(ends[0], F_SETFL, 0);
+    std::thread(keepDeadline, ends[0], beforeEnding).detach();
+    beginPipe.store(ends[1]);
+}
+
+void QuitDeadline::begin()
+{
+    beginAt(monotonicNow());
+}
+
+void QuitDeadline::begin(std::chrono::steady_clock::time_point askedAt)
+{
+    beginAt(std::chrono::duration_cast<std::chrono::nanoseconds>(askedAt.time_since_epoch()).count());
 }
 
 std::optional<std::chrono::steady_clock::time_point> QuitDeadline::askedAt()

@@ -17,10 +17,14 @@ public:
     QuitDeadline() = delete;
 
     // Starts the thread that keeps the deadline; once per process, before anything may begin a quit.
-    static void install();
+    // `beforeEnding`, when given, runs on that thread just before it ends the process; it must take no
+    // lock and allocate nothing.
+    static void install(void (*beforeEnding)() = nullptr);
     // The quit was asked: the process ends `limit` after the first call unless it ended by itself.
     // Safe in a signal handler and on any thread; before `install` it only notes the time.
     static void begin();
+    // As begin(), for a request made at `askedAt` and handled only now (a key the GUI thread took late).
+    static void begin(std::chrono::steady_clock::time_point askedAt);
     // When the quit was first asked, on the steady clock; nothing before.
     static std::optional<std::chrono::steady_clock::time_point> askedAt();
 };

@@ -1,6 +1,6 @@
 #include <Velk/AgentChannel/RunFolder.h>
 #include <Velk/App/AccessibilityBusCheck.h>
-#include <Velk/App/Log.h>
+#include <Velk/App/QuitSteps.h>
 #include <Velk/App/SingleInstance.h>
 #include <Velk/App/VelkApp.h>
 #include <Velk/Shell/ApplicationAccessible.h>
@@ -9,11 +9,11 @@
 #include <Velk/Shell/ThemeStartup.h>
 #include <Velk/Shell/WebPageRendering.h>
 #include <Platform/QuitDeadline.h>
+#include <VelkTerm/TerminalShells.h>
 #include <VelkSupport/LogMessageHandler.h>
 
 #include <QApplication>
 
-#include <chrono>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -43,8 +43,9 @@ int run(int argc, char** argv)
         return 1;
     }
 
-    // A quit that has begun ends in time, whatever holds the GUI thread then.
-    velk::platform::QuitDeadline::install();
+    // A quit that has begun ends in time, whatever holds the GUI thread then, and takes the terminals'
+    // shells with it.
+    velk::platform::QuitDeadline::install(&velk::term::TerminalShells::killAll);
     // Only the process that goes on to show windows reports its crashes and themes its windows.
     velk::installDiagnostics();
     velk::startAppearanceTheme();
@@ -53,20 +54,13 @@ int run(int argc, char** argv)
     velk::VelkApp velkApp;
     instance.setNewWindowHandler([&velkApp] { velkApp.openWindow(); });
     velkApp.launch();
-    return QApplication::exec();
+    // The quit's own work is done as the event loop ends; nothing after it waits on the teardown.
+    velk::endProcess(QApplication::exec());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int status = run(argc, argv);
-    // Once the windows, the terminals and the application have gone: what the quit took of its time.
-    if (const auto asked = velk::platform::QuitDeadline::askedAt())
-        qCInfo(velk::lcApp).nospace() << "quit over "
-                                      << std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             std::chrono::steady_clock::now() - *asked)
-                                             .count()
-                                      << " ms after it was asked";
-    return status;
+    return run(argc, argv);
 }

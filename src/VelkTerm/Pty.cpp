@@ -3,12 +3,14 @@
 #include "Log.h"
 #include "ProcessEnding.h"
 #include "PtyReader.h"
+#include "TerminalShells.h"
 
 #include <QFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -55,6 +58,40 @@ struct CStringList {
     QList<QByteArray> storage;
     std::vector<char*> pointers;
 };
+
+// Every Pty of the process, for ending their children together. GUI thread.
+std::vector<Pty*>& everyPty()
+{
+    static std::vector<Pty*> ptys;
+    return ptys;
+}
+
+// Hangs up every process group of the sessions `leaders` lead but their own: the jobs a shell would
+// hang up itself as it ends, for shells killed before they could.
+void hangUpJobsOfSessions(const std::vector<pid_t>& leaders)
+{
+    DIR* processes = opendir("/proc");
+    if (!processes)
+        return;
+    while (const dirent* entry = readdir(processes)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        QFile stat(QStringLiteral("/proc/") + QString::fromLatin1(entry->d_name) + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // After the command's name, which may hold anything: state, parent, group, session.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 4 || std::find(leaders.begin(), leaders.end(), fields[3].toInt()) == leaders.end())
+            continue;
+        const pid_t group = fields[2].toInt();
+        if (group > 0 && group != fields[3].toInt()) {
+            kill(-group, SIGHUP);
+            kill(-group, SIGCONT);
+        }
+    }
+    closedir(processes);
+}
 
 QString errorText(int error)
 {
@@ -107,11 +144,14 @@ int spawnOnTerminal(const char* terminalPath, const char* directory, char* const
 Pty::Pty(QObject* parent)
     : QObject(parent)
 {
+    everyPty().push_back(this);
 }
 
 Pty::~Pty()
 {
+    std::erase(everyPty(), this);
     if (m_pid > 0) {
+        TerminalShells::remove(m_pid);
         closeMaster();
         killGroup(SIGHUP);
         killGroup(SIGCONT);
@@ -196,6 +236,7 @@ Expected<void, QString> Pty::start(const LaunchOptions& options)
     }
 
     m_pid = pid;
+    TerminalShells::add(pid);
     m_master = master;
     fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
     m_readBuffer.resize(readChunkBytes);
@@ -387,6 +428,42 @@ void Pty::terminate()
     m_killTimer->start(killGrace);
 }
 
+void Pty::endAll(std::chrono::steady_clock::time_point until)
+{
+    std::vector<Pty*> running;
+    for (Pty* pty : everyPty()) {
+        if (pty->m_pid <= 0)
+            continue;
+        pty->closeMaster();
+        pty->killGroup(SIGHUP);
+        pty->killGroup(SIGCONT);
+        running.push_back(pty);
+    }
+    for (;;) {
+        std::erase_if(running, [](Pty* pty) {
+            int status = 0;
+            if (waitpid(pty->m_pid, &status, WNOHANG) == 0)
+                return false;
+            TerminalShells::remove(pty->m_pid);
+            pty->m_pid = -1;
+            return true;
+        });
+        if (running.empty() || std::chrono::steady_clock::now() >= until)
+            break;
+        usleep(2000);
+    }
+    std::vector<pid_t> shells;
+    for (const Pty* pty : running)
+        shells.push_back(pty->m_pid);
+    if (!shells.empty())
+        hangUpJobsOfSessions(shells);
+    // Reaped by whoever inherits them: the process that would wait for them is ending.
+    for (Pty* pty : running) {
+        pty->killGroup(SIGKILL);
+        kill(pty->m_pid, SIGKILL);
+    }
+}
+
 void Pty::deliver()
 {
     if (!m_reader)
@@ -449,6 +526,7 @@ void Pty::reap(int status)
         exit.kind = ProcessExit::Kind::signaled;
         exit.signal = WTERMSIG(status);
     }
+    TerminalShells::remove(m_pid);
     m_pid = -1;
     delete m_exitNotifier;
     m_exitNotifier = nullptr;

@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -77,6 +78,11 @@ public:
 
     // Hangs up the child's process group, then kills it if it is still there after a grace period.
     void terminate();
+
+    // For a process that ends without destroying its terminals: hangs up every child still running
+    // at once, as destroying each would, waits for them together until `until` (a shell hangs its own
+    // jobs up before it ends) and kills those still there. GUI thread.
+    static void endAll(std::chrono::steady_clock::time_point until);
 
 Q_SIGNALS:
     void outputReceived(const QByteArray& chunk);

@@ -15,10 +15,11 @@ class TerminationSignals;
 // signal from the system (a logout or shutdown). GUI thread.
 
 // What the quit keeps of its time (counted from when it was asked) for what follows the wait for
-// the sync server: the keyring calls and tools ended, the windows and terminals torn down, the
-// process's end. The server gets the rest, so the quit ends by itself within its time, as a logout
-// that does not wait long needs, rather than at the deadline that ends it from outside.
-inline constexpr std::chrono::milliseconds teardownMargin{400};
+// the sync server: the keyring calls and tools ended, the terminals' shells hung up and given a moment
+// to hang their own jobs up, the process's end, which on a busy machine takes a few hundred ms of its
+// own. The server gets the rest, so the quit ends by itself within its time, as a logout that does not
+// wait long needs, rather than at the deadline that ends it from outside.
+inline constexpr std::chrono::milliseconds teardownMargin{800};
 
 // A signal from the system quits at once, without asking: the windows close as on a confirmed
 // quit, ending nothing themselves.
@@ -30,5 +31,11 @@ void quitOnTerminationSignals(platform::TerminationSignals& signals, WindowStore
 // running end. Work still waiting on the file system or on a service is left to the process's end.
 // The terminals end afterwards, with the process.
 void finishQuit(CloudSyncCoordinator& sync, std::chrono::steady_clock::time_point askedAt);
+
+// Once the event loop has ended and the quit's own work is done: hangs up the terminals, then ends
+// the process at once. Tearing down the windows, the web engine and the libraries' threads saves
+// nothing more and would only hold the end past the quit's time. The web engine's processes and the
+// terminals' programs end as the process goes.
+[[noreturn]] void endProcess(int status);
 
 } // namespace velk

@@ -1,6 +1,7 @@
 #include "VelkApp.h"
 
 #include "AppCommands.h"
+#include "InputEventTime.h"
 #include "Log.h"
 #include "QuitSteps.h"
 #include "RunningProgramsDialog.h"
@@ -118,6 +119,7 @@ void bringTerminalToFront(const QUuid& sessionId)
 
 VelkApp::VelkApp()
 {
+    m_inputTime = std::make_unique<InputEventTime>();
     // Before any widget exists, so that every button's help text is seen as it is set.
     m_helpTextNames = std::make_unique<HelpTextNames>();
     m_contextMenuKey = std::make_unique<ContextMenuKey>();
@@ -163,8 +165,11 @@ VelkApp::VelkApp()
                                                                   .quit = [this] {
                                                                       if (!WindowStore::shared().confirmQuit(m_sessionStore->sessions()))
                                                                           return;
+                                                                      // Counted from the key or click that asked.
+                                                                      platform::QuitDeadline::begin(
+                                                                          m_inputTime->current().value_or(
+                                                                              std::chrono::steady_clock::now()));
                                                                       qCInfo(lcApp) << "quitting on Quit";
-                                                                      platform::QuitDeadline::begin();
                                                                       QCoreApplication::quit();
                                                                   }});
     WindowStore::shared().setCloseConfirmation([](CloseScope scope, const QStringList& programs) {

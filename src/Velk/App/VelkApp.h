@@ -10,6 +10,7 @@ class AppCommands;
 class CloudSyncCoordinator;
 class ContextMenuKey;
 class HelpTextNames;
+class InputEventTime;
 class Keychain;
 class LLMPreference;
 class LocalLLM;
@@ -60,6 +61,7 @@ public:
 private:
     void finishLaunching();
 
+    std::unique_ptr<InputEventTime> m_inputTime;
     std::unique_ptr<HelpTextNames> m_helpTextNames;
     std::unique_ptr<ContextMenuKey> m_contextMenuKey;
     std::unique_ptr<SessionStore> m_sessionStore;

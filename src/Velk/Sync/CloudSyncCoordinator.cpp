@@ -227,7 +227,7 @@ void CloudSyncCoordinator::resolveOpenPromptsAtQuit(std::chrono::milliseconds li
                 loop.quit();
         });
         poll.start(quitPollInterval);
-        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+        QTimer::singleShot(limit, Qt::PreciseTimer, &loop, &QEventLoop::quit);
         loop.exec();
     }
     if (publisher->isBusy())
