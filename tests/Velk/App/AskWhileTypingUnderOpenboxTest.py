@@ -12,6 +12,7 @@ Usage: AskWhileTypingUnderOpenboxTest.py VELK_APP OUT
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -26,6 +27,8 @@ from velkapp import Failure, VelkApp, WindowManager, allowed_time, wait_for, xdo
 # Typed into the second tab one key at a time while the question comes, well within 4 s of each other.
 LINE = "echo typed while the agent asked"
 KEY_GAP = 0.15
+# How long velk-app waits for the user to stop typing before it brings an asking terminal forward.
+TypingPause = 4.0
 
 
 def title(window):
@@ -45,8 +48,9 @@ def type_text(text):
 
 
 class Walk:
-    def __init__(self, velk, notifications, screens):
+    def __init__(self, velk, notifications, screens, out):
         self.velk = velk
+        self.out = out
         self.notifications = notifications
         self.screens = screens
         self.tool = f"{velk.home}/.local/share/Velk/bin/velk"
@@ -64,29 +68,29 @@ class Walk:
         asks = "; ".join(
             f"until [ -e ~/go{round} ]; do sleep 0.05; done; '{self.tool}' ask --question='{question}' "
             f"--options=Yes,No >~/ask{round}.out 2>~/ask{round}.err; echo $? >~/ask{round}.rc"
-            for round, question in ((1, "Deploy now?"), (2, "Ship it?")))
+            for round, question in ((1, "Deploy now?"), (2, "Ship it?"), (3, "Merge it?")))
         type_text(f"stty raw -echo; ( {asks} ) & touch ~/armed; cat -v >~/tab1-keys")
         xdotool("key", "Return")
         wait_for(lambda: os.path.exists(self.path("armed")), "the first tab's agent waiting to ask")
 
-    def round(self, number, question, keys, answer):
-        """`keys` reach the second tab; a line typed at once starts the agent's question, and the
-        next one is typed while it comes."""
+    def start_question(self, number, question, keys):
+        """`keys` reach the second tab; a line typed at once there starts the agent's question, and
+        LINE is typed a key at a time until the line has run and the question's notification has
+        come. Returns how much of LINE went out."""
+        seen = len(self.notifications.notified())
         started = self.path(f"go{number}")
         xdotool("key", "--clearmodifiers", keys)
         type_text(f"echo right after {keys} > {started}")
         xdotool("key", "Return")
-        wait_for(lambda: read(started) == f"right after {keys}\n",
-                 f"the line typed at once after {keys} running whole in the second tab", allowed_time(30))
-        if title(self.window) != "Terminal 2":
-            raise Failure(f"after {keys} the window shows {title(self.window)!r}")
 
-        seen = len(self.notifications.notified())
+        def notified():
+            return any(question in note["summary"] + note["body"] for note in self.notifications.notified()[seen:])
         typed = 0
         deadline = time.monotonic() + allowed_time(60)
-        while not any(question in note["summary"] + note["body"] for note in self.notifications.notified()[seen:]):
+        while read(started) != f"right after {keys}\n" or not notified():
             if time.monotonic() > deadline:
-                raise Failure(f"no notification of {question!r} while the user typed")
+                raise Failure(f"the line typed at once after {keys} ran as {read(started)!r}; "
+                              f"{'a' if notified() else 'no'} notification of {question!r} came")
             # Spaces once the line is out: the shell drops them, the window takes them as typing.
             type_text(LINE[typed] if typed < len(LINE) else " ")
             typed += 1
@@ -95,17 +99,27 @@ class Walk:
         if shown != "Terminal 2":
             raise Failure(f"the question {question!r} brought its terminal forward while the user typed: "
                           f"the window shows {shown!r}")
-        print(f"PASS: the notification of {question!r} came while the user typed into the second tab")
+        print(f"PASS: the line typed at once after {keys} ran whole in the second tab, and the notification "
+              f"of {question!r} came while the user typed there")
+        return typed
+
+    def finish_line(self, typed, line):
+        """Types the rest of LINE, sent to the file `line`; returns when its last key was sent."""
         for key in LINE[typed:]:
             type_text(key)
             time.sleep(KEY_GAP)
-        line = self.path(f"line{number}")
         type_text(f" > {line}")
         last_key = time.monotonic()
         xdotool("key", "Return")
+        return last_key
+
+    def line_ran(self, line, what):
         wait_for(lambda: read(line) == LINE[len("echo "):] + "\n",
-                 f"the line typed while {question!r} came running whole in the second tab ({read(line)!r})",
-                 allowed_time(30))
+                 f"the line typed {what} running whole in the second tab ({read(line)!r})", allowed_time(30))
+
+    def forward_and_answer(self, number, question, last_key, answer):
+        """The asking terminal comes forward 4 s or more after the last key, and its card takes the
+        keyboard and the answer."""
         wait_for(lambda: title(self.window) == "Terminal 1", f"the asking terminal brought forward for {question!r}",
                  allowed_time(60))
         after = time.monotonic() - last_key
@@ -122,12 +136,47 @@ class Walk:
             node = self.screens.focused()
             raise Failure(f"the card of {question!r} did not take the keyboard; it is on "
                           f"{describe(node) if node else 'nothing'}")
+        if shutil.which("import"):
+            subprocess.run(["import", "-window", self.window, os.path.join(self.out, f"card-{number}.png")])
         type_text(answer)
         xdotool("key", "Return")
         wait_for(lambda: read(self.path(f"ask{number}.rc")) == "0\n", f"the answer to {question!r} reaching its agent")
         if read(self.path(f"ask{number}.out")).strip() != answer:
             raise Failure(f"the agent got {read(self.path(f'ask{number}.out'))!r} for {question!r}")
         print(f"PASS: the card of {question!r} took the keyboard and its answer {answer!r}")
+
+    def round(self, number, question, keys, answer):
+        """A line typed while the question comes runs whole in the second tab."""
+        typed = self.start_question(number, question, keys)
+        line = self.path(f"line{number}")
+        last_key = self.finish_line(typed, line)
+        self.line_ran(line, f"while {question!r} came")
+        self.forward_and_answer(number, question, last_key, answer)
+
+    def stopped_round(self, number, question, keys, answer):
+        """velk-app stops right after the line typed while the question came and goes on only after
+        the 4 s: what was typed meanwhile reaches it together with the end of that line, once its
+        wait for the user to stop has run out, as keys of a busy moment do. Both lines were typed
+        while the second tab was shown, and both run there."""
+        typed = self.start_question(number, question, keys)
+        line = self.path(f"line{number}")
+        stopped_line = self.path(f"line{number}-stopped")
+        self.finish_line(typed, line)
+        self.velk.process.send_signal(signal.SIGSTOP)
+        try:
+            # Past the pause: once it goes on, velk-app finds its wait for the user over.
+            time.sleep(TypingPause + 0.5)
+            type_text(f"{LINE} > {stopped_line}")
+            last_key = time.monotonic()
+            xdotool("key", "Return")
+        finally:
+            self.velk.process.send_signal(signal.SIGCONT)
+        self.line_ran(line, f"while {question!r} came")
+        self.line_ran(stopped_line, "while velk-app was stopped")
+        self.forward_and_answer(number, question, last_key, answer)
+        taken_back = "takes the window back" in self.velk.log_text()
+        print("PASS: the keys typed while velk-app was stopped ran in the second tab "
+              f"({'the asking terminal came forward and went back at the first of them' if taken_back else 'they came before the asking terminal went forward'})")
 
     def first_tab_got_nothing(self):
         keys = read(self.path("tab1-keys"))
@@ -137,17 +186,20 @@ class Walk:
 
 
 def main(app, out):
+    # Each line as it is printed: a run cut short by its time limit still tells how far it came.
+    sys.stdout.reconfigure(line_buffering=True)
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     with WindowManager(), FakeNotificationService(os.path.join(out, "notifications.jsonl")) as notifications:
         velk = VelkApp(app, settings={"welcome.shown": "true", "verticalTabs": "false"},
                        environment={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
         with velk:
-            walk = Walk(velk, notifications, Screens(velk, out))
+            walk = Walk(velk, notifications, Screens(velk, out), out)
             try:
                 walk.start_agent()
                 walk.round(1, "Deploy now?", "ctrl+shift+t", "Yes")
                 walk.round(2, "Ship it?", "ctrl+Next", "No")
+                walk.stopped_round(3, "Merge it?", "ctrl+Next", "Yes")
                 walk.first_tab_got_nothing()
             except Failure:
                 if shutil.which("import"):
