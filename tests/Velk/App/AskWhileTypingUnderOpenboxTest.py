@@ -136,8 +136,7 @@ class Walk:
             node = self.screens.focused()
             raise Failure(f"the card of {question!r} did not take the keyboard; it is on "
                           f"{describe(node) if node else 'nothing'}")
-        if shutil.which("import"):
-            subprocess.run(["import", "-window", self.window, os.path.join(self.out, f"card-{number}.png")])
+        subprocess.run(["xwd", "-silent", "-id", self.window, "-out", os.path.join(self.out, f"card-{number}.xwd")])
         type_text(answer)
         xdotool("key", "Return")
         wait_for(lambda: read(self.path(f"ask{number}.rc")) == "0\n", f"the answer to {question!r} reaching its agent")
