@@ -3,10 +3,12 @@ keys, in velk-app under openbox with a notification server and the accessibility
 D-Bus session on the display tests/run-under-xvfb made.
 
 The first tab's agent asks with the velk tool while the user types a line into the second tab, reached
-by Ctrl+Shift+T the first time and by Ctrl+PageDown the second, a line typed at once after each.
+by Ctrl+Shift+T the first time and by Ctrl+PageDown after that, a line typed at once after each.
 The question's notification comes while they type; the line runs whole in the second tab, the first
 tab's program gets no key, and the window shows the asking terminal only 4 s or more after the last
-key, its card then taking the keyboard for the answer.
+key, its card then taking the keyboard for the answer. The third time velk-app is stopped with
+SIGSTOP past those 4 s while a line is typed: those keys, typed while the second tab was shown,
+run there too, though velk-app finds its wait over before it reads them.
 
 Usage: AskWhileTypingUnderOpenboxTest.py VELK_APP OUT
 """
