@@ -106,6 +106,13 @@ QCoro::Task<void> loadYarrow(YarrowPreference& preference, PinsStore& pins)
     co_await loaded;
 }
 
+// Whether the key window shows the terminal: it is in front of the user already.
+bool terminalInFront(const QUuid& sessionId)
+{
+    const WindowSessionModel* key = QApplication::activeWindow() ? WindowStore::shared().activeWindowModel() : nullptr;
+    return key && key->viewMode() == ViewMode::terminal(sessionId);
+}
+
 // The first window holding a tab of the terminal (else the active one) shows it and comes forward.
 // Undone, that window shows again what it showed, unless something else changed it meanwhile.
 TypingPause::Undo bringTerminalToFront(const QUuid& sessionId)
@@ -144,8 +151,11 @@ VelkApp::VelkApp()
     m_typingPause = std::make_unique<TypingPause>();
     TypingPause::setShared(m_typingPause.get());
     m_typingWatch = std::make_unique<TypingWatch>(*m_typingPause);
+    // A terminal already in front has nowhere to come: nothing waits to move the window later,
+    // wherever the user has gone by then.
     QObject::connect(m_sessionStore.get(), &SessionStore::frontRequested, m_sessionStore.get(), [this](const QUuid& sessionId) {
-        m_typingPause->whenPaused([sessionId] { return bringTerminalToFront(sessionId); });
+        if (!terminalInFront(sessionId))
+            m_typingPause->whenPaused([sessionId] { return bringTerminalToFront(sessionId); });
     });
     m_policyStore = std::make_unique<MonitoringPolicyStore>(runDirectoryPath());
     m_sessionStore->setMonitoringPolicyStore(m_policyStore.get());
