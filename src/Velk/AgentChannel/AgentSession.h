@@ -48,7 +48,8 @@ public:
     // its own that runs after the caller returns; it writes the reply files itself.
     virtual void startRightPaneRequest(const VelkAskRequest& request) = 0;
     // Puts the terminal in front of the user: the first window that holds it, else the active
-    // window, is raised and shows this terminal. Best effort.
+    // window, is raised and shows this terminal, once the user has not typed for a few seconds,
+    // so that no key typed for another terminal reaches this one. Best effort.
     virtual void bringToFront() = 0;
 };
 

@@ -176,12 +176,12 @@ QuestionCard::QuestionCard(QuestionCardModel& model, QWidget* parent)
     showContent();
 }
 
-void QuestionCard::focusReplyFieldSoon()
+void QuestionCard::focusReplyFieldSoon(std::function<bool()> stillWanted)
 {
     // A card off screen (the triage view's, while the window shows a terminal) would take the keys
     // typed into that terminal.
-    QTimer::singleShot(focusDelay, m_reply, [this] {
-        if (m_reply->isVisible())
+    QTimer::singleShot(focusDelay, m_reply, [this, stillWanted = std::move(stillWanted)] {
+        if (m_reply->isVisible() && (!stillWanted || stillWanted()))
             m_reply->setFocus(Qt::OtherFocusReason);
     });
 }

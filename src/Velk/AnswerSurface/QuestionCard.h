@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -27,8 +29,9 @@ public:
 
     explicit QuestionCard(QuestionCardModel& model, QWidget* parent = nullptr);
 
-    // Gives the reply field the keyboard a moment after the card comes on screen.
-    void focusReplyFieldSoon();
+    // Gives the reply field the keyboard a moment after the card comes on screen, if `stillWanted`
+    // (when given) still says so then.
+    void focusReplyFieldSoon(std::function<bool()> stillWanted = {});
     QLineEdit& replyField() const { return *m_reply; }
     GlassButton& sendButton() const { return *m_send; }
     GlassButton& closeButton() const { return *m_close; }

@@ -26,8 +26,10 @@
 #include <Velk/Shell/ContextMenuKey.h>
 #include <Velk/Shell/HelpTextNames.h>
 #include <Velk/Shell/ReturnPress.h>
+#include <Velk/Shell/TypingWatch.h>
 #include <Velk/Sync/CloudSyncCoordinator.h>
 #include <Velk/Sync/SyncAccountStore.h>
+#include <Velk/Windows/TypingPause.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
 #include <Velk/Welcome/ShouldShowWelcome.h>
@@ -52,6 +54,7 @@
 #include <utility>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace velk {
 
@@ -104,15 +107,34 @@ QCoro::Task<void> loadYarrow(YarrowPreference& preference, PinsStore& pins)
     co_await loaded;
 }
 
+// Whether the key window shows the terminal: it is in front of the user already.
+bool terminalInFront(const QUuid& sessionId)
+{
+    const WindowSessionModel* key = QApplication::activeWindow() ? WindowStore::shared().activeWindowModel() : nullptr;
+    return key && key->viewMode() == ViewMode::terminal(sessionId);
+}
+
 // The first window holding a tab of the terminal (else the active one) shows it and comes forward.
-void bringTerminalToFront(const QUuid& sessionId)
+// Undone, that window shows again what it showed, unless something else changed it meanwhile.
+TypingPause::Undo bringTerminalToFront(const QUuid& sessionId)
 {
     const QList<WindowSessionModel*> holding = WindowStore::shared().windowModels(sessionId);
     WindowSessionModel* model = holding.isEmpty() ? WindowStore::shared().activeWindowModel() : holding.first();
     if (!model)
-        return;
+        return {};
     raiseWindow(model->id(), {});
-    model->setViewMode(ViewMode::terminal(sessionId));
+    const ViewMode shown = ViewMode::terminal(sessionId);
+    const ViewMode before = model->viewMode();
+    if (before == shown)
+        return {};
+    qCInfo(lcApp).noquote() << u"terminal %1 brought forward for its agent's question"_s.arg(sessionId.toString(QUuid::WithoutBraces));
+    model->setViewMode(shown);
+    return [window = QPointer<WindowSessionModel>(model), shown, before] {
+        if (!window || window->viewMode() != shown)
+            return;
+        qCInfo(lcApp) << "a key typed before the terminal came forward takes the window back";
+        window->setViewMode(before);
+    };
 }
 
 } // namespace
@@ -126,7 +148,17 @@ VelkApp::VelkApp()
     pressFocusedButtonsWithReturn();
     m_sessionStore = std::make_unique<SessionStore>();
     SessionStore::setShared(m_sessionStore.get());
-    QObject::connect(m_sessionStore.get(), &SessionStore::frontRequested, m_sessionStore.get(), &bringTerminalToFront);
+    // An agent's question takes no keys typed for another terminal: its terminal comes forward once
+    // the user stops typing.
+    m_typingPause = std::make_unique<TypingPause>();
+    TypingPause::setShared(m_typingPause.get());
+    m_typingWatch = std::make_unique<TypingWatch>(*m_typingPause);
+    // A terminal already in front has nowhere to come: nothing waits to move the window later,
+    // wherever the user has gone by then.
+    QObject::connect(m_sessionStore.get(), &SessionStore::frontRequested, m_sessionStore.get(), [this](const QUuid& sessionId) {
+        if (!terminalInFront(sessionId))
+            m_typingPause->whenPaused([sessionId] { return bringTerminalToFront(sessionId); });
+    });
     m_policyStore = std::make_unique<MonitoringPolicyStore>(runDirectoryPath());
     m_sessionStore->setMonitoringPolicyStore(m_policyStore.get());
     // Terminals may look for a model as soon as their output arrives; the backend is built later.
@@ -231,6 +263,9 @@ VelkApp::~VelkApp()
     m_yarrowLogin.reset();
     YarrowPreference::setShared(nullptr);
     m_yarrow.reset();
+    m_typingWatch.reset();
+    TypingPause::setShared(nullptr);
+    m_typingPause.reset();
 }
 
 void VelkApp::launch()

@@ -21,6 +21,8 @@ class PinsStore;
 class RemindersCapture;
 class SessionStore;
 class SettingsWindow;
+class TypingPause;
+class TypingWatch;
 class VelkAskFileWatcher;
 class VelkWindow;
 class YarrowLoginWatcher;
@@ -64,6 +66,8 @@ private:
     std::unique_ptr<InputEventTime> m_inputTime;
     std::unique_ptr<HelpTextNames> m_helpTextNames;
     std::unique_ptr<ContextMenuKey> m_contextMenuKey;
+    std::unique_ptr<TypingPause> m_typingPause;
+    std::unique_ptr<TypingWatch> m_typingWatch;
     std::unique_ptr<SessionStore> m_sessionStore;
     std::unique_ptr<MonitoringPolicyStore> m_policyStore;
     std::unique_ptr<AppCommands> m_commands;

@@ -128,8 +128,9 @@ void InlineQuestionOverlay::showSignal()
     m_fade->raise();
     m_card->show();
     m_card->raise();
+    // Typing that goes on meanwhile keeps the keyboard on the terminal.
     if (m_presenter->cardTakesKeyboard())
-        m_card->focusReplyFieldSoon();
+        m_card->focusReplyFieldSoon([presenter = m_presenter.get()] { return presenter->cardTakesKeyboard(); });
     const QUuid id = signal->id;
     m_escFilter = std::make_unique<EscDismissFilter>(*m_stack.window(), [this, id] { m_presenter->dismiss(id); });
 }

@@ -4,6 +4,7 @@
 
 #include <Velk/AgentChannel/MonitoringPolicyStore.h>
 #include <Velk/Sessions/TerminalSession.h>
+#include <Velk/Windows/TypingPause.h>
 
 using namespace Qt::StringLiterals;
 
@@ -29,7 +30,8 @@ bool InlineQuestionPresenter::showsCard(bool isActive, const sync::MonitoringPol
 
 bool InlineQuestionPresenter::cardTakesKeyboard() const
 {
-    return m_shown && m_shown->source == AttentionSignal::Source::explicitRequest;
+    const bool typing = TypingPause::hasShared() && TypingPause::shared().userIsTyping();
+    return m_shown && m_shown->source == AttentionSignal::Source::explicitRequest && !typing;
 }
 
 void InlineQuestionPresenter::setActive(bool active)

@@ -35,10 +35,11 @@ public:
     void setActive(bool active);
     // The signal the card shows, or none while no card shows.
     const std::optional<AttentionSignal>& shownSignal() const { return m_shown; }
-    // Whether the card takes the keyboard when it shows. Only an agent's own question does, since
+    // Whether the card takes the keyboard as it shows. Only an agent's own question does, since
     // nothing typed into the terminal can answer it; for a question read from the screen the
     // terminal keeps the keyboard (Ctrl+C, arrow keys and typed answers reach the program) and the
-    // reply field takes it only when clicked.
+    // reply field takes it only when clicked. Nor does a card take the keyboard while the user
+    // types: a line typed for the terminal would end up half in the reply field.
     bool cardTakesKeyboard() const;
     // The terminal's effective policy: its store's, or the built-in one without a store.
     sync::MonitoringPolicy policy() const;

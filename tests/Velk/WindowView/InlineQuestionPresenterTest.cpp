@@ -2,13 +2,17 @@
 
 #include <Velk/AgentChannel/VelkAskRequest.h>
 #include <Velk/WindowView/InlineQuestionPresenter.h>
+#include <Velk/Windows/TypingPause.h>
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QSignalSpy>
 
+#include <chrono>
+
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace velk {
 namespace {
@@ -126,6 +130,17 @@ TEST(InlineQuestionPresenter, OnlyAnAgentsQuestionTakesTheKeyboardFromTheTermina
     session->raiseExplicit(agentQuestion(u"req-1"_s));
     ASSERT_TRUE(presenter.shownSignal());
     EXPECT_TRUE(presenter.cardTakesKeyboard()) << "an agent's own question";
+
+    // While the user types, the terminal keeps the keys; once they stop, the card may take them.
+    std::chrono::steady_clock::time_point now{100s};
+    TypingPause typing([&now] { return now; });
+    TypingPause::setShared(&typing);
+    typing.noteKey(1);
+    now += TypingPause::pause - 1ms;
+    EXPECT_FALSE(presenter.cardTakesKeyboard()) << "an agent's own question while the user types";
+    now += 1ms;
+    EXPECT_TRUE(presenter.cardTakesKeyboard()) << "an agent's own question once the user stopped typing";
+    TypingPause::setShared(nullptr);
 }
 
 } // namespace
