@@ -424,9 +424,10 @@ void TerminalSession::detectWithLLM(const QuestionHistory::Region& region)
                   const qsizetype asked = question.isEmpty() ? judged.size() - 1
                                                              : questionRow(judged, question).value_or(judged.size() - 1);
                   QStringList menu = MenuRows::around(taken, asked);
-                  const bool readsLines = ProcInspector::terminalIsCanonical(m_view->terminal().pty().masterDescriptor());
+                  const int pty = m_view->terminal().pty().masterDescriptor();
                   if (const std::optional<MenuRows::PointerRows> rows =
-                          menu.isEmpty() && !readsLines ? MenuRows::pointerRows(taken) : std::nullopt)
+                          menu.isEmpty() && !ProcInspector::terminalIsCanonical(pty) ? MenuRows::pointerRows(taken)
+                                                                                     : std::nullopt)
                       menu = rows->options;
                   signal.options = menu.isEmpty() ? result->options : menu;
                   if (withReason)

@@ -59,28 +59,31 @@ std::optional<qsizetype> chosenRow(const QString& answer, const QStringList& opt
 
 QByteArray arrowKeys(qsizetype moves, term::KeyboardModes modes)
 {
-    const QByteArray key = term::KeyEncoder::key(moves < 0 ? term::TerminalKey::up : term::TerminalKey::down, {}, modes);
-    return key.repeated(std::abs(moves));
+    const term::TerminalKey arrow = moves < 0 ? term::TerminalKey::up : term::TerminalKey::down;
+    return term::KeyEncoder::key(arrow, {}, modes).repeated(std::abs(moves));
 }
 
-// What answering types into the program, as the screen shows its menu now. A row with a pointer menu
-// around it is reached by moving the pointer from where it stands, then Enter: a number would pick the
-// row under the pointer, or row 1 for the first digit of "11". A radio list likewise moves its
-// selection. A program reading whole lines takes nothing before the carriage return, a digit included,
-// and an arrow key would land in its line as text: it gets the row's number or text. A single digit
-// goes alone to a program that reads keys one at a time, unless a menu of ten rows or more waits for more.
+// What answering types into the program, as the screen shows its menu now. A row of a pointer menu,
+// named by its number or its text, is reached by moving the pointer from where it stands, then Enter:
+// a number would pick the row under the pointer, or row 1 for the first digit of "11". A radio list
+// likewise moves its selection. A program reading whole lines takes nothing before the carriage
+// return, a digit included, and an arrow key would land in its line as text: it gets the row's number
+// or the text. A single digit goes alone to a program that reads keys one at a time, unless a menu of
+// ten rows or more waits for more.
 QByteArray typedAnswer(const QString& answer, const QStringList& options, const QStringList& screen,
                        term::KeyboardModes modes, bool readsWholeLines)
 {
+    if (!readsWholeLines) {
+        if (const std::optional<MenuRows::PointerRows> menu = MenuRows::pointerRows(screen)) {
+            if (const std::optional<qsizetype> row = chosenRow(answer, menu->options))
+                return arrowKeys(*row - menu->selected, modes) + '\r';
+        }
+    }
     QString typed = answer;
     if (const std::optional<qsizetype> row = chosenRow(answer, options)) {
-        const QString& option = options.at(*row);
-        const std::optional<QString> number = AttentionDetector::choiceNumber(option);
-        if (!readsWholeLines) {
-            const std::optional<MenuRows::PointerRows> menu = MenuRows::pointerRows(screen);
-            if (const qsizetype target = menu ? menu->options.indexOf(option) : -1; target >= 0)
-                return arrowKeys(target - menu->selected, modes) + '\r';
-            if (const std::optional<qsizetype> selected = number ? std::nullopt : MenuRows::radioSelection(screen, options))
+        const std::optional<QString> number = AttentionDetector::choiceNumber(options.at(*row));
+        if (!readsWholeLines && !number) {
+            if (const std::optional<qsizetype> selected = MenuRows::radioSelection(screen, options))
                 return arrowKeys(*row - *selected, modes) + '\r';
         }
         typed = number.value_or(answer);
