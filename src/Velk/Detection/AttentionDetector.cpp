@@ -325,17 +325,20 @@ std::optional<AttentionDetector::Found> AttentionDetector::find(const QStringLis
 
 std::optional<AttentionSignal> AttentionDetector::detectTrailingPrompt(const QStringList& lines)
 {
-    std::optional<Found> found = findTrailingPrompt(lines);
+    std::optional<Found> found = findTrailingPrompt(lines, false);
     if (!found)
         return std::nullopt;
     return std::move(found->signal);
 }
 
-std::optional<AttentionDetector::Found> AttentionDetector::findTrailingPrompt(const QStringList& lines)
+std::optional<AttentionDetector::Found> AttentionDetector::findTrailingPrompt(const QStringList& lines,
+                                                                              bool terminalReadsLines)
 {
     const std::lock_guard lock(m_mutex);
     if (std::optional<Found> prompt = lastLineAsks(lines))
         return prompt;
+    if (terminalReadsLines)
+        return std::nullopt;
     // Without a model, nothing else reads the menus agents draw: their last line is a row or a hint.
     const std::optional<MenuRows::PointerMenu> menu = MenuRows::pointerMenu(lines);
     if (!menu)

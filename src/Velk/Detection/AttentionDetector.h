@@ -51,8 +51,9 @@ public:
     // A signal with source heuristic, or nothing.
     virtual std::optional<AttentionSignal> detectTrailingPrompt(const QStringList& lines);
     // The heuristic's find and the index of the line that asks: the last line that holds text, or,
-    // where that asks nothing, the line above a pointer menu.
-    std::optional<Found> findTrailingPrompt(const QStringList& lines);
+    // where that asks nothing, the line above a pointer menu. A menu takes keys one at a time: while
+    // the terminal reads whole lines (canonical mode), rows with a pointer are text a program printed.
+    std::optional<Found> findTrailingPrompt(const QStringList& lines, bool terminalReadsLines);
 
     // A screen line as a question: without the borders and padding of a box drawn around it.
     static QString withoutBorders(QStringView line);

@@ -27,13 +27,33 @@ const QRegularExpression& pointer()
     return marker;
 }
 
-// An agent draws its menu and the line that asks, a description under each row and a hint below, in
-// about a dozen lines: further up, a numbered list or a line ending in "?" belongs to something else.
-constexpr qsizetype pointerMenuReach = 12;
+// The pointer an agent's menu of numbered rows shows on its selected row.
+const QRegularExpression& menuPointer()
+{
+    static const QRegularExpression marker(uR"(^[❯›▸▶➜]\s*)"_s, QRegularExpression::UseUnicodePropertiesOption);
+    return marker;
+}
+
+// An agent draws its menu, a description under each row and a hint below, in up to two dozen lines;
+// the line that asks stands within a dozen lines above its first row. Further up, a numbered list or a
+// line ending in "?" belongs to something else.
+constexpr qsizetype pointerRowsReach = 24;
+constexpr qsizetype pointerQuestionReach = 12;
 
 bool pointed(const QString& line)
 {
-    return pointer().match(AttentionDetector::withoutBorders(line)).hasMatch();
+    return menuPointer().match(AttentionDetector::withoutBorders(line)).hasMatch();
+}
+
+// The lines that hold text once a box's borders are dropped.
+QList<qsizetype> textLines(const QStringList& lines)
+{
+    QList<qsizetype> withText;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!AttentionDetector::withoutBorders(lines.at(i)).isEmpty())
+            withText.append(i);
+    }
+    return withText;
 }
 
 struct RadioRow {
@@ -139,14 +159,10 @@ QStringList MenuRows::around(const QStringList& lines, qsizetype question)
     return under.isEmpty() ? above(lines, question) : under;
 }
 
-std::optional<MenuRows::PointerMenu> MenuRows::pointerMenu(const QStringList& lines)
+std::optional<MenuRows::PointerRows> MenuRows::pointerRows(const QStringList& lines)
 {
-    QList<qsizetype> withText;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!AttentionDetector::withoutBorders(lines.at(i)).isEmpty())
-            withText.append(i);
-    }
-    const qsizetype bottom = std::max<qsizetype>(0, withText.size() - pointerMenuReach);
+    const QList<qsizetype> withText = textLines(lines);
+    const qsizetype bottom = std::max<qsizetype>(0, withText.size() - pointerRowsReach);
     qsizetype first = withText.size() - 1;
     for (; first >= bottom; --first) {
         const auto row = numbered(lines.at(withText.at(first)));
@@ -155,25 +171,37 @@ std::optional<MenuRows::PointerMenu> MenuRows::pointerMenu(const QStringList& li
     }
     if (first < bottom)
         return std::nullopt;
-    QStringList options;
+    PointerRows rows{withText.at(first), {}, 0};
     int pointers = 0;
     for (qsizetype k = first; k < withText.size(); ++k) {
         const QString& line = lines.at(withText.at(k));
         const auto row = numbered(line);
         if (!row)
             continue;
-        if (row->first != options.size() + 1)
+        if (row->first != rows.options.size() + 1)
             break;
-        options.append(row->second);
-        pointers += pointed(line) ? 1 : 0;
+        if (pointed(line)) {
+            rows.selected = rows.options.size();
+            ++pointers;
+        }
+        rows.options.append(row->second);
     }
     // A numbered list in prose points at nothing, and one row is no choice.
-    if (options.size() < 2 || pointers != 1)
+    if (rows.options.size() < 2 || pointers != 1)
         return std::nullopt;
-    for (qsizetype k = first - 1; k >= std::max<qsizetype>(0, first - pointerMenuReach); --k) {
-        const QString asking = AttentionDetector::withoutBorders(lines.at(withText.at(k)));
-        if (asking.endsWith(u'?') || asking.endsWith(u':'))
-            return PointerMenu{withText.at(k), options};
+    return rows;
+}
+
+std::optional<MenuRows::PointerMenu> MenuRows::pointerMenu(const QStringList& lines)
+{
+    const std::optional<PointerRows> rows = pointerRows(lines);
+    if (!rows)
+        return std::nullopt;
+    const QList<qsizetype> withText = textLines(lines);
+    const qsizetype first = withText.indexOf(rows->first);
+    for (qsizetype k = first - 1; k >= std::max<qsizetype>(0, first - pointerQuestionReach); --k) {
+        if (AttentionDetector::withoutBorders(lines.at(withText.at(k))).endsWith(u'?'))
+            return PointerMenu{withText.at(k), rows->options};
     }
     return std::nullopt;
 }

@@ -26,11 +26,23 @@ public:
     // The menu the line that asks offers, under it or, for a prompt line, above it.
     static QStringList around(const QStringList& lines, qsizetype question);
 
-    // A menu the user moves a pointer through, read from the bottom of the screen with nothing else
-    // that asks: among the bottom text lines, the lowest row numbered 1 starts a list numbered 1, 2, ...
+    // The numbered rows of a menu the user moves a pointer through, as the bottom of the screen shows
+    // them: among the bottom 24 text lines, the lowest row numbered 1 starts a list numbered 1, 2, ...
     // ("N." or "N)", other lines such as descriptions between its rows), two rows or more, exactly one
-    // of them with the pointer; the line that asks is the nearest line above row 1 that ends in "?" or
-    // ":". Lines that hold no text once a box's borders are dropped are not counted.
+    // of them with a pointer (❯ › ▸ ▶ ➜; ">" and "→" quote and mark progress in prose). Lines that
+    // hold no text once a box's borders are dropped are not counted.
+    struct PointerRows {
+        // The line of row 1.
+        qsizetype first = 0;
+        // Each row as "N. text".
+        QStringList options;
+        // The row the pointer stands on, from 0.
+        qsizetype selected = 0;
+    };
+    static std::optional<PointerRows> pointerRows(const QStringList& lines);
+
+    // Such rows with a question over them: the nearest of the 12 text lines above row 1 that ends in
+    // "?" (a line ending in ":" heads a plan or a list as often as it asks).
     struct PointerMenu {
         qsizetype question = 0;
         QStringList options;

@@ -288,7 +288,8 @@ void TerminalSession::runDeferredCheck()
 
 bool TerminalSession::raiseWhatTheHeuristicFinds(const QuestionHistory::Region& region)
 {
-    auto found = m_detector->findTrailingPrompt(region.texts());
+    const bool readsLines = ProcInspector::terminalIsCanonical(m_view->terminal().pty().masterDescriptor());
+    auto found = m_detector->findTrailingPrompt(region.texts(), readsLines);
     if (!found)
         return false;
     // A pointer menu's question stands above its rows: that line is where it is asked.
@@ -480,10 +481,17 @@ void TerminalSession::detectWithLLM(const QuestionHistory::Region& region)
                   if (result->programContext && !result->programContext->isEmpty())
                       signal.programContext = result->programContext;
                   // A menu on the screen is offered as the program takes it (its numbers, its rows); the
-                  // model's wording of the choices only where the screen shows none.
+                  // model's wording of the choices only where the screen shows none. A pointer menu's
+                  // rows count wherever its question is, descriptions between them, while keys are read
+                  // one at a time.
                   const qsizetype asked = question.isEmpty() ? judged.size() - 1
                                                              : questionRow(judged, question).value_or(judged.size() - 1);
-                  const QStringList menu = MenuRows::around(taken, asked);
+                  QStringList menu = MenuRows::around(taken, asked);
+                  const int pty = m_view->terminal().pty().masterDescriptor();
+                  if (const std::optional<MenuRows::PointerRows> rows =
+                          menu.isEmpty() && !ProcInspector::terminalIsCanonical(pty) ? MenuRows::pointerRows(taken)
+                                                                                     : std::nullopt)
+                      menu = rows->options;
                   signal.options = menu.isEmpty() ? result->options : menu;
                   if (withReason)
                       signal.debugReason = result->reason;

@@ -41,26 +41,56 @@ bool isSingleNumber(const QString& answer)
            category == QChar::Number_Other;
 }
 
-// What answering types into the program. A menu's choice taken by its text (as the phone sends it) is
-// picked as the menu takes it: a numbered one by its number, a radio list by moving its selection
-// there. A program reading whole lines takes nothing before the carriage return, a digit included.
+// The row of a menu an answer names: one of its options as offered, the number of a numbered row, or
+// a row's text without its number ("SQLite" for "2. SQLite").
+std::optional<qsizetype> chosenRow(const QString& answer, const QStringList& options)
+{
+    if (const qsizetype at = options.indexOf(answer); at >= 0)
+        return at;
+    const QString wanted = answer.trimmed();
+    for (qsizetype row = 0; row < options.size(); ++row) {
+        const std::optional<QString> number = AttentionDetector::choiceNumber(options.at(row));
+        const QString text = number ? options.at(row).mid(number->size() + 2) : options.at(row);
+        if ((number && wanted == *number) || (!wanted.isEmpty() && wanted.compare(text, Qt::CaseInsensitive) == 0))
+            return row;
+    }
+    return std::nullopt;
+}
+
+QByteArray arrowKeys(qsizetype moves, term::KeyboardModes modes)
+{
+    const term::TerminalKey arrow = moves < 0 ? term::TerminalKey::up : term::TerminalKey::down;
+    return term::KeyEncoder::key(arrow, {}, modes).repeated(std::abs(moves));
+}
+
+// What answering types into the program, as the screen shows its menu now. A row of a pointer menu,
+// named by its number or its text, is reached by moving the pointer from where it stands, then Enter:
+// a number would pick the row under the pointer, or row 1 for the first digit of "11". A radio list
+// likewise moves its selection. A program reading whole lines takes nothing before the carriage
+// return, a digit included, and an arrow key would land in its line as text: it gets the row's number
+// or the text. A single digit goes alone to a program that reads keys one at a time, unless a menu of
+// ten rows or more waits for more.
 QByteArray typedAnswer(const QString& answer, const QStringList& options, const QStringList& screen,
                        term::KeyboardModes modes, bool readsWholeLines)
 {
-    QString typed = answer;
-    if (options.contains(answer)) {
-        if (const std::optional<QString> number = AttentionDetector::choiceNumber(answer)) {
-            typed = *number;
-        } else if (const std::optional<qsizetype> selected = MenuRows::radioSelection(screen, options)) {
-            const qsizetype moves = options.indexOf(answer) - *selected;
-            const QByteArray key =
-                term::KeyEncoder::key(moves < 0 ? term::TerminalKey::up : term::TerminalKey::down, {}, modes);
-            return key.repeated(std::abs(moves)) + '\r';
+    if (!readsWholeLines) {
+        if (const std::optional<MenuRows::PointerRows> menu = MenuRows::pointerRows(screen)) {
+            if (const std::optional<qsizetype> row = chosenRow(answer, menu->options))
+                return arrowKeys(*row - menu->selected, modes) + '\r';
         }
+    }
+    QString typed = answer;
+    if (const std::optional<qsizetype> row = chosenRow(answer, options)) {
+        const std::optional<QString> number = AttentionDetector::choiceNumber(options.at(*row));
+        if (!readsWholeLines && !number) {
+            if (const std::optional<qsizetype> selected = MenuRows::radioSelection(screen, options))
+                return arrowKeys(*row - *selected, modes) + '\r';
+        }
+        typed = number.value_or(answer);
     }
     if (typed.isEmpty())
         return QByteArrayLiteral("\r");
-    if (isSingleNumber(typed) && !readsWholeLines)
+    if (isSingleNumber(typed) && !readsWholeLines && options.size() <= 9)
         return typed.toUtf8();
     return (typed + u'\r').toUtf8();
 }
@@ -215,7 +245,7 @@ bool TerminalSession::deliverAnswer(const QString& answer)
         term::Terminal& terminal = m_view->terminal();
         const QStringList options = m_attentionSignal ? m_attentionSignal->options : QStringList();
         const QByteArray payload =
-            typedAnswer(answer, options, m_previewLines, terminal.emulator().keyboardModes(),
+            typedAnswer(answer, options, m_view->visibleLines(), terminal.emulator().keyboardModes(),
                         ProcInspector::terminalIsCanonical(terminal.pty().masterDescriptor()));
         qCInfo(lcSessions).noquote() << u"deliverAnswer: %1 chars → PTY payload %2 chars"_s.arg(answer.size()).arg(
             QString::fromUtf8(payload).size());

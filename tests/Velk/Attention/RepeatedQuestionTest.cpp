@@ -295,7 +295,10 @@ TEST(RepeatedQuestion, AMenuWrittenAfterItsQuestionIsOfferedOnEverySurfaceOfThat
                          u"while [ ! -e %1 ]; do sleep 0.05; done\n"
                          u"printf '\\342\\224\\202 %-27s\\342\\224\\202\\n' '❯ 1. Yes' '  2. No, keep it'\n"
                          u"printf '\\342\\225\\260%s\\342\\225\\257\\n' '────────────────────────────'\n"
-                         u"read -rs -n 1 c; echo \"CHOSE=$c\" > %2\n"_s.arg(go, fixture.answers)
+                         // Key by key: the arrow keys move the pointer, Enter picks its row, a digit its own.
+                         u"c=1; while IFS= read -rs -n 1 k && [ -n \"$k\" ]; do\n"
+                         u"  case $k in B) c=$((c+1)) ;; A) c=$((c-1)) ;; [1-9]) c=$k; break ;; esac\n"
+                         u"done; echo \"CHOSE=$c\" > %2\n"_s.arg(go, fixture.answers)
                              .toUtf8());
     fixture.type(fixture.session, u"clear; bash "_s + agent + u"\r"_s);
     const auto question = [&] {
@@ -332,7 +335,7 @@ TEST(RepeatedQuestion, AMenuWrittenAfterItsQuestionIsOfferedOnEverySurfaceOfThat
     }, detection));
     EXPECT_EQ(updated->promptId, prompt->promptId);
 
-    // The choice taken on the phone is typed as the number the menu takes.
+    // The choice taken on the phone is reached as the menu reads it.
     ASSERT_TRUE(fixture.answerOnThePhone(*updated, u"2. No, keep it"_s));
     ASSERT_TRUE(fixture.answersShow(u"CHOSE="_s));
     EXPECT_EQ(QString::fromUtf8(fixture.read(fixture.answers)), u"CHOSE=2\n"_s);
@@ -342,10 +345,10 @@ TEST(RepeatedQuestion, AMenuWrittenAfterItsQuestionIsOfferedOnEverySurfaceOfThat
 namespace {
 
 // An agent's box, drawn with the cursor hidden on the normal screen or on its own full screen, as
-// full-screen agents draw it; it waits for one key.
+// full-screen agents draw it; it waits for a row picked by its keys.
 QByteArray boxedAgent()
 {
-    return uR"(import os, sys, tty
+    return test::menuKeysPython() + uR"(import os, sys, tty
 tty.setcbreak(0)
 out = sys.stdout
 if sys.argv[1] == "alternate":
@@ -356,7 +359,7 @@ for row in ["Do you want to proceed?", "\u276f 1. Yes", "  2. No"]:
     out.write("\u2502 " + row.ljust(29) + "\u2502\r\n")
 out.write("\u2570" + "\u2500" * 30 + "\u256f\r\n")
 out.flush()
-key = sys.stdin.read(1)
+key = choose(2)
 open(sys.argv[3], "a").write("AGENT=%s\n" % key)
 )"_s.toUtf8();
 }
@@ -478,6 +481,8 @@ for step, gap in enumerate((0.03, 0.1)):
         time.sleep(gap)
         put(draw)
     key = os.read(0, 1).decode()
+    # Enter picks the row under the pointer, which stays on row 1.
+    key = "1" if key in "\r\n" else key
     # A key is the whole answer: the Enter typed after a word is dropped.
     termios.tcflush(0, termios.TCIFLUSH)
     open(sys.argv[2], "a").write("chose %s after %s\n" % (key, gap))

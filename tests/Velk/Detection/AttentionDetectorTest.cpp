@@ -563,6 +563,20 @@ const QStringList agentsMenu{u"Which database should the new service use?"_s, u"
     u"     Relational, with the extensions we use"_s, u"  2. SQLite"_s, u"     One file, nothing to run"_s,
     u"  3. MongoDB"_s, u"     Documents without a schema"_s, u""_s,
     u"Enter to select · ↑/↓ to navigate · Esc to cancel"_s};
+// Fourteen text lines: the question, twelve rows and a hint.
+const QStringList twelveRegions = [] {
+    QStringList lines{u"Which region should the bucket live in?"_s};
+    for (int row = 1; row <= 12; ++row)
+        lines << (row == 1 ? u"❯ "_s : u"  "_s) + u"%1. region-%1"_s.arg(row);
+    return lines << u""_s << u"Enter to select · ↑/↓ to navigate · Esc to cancel"_s;
+}();
+// The question, six rows with a description under each and a hint: fourteen text lines.
+const QStringList sixEngines = [] {
+    QStringList lines{u"Which engine should run the jobs?"_s, u""_s};
+    for (int row = 1; row <= 6; ++row)
+        lines << (row == 4 ? u"❯ "_s : u"  "_s) + u"%1. engine-%1"_s.arg(row) << u"     runs jobs its own way"_s;
+    return lines << u"Enter to select · Esc to cancel"_s;
+}();
 const QStringList databases{u"1. PostgreSQL"_s, u"2. SQLite"_s, u"3. MongoDB"_s};
 const QStringList yesNo{u"1. Yes"_s, u"2. No"_s};
 
@@ -587,7 +601,7 @@ TEST_P(PointerMenu, IsAQuestionWhereTheLastLineAsksNothing)
     EXPECT_EQ(signal->options, c.options);
     EXPECT_EQ(signal->programContext, std::nullopt);
     EXPECT_EQ(signal->source, AttentionSignal::Source::heuristic);
-    const auto found = detector.findTrailingPrompt(c.screen);
+    const auto found = detector.findTrailingPrompt(c.screen, false);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(AttentionDetector::withoutBorders(c.screen.at(found->lineIndex)), *c.question);
 }
@@ -599,25 +613,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, PointerMenu,
         PointerMenuCase{"ThePointerOnRowTwo", {u"Ship it to staging now?"_s, u"  1. Yes"_s, u"❯ 2. No"_s},
             u"Ship it to staging now?"_s, yesNo},
         PointerMenuCase{"ParenthesisRowsInABox",
-            {u"╭────────────────────╮"_s, u"│ Pick a branch:     │"_s, u"│ › 1) main          │"_s,
+            {u"╭────────────────────╮"_s, u"│ Which branch?      │"_s, u"│ › 1) main          │"_s,
                 u"│   2) develop       │"_s, u"╰────────────────────╯"_s},
-            u"Pick a branch:"_s, {u"1. main"_s, u"2. develop"_s}},
+            u"Which branch?"_s, {u"1. main"_s, u"2. develop"_s}},
         PointerMenuCase{"TheQuestionTwelveTextLinesUp",
             QStringList{u"│ Do you trust the files in this folder? │"_s} + boxedFiller(11) +
                 QStringList{u"│ ❯ 1. Yes, proceed │"_s, u"│   2. No, exit │"_s, u"╰──────────────╯"_s},
             u"Do you trust the files in this folder?"_s, {u"1. Yes, proceed"_s, u"2. No, exit"_s}},
         PointerMenuCase{"TheNearestLineThatAsks",
+            {u"Deploy now?"_s, u"Which region?"_s, u"▸ 1. eu-west"_s, u"  2. us-east"_s},
+            u"Which region?"_s, {u"1. eu-west"_s, u"2. us-east"_s}},
+        // A line ending in ":" heads a plan or a list as often as it asks.
+        PointerMenuCase{"AColonHeadingAsksNothing", {u"Choose the region:"_s, u"▸ 1. eu-west"_s, u"  2. us-east"_s},
+            std::nullopt},
+        PointerMenuCase{"TheLineThatAsksAboveAColonHeading",
             {u"Deploy now?"_s, u"Choose the region:"_s, u"▸ 1. eu-west"_s, u"  2. us-east"_s},
-            u"Choose the region:"_s, {u"1. eu-west"_s, u"2. us-east"_s}},
+            u"Deploy now?"_s, {u"1. eu-west"_s, u"2. us-east"_s}},
         PointerMenuCase{"TheLowestRowOne",
-            {u"Steps so far:"_s, u"1. fetched"_s, u"2. built"_s, u"Ship it?"_s, u"→ 1. Yes"_s, u"  2. No"_s},
+            {u"Steps so far:"_s, u"1. fetched"_s, u"2. built"_s, u"Ship it?"_s, u"➜ 1. Yes"_s, u"  2. No"_s},
             u"Ship it?"_s, yesNo},
+        // A busy agent marks the step it is on.
+        PointerMenuCase{"APlanWithAnArrowOnItsCurrentStep",
+            {u"What does the migration need?"_s, u"Plan:"_s, u"  1. Read the config"_s, u"→ 2. Update the schema"_s,
+                u"  3. Run the migrations"_s},
+            std::nullopt},
+        PointerMenuCase{"AQuotedRowInACommitMessage",
+            {u"Is the cache still needed?"_s, u"The review said:"_s, u"> 1. Drop the cache"_s, u"  2. Keep the index"_s},
+            std::nullopt},
+        PointerMenuCase{"TwelveRowsAndAHint", twelveRegions, u"Which region should the bucket live in?"_s,
+            [] {
+                QStringList options;
+                for (int row = 1; row <= 12; ++row)
+                    options << u"%1. region-%1"_s.arg(row);
+                return options;
+            }()},
+        PointerMenuCase{"SixRowsWithADescriptionEach", sixEngines, u"Which engine should run the jobs?"_s,
+            {u"1. engine-1"_s, u"2. engine-2"_s, u"3. engine-3"_s, u"4. engine-4"_s, u"5. engine-5"_s,
+                u"6. engine-6"_s}},
         PointerMenuCase{"TheQuestionThirteenTextLinesUp",
             QStringList{u"│ Do you trust the files in this folder? │"_s} + boxedFiller(12) +
                 QStringList{u"│ ❯ 1. Yes, proceed │"_s, u"│   2. No, exit │"_s},
             std::nullopt},
-        PointerMenuCase{"RowOneAboveTheBottomTwelveTextLines",
-            QStringList{u"Ship it?"_s, u"❯ 1. Yes"_s, u"  2. No"_s} + boxedFiller(11), std::nullopt},
+        PointerMenuCase{"RowOneAtTheTopOfTheBottom24TextLines",
+            QStringList{u"Ship it?"_s, u"❯ 1. Yes"_s, u"  2. No"_s} + boxedFiller(22), u"Ship it?"_s, yesNo},
+        PointerMenuCase{"RowOneAboveTheBottom24TextLines",
+            QStringList{u"Ship it?"_s, u"❯ 1. Yes"_s, u"  2. No"_s} + boxedFiller(23), std::nullopt},
         PointerMenuCase{"AListInProseWithoutAPointer",
             {u"To reproduce:"_s, u"1. Open the project"_s, u"2. Run the tests"_s, u"All done."_s}, std::nullopt},
         PointerMenuCase{"TwoPointers", {u"Ship it?"_s, u"❯ 1. Yes"_s, u"❯ 2. No"_s}, std::nullopt},
@@ -625,6 +665,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, PointerMenu,
         PointerMenuCase{"AGapInTheNumbers", {u"Ship it?"_s, u"❯ 1. Yes"_s, u"  3. No"_s}, std::nullopt},
         PointerMenuCase{"NothingAsksAboveIt", {u"Databases"_s, u"❯ 1. PostgreSQL"_s, u"  2. SQLite"_s}, std::nullopt}),
     [](const testing::TestParamInfo<PointerMenuCase>& info) { return std::string(info.param.name); });
+
+TEST(PointerMenu, IsNoQuestionWhileTheTerminalReadsWholeLines)
+{
+    AttentionDetector detector;
+    EXPECT_FALSE(detector.findTrailingPrompt(agentsMenu, true).has_value());
+    EXPECT_TRUE(detector.findTrailingPrompt(agentsMenu, false).has_value());
+    // A prompt on the last line is read whole.
+    const auto prompt = detector.findTrailingPrompt(QStringList(agentsMenu) << u"Your choice (1-3): "_s, true);
+    ASSERT_TRUE(prompt.has_value());
+    EXPECT_EQ(prompt->signal.question, u"Your choice (1-3):"_s);
+}
 
 TEST(PointerMenu, ALastLineThatAsksIsTheQuestion)
 {

@@ -13,6 +13,7 @@
 #include <Velk/Triage/TriageCardPresenter.h>
 
 #include <support/FakeOllamaServer.h>
+#include <support/MenuPrograms.h>
 
 #include <QFile>
 #include <QSignalSpy>
@@ -132,7 +133,8 @@ QList<Sequence> sequences()
           draw(eraseBox + box("\xe2\x8f\xba Edited 3 files\r\n"), boxQuestion, 2), answer(u"1"_s, 2),
           draw(eraseBox + box("\xe2\x8f\xba Ran the tests\r\n"), boxQuestion, 3), answer(u"1"_s, 3),
           draw(eraseBox + "\xe2\x8f\xba Done\r\n", {}, 3)},
-         u"111"_s},
+         // Row 1 is where the pointer stands: Enter picks it.
+         u"\r\r\r"_s},
         {"ABoxRedrawnInItsPlaceAfterShowingSomethingElseIsANewQuestion",
          {draw(box({}), boxQuestion, 1), answer(u"1"_s, 1), draw("\x1b[6A\x1b[J\xe2\x8f\xba Working\r\n", {}, 1),
           draw("\x1b[1A\x1b[J" + box({}), boxQuestion, 2)}},
@@ -160,7 +162,7 @@ QList<Sequence> sequences()
         {"ABoxWhoseOptionsComeInALaterWriteStaysRaised",
          {draw(boxTop, boxQuestion, 1), draw(boxOptions, boxQuestion, 1, 0.1), answer(u"1"_s, 1),
           draw("\r\n\xe2\x8f\xba chose 1\r\n", {}, 1)},
-         u"1"_s},
+         u"\r"_s},
         {"ARadioListAsksTheLineAboveIt",
          {draw("Pick a target:\r\n  \xe2\x97\x8f staging\r\n  \xe2\x97\x8b production\r\n  \xe2\x97\xaf local\r\n",
                u"Pick a target:"_s, 1)}},
@@ -196,7 +198,7 @@ QList<Sequence> sequences()
         {"AProgressLineTheBoxBelowWonOverIsNotAskedOnceTheBoxIsAnswered",
          {draw(box("\xe2\x97\x8f Editing 3 files\xe2\x80\xa6\r\n"), boxQuestion, 1), answer(u"1"_s, 1),
           draw(eraseBox + "\xe2\x8f\xba Done\r\n", {}, 1)},
-         u"1"_s},
+         u"\r"_s},
         {"AnAnswerTypedAtTheKeyboardIsNeverRaisedAgain",
          {draw("Apply? [y/N] ", u"Apply? [y/N]"_s, 1), type("y", 1), draw("\r\ndone\r\n$ ", {}, 1),
           draw("ls\r\nnotes.txt\r\n$ ", {}, 1)},
@@ -449,7 +451,7 @@ TEST(TerminalQuestionsOnAPty, AnAgentsBoxAskedThreeTimesIsRaisedThreeTimesWithou
     const QString agent = terminal.fixture.home.filePath(u"agent.py"_s);
     QFile script(agent);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(R"(import sys, termios, tty
+    script.write(test::menuKeysPython() + R"(import sys, termios, tty
 tty.setcbreak(0)
 out = sys.stdout
 for round in range(1, 4):
@@ -459,7 +461,7 @@ for round in range(1, 4):
         out.write("\u2502 " + row.ljust(29) + "\u2502\r\n")
     out.write("\u2570" + "\u2500" * 30 + "\u256f\r\n")
     out.flush()
-    choice = sys.stdin.read(1)
+    choice = choose(3)
     out.write("\x1b[6A\x1b[J\u23fa chose %s\r\n\x1b[?25h" % choice)
     out.flush()
 out.write("agent finished\r\n")
@@ -738,7 +740,7 @@ TEST(TerminalQuestionsOnAPty, ABoxWhoseOptionsComeInALaterWriteIsRaisedEveryRoun
     TerminalSession& session = *terminal.session;
     const QString agent = terminal.fixture.home.filePath(u"agent.py"_s);
     // An agent that shows its cursor and works its options out after it has asked.
-    writeScript(agent, R"(import sys, time, tty
+    writeScript(agent, test::menuKeysPython() + R"(import sys, time, tty
 tty.setcbreak(0)
 out = sys.stdout
 for delay in (0.05, 0.1, 0.3):
@@ -751,7 +753,7 @@ for delay in (0.05, 0.1, 0.3):
         out.write("\u2502 " + row.ljust(29) + "\u2502\r\n")
     out.write("\u2570" + "\u2500" * 30 + "\u256f\r\n")
     out.flush()
-    choice = sys.stdin.read(1)
+    choice = choose(3)
     out.write("chose %s after %s\r\n" % (choice, delay))
     out.flush()
 out.write("agent finished\r\n")
@@ -773,7 +775,7 @@ out.write("agent finished\r\n")
         const QStringList options{u"1. Yes"_s, u"2. Yes, and don't ask again"_s, u"3. No, after %1 s"_s.arg(delay)};
         ASSERT_TRUE(session.attentionSignal());
         EXPECT_EQ(session.attentionSignal()->options, options);
-        // The card's choice is typed as the number the menu takes.
+        // The card's choice is reached as the menu reads it.
         QuestionCardModel card({});
         card.show(*session.attentionSignal(), session.previewLines());
         EXPECT_EQ(card.suggestions(), options);

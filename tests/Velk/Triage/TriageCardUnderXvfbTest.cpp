@@ -185,7 +185,8 @@ TEST_F(TriageCardUnderXvfb, AMenuWrittenAfterItsQuestionBecomesTheCardsChips)
     TerminalSession& front = shell(window);
     FrontSession::setActiveSession(&front);
     window.model().setViewMode(ViewMode::triage());
-    // An agent asks, then writes its numbered choices once a file says so, and writes out the one read.
+    // An agent asks, then writes its numbered choices once a file says so, and writes out the one its
+    // keys pick (the arrow keys move the pointer, Enter picks its row, a digit its own).
     const QTemporaryDir folder;
     const QString go = folder.filePath(u"go"_s);
     const QString script = folder.filePath(u"agent.sh"_s);
@@ -194,7 +195,9 @@ TEST_F(TriageCardUnderXvfb, AMenuWrittenAfterItsQuestionBecomesTheCardsChips)
     file.write(uR"sh(echo 'Do you want to proceed?'
 while [ ! -e "$1" ]; do sleep 0.05; done
 printf '  %s\n' '❯ 1. Yes' '  2. No, keep it'
-read -rs -n 1 c; echo "chose-[$c]"
+c=1; while IFS= read -rs -n 1 k && [ -n "$k" ]; do
+  case $k in B) c=$((c+1)) ;; A) c=$((c-1)) ;; [1-9]) c=$k; break ;; esac
+done; echo "chose-[$c]"
 )sh"_s.toUtf8());
     file.close();
     type(agent, u"clear; bash %1 %2\r"_s.arg(script, go));
@@ -356,29 +359,13 @@ TEST_F(TriageCardUnderXvfb, WithoutAModelAnAgentsPointerMenuIsRaisedWithItsRowsA
     TerminalSession& front = shell(window);
     TerminalSession& agent = shell(window);
     // An agent's own question: rows with a pointer and a line of description each, a hint under them,
-    // keys read raw until a digit or Enter picks a row.
+    // keys read raw, the arrow keys moving the pointer until Enter picks a row.
     const QTemporaryDir folder;
     QFile file(folder.filePath(u"menu.py"_s));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(uR"py(import os, sys, termios, tty
-rows = [('PostgreSQL', 'Relational, with the extensions we use'), ('SQLite', 'One file, nothing to run'),
-        ('MongoDB', 'Documents without a schema')]
-print('\x1b[?25l' + 'Which database should the new service use?\n')
-for i, (name, about) in enumerate(rows, 1):
-    print(('\u276f ' if i == 1 else '  ') + f'{i}. {name}')
-    print(f'     {about}')
-print('\nEnter to select \u00b7 \u2191/\u2193 to navigate \u00b7 Esc to cancel')
-sys.stdout.flush()
-fd = sys.stdin.fileno()
-saved = termios.tcgetattr(fd)
-tty.setraw(fd)
-key = os.read(fd, 1)
-while key not in b'123\r':
-    key = os.read(fd, 1)
-termios.tcsetattr(fd, termios.TCSADRAIN, saved)
-picked = rows[int(key) - 1 if key != b'\r' else 0][0]
-print(f'\x1b[?25hchose-[{picked}]')
-)py"_s.toUtf8());
+    file.write(test::pointerMenuProgram(u"Which database should the new service use?"_s,
+                                        {u"PostgreSQL"_s, u"SQLite"_s, u"MongoDB"_s}, true, false)
+                   .toUtf8());
     file.close();
     FrontSession::setActiveSession(&front);
     window.model().setViewMode(ViewMode::triage());
@@ -394,6 +381,31 @@ print(f'\x1b[?25hchose-[{picked}]')
     answer(*question, Route::chip, {}, u"2. SQLite"_s);
     EXPECT_TRUE(screenShows(agent, u"chose-[SQLite]"_s)) << screen(agent).toStdString();
     EXPECT_FALSE(agent.needsAttention());
+}
+
+TEST_F(TriageCardUnderXvfb, RowsWithAPointerPrintedWhileTheTerminalReadsWholeLinesAreNoQuestion)
+{
+    preference.useApple();
+    VelkWindow& window = openWindow();
+    TerminalSession& front = shell(window);
+    TerminalSession& quoting = shell(window);
+    FrontSession::setActiveSession(&front);
+    window.model().setViewMode(ViewMode::triage());
+    QString raisedOver;
+    QObject::connect(&quoting, &TerminalSession::attentionChanged, &window, [&] {
+        if (quoting.needsAttention() && raisedOver.isEmpty())
+            raisedOver = screen(quoting);
+    });
+    // A README that quotes an agent's menu, printed by a command while the terminal reads whole lines;
+    // seconds later the terminal is taken key by key, as a menu takes it, and a hint is printed under
+    // the same rows: only then do they make a menu.
+    type(quoting, uR"(clear; printf '%b\n' 'Which database?' '\342\235\257 1. PostgreSQL' '  2. SQLite'; sleep 8; )"
+                  uR"(stty -icanon; printf 'Enter to select\n'; sleep 600)"
+                  u"\r"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return quoting.needsAttention(); }, std::chrono::seconds(60)))
+        << screen(quoting).toStdString();
+    EXPECT_TRUE(raisedOver.contains(u"Enter to select"_s)) << raisedOver.toStdString();
+    EXPECT_EQ(quoting.attentionSignal()->question, u"Which database?"_s);
 }
 
 TEST_F(TriageCardUnderXvfb, TheCloseButtonLeavesTheFirstRowRoomWhenNoHeadlineShows)
