@@ -30,7 +30,10 @@ WindowManager::WindowManager()
     m_process.setStandardErrorFile(QProcess::nullDevice());
     // A window manager that ended leaves its mark on the root window: only a mark made anew tells
     // that this one manages the screen.
-    QProcess::execute(u"xprop"_s, {u"-root"_s, u"-remove"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
+    QProcess unmark;
+    unmark.setStandardErrorFile(QProcess::nullDevice());
+    unmark.start(u"xprop"_s, {u"-root"_s, u"-remove"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
+    unmark.waitForFinished();
     m_process.start(u"openbox"_s, {u"--sm-disable"_s});
     m_managing = m_process.waitForStarted() && waitUntil(rootNamesAWindowManager);
 }

@@ -29,6 +29,7 @@
 #include <Velk/Shell/TypingWatch.h>
 #include <Velk/Sync/CloudSyncCoordinator.h>
 #include <Velk/Sync/SyncAccountStore.h>
+#include <Velk/Sessions/TerminalSession.h>
 #include <Velk/Windows/TypingPause.h>
 #include <Velk/Windows/WindowSessionModel.h>
 #include <Velk/Windows/WindowStore.h>
@@ -157,7 +158,14 @@ VelkApp::VelkApp()
     // wherever the user has gone by then.
     QObject::connect(m_sessionStore.get(), &SessionStore::frontRequested, m_sessionStore.get(), [this](const QUuid& sessionId) {
         if (!terminalInFront(sessionId))
-            m_typingPause->whenPaused([sessionId] { return bringTerminalToFront(sessionId); });
+            m_typingPause->whenPaused([this, sessionId]() -> TypingPause::Undo {
+                // Answered, dismissed or closed while the user typed: nothing asks any more, and the
+                // window stays where the user has gone.
+                const TerminalSession* session = m_sessionStore->session(sessionId);
+                if (!session || !session->needsAttention())
+                    return {};
+                return bringTerminalToFront(sessionId);
+            });
     });
     m_policyStore = std::make_unique<MonitoringPolicyStore>(runDirectoryPath());
     m_sessionStore->setMonitoringPolicyStore(m_policyStore.get());

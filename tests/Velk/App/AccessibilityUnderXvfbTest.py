@@ -285,8 +285,19 @@ class Screens:
         raise Failure(f"no item {item!r} in the menu that {key} opened")
 
     def focused(self):
-        """The shown node the keyboard is on, or None."""
-        return self.find(lambda node: node.getState().contains(pyatspi.STATE_FOCUSED))
+        """The shown node the keyboard is on, or None. A page's document keeps saying it has the keyboard
+        after the keyboard left its view: it counts only where no other node says so."""
+        document = None
+
+        def has_keyboard(node):
+            nonlocal document
+            if not node.getState().contains(pyatspi.STATE_FOCUSED):
+                return False
+            if node.getRole() == pyatspi.ROLE_DOCUMENT_WEB:
+                document = document or node
+                return False
+            return True
+        return self.find(has_keyboard) or document
 
     def keyboard_on_something(self, after):
         """Fails unless, soon after the action, the keyboard is on a named node inside its window."""

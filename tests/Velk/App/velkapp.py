@@ -141,7 +141,7 @@ class WindowManager:
         env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=f"{self.home}/.config")
         # A window manager that ended leaves its mark on the root window: only a mark made anew
         # tells that this one manages the screen.
-        subprocess.run(["xprop", "-root", "-remove", "_NET_SUPPORTING_WM_CHECK"], check=True)
+        subprocess.run(["xprop", "-root", "-remove", "_NET_SUPPORTING_WM_CHECK"], check=True, stderr=subprocess.DEVNULL)
         self.process = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
 

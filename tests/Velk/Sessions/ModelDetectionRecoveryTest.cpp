@@ -10,6 +10,7 @@
 #include <support/FakeOllamaServer.h>
 #include <support/FakePemmicanServer.h>
 #include <support/LogCapture.h>
+#include <support/MenuPrograms.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -256,16 +257,13 @@ TEST_F(ModelDetectionRecoveryTest, AMenuWhoseModelRequestsFailIsRaisedByTheHeuri
     const QString menu = fixture.home.filePath(u"menu.py"_s);
     QFile file(menu);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(uR"py(import os, sys, tty
+    file.write(velk::test::menuKeysPython() + uR"py(import tty
 rows = ['PostgreSQL', 'SQLite', 'MongoDB']
 tty.setraw(0)
 os.write(1, ('\x1b[?25lWhich database should the new service use?\r\n' +
              ''.join(('\u276f ' if i == 0 else '  ') + f'{i + 1}. {name}\r\n' for i, name in enumerate(rows)) +
              'Enter to select \u00b7 \u2191/\u2193 to navigate').encode())
-key = os.read(0, 1)
-while key not in b'123':
-    key = os.read(0, 1)
-os.write(1, f'\x1b[?25h\r\nchose-[{rows[int(key) - 1]}]\r\n'.encode())
+os.write(1, f'\x1b[?25h\r\nchose-[{rows[choose(len(rows)) - 1]}]\r\n'.encode())
 )py"_s.toUtf8());
     file.close();
     QElapsedTimer shown;
