@@ -225,12 +225,16 @@ TEST_F(ChangesWidgetsTest, AnOpenFeaturesPopoverFollowsTheBoardAndGoesWithAnAcco
     refresh(true);
     EXPECT_EQ(boxes(), QStringList{u"Billing"_s});
 
-    // Another login: the old account's boxes go at once, before the new board comes.
+    // Another login: the old account's boxes go at once, before the new board comes. The service
+    // lists the new account's products from the moment it logs in, whoever asks first.
+    server.route("GET", "/api/cli/apps", Reply::json(200, test::appListBody({u"bravo"_s})));
     home.writeLogin(u"tok-bravo"_s, server.baseUrl().toString());
     preference.recheckTokenSource();
     EXPECT_TRUE(test::waitUntil([&] { return !popover.isVisible(); }));
     serve({PR{.number = 7}}, {{QUuid::createUuid(), u"Bravo search"_s}});
-    server.route("GET", "/api/cli/apps", Reply::json(200, test::appListBody({u"bravo"_s})));
+    // A board asked for while the new account's products are still on their way is dropped when
+    // the product is chosen; the board view asks again then, this test once the product is there.
+    ASSERT_TRUE(test::waitUntil([&] { return preference.selectedApp().has_value(); }));
     refresh(true);
     bar.featuresButton().click();
     ASSERT_TRUE(test::waitUntil([&] { return popover.isVisible(); }));
