@@ -366,14 +366,19 @@ bool Pty::writeHeld()
             m_writeNotifier->setEnabled(false);
             return false;
         }
-        if (next != &m_writeBuffer) {
-            m_answerBytes -= before - next->size();
-            m_answerStarted = !next->isEmpty();
-            if (next->isEmpty())
-                m_answers.pop_front();
-        }
-        if (!next->isEmpty())
+        if (!next->isEmpty()) {
+            if (next != &m_writeBuffer) {
+                m_answerBytes -= before - next->size();
+                m_answerStarted = true;
+            }
             break;
+        }
+        // A whole answer written leaves the queue; `next` went with it.
+        if (next != &m_writeBuffer) {
+            m_answerBytes -= before;
+            m_answerStarted = false;
+            m_answers.pop_front();
+        }
     }
     m_writeNotifier->setEnabled(!m_writeBuffer.isEmpty() || !m_answers.empty());
     return true;
