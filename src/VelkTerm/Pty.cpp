@@ -161,6 +161,8 @@ Pty::~Pty()
         while ((result = waitpid(m_pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
             usleep(2000);
         if (result == 0) {
+            // Killed, the shell cannot hang up its jobs as it would on its way out.
+            hangUpJobsOfSessions({m_pid});
             killGroup(SIGKILL);
             kill(m_pid, SIGKILL);
             // A child stuck in the kernel (reading a file on a mount that stopped answering) ends

@@ -162,6 +162,33 @@ TEST(Pty, DestroyingARunningTerminalLeavesNoZombieAndNoDescriptor)
     EXPECT_EQ(openDescriptorCount(), before);
 }
 
+TEST(Pty, DestroyingAShellThatOutlivesTheHangUpStillHangsUpItsJobs)
+{
+    // A shell busy past the grace is killed before it could hang up its jobs itself: here one that
+    // starts a job in a group of its own, then takes no notice of the hang-up.
+    pid_t job = 0;
+    {
+        velk::term::Terminal terminal;
+        ASSERT_TRUE(terminal.start(u"/usr/bin/python3"_s,
+                                   {u"-c"_s, u"import signal, subprocess, time\n"
+                                             u"job = subprocess.Popen(['sleep', '300'], process_group=0)\n"
+                                             u"signal.signal(signal.SIGHUP, signal.SIG_IGN)\n"
+                                             u"print(f'job={job.pid}', flush=True)\n"
+                                             u"time.sleep(300)\n"_s},
+                                   {}, QDir::tempPath()));
+        ASSERT_TRUE(waitUntil([&] {
+            for (const QString& row : terminal.emulator().visibleRows())
+                if (row.startsWith(u"job="_s))
+                    job = row.mid(4).trimmed().toInt();
+            return job > 0;
+        }));
+    }
+    // No longer our child: gone once kill finds nothing, whoever reaps it.
+    EXPECT_TRUE(waitUntil([&] { return kill(job, 0) < 0 && errno == ESRCH; }));
+    if (kill(job, 0) == 0)
+        kill(job, SIGKILL);
+}
+
 TEST(Pty, TerminateEndsAShellThatIgnoresSigterm)
 {
     ShellOnPty shell(u"/bin/bash"_s);
